@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The program's start-up and shut-down, called by main.
+class ZStartup
+{
+public:
+    // Optional calls into the start-up sequence, used by the start-up tests.
+    struct Hooks
+    {
+        std::function<void()> beforeMainWindow;      // runs where the main window is made
+        std::function<void(QWidget*)> afterShow;     // runs once the main window is shown
+    };
+
+    static int run(int argc, char** argv, const Hooks& hooks = {});
+
+    // The application name: the executable's file name up to its first dot.
+    static QString applicationNameFor(const QString& executablePath);
+};

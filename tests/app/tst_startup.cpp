@@ -1,0 +1,161 @@
+// The program's start-up as a process: folders, log file, exit codes, and the
+// end of the process when an exception escapes.
+#include "app/softwareinfo.h"
+#include "app/startup.h"
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct ProbeRun
+{
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    QString configHome;
+    QString log;       // content of the single log file of the run
+    QString stderrText;
+};
+
+QString probePath()
+{
+    return qEnvironmentVariable("ZARVOLIN_TEST_BINARY_DIR") + QStringLiteral("/tests/startup_probe");
+}
+
+ProbeRun runProbe(const QString& mode, const QString& home, const QString& program = probePath())
+{
+    ProbeRun run;
+    run.configHome = home + "/config";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", run.configHome);
+    env.insert("TMPDIR", home);
+    env.insert("ZPROBE_MODE", mode);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, QStringList());
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitCode();
+    run.status = process.exitStatus();
+    run.stderrText = QString::fromUtf8(process.readAllStandardError());
+    QDirIterator logs(run.configHome, {"log_*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    if (logs.hasNext()) {
+        QFile file(logs.next());
+        if (file.open(QIODevice::ReadOnly))
+            run.log = QString::fromUtf8(file.readAll());
+    }
+    return run;
+}
+
+const QRegularExpression kLine(QStringLiteral(R"(^\[\d\d\.\d\d \d\d:\d\d:\d\d\.\d\d\d\] .+$)"));
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void applicationNameStopsAtTheFirstDot_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "/opt/z/ZarvolinDesk" << "ZarvolinDesk";
+        QTest::newRow("windows") << "/opt/z/ZarvolinDesk.exe" << "ZarvolinDesk";
+        QTest::newRow("dots") << "/opt/z.d/Zarvolin.Desk.v2.exe" << "Zarvolin";
+    }
+    void applicationNameStopsAtTheFirstDot()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(ZStartup::applicationNameFor(path), name);
+    }
+
+    void versionComesFromTheReleaseNotes()
+    {
+        QTemporaryDir dir;
+        const QString notes = dir.path() + "/notes.txt";
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[public]\n0.0.0=\"first\"\n1.2.0=\"second\"\n[beta]\n1.3.0=\"third\"\n");
+        file.close();
+        QCOMPARE(SoftwareInfo::greatestVersionIn(notes), QVersionNumber(1, 3, 0));
+        QVERIFY(!SoftwareInfo::version().isNull());
+        QCOMPARE(SoftwareInfo::name(), "Kestrowyn V" + SoftwareInfo::version().toString());
+    }
+
+    void normalRunMakesFoldersAndLog()
+    {
+        QTemporaryDir home;
+        const ProbeRun run = runProbe("quit", home.path());
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 0);
+        const QString base = run.configHome + "/Zarvolin/startup_probe";
+        for (const char* sub : {"/color_scheme", "/user_data/customized_protocol", "/user_data/model_data",
+                                "/user_data/log", "/user_data/screenshot", "/user_data/export_data",
+                                "/user_data/history_data", "/user_data/export_code",
+                                "/user_data/recording_data", "/user_data/picture"})
+            QVERIFY2(QDir(base + sub).exists(), sub);
+        QVERIFY(!run.log.isEmpty());
+        const QStringList lines = run.log.split("\r\n", Qt::SkipEmptyParts);
+        QVERIFY(run.log.endsWith("\r\n"));
+        // our own lines carry the time prefix (Qt's platform notes come as they are)
+        for (const QString& line : lines) {
+            if (line.startsWith('['))
+                QVERIFY2(kLine.match(line).hasMatch(), qPrintable(line));
+        }
+        QVERIFY(kLine.match(lines.first()).hasMatch());
+        QVERIFY(run.log.contains("started"));
+    }
+
+    void applicationNameFromADottedExecutable()
+    {
+        QTemporaryDir home;
+        const QString copy = home.path() + "/Probe.v1.test";
+        QVERIFY(QFile::copy(probePath(), copy));
+        QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+        const ProbeRun run = runProbe("quit", home.path(), copy);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(QDir(run.configHome + "/Zarvolin/Probe/user_data/log").exists());
+    }
+
+    void exceptionDuringStartUp_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("lineEnd");
+        QTest::newRow("QString") << "throw-qstring" << "] \"probe failure\", program exited";
+        QTest::newRow("std") << "throw-std" << "] uncatched std exception occured:probe std failure";
+    }
+    void exceptionDuringStartUp()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, lineEnd);
+        QTemporaryDir home;
+        const ProbeRun run = runProbe(mode, home.path());
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        const QStringList lines = run.log.split("\r\n", Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty() && lines.last().endsWith(lineEnd), qPrintable(run.log));
+        QVERIFY(kLine.match(lines.last()).hasMatch());
+    }
+
+    void exceptionInASlotEndsTheProcess()
+    {
+        QTemporaryDir home;
+        const ProbeRun run = runProbe("throw-in-slot", home.path());
+        QCOMPARE(run.status, QProcess::CrashExit);
+        QVERIFY2(run.log.contains("] in event handle,uncatched std exception occured:{}slot failure\r\n"),
+                 qPrintable(run.log));
+        QVERIFY(!run.log.contains("event loop ended"));
+    }
+};
+
+ZTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,112 @@
+#include "virtualserialdevice.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+VirtualSerialDevice::VirtualSerialDevice(QObject* parent)
+    : QObject(parent)
+{
+    char name[256] = {};
+    if (::openpty(&masterFd_, &slaveFd_, name, nullptr, nullptr) != 0) {
+        qWarning("openpty failed: %s", strerror(errno));
+        masterFd_ = slaveFd_ = -1;
+        return;
+    }
+    slavePath_ = QString::fromLocal8Bit(name);
+
+    termios tio {};
+    ::tcgetattr(slaveFd_, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slaveFd_, TCSANOW, &tio);
+    ::tcgetattr(masterFd_, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(masterFd_, TCSANOW, &tio);
+    ::fcntl(masterFd_, F_SETFL, ::fcntl(masterFd_, F_GETFL) | O_NONBLOCK);
+
+    notifier_ = new QSocketNotifier(masterFd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &VirtualSerialDevice::readMaster);
+}
+
+VirtualSerialDevice::~VirtualSerialDevice()
+{
+    unplug();
+}
+
+QString VirtualSerialDevice::portName() const
+{
+    return QFileInfo(slavePath_).fileName();
+}
+
+bool VirtualSerialDevice::write(const QByteArray& bytes)
+{
+    if (masterFd_ < 0)
+        return false;
+    qint64 done = 0;
+    QDeadlineTimer deadline(3000);
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(masterFd_, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(1);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray VirtualSerialDevice::takeReceived()
+{
+    QByteArray out;
+    out.swap(received_);
+    return out;
+}
+
+bool VirtualSerialDevice::waitForReceived(int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { readMaster(); return received_.size() >= count; }, timeoutMs);
+}
+
+void VirtualSerialDevice::unplug()
+{
+    if (notifier_) {
+        notifier_->setEnabled(false);
+        delete notifier_;
+        notifier_ = nullptr;
+    }
+    if (masterFd_ >= 0)
+        ::close(masterFd_);
+    if (slaveFd_ >= 0)
+        ::close(slaveFd_);
+    masterFd_ = slaveFd_ = -1;
+}
+
+void VirtualSerialDevice::readMaster()
+{
+    if (masterFd_ < 0)
+        return;
+    char buffer[4096];
+    QByteArray chunk;
+    for (;;) {
+        const ssize_t n = ::read(masterFd_, buffer, sizeof buffer);
+        if (n > 0)
+            chunk.append(buffer, int(n));
+        else
+            break;
+    }
+    if (!chunk.isEmpty()) {
+        received_.append(chunk);
+        emit bytesReceived(chunk);
+    }
+}

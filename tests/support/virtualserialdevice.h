@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+// A serial device on a pseudo-terminal. The program opens portPath() with
+// QSerialPort; the test plays the device: write() sends bytes to the program,
+// received()/waitForReceived() see what the program sent.
+class VirtualSerialDevice : public QObject
+{
+    Q_OBJECT
+public:
+    explicit VirtualSerialDevice(QObject* parent = nullptr);
+    ~VirtualSerialDevice() override;
+
+    bool isOpen() const { return masterFd_ >= 0; }
+    QString portPath() const { return slavePath_; }
+    // The name QSerialPortInfo lists for the path (its file name).
+    QString portName() const;
+
+    // Sends bytes to the program. False when the device is unplugged.
+    bool write(const QByteArray& bytes);
+
+    // Everything the program sent so far that the test has not taken.
+    QByteArray received() const { return received_; }
+    QByteArray takeReceived();
+    // Waits (serving events) until at least count bytes arrived or the time ran out.
+    bool waitForReceived(int count, int timeoutMs = 3000);
+
+    // Pulls the plug: both ends of the terminal close.
+    void unplug();
+
+signals:
+    void bytesReceived(const QByteArray& bytes);
+
+private:
+    void readMaster();
+
+    int masterFd_ = -1;
+    int slaveFd_ = -1;
+    QString slavePath_;
+    QByteArray received_;
+    QSocketNotifier* notifier_ = nullptr;
+};

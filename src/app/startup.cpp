@@ -3,13 +3,22 @@
 #include "app/mainwindow.h"
 #include "app/softwareinfo.h"
 #include "app/zapplication.h"
+#include "common/widgets/plaintexteditwithfilemanager.h"
+#include "common/zcolorschememanager.h"
+#include "common/zdownloadmanager.h"
 #include "common/zlog.h"
 #include "common/zmakerinfo.h"
 #include "common/zmessagehandler.h"
 #include "common/zpathlocal.h"
+#include "common/zthreadmanager.h"
+#include "common/ztimermanager.h"
+#include "common/ztranslatormanager.h"
+#include "common/zwidgetlogger.h"
 
 #include <QFileInfo>
 #include <QMetaType>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTextCodec>
 #include <QVector>
@@ -45,17 +54,30 @@ int ZStartup::run(int argc, char** argv, const Hooks& hooks)
 
         ZPathLocal::init();
 
-        // The translator manager is created and installed here.
-        // The colour-scheme manager is created here and applies "ColorScheme".
-        // The text-view memory manager is created here under textViewParent.
+        std::unique_ptr<ZTranslatorManager> translatorManager(ZTranslatorManager::createInstance(nullptr));
+        QCoreApplication::installTranslator(translatorManager->translator());
+        std::unique_ptr<ZColorSchemeManager> colorSchemeManager(
+            ZColorSchemeManager::createInstance(ZPathLocal::kColorScheme, nullptr));
+        colorSchemeManager->applyColorScheme(settings->value(QStringLiteral("ColorScheme")).toString());
+        PlainTextEditWithFileManager::createInstance(textViewParent.get());
 
-        // The log window opens the log file of this run; until it exists the
-        // file is opened directly.
-        ZMessageHandler::openLogFile(ZPathLocal::kLog);
+        // The log window opens the log file of this run. The main window puts
+        // it into its layout and deletes it; if no main window took it, it
+        // goes here.
+        QPointer<ZWidgetLogger> logWindow(ZWidgetLogger::createInstance(ZPathLocal::kLog, nullptr));
+        const auto releaseLogWindow = qScopeGuard([&logWindow] {
+            if (logWindow && !logWindow->parent())
+                delete logWindow.data();
+        });
         zInfo().noquote() << QCoreApplication::applicationName() << SoftwareInfo::version().toString() << "started";
 
-        // The wizard manager, the thread manager and the download manager are
-        // created here, in this order.
+        // The wizard manager is created here.
+        std::unique_ptr<ZThreadManager> threadManager(ZThreadManager::createInstance(nullptr));
+        // Time limits must run before anything can wait: the timer manager
+        // goes to its thread, which starts now, ahead of the other workers.
+        ZThreadManager::moveObjectToThread(ZTimerManager::createInstance(nullptr), ZThreadManager::kThreadTimer);
+        threadManager->startThread(ZThreadManager::kThreadTimer);
+        std::unique_ptr<ZDownloadManager> downloadManager(ZDownloadManager::createInstance(nullptr));
 
         if (hooks.beforeMainWindow)
             hooks.beforeMainWindow();
@@ -81,6 +103,6 @@ int ZStartup::run(int argc, char** argv, const Hooks& hooks)
         installMessageHandle();
         zCritical().noquote() << "uncatched non std exception occured,program exited";
     }
-    ZMessageHandler::flush();
+    ZWidgetLogger::flush();
     return 1;
 }

@@ -115,6 +115,25 @@ private slots:
         QVERIFY(run.log.contains("started"));
     }
 
+    void servicesRunBeforeTheMainWindow()
+    {
+        QTemporaryDir home;
+        const QString settings = home.path() + "/config/Zarvolin/startup_probe.ini";
+        QDir().mkpath(QFileInfo(settings).absolutePath());
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Language=Chinese\n");
+        file.close();
+        const ProbeRun run = runProbe("services", home.path());
+        QCOMPARE(run.exitCode, 0);
+        // The translator is installed and a timed wait ends on the timer thread.
+        const QRegularExpression line(QString::fromUtf8("probe: waited (\\d+) ms, ticking true language Chinese 语言"));
+        const QRegularExpressionMatch match = line.match(run.log);
+        QVERIFY2(match.hasMatch(), qPrintable(run.log));
+        QVERIFY(match.captured(1).toInt() >= 30);
+        QVERIFY(!run.log.contains("uses a timer of the waiting thread"));
+    }
+
     void applicationNameFromADottedExecutable()
     {
         QTemporaryDir home;

@@ -3,9 +3,15 @@
 //   throw-qstring  a QString is thrown where the main window is made
 //   throw-std      a std::runtime_error is thrown there
 //   throw-in-slot  a slot throws while the event loop runs
+//   services       logs the language and a timed wait made where the main
+//                  window is made, then quits like "quit"
 #include "app/startup.h"
+#include "common/zlog.h"
+#include "common/ztimermanager.h"
+#include "common/ztranslatormanager.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 
@@ -20,6 +26,14 @@ int main(int argc, char** argv)
             throw QStringLiteral("probe failure");
         if (mode == QLatin1String("throw-std"))
             throw std::runtime_error("probe std failure");
+        if (mode == QLatin1String("services")) {
+            QElapsedTimer clock;
+            clock.start();
+            ZTimerManager::delay(30);
+            zInfo().noquote() << "probe: waited" << clock.elapsed() << "ms, ticking"
+                              << (ZTimerManager::me && ZTimerManager::me->isTicking()) << "language"
+                              << ZTranslatorManager::me->startupLanguage() << QObject::tr("Language");
+        }
     };
     hooks.afterShow = [mode](QWidget*) {
         if (mode == QLatin1String("throw-in-slot"))

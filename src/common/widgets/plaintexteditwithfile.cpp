@@ -1,0 +1,130 @@
+#include "common/widgets/plaintexteditwithfile.h"
+
+#include "common/widgets/plaintexteditwithfilemanager.h"
+#include "common/widgets/zfont.h"
+#include "common/zlog.h"
+#include "common/zpathlocal.h"
+
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QMenu>
+
+PlainTextEditWithFile::PlainTextEditWithFile(QWidget* parent)
+    : QPlainTextEdit(parent)
+{
+    setFont(monospaceFont());
+    setReadOnly(true);
+    zDebug().noquote() << "isUndoRedoEnabled :" << (document()->isUndoRedoEnabled() ? "true" : "false");
+    document()->setUndoRedoEnabled(false);
+    if (!file_.open())
+        zCritical().noquote() << "temporary file create failed";
+    stream_.setDevice(&file_);
+    if (PlainTextEditWithFileManager::me)
+        PlainTextEditWithFileManager::me->addPlainTextEdit(this);
+}
+
+PlainTextEditWithFile::~PlainTextEditWithFile()
+{
+    if (PlainTextEditWithFileManager::me)
+        PlainTextEditWithFileManager::me->removePlainText(this);
+    stream_.setDevice(nullptr);
+    file_.close();
+    file_.remove();
+}
+
+void PlainTextEditWithFile::appendPlainText(const QString& text)
+{
+    QPlainTextEdit::appendPlainText(text);
+    if (file_.isOpen())
+        stream_ << text << '\n';
+    total_ += text.size();
+}
+
+void PlainTextEditWithFile::appendHtml(const QString& html)
+{
+    QPlainTextEdit::appendHtml(html);
+    if (file_.isOpen())
+        stream_ << html << '\n';
+    total_ += html.size();
+}
+
+void PlainTextEditWithFile::clear()
+{
+    QPlainTextEdit::clear();
+    if (file_.isOpen()) {
+        stream_.flush();
+        file_.flush();
+    }
+    total_ = 0;
+}
+
+double PlainTextEditWithFile::memory() const
+{
+    return double(total_) / double(1 << 20) * 5.6;
+}
+
+double PlainTextEditWithFile::fileSizeMB()
+{
+    if (file_.isOpen())
+        stream_.flush();
+    return double(file_.size()) / double(1 << 20);
+}
+
+QMenu* PlainTextEditWithFile::createFileContextMenu()
+{
+    QMenu* menu = createStandardContextMenu();
+    menu->addSeparator();
+    QAction* save = menu->addAction(tr("Save to File") + QStringLiteral(" %1 MB").arg(fileSizeMB(), 0, 'f', 2));
+    connect(save, &QAction::triggered, this, &PlainTextEditWithFile::saveToFile);
+    QAction* clearAction = menu->addAction(tr("Clear"));
+    connect(clearAction, &QAction::triggered, this, &PlainTextEditWithFile::clearWithFile);
+    return menu;
+}
+
+void PlainTextEditWithFile::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createFileContextMenu();
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+void PlainTextEditWithFile::resetFile(bool truncate)
+{
+    if (!file_.isOpen())
+        return;
+    if (truncate)
+        file_.resize(0);
+    file_.seek(file_.size());
+    stream_.setDevice(&file_);
+}
+
+QString PlainTextEditWithFile::saveToFile()
+{
+    if (file_.isOpen())
+        stream_.flush();
+    if (!file_.isOpen() || !file_.flush()) {
+        zCritical().noquote() << "save file failed, please retry";
+        return QString();
+    }
+    file_.close();
+    const QString target = ZPathLocal::kHistoryData
+        + QDateTime::currentDateTime().toString(QStringLiteral("/yyyy_MM_dd-hh_mm_ss_zzz")) + QStringLiteral(".txt");
+    const bool copied = QFile::copy(file_.fileName(), target);
+    if (!file_.open())
+        zCritical().noquote() << "temporary file create failed";
+    // Without a copy the text stays in the file for the next try.
+    resetFile(copied);
+    if (!copied) {
+        zCritical().noquote() << "!QFile::copy(file.fileName(), target)" << target;
+        return QString();
+    }
+    openPath(ZPathLocal::kHistoryData);
+    return target;
+}
+
+void PlainTextEditWithFile::clearWithFile()
+{
+    clear();
+    resetFile(true);
+}

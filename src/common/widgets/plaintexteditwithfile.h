@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QTemporaryFile>
+#include <QTextStream>
+
+class QMenu;
+
+// A read-only text view for long-running streams. Every appended line is also
+// written to a temporary file, so the view can be emptied at any time (by the
+// memory manager or by clear()) while the whole text since the last save can
+// still be saved. Registers itself with PlainTextEditWithFileManager.
+class PlainTextEditWithFile : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit PlainTextEditWithFile(QWidget* parent = nullptr);
+    ~PlainTextEditWithFile() override;
+
+    // Appends text as a new paragraph and writes it with "\n" to the file.
+    void appendPlainText(const QString& text);
+    // The same with the text taken as rich text for the view.
+    void appendHtml(const QString& html);
+    // Empties the view; the file keeps everything written so far.
+    void clear();
+    // Estimated memory of the view in MB: 5.6 bytes per character shown.
+    double memory() const;
+    qint64 total() const { return total_; }
+
+    // The view's context menu: the standard entries plus "Save to File" with
+    // the file's size and "Clear". The caller owns the menu.
+    QMenu* createFileContextMenu();
+    // Copies the file to the history-data folder (then empties the file) and
+    // opens that folder; the copy's path, or empty when nothing was copied.
+    QString saveToFile();
+    // Empties the view and the file.
+    void clearWithFile();
+
+    QString temporaryFileName() const { return file_.fileName(); }
+    // Size of the file in MB, pending writes included.
+    double fileSizeMB();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void resetFile(bool truncate);
+
+    QTemporaryFile file_;
+    QTextStream stream_;
+    qint64 total_ = 0;
+};

@@ -1,0 +1,3 @@
+#include "common/widgets/template.h"
+
+Template::Template() = default;

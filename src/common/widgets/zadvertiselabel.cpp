@@ -1,0 +1,3 @@
+#include "common/widgets/zadvertiselabel.h"
+
+ZAdvertiseLabel::ZAdvertiseLabel() = default;

@@ -1,0 +1,153 @@
+#include "common/widgets/zflowlayout.h"
+
+#include <QWidget>
+
+ZFlowLayout::ZFlowLayout(QWidget* parent, int margin, int hSpacing, int vSpacing)
+    : QLayout(parent)
+    , hSpace_(hSpacing)
+    , vSpace_(vSpacing)
+{
+    if (margin >= 0)
+        setContentsMargins(margin, margin, margin, margin);
+}
+
+ZFlowLayout::ZFlowLayout(int margin, int hSpacing, int vSpacing)
+    : hSpace_(hSpacing)
+    , vSpace_(vSpacing)
+{
+    if (margin >= 0)
+        setContentsMargins(margin, margin, margin, margin);
+}
+
+ZFlowLayout::~ZFlowLayout()
+{
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void ZFlowLayout::insertWidget(int key, QWidget* widget)
+{
+    addChildWidget(widget);
+    int position = 0;
+    while (position < keys_.size() && keys_.at(position) <= key)
+        ++position;
+    keys_.insert(position, key);
+    items_.insert(position, new QWidgetItem(widget));
+    invalidate();
+}
+
+int ZFlowLayout::horizontalSpacing() const
+{
+    return hSpace_ >= 0 ? hSpace_ : smartSpacing(QStyle::PM_LayoutHorizontalSpacing);
+}
+
+int ZFlowLayout::verticalSpacing() const
+{
+    return vSpace_ >= 0 ? vSpace_ : smartSpacing(QStyle::PM_LayoutVerticalSpacing);
+}
+
+int ZFlowLayout::smartSpacing(QStyle::PixelMetric pm) const
+{
+    QObject* owner = parent();
+    if (!owner)
+        return -1;
+    if (owner->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(owner);
+        return widget->style()->pixelMetric(pm, nullptr, widget);
+    }
+    return static_cast<QLayout*>(owner)->spacing();
+}
+
+void ZFlowLayout::addItem(QLayoutItem* item)
+{
+    keys_.append(keys_.size());
+    items_.append(item);
+}
+
+Qt::Orientations ZFlowLayout::expandingDirections() const
+{
+    return {};
+}
+
+QSize ZFlowLayout::minimumSize() const
+{
+    QSize size(-1, -1);
+    for (const QLayoutItem* item : items_)
+        size = size.expandedTo(item->minimumSize());
+    // The common value of the four margins, -1 when they differ.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    getContentsMargins(&left, &top, &right, &bottom);
+    const int m = (left == top && top == right && right == bottom) ? left : -1;
+    size += QSize(2 * m, 2 * m);
+    return size;
+}
+
+void ZFlowLayout::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    doLayout(rect, false);
+}
+
+QLayoutItem* ZFlowLayout::itemAt(int index) const
+{
+    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
+}
+
+QLayoutItem* ZFlowLayout::takeAt(int index)
+{
+    if (index < 0 || index >= items_.size())
+        return nullptr;
+    keys_.removeAt(index);
+    return items_.takeAt(index);
+}
+
+int ZFlowLayout::count() const
+{
+    return items_.size();
+}
+
+bool ZFlowLayout::hasHeightForWidth() const
+{
+    return true;
+}
+
+int ZFlowLayout::heightForWidth(int width) const
+{
+    return doLayout(QRect(0, 0, width, 0), true);
+}
+
+QSize ZFlowLayout::sizeHint() const
+{
+    return minimumSize();
+}
+
+int ZFlowLayout::doLayout(const QRect& rect, bool testOnly) const
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    getContentsMargins(&left, &top, &right, &bottom);
+    int x = rect.x() + left;
+    int y = rect.y() + top;
+    const int rightLimit = rect.right() - right;
+    int lineHeight = 0;
+
+    for (QLayoutItem* item : items_) {
+        QWidget* widget = item->widget();
+        int spaceX = horizontalSpacing();
+        if (spaceX == -1 && widget)
+            spaceX = widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal);
+        int spaceY = verticalSpacing();
+        if (spaceY == -1 && widget)
+            spaceY = widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Vertical);
+        const QSize hint = item->sizeHint();
+        if (lineHeight > 0 && x + hint.width() > rightLimit) {
+            y += lineHeight + spaceY;
+            x = rect.x() + left;
+            lineHeight = 0;
+        }
+        if (!testOnly)
+            item->setGeometry(QRect(QPoint(x, y), hint));
+        x += hint.width() + spaceX;
+        lineHeight = qMax(lineHeight, hint.height());
+    }
+    return y + lineHeight - rect.y() + bottom;
+}

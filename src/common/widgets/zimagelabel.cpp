@@ -1,0 +1,3 @@
+#include "common/widgets/zimagelabel.h"
+
+ZImageLabel::ZImageLabel() = default;

@@ -1,0 +1,6 @@
+#include "common/widgets/zipagefactory.h"
+
+ZIPageFactory::ZIPageFactory(QObject* parent)
+    : QObject(parent)
+{
+}

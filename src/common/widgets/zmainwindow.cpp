@@ -1,0 +1,73 @@
+#include "common/widgets/zmainwindow.h"
+
+#include "common/widgets/ztoolbar.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QShowEvent>
+
+ZMainWindow::ZMainWindow(QWidget* /*parent*/)
+    : QMainWindow(nullptr)
+    , toolBar_(new ZToolBar(this))
+{
+    toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    toolBar_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    toolBar_->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+    setCentralWidget(new QWidget(this));
+}
+
+ZMainWindow::ZMainWindow(const QIcon& icon, const QString& title, QWidget* parent)
+    : ZMainWindow(parent)
+{
+    setWindowIcon(icon);
+    setWindowTitle(title);
+}
+
+QAction* ZMainWindow::actionVisible()
+{
+    if (actionVisible_)
+        return actionVisible_;
+    actionVisible_ = new QAction(windowIcon(), windowTitle(), this);
+    connect(actionVisible_, &QAction::triggered, this, [this] {
+        const QPoint place = pos();
+        showNormal();
+        show();
+        raise();
+        activateWindow();
+        move(place);
+    });
+    return actionVisible_;
+}
+
+void ZMainWindow::handleVisibleChanged(bool /*visible*/)
+{
+}
+
+void ZMainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    handleVisibleChanged(true);
+    emit visibilityChanged(true);
+}
+
+void ZMainWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    handleVisibleChanged(false);
+    emit visibilityChanged(false);
+}
+
+void ZMainWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (isMaximized()) {
+        maximized_ = true;
+        emit maximizeChanged(true);
+    } else if (maximized_) {
+        maximized_ = false;
+        emit maximizeChanged(false);
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QToolButton;
+class QVBoxLayout;
+
+// A vertical column of auto-raise tool buttons kept at the top.
+class ZVToolBarWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ZVToolBarWidget(QWidget* parent = nullptr);
+
+    void addToolButton(QToolButton* button);
+    QToolButton* addToolButton(const QIcon& icon, const QString& text);
+    void addWidget(QWidget* widget);
+    void setToolButtonStyle(Qt::ToolButtonStyle style);
+    Qt::ToolButtonStyle toolButtonStyle() const { return style_; }
+    const QList<QToolButton*>& toolButtons() const { return buttons_; }
+
+private:
+    QList<QToolButton*> buttons_;
+    Qt::ToolButtonStyle style_ = Qt::ToolButtonTextBesideIcon;
+    QVBoxLayout* layout_;
+    QWidget* filler_;
+};

@@ -1,0 +1,8 @@
+#include "common/zdownloadnotifier.h"
+
+const QString ZDownloadNotifier::skDownloadingExtension_ = QStringLiteral(".downloading");
+
+ZDownloadNotifier::ZDownloadNotifier(QObject* parent)
+    : QObject(parent)
+{
+}

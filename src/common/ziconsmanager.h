@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+// Recoloured icons: the drawing's shape is kept, its colour comes from the
+// current colour scheme.
+namespace EIconGeneral {
+enum EIconGeneral {
+    kAddTag, kAirplane, kAnchor, kAutoRecognize, kAxis3D, kCar, kClear, kClose, kCommand, kCommunication,
+    kCompany, kConfig, kConnected, kCustomize, kCustomizeLayout, kData, kDebug, kDelete, kDirection,
+    kDisconnected, kDownload, kEmbed, kExport, kFrameTag, kFusion, kGlobalRestart, kGlobalSetting, kGyro,
+    kHorizontalSplit, kHuman, kImport, kKeepOnTop, kLed, kLightning, kLineChart, kList, kLocation, kMag,
+    kMap, kMaximize, kMinimize, kModel0, kModel1, kModel2, kModel3, kModel4, kModel5, kNeedle, kNewWindow,
+    kNormalizeFromMaximize, kOpenFile, kOperate, kPause, kPlay, kPopup, kPowerOff, kProtocol,
+    kProtocolData, kPureReading, kQuadrotor, kQuestion, kRead, kRecording, kReplay, kRestart,
+    kRestartAnchor, kRestartTag, kSave, kScatter3DChart, kScatterChart, kScreenshot, kSerialPort,
+    kSetting, kStable, kStatic, kStore, kTag, kTagStatus, kTarget, kTrack, kUpdate, kUpdateFirmware,
+    kUpload, kVerticalSplit, kVip, kWebsite, kWirelessSetting, kWrite, kColorPalette, kAhrsCalibration,
+    kAccXPlus, kAccXMinus, kAccYPlus, kAccYMinus, kAccZPlus, kAccZMinus, kMagX, kMagY, kMagZ,
+    kAccelerometer, kRange, kSignalReceiver, kSelectAll, kNew, kMenu, kProductSetting, kDop, kHistory
+};
+}
+
+// Recoloured two-state icons (an off and an on picture).
+namespace EIconSwitch {
+enum EIconSwitch { kConnection, kSwitch };
+}
+
+// Pictures shown in their own colours.
+namespace EIconOriginal {
+enum EIconOriginal {
+    kAppLogo, kAppIcon, kAnchorGray, kAnchorGreen, kAnchorRed, kAnchorYellow, kLightGray, kLightGreen,
+    kLightRed, kLightYellow, kConsoleGray, kConsoleGreen, kConsoleRed, kConsoleYellow, kLightGray2,
+    kLightGreen2, kLightRed2, kLightYellow2, kLightGray3, kLightGreen3, kLightRed3, kLightYellow3,
+    kLightGray4, kLightGreen4, kLightRed4, kLightYellow4, kLightBlue, kLightCyan, kLightGray5, kLightGreen5
+};
+}
+
+// The four state images written for every drawing.
+enum class ColorState { kDisabled, kNormal, kHover, kPressedOrChecked };
+
+// "<folder>/<base name><state suffix>.<suffix>", e.g. addtag_hover.png.
+QString iconFilePath(const QString& folder, const QString& fileName, ColorState state);
+
+class ZIconsManager : public QObject
+{
+    Q_OBJECT
+public:
+    static ZIconsManager* createInstance(const QString& folder, QObject* parent);
+    static ZIconsManager* me;
+    ~ZIconsManager() override;
+
+    // Makes these the current colours and writes their icon set when its
+    // folder does not exist yet; returns the icon-set folder.
+    QString setColorScheme(const QColor& normal, const QColor& disabled, const QColor& hover,
+                           const QColor& pressedOrChecked);
+
+    QIcon icon(EIconGeneral::EIconGeneral id);
+    QIcon icon(EIconSwitch::EIconSwitch id);
+    QIcon icon(EIconOriginal::EIconOriginal id);
+
+    // Writes the four images of one general drawing again when its
+    // "_disabled" image is missing.
+    void generateIfNotExist(const QString& fileName);
+    // Writes one copy of the drawing in the colour, keeping its alpha.
+    static bool saveImage(QImage image, const QColor& color, const QString& path);
+
+    // The file names behind the identifiers (empty for an unknown id).
+    static QString fileName(EIconGeneral::EIconGeneral id);
+    static QString offFileName(EIconSwitch::EIconSwitch id);
+    static QString onFileName(EIconSwitch::EIconSwitch id);
+    static QString fileName(EIconOriginal::EIconOriginal id);
+
+    static const QStringList skColorStateSuffixes;
+
+    QString generalIconFolder() const { return generalIconFolder_; }
+
+private:
+    explicit ZIconsManager(const QString& folder, QObject* parent);
+    QColor stateColor(ColorState state) const;
+    bool writeStates(const QImage& drawing, const QString& folder, const QString& fileName,
+                     bool markerLast) const;
+    bool writeIconSet(const QString& setFolder) const;
+    void addStates(QIcon& icon, const QString& fileName, QIcon::State state);
+
+    QColor normal_ = Qt::transparent;
+    QColor disabled_ = Qt::transparent;
+    QColor hover_ = Qt::transparent;
+    QColor pressed_ = Qt::transparent;
+    QString folder_;
+    QString generalIconFolder_;
+    QHash<int, QIcon> generalIcons_;
+    QHash<int, QIcon> switchIcons_;
+    QHash<int, QIcon> originalIcons_;
+};

@@ -1,0 +1,6 @@
+#include "common/znetworkmanager.h"
+
+ZNetworkManager::ZNetworkManager(QObject* parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,160 @@
+#include "common/ztimermanager.h"
+
+#include "common/zeventloopwait.h"
+#include "common/zlog.h"
+#include "common/ztimehandle.h"
+#include "common/ztimermanager_p.h"
+
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+ZTimerManager* ZTimerManager::me = nullptr;
+
+namespace {
+
+// Receives a signal given in SIGNAL() form and ends a wait.
+class SignalRelay : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SignalRelay(std::function<void()> wake)
+        : wake_(std::move(wake))
+    {
+    }
+
+public slots:
+    void handleSignal() { wake_(); }
+
+private:
+    std::function<void()> wake_;
+};
+
+} // namespace
+
+ZTimerManager* ZTimerManager::createInstance(QObject* parent)
+{
+    if (!me)
+        me = new ZTimerManager(parent);
+    return me;
+}
+
+ZTimerManager::ZTimerManager(QObject* parent)
+    : QObject(parent)
+    , d_(new ZTimerManager_P(this))
+{
+}
+
+ZTimerManager::~ZTimerManager()
+{
+    if (me == this)
+        me = nullptr;
+}
+
+ZTimeHandle* ZTimerManager::freeTimeHandle(int ms) const
+{
+    return armHandle(ms, nullptr, nullptr);
+}
+
+ZTimeHandle* ZTimerManager::armHandle(int ms, std::function<void()> onTimeout, quint32* arming) const
+{
+    return d_->arm(ms, std::move(onTimeout), arming);
+}
+
+int ZTimerManager::poolSize() const
+{
+    return d_->poolSize();
+}
+
+bool ZTimerManager::isTicking() const
+{
+    QThread* tickThread = d_->thread();
+    return tickThread == QThread::currentThread() || tickThread->isRunning();
+}
+
+void ZTimerManager::delay(int ms)
+{
+    if (ms <= 0)
+        return;
+    waitFor(ms, SignalConnector());
+}
+
+bool ZTimerManager::waitFor(int ms, const SignalConnector& connector)
+{
+    ZEventLoopWait wait;
+    const std::function<void()> wake = wait.ender();
+
+    ZTimerManager* manager = me;
+    ZTimeHandle* handle = nullptr;
+    quint32 arming = 0;
+    std::unique_ptr<QTimer> localTimer;
+    bool localTimedOut = false;
+    if (ms > 0) {
+        if (manager && manager->isTicking()) {
+            handle = manager->armHandle(ms, wake, &arming);
+        } else {
+            zWarning().noquote() << (manager ? "the timer thread does not run," : "there is no timer manager,")
+                                 << "a wait of" << ms << "ms uses a timer of the waiting thread";
+            localTimer = std::make_unique<QTimer>();
+            localTimer->setTimerType(Qt::PreciseTimer);
+            localTimer->setSingleShot(true);
+            QObject::connect(localTimer.get(), &QTimer::timeout, [&localTimedOut, wake] {
+                localTimedOut = true;
+                wake();
+            });
+            localTimer->start(ms);
+        }
+    }
+
+    WaitConnection hook;
+    bool unconnectable = false;
+    if (connector) {
+        hook = connector(wake);
+        unconnectable = !hook.connection;
+        if (unconnectable) {
+            zCritical() << "the wait cannot connect to its signal and ends at once";
+            wake();
+        }
+    }
+
+    wait.run();
+
+    if (hook.release)
+        hook.release();
+    if (unconnectable) {
+        if (handle)
+            handle->finish(arming);
+        return true;
+    }
+    if (handle)
+        return handle->finish(arming);
+    if (localTimer)
+        return localTimedOut;
+    return false;
+}
+
+ZTimerManager::SignalConnector ZTimerManager::signalConnector(const QObject* sender, const char* signal)
+{
+    return [sender, signal](const std::function<void()>& wake) {
+        WaitConnection result;
+        if (!sender || !signal)
+            return result;
+        auto* relay = new SignalRelay(wake);
+        result.connection = QObject::connect(sender, signal, relay, SLOT(handleSignal()), Qt::DirectConnection);
+        if (!result.connection) {
+            delete relay;
+            return result;
+        }
+        const QMetaObject::Connection connection = result.connection;
+        result.release = [connection, relay] {
+            QObject::disconnect(connection);
+            // Deferred: an emission on another thread may still be inside it.
+            relay->deleteLater();
+        };
+        return result;
+    };
+}
+
+#include "ztimermanager.moc"

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <functional>
+
+class ZTimeHandle;
+class ZTimerManager_P;
+
+// Pooled time limits watched by one precise 1 ms tick, and the waits of the
+// program: delay() and waitForSignal(). Every wait runs a local event loop in
+// the waiting thread, so that thread keeps serving its events (its code must
+// tolerate re-entrant events). The manager lives on the timer thread
+// (ZThreadManager::kThreadTimer), so a busy GUI thread does not hold up the
+// time limits of other threads.
+//
+// A timed wait needs the tick: when there is no manager, or it lives in a
+// thread that does not run (and is not the waiting thread), the wait falls
+// back to a timer of the waiting thread and says so in the log, instead of
+// never ending.
+class ZTimerManager : public QObject
+{
+    Q_OBJECT
+public:
+    static ZTimerManager* me;
+
+    // Makes the manager on the first call; later calls return it.
+    static ZTimerManager* createInstance(QObject* parent = nullptr);
+    ~ZTimerManager() override;
+
+    // An armed handle: its timeout() is emitted once, from the timer thread,
+    // ms milliseconds from now. The pool keeps the handle; do not delete it.
+    ZTimeHandle* freeTimeHandle(int ms) const;
+
+    // Waits ms milliseconds; returns at once for ms of 0 or less.
+    static void delay(int ms);
+
+    // Waits until sender emits signal or ms milliseconds have passed; true
+    // when the time ran out. With ms of 0 or less there is no time limit and
+    // the result is false. Only emissions after the call end the wait; the
+    // signal may be emitted in any thread.
+    template <typename Sender, typename Signal>
+    static bool waitForSignal(int ms, const Sender* sender, Signal signal)
+    {
+        return waitFor(ms, [sender, signal](const std::function<void()>& wake) {
+            WaitConnection result;
+            result.connection = QObject::connect(sender, signal, [wake]() { wake(); });
+            const QMetaObject::Connection connection = result.connection;
+            result.release = [connection] { QObject::disconnect(connection); };
+            return result;
+        });
+    }
+
+    // What a wait connects to end itself, and how it lets go afterwards.
+    struct WaitConnection
+    {
+        QMetaObject::Connection connection;
+        std::function<void()> release;
+    };
+    using SignalConnector = std::function<WaitConnection(const std::function<void()>& wake)>;
+
+    // The one wait behind every wait of the program: ends with the signal that
+    // connector hooks up (none when empty) or after ms milliseconds (no limit
+    // for 0 or less). True when the time ran out. A signal that cannot be
+    // connected ends the wait at once, logged, as a time-out.
+    static bool waitFor(int ms, const SignalConnector& connector);
+    // Connector for a signal in SIGNAL() form.
+    static SignalConnector signalConnector(const QObject* sender, const char* signal);
+
+    // Handles in the pool (armed, waiting to be reclaimed, and idle).
+    int poolSize() const;
+    // Whether time limits run: the tick's thread is running.
+    bool isTicking() const;
+
+private:
+    explicit ZTimerManager(QObject* parent);
+
+    ZTimeHandle* armHandle(int ms, std::function<void()> onTimeout, quint32* arming) const;
+
+    ZTimerManager_P* d_;
+};

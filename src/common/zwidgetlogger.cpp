@@ -1,0 +1,253 @@
+#include "common/zwidgetlogger.h"
+
+#include "common/advertisemanager.h"
+#include "common/hidedfeature.h"
+#include "common/zcolorschememanager.h"
+#include "common/ziconsmanager.h"
+#include "common/zmessagehandler.h"
+#include "common/zpathlocal.h"
+#include "common/widgets/ztoolbar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMap>
+#include <QMutexLocker>
+#include <QPalette>
+#include <QPointer>
+#include <QSettings>
+#include <QSize>
+#include <QStackedLayout>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+ZWidgetLogger* ZWidgetLogger::me = nullptr;
+const QString ZWidgetLogger::kHidedFeatureKey = QStringLiteral("3f6c2a91-58d4-4b7e-a0c3-9d17e2b4f865");
+const QString ZWidgetLogger::kLogLevelKey = QStringLiteral("Log/LogLevel");
+const QString ZWidgetLogger::kLogWindowSizeKey = QStringLiteral("Log/LogWindowSize");
+
+namespace {
+
+struct LevelLook
+{
+    QString text;
+    int displayTime;
+};
+
+// Built on first use; the Debug colour is the scheme's normal foreground then.
+const QMap<QtMsgType, LevelLook>& levelLooks()
+{
+    static const QMap<QtMsgType, LevelLook> looks = [] {
+        const QColor debugColor = ZColorSchemeManager::me
+            ? ZColorSchemeManager::me->color(ZColorSchemeManager::kForegroundColorNormal)
+            : QGuiApplication::palette().color(QPalette::WindowText);
+        return QMap<QtMsgType, LevelLook> {
+            {QtDebugMsg, {QStringLiteral("%1;\">Debug  ").arg(debugColor.name()), 6000}},
+            {QtInfoMsg, {QStringLiteral("#4e9a06;\">Info   "), 6000}},
+            {QtWarningMsg, {QStringLiteral("#ce5c00;\">Warning"), 8000}},
+            {QtCriticalMsg, {QStringLiteral("#cc0000;\">Error  "), 10000}},
+            {QtFatalMsg, {QStringLiteral("#a40000;\">Fatal  "), 12000}},
+        };
+    }();
+    return looks;
+}
+
+const QString kLineTemplate = QStringLiteral(
+    "<html><head/><body><p><span style=\" font-weight:600; color:MSG_TYPE: </span>MESSAGE</span></p></body></html>");
+
+QIcon generalIcon(EIconGeneral::EIconGeneral id)
+{
+    return ZIconsManager::me ? ZIconsManager::me->icon(id) : QIcon();
+}
+
+} // namespace
+
+ZWidgetLogger* ZWidgetLogger::createInstance(const QString& folder, QWidget* parent)
+{
+    if (!me)
+        me = new ZWidgetLogger(folder, parent);
+    return me;
+}
+
+ZWidgetLogger::ZWidgetLogger(const QString& folder, QWidget* parent)
+    : QWidget(parent)
+{
+    setWindowTitle(tr("Logger "));
+
+    levelChoice_ = new QComboBox(this);
+    levelChoice_->setObjectName(QStringLiteral("levelChoice"));
+    historyButton_ = new QToolButton(this);
+    historyButton_->setToolTip(tr("Show History"));
+    historyButton_->setIcon(generalIcon(EIconGeneral::kHistory));
+    historyButton_->setAutoRaise(true);
+    messageLabel_ = new QLabel(this);
+    messageLabel_->setTextFormat(Qt::RichText);
+    advertisementLabel_ = new QLabel(this);
+    advertisementLabel_->setTextFormat(Qt::RichText);
+    advertisementLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Long texts must not widen the window that holds the strip.
+    for (QLabel* label : {messageLabel_, advertisementLabel_})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(levelChoice_);
+    layout->addWidget(historyButton_);
+    stack_ = new QStackedLayout;
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(messageLabel_);
+    stack_->addWidget(advertisementLabel_);
+    stack_->setCurrentWidget(advertisementLabel_);
+    layout->addLayout(stack_, 1);
+
+    messageTimer_ = new QTimer(this);
+    messageTimer_->setSingleShot(true);
+    connect(messageTimer_, &QTimer::timeout, this, [this] {
+        messageTimer_->stop();
+        messageLabel_->clear();
+        stack_->setCurrentWidget(advertisementLabel_);
+    });
+
+    // The registry keeps the feature beyond this window's life.
+    QPointer<ZWidgetLogger> self(this);
+    new HidedFeature(kHidedFeatureKey, [self](bool enabled) {
+        if (self)
+            self->handleFeatureEnabled(enabled);
+    });
+
+    levelChoice_->addItem(QStringLiteral("Info"), int(QtInfoMsg));
+    levelChoice_->addItem(QStringLiteral("Warning"), int(QtWarningMsg));
+    levelChoice_->addItem(QStringLiteral("Error"), int(QtCriticalMsg));
+    levelChoice_->addItem(QStringLiteral("Fatal"), int(QtFatalMsg));
+    const int saved = levelChoice_->findText(QSettings().value(kLogLevelKey, QStringLiteral("Info")).toString());
+    levelChoice_->setCurrentIndex(saved >= 0 ? saved : 0);
+    connect(levelChoice_, &QComboBox::currentTextChanged, this,
+            [](const QString& text) { QSettings().setValue(kLogLevelKey, text); });
+
+    buildHistoryWindow();
+    connect(historyButton_, &QToolButton::clicked, historyWindow_, [this] {
+        historyWindow_->show();
+        historyWindow_->raise();
+    });
+
+    ZMessageHandler::openLogFile(folder);
+    ZMessageHandler::setLogWindowSink([this](QtMsgType type, const QString& message) {
+        appendMessage(type, message);
+    });
+
+    drainTimer_ = new QTimer(this);
+    connect(drainTimer_, &QTimer::timeout, this, &ZWidgetLogger::drain);
+    drainTimer_->start(kDrainIntervalMs);
+
+    advertiseManager_ = new AdvertiseManager(this);
+    connect(advertiseManager_, &AdvertiseManager::advertisementChanged, advertisementLabel_, &QLabel::setText);
+    QTimer::singleShot(kAdvertisementDelayMs, Qt::CoarseTimer, advertiseManager_, &AdvertiseManager::pullMessages);
+}
+
+void ZWidgetLogger::buildHistoryWindow()
+{
+    historyWindow_ = new QWidget;
+    historyWindow_->setWindowTitle(windowTitle());
+    auto* layout = new QVBoxLayout(historyWindow_);
+    auto* toolBar = new ZToolBar(historyWindow_);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    historyView_ = new QTextEdit(historyWindow_);
+    historyView_->setReadOnly(true);
+    layout->addWidget(toolBar);
+    layout->addWidget(historyView_);
+    historyWindow_->resize(QSettings().value(kLogWindowSizeKey, QSize(800, 450)).toSize());
+
+    QAction* clear = toolBar->addAction(generalIcon(EIconGeneral::kClear), tr("Clear History"));
+    connect(clear, &QAction::triggered, historyView_, &QTextEdit::clear);
+    QAction* open = toolBar->addAction(generalIcon(EIconGeneral::kOpenFile), tr("Open Log Dir"));
+    connect(open, &QAction::triggered, historyWindow_, [] { openPath(ZPathLocal::kLog); });
+}
+
+ZWidgetLogger::~ZWidgetLogger()
+{
+    if (me == this)
+        me = nullptr;
+    ZMessageHandler::setLogWindowSink({});
+    QSettings().setValue(kLogWindowSizeKey, historyWindow_->size());
+    historyWindow_->deleteLater();
+    ZMessageHandler::restoreDefaultHandler();
+}
+
+void ZWidgetLogger::handleFeatureEnabled(bool enabled)
+{
+    if (!enabled)
+        return;
+    if (levelChoice_->findData(int(QtDebugMsg)) < 0)
+        levelChoice_->insertItem(0, QStringLiteral("Debug"), int(QtDebugMsg));
+    ZMessageHandler::enableDebugOutput();
+}
+
+QAction* ZWidgetLogger::actionVisible()
+{
+    if (!actionVisible_) {
+        actionVisible_ = new QAction(windowIcon(), windowTitle(), this);
+        connect(actionVisible_, &QAction::triggered, this, [this] {
+            const QPoint position = pos();
+            showNormal();
+            show();
+            raise();
+            activateWindow();
+            move(position);
+        });
+    }
+    return actionVisible_;
+}
+
+void ZWidgetLogger::flush()
+{
+    ZMessageHandler::flush();
+}
+
+void ZWidgetLogger::appendMessage(QtMsgType type, const QString& message)
+{
+    QMutexLocker lock(&queueLock_);
+    queue_.append(qMakePair(type, message));
+}
+
+QString ZWidgetLogger::formatLine(QtMsgType type, const QString& message)
+{
+    QString line = kLineTemplate;
+    line.replace(QStringLiteral("MSG_TYPE"), levelLooks().value(type).text);
+    // Last, so that nothing in the message is taken for a placeholder.
+    line.replace(QStringLiteral("MESSAGE"), message.toHtmlEscaped());
+    return line;
+}
+
+int ZWidgetLogger::displayTime(QtMsgType type)
+{
+    return levelLooks().value(type, {QString(), 6000}).displayTime;
+}
+
+bool ZWidgetLogger::isShowingMessage() const
+{
+    return stack_->currentWidget() == messageLabel_;
+}
+
+void ZWidgetLogger::drain()
+{
+    QList<QPair<QtMsgType, QString>> taken;
+    {
+        QMutexLocker lock(&queueLock_);
+        taken.swap(queue_);
+    }
+    for (const auto& item : qAsConst(taken)) {
+        const int index = levelChoice_->findData(int(item.first));
+        if (index < 0 || index < levelChoice_->currentIndex())
+            continue;
+        const QString line = formatLine(item.first, item.second);
+        historyView_->append(line);
+        messageLabel_->setText(line);
+        if (!messageTimer_->isActive())
+            stack_->setCurrentWidget(messageLabel_);
+        messageTimer_->start(displayTime(item.first));
+    }
+}

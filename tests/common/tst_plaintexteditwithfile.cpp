@@ -1,0 +1,178 @@
+// Text views mirrored to temporary files, saving and clearing them, and the
+// memory manager that empties them together when they pass the budget.
+#include "common/widgets/plaintexteditwithfile.h"
+#include "common/widgets/plaintexteditwithfilemanager.h"
+#include "common/widgets/zplaintextedittimedrefresh.h"
+#include "common/zpathlocal.h"
+#include "testenvironment.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+QString opened;
+bool recordOpen(const QString& url)
+{
+    opened = url;
+    return true;
+}
+
+QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QAction* menuEntry(QMenu* menu, const QString& start)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text().startsWith(start))
+            return action;
+    }
+    return nullptr;
+}
+
+// Appends about n characters in lines of 1000.
+void appendCharacters(PlainTextEditWithFile& view, int n, char c = 'x')
+{
+    const QString line(1000, QLatin1Char(c));
+    for (int i = 0; i < n / 1000; ++i)
+        view.appendPlainText(line);
+}
+} // namespace
+
+class TestPlainTextEditWithFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        ZPathLocal::init();
+        QSettings().setValue("MaximumMemory", 20); // below the range: taken as 50
+        manager_ = PlainTextEditWithFileManager::createInstance(this);
+        QCOMPARE(manager_->maximumMemory_, 50.0);
+        setUrlOpener(recordOpen);
+    }
+
+    void estimateCountsCharacters()
+    {
+        PlainTextEditWithFile view;
+        QVERIFY(view.isReadOnly());
+        QVERIFY(!view.document()->isUndoRedoEnabled());
+        appendCharacters(view, 1000000);
+        QCOMPARE(view.total(), qint64(1000000));
+        QVERIFY(qAbs(view.memory() - 5.3406) < 0.001);
+        QVERIFY(manager_->views().contains(&view));
+    }
+
+    void viewsOverTheBudgetAreEmptiedTogether()
+    {
+        PlainTextEditWithFile a;
+        PlainTextEditWithFile b;
+        manager_->maximumMemory_ = 25.5;
+        // 25 + 0.2 + 0.2 MB: within the budget
+        appendCharacters(a, 38000, 'a');
+        appendCharacters(b, 38000, 'b');
+        QVERIFY(!manager_->checkMemory());
+        QVERIFY(!a.toPlainText().isEmpty());
+        // b grows: both go at the next check
+        appendCharacters(b, 60000, 'c');
+        QVERIFY(manager_->estimatedMemory() > 25.5);
+        QVERIFY(QTest::qWaitFor([&] { return a.toPlainText().isEmpty() && b.toPlainText().isEmpty(); },
+                                PlainTextEditWithFileManager::kCheckIntervalMs + 3000));
+        QCOMPARE(a.total(), qint64(0));
+        QCOMPARE(b.memory(), 0.0);
+        manager_->maximumMemory_ = 200;
+
+        // the files kept everything: a save holds the lines from before the clear
+        b.appendPlainText("after the clear");
+        const QString saved = b.saveToFile();
+        QVERIFY(!saved.isEmpty());
+        QCOMPARE(opened, ZPathLocal::kHistoryData);
+        const QByteArray text = fileContent(saved);
+        QCOMPARE(text.count('\n'), 38 + 60 + 1);
+        QVERIFY(text.startsWith(QByteArray(1000, 'b') + '\n'));
+        QVERIFY(text.endsWith("after the clear\n"));
+        // the next save holds only what came after this one
+        b.appendPlainText("later");
+        QTest::qWait(2); // a distinct file name
+        QCOMPARE(fileContent(b.saveToFile()), QByteArray("later\n"));
+    }
+
+    void menuOffersSaveWithSizeAndClear()
+    {
+        PlainTextEditWithFile view;
+        appendCharacters(view, 262000);
+        QScopedPointer<QMenu> menu(view.createFileContextMenu());
+        QVERIFY(menuEntry(menu.data(), "Save to File 0.25 MB"));
+        QAction* clear = menuEntry(menu.data(), "Clear");
+        QVERIFY(clear);
+        clear->trigger();
+        QVERIFY(view.toPlainText().isEmpty());
+        menu.reset(view.createFileContextMenu());
+        QAction* save = menuEntry(menu.data(), "Save to File 0.00 MB");
+        QVERIFY(save);
+        opened.clear();
+        const QStringList before = QDir(ZPathLocal::kHistoryData).entryList(QDir::Files);
+        save->trigger();
+        QCOMPARE(opened, ZPathLocal::kHistoryData);
+        QStringList saves = QDir(ZPathLocal::kHistoryData).entryList(QDir::Files);
+        for (const QString& old : before)
+            saves.removeOne(old);
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(QFileInfo(ZPathLocal::kHistoryData + '/' + saves.first()).size(), 0);
+    }
+
+    void failedCopyKeepsTheText()
+    {
+        PlainTextEditWithFile view;
+        view.appendPlainText("precious");
+        const QString historyData = ZPathLocal::kHistoryData;
+        ZPathLocal::kHistoryData = TestEnvironment::instance()->root() + "/no/such/folder";
+        QCOMPARE(view.saveToFile(), QString());
+        ZPathLocal::kHistoryData = historyData;
+        view.appendPlainText("more");
+        QCOMPARE(fileContent(view.saveToFile()), QByteArray("precious\nmore\n"));
+    }
+
+    void temporaryFileLivesWithTheView()
+    {
+        auto* view = new PlainTextEditWithFile;
+        const QString file = view->temporaryFileName();
+        QVERIFY(QFile::exists(file));
+        delete view;
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(manager_->views().isEmpty());
+    }
+
+    void timedRefreshMovesTheBufferAsOneParagraph()
+    {
+        ZPlainTextEditTimedRefresh view;
+        view.setRefreshPeried(20);
+        view.appendText2Buffer("ab");
+        view.appendText2Buffer("cd");
+        QVERIFY(view.toPlainText().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return !view.toPlainText().isEmpty(); }, 3000));
+        QCOMPARE(view.toPlainText(), QString("abcd"));
+        QVERIFY(view.isReadOnly());
+    }
+
+    // Deletes the manager: keep it last.
+    void viewOutlivingTheManager()
+    {
+        auto* view = new PlainTextEditWithFile;
+        delete manager_;
+        QCOMPARE(PlainTextEditWithFileManager::me, nullptr);
+        delete view;
+        PlainTextEditWithFile unregistered;
+        unregistered.appendPlainText("fine");
+    }
+
+private:
+    PlainTextEditWithFileManager* manager_ = nullptr;
+};
+
+ZTEST_MAIN(TestPlainTextEditWithFile)
+#include "tst_plaintexteditwithfile.moc"

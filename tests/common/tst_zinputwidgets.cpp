@@ -1,0 +1,147 @@
+// Combo boxes that report their enabled state, the integer combo box that
+// takes typed values, and the push button renamed in place.
+#include "common/widgets/zbuttontexteditable.h"
+#include "common/widgets/zcombobox.h"
+#include "common/widgets/zcomboboxeditable.h"
+#include "testenvironment.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestZInputWidgets : public QObject
+{
+    Q_OBJECT
+
+    // Types into the value editor opened by a right click and confirms.
+    static void typeValue(ZComboBoxEditable& box, const QString& text)
+    {
+        QTest::mouseClick(&box, Qt::RightButton);
+        QLineEdit* editor = box.valueEditor();
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->geometry(), box.rect());
+        QCOMPARE(editor->text(), box.currentText());
+        editor->clear();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+private slots:
+    void enabledStateIsMirrored()
+    {
+        ZComboBox terminal;
+        ZComboBox toolBarCopy;
+        terminal.addItems({"COM3", "COM7"});
+        toolBarCopy.setModel(terminal.model());
+        QCOMPARE(terminal.allItemStrings(), QStringList({"COM3", "COM7"}));
+        connect(&terminal, &ZComboBox::enableChanged, &toolBarCopy, &QWidget::setEnabled);
+        QSignalSpy spy(&terminal, &ZComboBox::enableChanged);
+        terminal.setEnabled(false);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toBool(), false);
+        QVERIFY(!toolBarCopy.isEnabled());
+        terminal.setEnabled(true);
+        QCOMPARE(spy.count(), 2);
+        QVERIFY(toolBarCopy.isEnabled());
+    }
+
+    void typedBaudRatesGoInOrder()
+    {
+        ZComboBoxEditable box;
+        box.addItems({"9600", "115200", "921600"});
+        box.resize(120, 24);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.toolTip(), QString("Right click to insert customized value"));
+        QVERIFY(!box.valueEditor()->isVisible());
+
+        typeValue(box, "230400");
+        QCOMPARE(box.allItemStrings(), QStringList({"9600", "115200", "230400", "921600"}));
+        QCOMPARE(box.currentText(), QString("230400"));
+        QVERIFY(!box.valueEditor()->isVisible());
+
+        typeValue(box, "115200"); // an existing value is selected
+        QCOMPARE(box.count(), 4);
+        QCOMPARE(box.currentIndex(), 1);
+
+        typeValue(box, "4000000"); // above every item
+        QCOMPARE(box.allItemStrings().last(), QString("4000000"));
+        typeValue(box, "1200");
+        QCOMPARE(box.allItemStrings().first(), QString("1200"));
+        QCOMPARE(box.currentIndex(), 0);
+
+        typeValue(box, ""); // clearing the text removes the current item
+        QCOMPARE(box.allItemStrings(), QStringList({"9600", "115200", "230400", "921600", "4000000"}));
+        QVERIFY(!box.valueEditor()->isVisible());
+
+        // An unchanged text changes nothing.
+        box.setCurrentIndex(2);
+        QTest::mouseClick(&box, Qt::RightButton);
+        QTest::keyClick(box.valueEditor(), Qt::Key_Return);
+        QCOMPARE(box.count(), 5);
+        QCOMPARE(box.currentIndex(), 2);
+    }
+
+    void theValueEditorTakesPositiveIntegersOnly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zero") << "0" << "0";
+        QTest::newRow("negative") << "-5" << "5";
+        QTest::newRow("letters") << "12ab" << "12";
+        QTest::newRow("beyond int") << "99999999999" << "9999999999";
+    }
+    void theValueEditorTakesPositiveIntegersOnly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        ZComboBoxEditable box;
+        box.addItems({"9600"});
+        box.show();
+        QTest::mouseClick(&box, Qt::RightButton);
+        box.valueEditor()->clear();
+        QTest::keyClicks(box.valueEditor(), typed);
+        QCOMPARE(box.valueEditor()->text(), shown);
+        QTest::keyClick(box.valueEditor(), Qt::Key_Return);
+        QVERIFY(!box.allItemStrings().contains(typed));
+        if (shown == "0" || shown == "9999999999")
+            QVERIFY(box.valueEditor()->isVisible()); // not acceptable: still open
+    }
+
+    void buttonIsRenamedInPlace()
+    {
+        ZButtonTextEditable button("Send 1");
+        button.resize(100, 30);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QCOMPARE(button.toolTip(), QString("Right click to change name of the button"));
+        QSignalSpy clicked(&button, &QPushButton::clicked);
+        QSignalSpy renamed(&button, &ZButtonTextEditable::textEditFinished);
+
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(!button.nameEditor()->isVisible());
+
+        QTest::mouseClick(&button, Qt::RightButton);
+        QCOMPARE(clicked.count(), 1);
+        QLineEdit* editor = button.nameEditor();
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->selectedText(), QString("Send 1"));
+        QCOMPARE(editor->alignment(), Qt::AlignCenter);
+        QTest::keyClicks(editor, "Reset node");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(button.text(), QString("Reset node"));
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(renamed.count(), 1);
+        QCOMPARE(renamed.at(0).at(0).toString(), QString("Reset node"));
+
+        // Confirming the unchanged caption still reports it.
+        button.setEditEnabled();
+        QTest::keyClick(editor, Qt::Key_Enter);
+        QCOMPARE(renamed.count(), 2);
+        QCOMPARE(renamed.at(1).at(0).toString(), QString("Reset node"));
+    }
+};
+
+ZTEST_MAIN(TestZInputWidgets)
+#include "tst_zinputwidgets.moc"

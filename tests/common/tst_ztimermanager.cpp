@@ -1,0 +1,255 @@
+// Pooled time limits on the timer thread and the waits built on them.
+#include "common/zalgo.h"
+#include "common/zthreadmanager.h"
+#include "common/ztimehandle.h"
+#include "common/ztimermanager.h"
+#include "testenvironment.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+// Generous upper bound for a wait's overrun: the tests check behaviour, the
+// benchmark measures precision.
+constexpr int kSlack = 1500;
+
+class Emitter : public QObject
+{
+    Q_OBJECT
+signals:
+    void fired();
+    void firedWith(int value, QString text);
+};
+
+// Emits fired() after ms from the calling thread's event loop.
+void emitLater(Emitter* emitter, int ms)
+{
+    QTimer::singleShot(ms, emitter, [emitter] { emit emitter->fired(); });
+}
+} // namespace
+
+class TestZTimerManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        threads_.reset(ZThreadManager::createInstance());
+        ZThreadManager::moveObjectToThread(ZTimerManager::createInstance(), ZThreadManager::kThreadTimer);
+    }
+
+    void waitsBeforeTheTimerThreadRunsStillEnd()
+    {
+        // The manager sits on a thread that has not started: a timed wait
+        // must neither hang nor end early.
+        QVERIFY(!ZTimerManager::me->isTicking());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("timer thread does not run.*40 ms"));
+        QElapsedTimer clock;
+        clock.start();
+        ZTimerManager::delay(40);
+        QVERIFY(clock.elapsed() >= 40);
+        Emitter silent;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("timer thread does not run"));
+        QVERIFY(ZTimerManager::waitForSignal(30, &silent, &Emitter::fired));
+
+        threads_->startThread(ZThreadManager::kThreadTimer);
+        QVERIFY(ZTimerManager::me->isTicking());
+    }
+
+    void handleFiresOnceFromTheTimerThread()
+    {
+        std::atomic<int> fired{0};
+        std::atomic<QThread*> firedOn{nullptr};
+        ZTimeHandle* handle = ZTimerManager::me->freeTimeHandle(20);
+        QCOMPARE(handle->duration(), 20);
+        connect(handle, &ZTimeHandle::timeout, handle, [&] {
+            ++fired;
+            firedOn = QThread::currentThread();
+        }, Qt::DirectConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(fired.load(), 1, 5000);
+        QTest::qWait(50);
+        QCOMPARE(fired.load(), 1);
+        QCOMPARE(handle->duration(), 0);
+        QCOMPARE(firedOn.load(), threads_->threadOf(ZThreadManager::kThreadTimer));
+        disconnect(handle, &ZTimeHandle::timeout, handle, nullptr);
+    }
+
+    void nonPositiveDelaysReturnAtOnce_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::newRow("zero") << 0;
+        QTest::newRow("negative") << -5;
+    }
+    void nonPositiveDelaysReturnAtOnce()
+    {
+        QFETCH(int, ms);
+        bool served = false;
+        QTimer::singleShot(0, this, [&served] { served = true; });
+        ZTimerManager::delay(ms);
+        ZAlgo::delayMs(ms);
+        // No event loop ran: the queued call is still waiting.
+        QVERIFY(!served);
+        QTRY_VERIFY(served);
+    }
+
+    void delayKeepsTheThreadServingItsEvents()
+    {
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(5);
+        bool queuedRan = false;
+        QTimer::singleShot(0, this, [&queuedRan] { queuedRan = true; });
+        QElapsedTimer clock;
+        clock.start();
+        ZTimerManager::delay(50);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed >= 50 && elapsed < 50 + kSlack, qPrintable(QString::number(elapsed)));
+        QVERIFY(queuedRan);
+        QVERIFY(ticks > 0);
+
+        clock.restart();
+        ZAlgo::delayMs(30);
+        QVERIFY(clock.elapsed() >= 30);
+    }
+
+    void waitForSignal_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("emitAfter"); // -1: never
+        QTest::addColumn<bool>("timedOut");
+        QTest::newRow("signal first") << 500 << 50 << false;
+        QTest::newRow("time runs out") << 200 << -1 << true;
+        QTest::newRow("no limit") << 0 << 30 << false;
+    }
+    void waitForSignal()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, emitAfter);
+        QFETCH(bool, timedOut);
+        Emitter emitter;
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(5);
+        if (emitAfter >= 0)
+            emitLater(&emitter, emitAfter);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(ZTimerManager::waitForSignal(limit, &emitter, &Emitter::fired), timedOut);
+        const qint64 elapsed = clock.elapsed();
+        const int expected = timedOut ? limit : emitAfter;
+        QVERIFY2(elapsed >= expected && elapsed < expected + kSlack, qPrintable(QString::number(elapsed)));
+        QVERIFY(ticks > 0);
+
+        // The string form and its reversed twin take the same way.
+        if (emitAfter >= 0)
+            emitLater(&emitter, emitAfter);
+        QCOMPARE(ZAlgo::delayMs(limit, &emitter, SIGNAL(fired())), timedOut);
+        if (emitAfter >= 0)
+            emitLater(&emitter, emitAfter);
+        QCOMPARE(ZAlgo::waitUntil(&emitter, SIGNAL(fired()), limit), !timedOut);
+    }
+
+    void signalsWithArgumentsAndFromOtherThreadsEndTheWait()
+    {
+        QThread other;
+        other.start();
+        Emitter emitter;
+        // Emitted on another thread, with arguments of a type never registered.
+        QTimer::singleShot(40, &other, [&emitter] { emit emitter.firedWith(7, QStringLiteral("x")); });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!ZTimerManager::waitForSignal(2000, &emitter, &Emitter::firedWith));
+        QVERIFY(clock.elapsed() < 2000);
+
+        QTimer::singleShot(40, &other, [&emitter] { emit emitter.firedWith(8, QString()); });
+        QVERIFY(ZAlgo::waitUntil(&emitter, SIGNAL(firedWith(int, QString)), 2000));
+
+        // A signal that does not exist ends the wait at once.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No such signal"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("cannot connect"));
+        QVERIFY(!ZAlgo::waitUntil(&emitter, SIGNAL(neverDeclared()), 0));
+        other.quit();
+        other.wait();
+    }
+
+    void waitsThatNeverOverlapReuseTheirHandles()
+    {
+        // Each handle goes back to the pool on the tick after its wait; a
+        // waiter that is quicker than that tick takes another one, so a few
+        // handles serve any number of waits in a row.
+        const int before = ZTimerManager::me->poolSize();
+        Emitter emitter;
+        for (int i = 0; i < 100; ++i) {
+            if (i % 2) {
+                ZTimerManager::delay(1);
+            } else {
+                emitLater(&emitter, 0);
+                QVERIFY(!ZTimerManager::waitForSignal(1000, &emitter, &Emitter::fired));
+            }
+        }
+        const int after = ZTimerManager::me->poolSize();
+        QVERIFY2(after <= std::max(before, 6), qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+    }
+
+    void concurrentWaitsKeepTheirOwnOutcome()
+    {
+        // Several threads arm, cancel and time out handles at the same time;
+        // handles go back to the pool and are armed again by others while a
+        // waiter may not have looked at its outcome yet.
+        constexpr int kThreads = 4;
+        constexpr int kRounds = 60;
+        std::atomic<int> wrong{0};
+        std::atomic<int> finished{0};
+        std::vector<std::unique_ptr<QThread>> workers;
+        for (int t = 0; t < kThreads; ++t) {
+            workers.emplace_back(QThread::create([&wrong, &finished, t] {
+                Emitter emitter;
+                for (int round = 0; round < kRounds; ++round) {
+                    if ((round + t) % 3 == 0) {
+                        if (!ZTimerManager::waitForSignal(2, &emitter, &Emitter::fired))
+                            ++wrong; // nothing emits: it must time out
+                    } else {
+                        emitLater(&emitter, 0);
+                        if (ZTimerManager::waitForSignal(3000, &emitter, &Emitter::fired))
+                            ++wrong; // the signal comes long before the limit
+                    }
+                }
+                ++finished;
+            }));
+            workers.back()->start();
+        }
+        // Meanwhile the GUI thread waits as well.
+        for (int i = 0; i < 20; ++i)
+            ZTimerManager::delay(2);
+        for (auto& worker : workers)
+            QVERIFY(worker->wait(60000));
+        QCOMPARE(finished.load(), kThreads);
+        QCOMPARE(wrong.load(), 0);
+    }
+
+    void cleanupTestCase()
+    {
+        QPointer<ZTimerManager> manager = ZTimerManager::me;
+        threads_.reset();
+        // The manager went with its thread.
+        QVERIFY(manager.isNull());
+        QCOMPARE(ZTimerManager::me, nullptr);
+        // Without a manager a wait still ends, and says why.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("there is no timer manager"));
+        ZTimerManager::delay(5);
+    }
+
+private:
+    std::unique_ptr<ZThreadManager> threads_;
+};
+
+ZTEST_MAIN(TestZTimerManager)
+#include "tst_ztimermanager.moc"

@@ -1,0 +1,3 @@
+#include "ModelView/Model/Resource/datawidgetbasefactory.h"
+
+DataWidgetBaseFactory::~DataWidgetBaseFactory() = default;

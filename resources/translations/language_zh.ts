@@ -2,10 +2,171 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
+    <name>BaseContainer</name>
+    <message>
+        <source>Screenshot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear chart area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screenshot save failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChartContainer</name>
+    <message>
+        <source>Select All Series</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChartContainer2D</name>
+    <message>
+        <source>Axis X</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Axis Y</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChartContainer3D</name>
+    <message>
+        <source>3D context initialization failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>context initialization failed,lack of sufficient platform support for OpenGL.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The current graphics card does not support 3D rendering of this application. The program will be closed. Please restart later</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DataExportManager</name>
+    <message>
+        <source>The data export could not start: %1</source>
+        <translation>数据导出无法开始：%1</translation>
+    </message>
+    <message>
+        <source>Saving the exported data to %1 failed: %2
+The exported rows are kept in %3</source>
+        <translation>导出数据保存到 %1 失败：%2
+导出的数据行保存在 %3</translation>
+    </message>
+    <message>
+        <source>Saving the exported data to %1 failed: %2
+The exported rows are lost.</source>
+        <translation>导出数据保存到 %1 失败：%2
+导出的数据行已丢失。</translation>
+    </message>
+</context>
+<context>
+    <name>LineContainer</name>
+    <message>
+        <source>Plot settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Axis Min</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Axis Max</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>X Grids</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Y Grids</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LineResourceSettingWidget</name>
+    <message>
+        <source>Line Width: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
-        <source>No device connected.</source>
-        <translation>未连接设备。</translation>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>菜单</translation>
+    </message>
+    <message>
+        <source>Use 3D</source>
+        <translation>使用3D</translation>
+    </message>
+    <message>
+        <source>Settings changed</source>
+        <translation>设置已更改</translation>
+    </message>
+    <message>
+        <source>The settings will take effect after the software restarts</source>
+        <translation>设置将在软件重启后生效</translation>
+    </message>
+    <message>
+        <source>Auto Connect Serial Port</source>
+        <translation>自动连接串口</translation>
+    </message>
+    <message>
+        <source>Auto Recognize Device</source>
+        <translation>自动识别设备</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>Open Data Dir</source>
+        <translation>打开数据目录</translation>
+    </message>
+    <message>
+        <source>Enable Features</source>
+        <translation>启用功能</translation>
+    </message>
+    <message>
+        <source>Input code to unlock some features</source>
+        <translation>输入代码以解锁部分功能</translation>
+    </message>
+    <message>
+        <source>Feature code</source>
+        <translation>功能代码</translation>
+    </message>
+    <message>
+        <source>Show ModelView Table</source>
+        <translation>显示模型视图表</translation>
+    </message>
+    <message>
+        <source>Color Scheme</source>
+        <translation>配色方案</translation>
     </message>
 </context>
 <context>
@@ -24,6 +185,371 @@
     <message>
         <source>Language</source>
         <translation>语言</translation>
+    </message>
+    <message>
+        <source>NODE</source>
+        <translation>节点</translation>
+    </message>
+    <message>
+        <source>ANCHOR</source>
+        <translation>基站</translation>
+    </message>
+    <message>
+        <source>TAG</source>
+        <translation>标签</translation>
+    </message>
+    <message>
+        <source>CONSOLE</source>
+        <translation>控制台</translation>
+    </message>
+    <message>
+        <source>MASTER</source>
+        <translation>主机</translation>
+    </message>
+    <message>
+        <source>SLAVE</source>
+        <translation>从机</translation>
+    </message>
+    <message>
+        <source>MONITOR</source>
+        <translation>监视器</translation>
+    </message>
+    <message>
+        <source>Circle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Triangle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Customize</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Scatter3DContainer</name>
+    <message>
+        <source>Plot settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Axis Min</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Axis Max</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Z</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>X Grids</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Y Grids</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Z Grids</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Track Length: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show All Series Marker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show All Series Track</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Scatter3DResourceSettingWidget</name>
+    <message>
+        <source>Marker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scatter Track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Marker Size: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track Width: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track Length: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Points</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ScatterContainer</name>
+    <message>
+        <source>Plot settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Axis Min</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Axis Max</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>X Grids</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Y Grids</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep ratio of X and Y</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use Background Map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>XMin:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>XMax:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>YMin:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>YMax:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Track Length: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show All Series Marker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show All Series Line Track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show All Series Scatter Track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The map picture is too large (at most %1 pixels): %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The map picture cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>image files (*.bmp *.jpg *.jpeg *.png)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ScatterResourceSettingWidget</name>
+    <message>
+        <source>Marker</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line Track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scatter Track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Marker Size: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> px</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name Label</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Position Label</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track Width: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track Length: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Points</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>image files (*.bmp *.jpg *.jpeg *.png)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SettingWidget</name>
+    <message>
+        <source>Data FPS: </source>
+        <translation>数据刷新率: </translation>
+    </message>
+    <message>
+        <source>Chart FPS: </source>
+        <translation>图表刷新率: </translation>
+    </message>
+    <message>
+        <source>When memory usage is overflow, data received in textedit will be clear, but you can still export history data to file</source>
+        <translation>内存占用超出上限时，文本框中接收的数据将被清空，但仍可将历史数据导出到文件</translation>
+    </message>
+    <message>
+        <source>Maximum Memory: </source>
+        <translation>最大内存: </translation>
+    </message>
+</context>
+<context>
+    <name>WidgetCheckUpdate</name>
+    <message>
+        <source>Later</source>
+        <translation>稍后</translation>
+    </message>
+    <message>
+        <source>Ignore this Version</source>
+        <translation>忽略此版本</translation>
+    </message>
+    <message>
+        <source>Get Update</source>
+        <translation>获取更新</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetMultiSend</name>
+    <message>
+        <source>Add New Item</source>
+        <translation>添加新条目</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetSingleSend</name>
+    <message>
+        <source>Hex</source>
+        <translation>十六进制</translation>
+    </message>
+    <message>
+        <source>Timed Send(ms)</source>
+        <translation>定时发送(ms)</translation>
+    </message>
+    <message>
+        <source>The name &quot;%1&quot; cannot be used: a name must not contain &quot;/&quot; or &quot;\&quot;.</source>
+        <translation>名称“%1”不可用：名称中不能含有“/”或“\”。</translation>
+    </message>
+    <message>
+        <source>The name &quot;%1&quot; cannot be used: another send item already has it.</source>
+        <translation>名称“%1”不可用：已有其他发送条目使用该名称。</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+</context>
+<context>
+    <name>WizardBase</name>
+    <message>
+        <source>Not prompt(can be opened again from menu-wizard)</source>
+        <translation>不再提示(可从菜单-向导再次打开)</translation>
+    </message>
+    <message>
+        <source>Go Back</source>
+        <translation>上一步</translation>
+    </message>
+    <message>
+        <source>Go Next</source>
+        <translation>下一步</translation>
+    </message>
+</context>
+<context>
+    <name>WizardManager</name>
+    <message>
+        <source>Help &amp;&amp; Wizard</source>
+        <translation>帮助 &amp;&amp; 向导</translation>
+    </message>
+</context>
+<context>
+    <name>Z3DScatter</name>
+    <message>
+        <source>Detected that you are using the Intel integrated graphics card</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is known that some Intel integrated graphics cards cannot support 3D rendering of this software successfully. If you have multiple graphics cards, you can set this application to use a dedicated graphics card, such as NVIDIA. At the same time, software performance will be improved. After that, you can restart this application and check the menu to confirm that 3D feature has been turned on (do not connect the device before turning on 3D).</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -115,6 +641,25 @@
     </message>
 </context>
 <context>
+    <name>ZTransmitDataWidget</name>
+    <message>
+        <source>Nothing was sent: in hex mode only hexadecimal digits and blanks can be sent, but the text &quot;%1&quot; holds other characters.</source>
+        <translation>未发送任何数据：十六进制模式下只能发送十六进制数字和空格，但文本“%1”含有其他字符。</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>Timed Send(ms)</source>
+        <translation>定时发送(ms)</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+</context>
+<context>
     <name>ZUiColorSchemeManager</name>
     <message>
         <source>Color Scheme</source>
@@ -151,6 +696,118 @@
     <message>
         <source>The name %1 cannot be used for a color scheme: it cannot be stored and read back under the same name (for example because of &quot;/&quot; or &quot;\&quot;).</source>
         <translation>名称 %1 不能用作配色方案名称：无法以相同名称保存并读回（例如含有 &quot;/&quot; 或 &quot;\&quot;）。</translation>
+    </message>
+</context>
+<context>
+    <name>ZUiSerialPortAssistant</name>
+    <message>
+        <source>Serial Port</source>
+        <comment>SerialPort Assistant</comment>
+        <translation>串口助手</translation>
+    </message>
+    <message>
+        <source>SerialPort</source>
+        <translation>串口</translation>
+    </message>
+    <message>
+        <source>Right click to enter a port that is not listed</source>
+        <translation>右键点击可输入未列出的串口</translation>
+    </message>
+    <message>
+        <source>PortName</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>BaudRate</source>
+        <translation>波特率</translation>
+    </message>
+    <message>
+        <source>DataBits</source>
+        <translation>数据位</translation>
+    </message>
+    <message>
+        <source>StopBits</source>
+        <translation>停止位</translation>
+    </message>
+    <message>
+        <source>Parity</source>
+        <translation>校验位</translation>
+    </message>
+    <message>
+        <source>FlowControl</source>
+        <translation>流控</translation>
+    </message>
+    <message>
+        <source>Clear Statistics</source>
+        <translation>清除统计</translation>
+    </message>
+    <message>
+        <source>Received:</source>
+        <translation>接收:</translation>
+    </message>
+    <message>
+        <source>Bytes</source>
+        <translation>字节</translation>
+    </message>
+    <message>
+        <source>Bytes/s</source>
+        <translation>字节/秒</translation>
+    </message>
+    <message>
+        <source>Transmitted:</source>
+        <translation>发送:</translation>
+    </message>
+    <message>
+        <source>Clear Received</source>
+        <translation>清除接收</translation>
+    </message>
+    <message>
+        <source>Single Transmit</source>
+        <translation>单条发送</translation>
+    </message>
+    <message>
+        <source>Multi Transmit</source>
+        <translation>多条发送</translation>
+    </message>
+    <message>
+        <source>Check Sum</source>
+        <translation>校验和</translation>
+    </message>
+    <message>
+        <source>Calculate</source>
+        <translation>计算</translation>
+    </message>
+    <message>
+        <source>Little Endian</source>
+        <translation>小端</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>The baud rate &quot;%1&quot; is not a valid number. The serial port was not opened.</source>
+        <translation>波特率“%1”不是有效的数字，未打开串口。</translation>
+    </message>
+    <message>
+        <source>Failed to open the serial port,                                                              please check whether the serial port driver                                                               is normal or whether the current serial port is occupied.Error code:</source>
+        <translation>打开串口失败，                                                              请检查串口驱动                                                               是否正常或当前串口是否被占用。错误代码:</translation>
+    </message>
+    <message>
+        <source>Total bytes: </source>
+        <translation>总字节数: </translation>
+    </message>
+    <message>
+        <source>Serial Port</source>
+        <translation>串口</translation>
+    </message>
+    <message>
+        <source>Name or path of a serial port that is not listed:</source>
+        <translation>未列出的串口的名称或路径:</translation>
+    </message>
+    <message>
+        <source>There is no serial port &quot;%1&quot;.</source>
+        <translation>不存在串口“%1”。</translation>
     </message>
 </context>
 <context>

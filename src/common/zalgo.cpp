@@ -377,6 +377,22 @@ QVector<int> ZAlgo::toVectorInt(const QString& text, const QString& separator)
     return values;
 }
 
+QByteArray ZAlgo::StringToHex(QString text)
+{
+    static const QRegularExpression kNotHexDigit(QStringLiteral("[^0-9a-fA-F]"));
+    text.remove(kNotHexDigit);
+    if (text.size() % 2 != 0)
+        text.insert(text.size() - 1, QLatin1Char('0'));
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+QString ZAlgo::HexToString(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral(" ");
+    return QString::fromLatin1(bytes.toHex(' ')) + QLatin1Char(' ');
+}
+
 QString ZAlgo::charToString(quint8 c)
 {
     return QStringLiteral("%1").arg(uint(c), 2, 16, QLatin1Char('0'));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -91,6 +92,13 @@ public:
     // The text split at separator (empty parts kept), each part as an integer
     // (0 when it is no number).
     static QVector<int> toVectorInt(const QString& text, const QString& separator);
+    // Hexadecimal text to bytes: every character that is no hexadecimal
+    // digit is dropped, an odd digit count gets a 0 before its last digit,
+    // then the digits are decoded pairwise ("abc" gives AB 0C).
+    static QByteArray StringToHex(QString text);
+    // Bytes to text: two lower-case digits and one blank per byte ("01 ab ");
+    // an empty input gives a single blank.
+    static QString HexToString(const QByteArray& bytes);
     // The byte as two lower-case hexadecimal digits.
     static QString charToString(quint8 c);
     // The value of one hexadecimal digit, 0 for any other character.

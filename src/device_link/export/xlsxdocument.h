@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+
+// The workbook of the data export: sheets, cells and a save, written with
+// libxlsxwriter in its constant-memory mode. Each sheet streams its rows to a
+// temporary file as soon as the next row begins, so a long export does not
+// grow in memory; rows of one sheet must therefore be written in ascending
+// order.
+//
+// A sheet is put into the workbook once it holds more than one row; until
+// then (its header row only) it can still be deleted. Sheet names are made
+// valid for Excel (at most 31 characters, none of []:*?/\, unique regardless
+// of case): addSheet returns the name given.
+//
+// The workbook is built on a staging file in the temporary folder; saveAs
+// completes it and moves it to its place. When that move fails the staging
+// file stays, holding every row.
+//
+// Not thread-safe: the caller serialises every call.
+class XlsxDocument
+{
+public:
+    static constexpr int kMaxRows = 1048576;  // rows of a sheet, counted from 1
+    static constexpr int kMaxColumns = 16384;
+    static constexpr int kMaxSheetNameLength = 31;
+    static constexpr int kMaxStringLength = 32767;
+
+    XlsxDocument();
+    // Removes an unsaved workbook and its staging file.
+    ~XlsxDocument();
+
+    XlsxDocument(const XlsxDocument&) = delete;
+    XlsxDocument& operator=(const XlsxDocument&) = delete;
+
+    // False when the workbook could not be made (errorString tells why).
+    bool isValid() const { return workbook_ != nullptr; }
+
+    // Adds and selects a sheet named as close to name as Excel allows; the
+    // name given, or an empty text when no sheet can be added.
+    QString addSheet(const QString& name);
+    bool selectSheet(const QString& name);
+    // Deletes a sheet that holds at most one row; false for a sheet that is
+    // already in the workbook or does not exist.
+    bool deleteSheet(const QString& name);
+    QStringList sheetNames() const;
+
+    // Writes one cell of the selected sheet (row and column from 1). Numbers
+    // and booleans stay numbers and booleans; non-finite numbers, dates and
+    // everything else go as text (cut to Excel's longest text); an invalid
+    // value leaves the cell empty.
+    bool write(int row, int column, const QVariant& value);
+
+    // Completes the workbook and moves it to fileName (an existing file is
+    // replaced). The document is closed afterwards, whatever the result.
+    bool saveAs(const QString& fileName);
+
+    QString errorString() const { return errorString_; }
+    // Where the workbook is built; after a failed move it holds the rows.
+    QString stagingFileName() const { return stagingFileName_; }
+
+private:
+    struct Cell
+    {
+        int row;
+        int column;
+        QVariant value;
+    };
+    struct Sheet
+    {
+        QString name;
+        lxw_worksheet* worksheet = nullptr; // null while the sheet is pending
+        QVector<Cell> pending;              // the cells of its first row until then
+        int pendingRow = 0;
+    };
+
+    Sheet* findSheet(const QString& name);
+    bool materialize(Sheet& sheet);
+    bool writeCell(lxw_worksheet* worksheet, int row, int column, const QVariant& value);
+    QString validSheetName(const QString& name) const;
+
+    lxw_workbook* workbook_ = nullptr;
+    QByteArray temporaryFolder_; // libxlsxwriter's scratch files; lives as long as the workbook
+    QString stagingFileName_;
+    std::vector<std::unique_ptr<Sheet>> sheets_;
+    Sheet* selected_ = nullptr;
+    QString errorString_;
+};

@@ -1,0 +1,131 @@
+#include "device_link/protocol/protocolbase.h"
+
+#include "ModelView/View/currentmodelmanager.h"
+#include "common/hidedfeature.h"
+#include "common/zalgo.h"
+#include "common/zlog.h"
+
+#include <QMutexLocker>
+#include <QSettings>
+
+#include <atomic>
+
+const QString ProtocolBase::kDiagnosticsFeatureCode = QStringLiteral("b5d09c3e-1fa8-4b62-b0e7-5c1d93f6e80a");
+const QString ProtocolBase::kKeepUsedProtocolsFeatureCode = QStringLiteral("e8f3a61d-0c97-4d25-9e4b-a7d2056c31fb");
+
+QMutex ProtocolBase::registryMutex_;
+QList<ProtocolBase*> ProtocolBase::allUsedProtocols_;
+HidedFeature* ProtocolBase::keepUsedProtocolsFeature = nullptr;
+
+namespace {
+// Set by the keep feature; while true, protocols switched off stay registered.
+std::atomic<bool> keepUsedProtocols{false};
+} // namespace
+
+ProtocolBase::ProtocolBase(const QString& name, QObject* parent)
+    : QObject(parent)
+    , name_(name)
+{
+    const QStringList codes = QSettings().value(QStringLiteral("HidedFeatures")).toStringList();
+    isDiagnosticsEnabled_ = codes.contains(kDiagnosticsFeatureCode, Qt::CaseSensitive);
+}
+
+ProtocolBase::~ProtocolBase()
+{
+    isUsingForRead_ = false;
+    QMutexLocker locker(&registryMutex_);
+    removeFromRegistryLocked();
+}
+
+void ProtocolBase::removeFromRegistryLocked()
+{
+    allUsedProtocols_.removeAll(this);
+}
+
+void ProtocolBase::ensureKeepFeature()
+{
+    if (keepUsedProtocolsFeature)
+        return;
+    // The hidden-features registry owns the feature.
+    keepUsedProtocolsFeature = new HidedFeature(kKeepUsedProtocolsFeatureCode,
+                                                [](bool enabled) { keepUsedProtocols = enabled; });
+}
+
+void ProtocolBase::setIsUsingForRead(bool on)
+{
+    if (on == isUsingForRead_)
+        return;
+    if (on && header_.isEmpty()) {
+        zWarning().noquote() << name_ << "has no header bytes and is not registered for reading";
+        return;
+    }
+    isUsingForRead_ = on;
+    if (on) {
+        QMutexLocker locker(&registryMutex_);
+        if (!allUsedProtocols_.contains(this))
+            allUsedProtocols_.append(this);
+        return;
+    }
+    ensureKeepFeature();
+    if (keepUsedProtocols)
+        return;
+    QMutexLocker locker(&registryMutex_);
+    allUsedProtocols_.removeOne(this);
+}
+
+QList<ProtocolBase*> ProtocolBase::allUsedProtocols()
+{
+    QMutexLocker locker(&registryMutex_);
+    return allUsedProtocols_;
+}
+
+void ProtocolBase::updateData(const QByteArray& frame)
+{
+    if (ModelManager* current = currentModelManager())
+        modelManager_ = current;
+    if (!isStaticResourceGenerated_) {
+        isStaticResourceGenerated_ = true;
+        generateStaticResource();
+    }
+    handleData(frame);
+    if (emitParseFinished_)
+        emit dataParseFinished();
+}
+
+bool ProtocolBase::updateLength(const char* data, unsigned long available)
+{
+    Q_UNUSED(data)
+    Q_UNUSED(available)
+    return true;
+}
+
+bool ProtocolBase::verify(const char* data)
+{
+    return ZAlgo::verifyCheckSum8(data, static_cast<unsigned short>(length_));
+}
+
+void ProtocolBase::generateStaticResource()
+{
+}
+
+namespace {
+template <typename Byte>
+void fillCheckSum32(Byte (&frame)[32])
+{
+    quint64 sum = 0;
+    for (int i = 0; i < 31; ++i)
+        sum += static_cast<quint8>(frame[i]);
+    zDebug() << "std::accumulate:" << sum;
+    frame[31] = static_cast<Byte>(sum & 0xFF);
+}
+} // namespace
+
+void updateFrameCheckSum(char (&frame)[32])
+{
+    fillCheckSum32(frame);
+}
+
+void updateFrameCheckSum(quint8 (&frame)[32])
+{
+    fillCheckSum32(frame);
+}

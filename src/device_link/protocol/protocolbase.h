@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class HidedFeature;
+class ModelManager;
+
+// Base of every frame decoder. It tells the frame extraction how to find and
+// check a frame in the byte stream (header, tail, fixed or self-described
+// length, checksum), registers the protocol for reading, and hands every
+// verified frame to the decoder (updateData).
+//
+// Protocol objects live in the GUI thread; updateLength and verify run in the
+// frame-extraction thread, updateData with generateStaticResource and
+// handleData in the frame-processing thread. Decoders take a frame's length
+// from the frame they are given, not from length_, which the extraction
+// rewrites for the next candidate.
+class ProtocolBase : public QObject
+{
+    Q_OBJECT
+public:
+    // Feature code that adds diagnostic values to decoders and their windows;
+    // read once when a protocol object is made.
+    static const QString kDiagnosticsFeatureCode;
+    // Feature code that keeps protocols switched off in the reading registry.
+    static const QString kKeepUsedProtocolsFeatureCode;
+
+    ProtocolBase(const QString& name, QObject* parent = nullptr);
+    // Always leaves the reading registry, so that no pass ever sees a
+    // destroyed protocol.
+    ~ProtocolBase() override;
+
+    bool isFixedLength() const { return isFixedLength_; }
+    int length() const { return length_; }
+    int minLength() const { return minLength_; }
+    const QByteArray& header() const { return header_; }
+    const QByteArray& tail() const { return tail_; }
+    const QString& name() const { return name_; }
+    const QStringList& exportHeaders() const { return exportHeaders_; }
+    bool isUsingForRead() const { return isUsingForRead_; }
+    bool isStaticResourceGenerated() const { return isStaticResourceGenerated_; }
+    bool isDiagnosticsEnabled() const { return isDiagnosticsEnabled_; }
+    ModelManager* modelManager() const { return modelManager_; }
+
+    // Registers (on) or unregisters (off) the protocol for reading. GUI
+    // thread. A protocol without header bytes is refused (logged).
+    void setIsUsingForRead(bool on);
+    // The protocols registered for reading, in order of registration.
+    static QList<ProtocolBase*> allUsedProtocols();
+
+    // One verified frame to the decoder: publishes into the current model,
+    // makes the static resources before the first frame, decodes, and emits
+    // dataParseFinished when asked to. Frame-processing thread.
+    void updateData(const QByteArray& frame);
+
+    // Whether the length of the frame starting at data (available bytes from
+    // there to the end of the buffer) is known; may set length_. The default
+    // suits fixed-length frames: true, nothing changed.
+    virtual bool updateLength(const char* data, unsigned long available);
+    // Whether the length_ bytes at data form a good frame. Default: the 8-bit
+    // sum of all bytes but the last equals the last.
+    virtual bool verify(const char* data);
+    // Makes the decoder's fixed model items; runs once, before the first frame.
+    virtual void generateStaticResource();
+    // The decoder proper.
+    virtual void handleData(const QByteArray& frame) = 0;
+
+signals:
+    void dataParseFinished();
+
+public:
+    // What the extraction needs; subclasses set them in their constructors.
+    bool isFixedLength_ = true; // false: the frame ends with tail_
+    int length_ = 0;            // length of the current frame
+    int minLength_ = 0;         // smallest acceptable measured length
+    QByteArray header_;
+    QByteArray tail_;
+
+protected:
+    ModelManager* modelManager_ = nullptr; // frame-processing thread only
+
+private:
+    bool isUsingForRead_ = false;
+    bool isStaticResourceGenerated_ = false; // frame-processing thread only
+
+public:
+    QString name_;
+    QStringList exportHeaders_;       // column titles of the export sheet
+    bool emitParseFinished_ = false;  // emit dataParseFinished after each frame
+    bool isDiagnosticsEnabled_ = false;
+
+private:
+    friend class ProtocolFrameExtraction;
+
+    // Removes the object from the registry; registryMutex_ must be held.
+    void removeFromRegistryLocked();
+    static void ensureKeepFeature();
+
+    // The reading registry. Changed in the GUI thread; the extraction holds
+    // the lock while a pass uses the registered protocols, so a protocol
+    // cannot be destroyed under a running pass.
+    static QMutex registryMutex_;
+    static QList<ProtocolBase*> allUsedProtocols_;
+    static HidedFeature* keepUsedProtocolsFeature;
+};
+
+// Writes the 8-bit sum of bytes 0 to 30 of a 32-byte command frame into byte
+// 31 and logs the full sum.
+void updateFrameCheckSum(char (&frame)[32]);
+void updateFrameCheckSum(quint8 (&frame)[32]);

@@ -1,0 +1,214 @@
+#include "device_link/protocol/protocolframeextraction.h"
+
+#include "common/zlog.h"
+#include "common/zthreadmanager.h"
+#include "device_link/protocol/protocolbase.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <cstring>
+
+ProtocolFrameExtraction* ProtocolFrameExtraction::me = nullptr;
+
+namespace {
+
+bool inGuiThread()
+{
+    const QThread* gui = ZThreadManager::me ? ZThreadManager::me->threadOf(ZThreadManager::kThreadGui)
+                                            : (QCoreApplication::instance() ? QCoreApplication::instance()->thread()
+                                                                            : nullptr);
+    return QThread::currentThread() == gui;
+}
+
+// First position at or after from where needle starts in data; -1 if none.
+int findBytes(const char* data, int size, int from, const char* needle, int needleSize)
+{
+    if (needleSize <= 0 || from < 0)
+        return -1;
+    const char first = needle[0];
+    const char* p = data + from;
+    const char* const last = data + size - needleSize; // last possible start
+    while (p <= last) {
+        p = static_cast<const char*>(std::memchr(p, first, std::size_t(last - p) + 1));
+        if (!p)
+            return -1;
+        if (needleSize == 1 || std::memcmp(p + 1, needle + 1, std::size_t(needleSize - 1)) == 0)
+            return int(p - data);
+        ++p;
+    }
+    return -1;
+}
+
+} // namespace
+
+ProtocolFrameExtraction* ProtocolFrameExtraction::createInstance(QObject* parent)
+{
+    if (!me)
+        me = new ProtocolFrameExtraction(parent);
+    return me;
+}
+
+ProtocolFrameExtraction::ProtocolFrameExtraction(QObject* parent)
+    : QObject(parent)
+{
+    ProtocolDataProcessor* processor = ProtocolDataProcessor::createInstance(nullptr);
+    ZThreadManager::moveObjectToThread(processor, ZThreadManager::kThreadDataProcessing);
+    timerId_ = startTimer(1, Qt::PreciseTimer);
+    if (timerId_ == 0)
+        qFatal("%s| %s", qPrintable(zTimePrefix()), "protocol frame extraction handle timer create failed");
+}
+
+ProtocolFrameExtraction::~ProtocolFrameExtraction()
+{
+    if (timerId_ != 0)
+        killTimer(timerId_);
+    if (me == this)
+        me = nullptr;
+}
+
+void ProtocolFrameExtraction::appendNewData(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    QMutexLocker locker(&inputMutex_);
+    input_.append(bytes);
+}
+
+void ProtocolFrameExtraction::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != timerId_ || !isEnabled_.load(std::memory_order_relaxed))
+        return;
+    if (inGuiThread())
+        zDebug() << "ProtocolFrameExtraction shouldn't be in gui thread";
+    handleData();
+}
+
+int ProtocolFrameExtraction::findTail(int protocolIndex, const QByteArray& tail, int from)
+{
+    // Searches of one protocol within a pass reuse the last answer: a search
+    // from a later start finds the same tail as long as it lies after that
+    // start, and no tail at all when there was none.
+    TailSearch& last = tailSearches_[std::size_t(protocolIndex)];
+    if (last.from >= 0 && last.from <= from && (last.hit < 0 || last.hit >= from))
+        return last.hit;
+    last.from = from;
+    last.hit = findBytes(passData_, passSize_, from, tail.constData(), tail.size());
+    return last.hit;
+}
+
+void ProtocolFrameExtraction::handleData()
+{
+    QByteArray taken;
+    {
+        QMutexLocker locker(&inputMutex_);
+        if (input_.isEmpty())
+            return;
+        taken.swap(input_);
+    }
+
+    // The registry stays locked for the pass, so that no protocol in use here
+    // can be destroyed meanwhile.
+    QMutexLocker registryLocker(&ProtocolBase::registryMutex_);
+    const QList<ProtocolBase*> protocols = ProtocolBase::allUsedProtocols_;
+
+    QByteArray buffer;
+    if (leftover_.isEmpty()) {
+        buffer.swap(taken);
+    } else {
+        buffer.swap(leftover_);
+        buffer.append(taken);
+        taken.clear();
+    }
+    leftover_.clear();
+    const int size = buffer.size();
+    const char* const data = buffer.constData();
+    keepFrom_ = size;
+    passData_ = data;
+    passSize_ = size;
+
+    // Candidates: every non-overlapping occurrence of every header.
+    candidates_.clear();
+    int longestHeader = 0;
+    bool hasTail = false;
+    for (int i = 0; i < protocols.size(); ++i) {
+        const ProtocolBase* protocol = protocols.at(i);
+        const QByteArray& header = protocol->header_;
+        const int headerSize = header.size();
+        if (headerSize == 0)
+            continue; // never registered; kept out of the search all the same
+        longestHeader = std::max(longestHeader, headerSize);
+        hasTail = hasTail || !protocol->isFixedLength_;
+        for (int hit = findBytes(data, size, 0, header.constData(), headerSize); hit >= 0;
+             hit = findBytes(data, size, hit + headerSize, header.constData(), headerSize)) {
+            candidates_.push_back(FrameCandidate{i, hit, protocol->length_});
+        }
+    }
+    if (protocols.size() > 1) {
+        std::sort(candidates_.begin(), candidates_.end(), [](const FrameCandidate& a, const FrameCandidate& b) {
+            return a.offset != b.offset ? a.offset < b.offset : a.length < b.length;
+        });
+    }
+    if (hasTail)
+        tailSearches_.assign(std::size_t(protocols.size()), TailSearch());
+
+    // Walk: settle the length, verify, accept. Candidates that start inside an
+    // accepted frame are passed over.
+    int acceptedEnd = 0;
+    for (const FrameCandidate& candidate : candidates_) {
+        if (candidate.offset < acceptedEnd)
+            continue;
+        ProtocolBase* protocol = protocols.at(candidate.protocolIndex);
+        const char* const start = data + candidate.offset;
+        const int remaining = size - candidate.offset;
+        bool complete;
+        if (protocol->isFixedLength_) {
+            complete = protocol->updateLength(start, static_cast<unsigned long>(remaining))
+                && remaining >= protocol->length_;
+        } else {
+            const int hit = findTail(candidate.protocolIndex, protocol->tail_,
+                                     candidate.offset + protocol->header_.size());
+            if (hit < 0) {
+                complete = false;
+            } else {
+                const int measured = hit - candidate.offset + protocol->tail_.size();
+                if (measured >= protocol->minLength_)
+                    protocol->length_ = measured;
+                complete = protocol->length_ <= remaining;
+            }
+        }
+        if (!complete) {
+            if (keepFrom_ == size)
+                keepFrom_ = candidate.offset;
+            continue;
+        }
+        const int length = protocol->length_;
+        if (length < 1 || !protocol->verify(start))
+            continue; // a frame without bytes is no frame
+        accepted_.push_back(ProtocolDataProcessor::QueuedFrame{protocol, QByteArray(start, length)});
+        keepFrom_ = size;
+        acceptedEnd = candidate.offset + length;
+    }
+    if (!accepted_.empty()) {
+        if (ProtocolDataProcessor::me)
+            ProtocolDataProcessor::me->appendFrames(accepted_);
+        accepted_.clear();
+    }
+
+    // Leftover: from the first incomplete candidate after the last accepted
+    // frame; otherwise the tail that may hold the start of a header split
+    // between two chunks (the longest header less one byte, at least the last
+    // byte, and nothing of an accepted frame but its last byte).
+    if (keepFrom_ < size) {
+        leftover_ = buffer.mid(keepFrom_);
+    } else {
+        int from = std::max(size - std::max(1, longestHeader - 1), acceptedEnd);
+        from = std::min(from, size - 1);
+        leftover_ = buffer.mid(from);
+    }
+    passData_ = nullptr;
+    passSize_ = 0;
+}

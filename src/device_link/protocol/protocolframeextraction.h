@@ -1,0 +1,77 @@
+#pragma once
+
+#include "device_link/protocol/protocoldataprocessor.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+
+#include <atomic>
+#include <vector>
+
+class ProtocolBase;
+
+// Finds the frames of every protocol registered for reading in the raw byte
+// stream, every millisecond in the frame-extraction thread: candidates by
+// header, ordered by offset, each length settled (fixed, self-described or up
+// to the tail), verified, accepted frames queued to the ProtocolDataProcessor,
+// the unconsumed rest kept for the next pass.
+//
+// The main window makes it (which makes the processor and moves that to the
+// frame-processing thread), moves it to the frame-extraction thread, sets
+// isEnabled_ once the threads run, and connects the serial port's data
+// directly to appendNewData.
+class ProtocolFrameExtraction : public QObject
+{
+    Q_OBJECT
+public:
+    // One possible frame start in the pass buffer.
+    struct FrameCandidate
+    {
+        qint32 protocolIndex; // into the pass's copy of the registry
+        qint32 offset;        // of the header in the pass buffer
+        qint32 length;        // the protocol's length when found; for ordering only
+    };
+
+    static ProtocolFrameExtraction* me;
+    static ProtocolFrameExtraction* createInstance(QObject* parent = nullptr);
+    ~ProtocolFrameExtraction() override;
+
+    // Appends raw bytes for the next pass; empty input is ignored. Any thread.
+    void appendNewData(const QByteArray& bytes);
+
+    // One pass over the bytes appended since the last pass.
+    void handleData();
+
+    // The bytes kept from the last pass (frame-extraction thread).
+    const QByteArray& leftover() const { return leftover_; }
+
+    // Passes run only while true.
+    std::atomic<bool> isEnabled_{false};
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    explicit ProtocolFrameExtraction(QObject* parent);
+
+    int findTail(int protocolIndex, const QByteArray& tail, int from);
+
+    QMutex inputMutex_;
+    QByteArray input_;    // guarded by inputMutex_
+    QByteArray leftover_;
+    int keepFrom_ = 0;
+    std::vector<FrameCandidate> candidates_;
+    int timerId_ = 0;
+
+    // Scratch of a pass, kept so that their memory is reused.
+    const char* passData_ = nullptr;
+    int passSize_ = 0;
+    std::vector<ProtocolDataProcessor::QueuedFrame> accepted_;
+    struct TailSearch
+    {
+        int from = -1; // where the last search began; -1: none yet
+        int hit = -1;  // what it found; -1: no tail from there on
+    };
+    std::vector<TailSearch> tailSearches_;
+};

@@ -1,0 +1,188 @@
+#include "device_link/serial/widgetsinglesend.h"
+
+#include "common/widgets/zbuttontexteditable.h"
+#include "device_link/serial/zhexinputfilter.h"
+#include "device_link/serial/zserialport.h"
+#include "device_link/serial/ztransmitdatawidget.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTextCodec>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const QString WidgetSingleSend::kGroup = QStringLiteral("SerialPort/MultiSend");
+
+WidgetSingleSend::WidgetSingleSend(ZSerialPort* port, const Data& data, QWidget* parent)
+    : QWidget(parent)
+    , port_(port)
+    , name_(data.name)
+    , nameButton_(new ZButtonTextEditable(data.name, this))
+    , contentEdit_(new QPlainTextEdit(data.content, this))
+    , hexBox_(new QCheckBox(tr("Hex"), this))
+    , timedBox_(new QCheckBox(tr("Timed Send(ms)"), this))
+    , periodBox_(new QSpinBox(this))
+    , detailsToggle_(new QToolButton(this))
+    , timer_(new QTimer(this))
+{
+    nameButton_->setObjectName(QStringLiteral("nameButton"));
+    contentEdit_->setObjectName(QStringLiteral("contentEdit"));
+    hexBox_->setObjectName(QStringLiteral("hexBox"));
+    timedBox_->setObjectName(QStringLiteral("timedBox"));
+    periodBox_->setObjectName(QStringLiteral("periodBox"));
+    detailsToggle_->setObjectName(QStringLiteral("detailsToggle"));
+
+    nameButton_->setMinimumWidth(70);
+    hexBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    hexBox_->setChecked(data.hex);
+    timedBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    periodBox_->setRange(1, 100000000);
+    periodBox_->setValue(data.period);
+    periodBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    detailsToggle_->setCheckable(true);
+    detailsToggle_->setAutoRaise(true);
+    detailsToggle_->setFixedWidth(12);
+    detailsToggle_->setChecked(data.showDetails);
+    timer_->setTimerType(Qt::PreciseTimer);
+    new ZHexInputFilter(contentEdit_, [this] { return hexBox_->isChecked(); });
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(nameButton_);
+    row->addWidget(hexBox_);
+    row->addWidget(timedBox_);
+    row->addWidget(periodBox_);
+    row->addWidget(detailsToggle_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(contentEdit_);
+
+    connect(nameButton_, &QPushButton::clicked, this, &WidgetSingleSend::send);
+    connect(nameButton_, &ZButtonTextEditable::textEditFinished, this, &WidgetSingleSend::handleNameEdited);
+    connect(timer_, &QTimer::timeout, this, &WidgetSingleSend::send);
+    connect(timedBox_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            timer_->start(periodBox_->value());
+        else
+            timer_->stop();
+    });
+    connect(periodBox_, &QSpinBox::editingFinished, this, [this] {
+        if (timer_->isActive() && timer_->interval() != periodBox_->value())
+            timer_->start(periodBox_->value());
+    });
+    connect(detailsToggle_, &QToolButton::toggled, this, &WidgetSingleSend::applyDetails);
+    applyDetails(data.showDetails);
+
+    handleStatusChanged(port_->isOpen());
+    connect(port_, &ZSerialPort::statusChanged, this, &WidgetSingleSend::handleStatusChanged);
+}
+
+WidgetSingleSend::~WidgetSingleSend()
+{
+    updateSettings();
+}
+
+WidgetSingleSend::Data WidgetSingleSend::data() const
+{
+    Data values;
+    values.name = name_;
+    values.content = contentEdit_->toPlainText();
+    values.hex = hexBox_->isChecked();
+    values.period = periodBox_->value();
+    values.showDetails = detailsToggle_->isChecked();
+    return values;
+}
+
+void WidgetSingleSend::handleNameEdited(const QString& text)
+{
+    if (text == name_)
+        return;
+    QString refusal;
+    if (text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\')))
+        refusal = tr("The name \"%1\" cannot be used: a name must not contain \"/\" or \"\\\".").arg(text);
+    else if (!text.isEmpty() && nameTaken_ && nameTaken_(this, text))
+        refusal = tr("The name \"%1\" cannot be used: another send item already has it.").arg(text);
+    if (refusal.isEmpty()) {
+        setName(text);
+        return;
+    }
+    // The settings group is named after the item: such a name would split
+    // the group or share it with another item, and an item would be lost.
+    nameButton_->setText(name_);
+    QMessageBox::warning(this, tr("Error"), refusal);
+}
+
+void WidgetSingleSend::setName(const QString& name)
+{
+    if (name == name_)
+        return;
+    nameButton_->setText(name);
+    if (!name_.isEmpty()) {
+        QSettings settings;
+        settings.setIniCodec(QTextCodec::codecForLocale());
+        settings.remove(kGroup + QLatin1Char('/') + name_);
+    }
+    name_ = name;
+    updateSettings();
+    if (name_.isEmpty()) {
+        emit removed(this);
+        deleteLater();
+    }
+}
+
+void WidgetSingleSend::setContent(const QString& text)
+{
+    if (text == contentEdit_->toPlainText())
+        return;
+    contentEdit_->setPlainText(text);
+    updateSettings();
+}
+
+void WidgetSingleSend::updateSettings()
+{
+    const QString content = contentEdit_->toPlainText();
+    if (name_.isEmpty() || content.isEmpty())
+        return;
+    QSettings settings;
+    settings.setIniCodec(QTextCodec::codecForLocale());
+    settings.setValue(kGroup + QLatin1Char('/') + name_ + QStringLiteral("/Content"), content);
+}
+
+void WidgetSingleSend::handleStatusChanged(bool isOpen)
+{
+    if (!isOpen && timedBox_->isCheckable())
+        timedBox_->setChecked(false);
+    nameButton_->setEnabled(isOpen);
+    timedBox_->setEnabled(isOpen);
+}
+
+void WidgetSingleSend::editName()
+{
+    nameButton_->setEditEnabled();
+}
+
+void WidgetSingleSend::send()
+{
+    const QString text = contentEdit_->toPlainText();
+    QByteArray bytes;
+    if (!ZTransmitDataWidget::encodeText(text, hexBox_->isChecked(), &bytes)) {
+        timedBox_->setChecked(false);
+        QMessageBox::warning(this, tr("Error"), ZTransmitDataWidget::hexRefusedMessage(text));
+        return;
+    }
+    port_->write(bytes);
+}
+
+void WidgetSingleSend::applyDetails(bool show)
+{
+    hexBox_->setVisible(show);
+    timedBox_->setVisible(show);
+    periodBox_->setVisible(show);
+    contentEdit_->setVisible(show);
+    detailsToggle_->setArrowType(show ? Qt::LeftArrow : Qt::RightArrow);
+}

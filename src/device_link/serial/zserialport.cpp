@@ -1,0 +1,211 @@
+#include "device_link/serial/zserialport.h"
+
+#include "common/zlog.h"
+#include "common/ztimermanager.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QSerialPortInfo>
+#include <QTimer>
+
+namespace {
+// The device file behind a port name: a path stays as it is, a bare name
+// lives in /dev.
+QString deviceFile(const QString& name)
+{
+    return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+}
+} // namespace
+
+ZSerialPort::ZSerialPort(QObject* parent)
+    : QSerialPort(parent)
+{
+    {
+        QDebug line = zDebug() << "supported baudrates:";
+        line << QSerialPortInfo::standardBaudRates();
+    }
+
+    connect(this, &QSerialPort::readyRead, this, &ZSerialPort::handleReadyRead);
+    connect(this, &QSerialPort::aboutToClose, this, &ZSerialPort::handleAboutToClose);
+    connect(this, &QSerialPort::errorOccurred, this, &ZSerialPort::handleErrorClosing);
+
+    scanTimer_ = new QTimer(this);
+    connect(scanTimer_, &QTimer::timeout, this, &ZSerialPort::scanExistPorts);
+    scanTimer_->start(kScanIntervalMs);
+
+    statisticsTimer_ = new QTimer(this);
+    statisticsTimer_->setTimerType(Qt::PreciseTimer);
+    statisticsTimer_->setInterval(kStatisticsIntervalMs);
+    connect(statisticsTimer_, &QTimer::timeout, this, &ZSerialPort::updateStatistics);
+
+    connect(this, &QSerialPort::errorOccurred, this, &ZSerialPort::handleErrorLogging);
+    connect(this, &QSerialPort::dataTerminalReadyChanged, this, [](bool set) {
+        zInfo().noquote() << "dataTerminalReadyChanged:" << (set ? "true" : "false");
+    });
+    connect(this, &QSerialPort::requestToSendChanged, this, [](bool set) {
+        zInfo().noquote() << "requestToSendChanged:" << (set ? "true" : "false");
+    });
+}
+
+bool ZSerialPort::open(int count)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool opened = false;
+    for (int i = 0; i < count; ++i) {
+        if (QSerialPort::open(QIODevice::ReadWrite)) {
+            zInfo().noquote() << elapsed.elapsed() << "ms elapsed after open serialport";
+            opened = true;
+            break;
+        }
+        ZTimerManager::delay(kOpenRetryMs);
+    }
+    printError(QStringLiteral("open"));
+    if (opened) {
+        scanTimer_->stop();
+        statisticsTimer_->start();
+        emit statusChanged(true);
+    }
+    return opened;
+}
+
+qint64 ZSerialPort::write(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return 0;
+    sentBytes_ += quint64(bytes.size());
+    const qint64 written = QSerialPort::write(bytes);
+    if (written < bytes.size())
+        zCritical().noquote()
+            << QStringLiteral("serialport write data missing,need %1 actually %2").arg(bytes.size()).arg(written);
+    flush();
+    printError(QStringLiteral("write"));
+    return written;
+}
+
+bool ZSerialPort::setBaudRate(int rate, QSerialPort::Directions directions)
+{
+    if (rate < 1)
+        return false;
+    const qint32 oldRate = baudRate(QSerialPort::AllDirections);
+    if (rate == oldRate)
+        return true;
+    const bool wasOpen = isOpen();
+    if (bytesToWrite() > 0)
+        zDebug().noquote() << bytesToWrite() << " bytes wait Write before change baudrate to " << rate;
+    const bool result = QSerialPort::setBaudRate(rate, directions);
+    if (error() != QSerialPort::NoError)
+        zCritical().noquote().nospace() << "try change baudrate from " << oldRate << " to " << rate
+                                        << ",error occured:" << errorName();
+    if (wasOpen)
+        ZTimerManager::delay(kBaudSettleMs);
+    return result;
+}
+
+void ZSerialPort::clearStatistics()
+{
+    receivedBytes_ = receivedAtLastTick_ = receivedPerSecond_ = 0;
+    sentBytes_ = sentAtLastTick_ = sentPerSecond_ = 0;
+    emit statisticsUpdated();
+}
+
+void ZSerialPort::updateStatistics()
+{
+    receivedPerSecond_ = receivedBytes_ - receivedAtLastTick_;
+    receivedAtLastTick_ = receivedBytes_;
+    sentPerSecond_ = sentBytes_ - sentAtLastTick_;
+    sentAtLastTick_ = sentBytes_;
+    emit statisticsUpdated();
+}
+
+void ZSerialPort::scanExistPorts()
+{
+    QStringList names;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : ports) {
+        if (!info.portName().isEmpty())
+            names << info.portName();
+    }
+    for (const QString& name : qAsConst(unlistedPorts_)) {
+        if (!names.contains(name) && QFileInfo::exists(deviceFile(name)))
+            names << name;
+    }
+    if (names == portNames_)
+        return;
+    emit existedPortsChanged(names);
+    if (names.size() == 1 && portNames_.isEmpty())
+        emit singlePortInserted();
+    portNames_ = names;
+}
+
+void ZSerialPort::printError(const QString& where)
+{
+    if (error() == QSerialPort::NoError)
+        return;
+    zCritical().noquote() << QStringLiteral("in %1 ,error occured:%2").arg(where, errorName());
+}
+
+QString ZSerialPort::errorName() const
+{
+    const QMetaObject& meta = QSerialPort::staticMetaObject;
+    const QMetaEnum errors = meta.enumerator(meta.indexOfEnumerator("SerialPortError"));
+    return QString::fromLatin1(errors.valueToKey(error()));
+}
+
+void ZSerialPort::addUnlistedPort(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || unlistedPorts_.contains(trimmed))
+        return;
+    unlistedPorts_ << trimmed;
+    if (!isOpen())
+        scanExistPorts();
+}
+
+int ZSerialPort::msWaitReturnInfo(int baudRate, int bytes, int extraMs)
+{
+    if (baudRate < 1) {
+        zWarning() << "no reply time for the baud rate" << baudRate;
+        return extraMs;
+    }
+    const qint64 bits = qint64(bytes) * 2000;
+    return int(extraMs + double(bits) * 10.0 / baudRate + 0.5);
+}
+
+void ZSerialPort::handleReadyRead()
+{
+    const QByteArray chunk = readAll();
+    if (chunk.isEmpty())
+        return;
+    receivedBytes_ += quint64(chunk.size());
+    emit dataArrived(chunk);
+}
+
+void ZSerialPort::handleAboutToClose()
+{
+    scanTimer_->start(kScanIntervalMs);
+    statisticsTimer_->stop();
+    emit statusChanged(false);
+}
+
+void ZSerialPort::handleErrorClosing(QSerialPort::SerialPortError error)
+{
+    // The device was unplugged or taken away: give the port up. Some
+    // drivers (pseudo terminals among them) report a vanished device as a
+    // read error at every turn of the event loop; the port is given up then
+    // too instead of spinning on it.
+    const bool taken = error == QSerialPort::PermissionError || error == QSerialPort::ResourceError;
+    const bool vanished = error == QSerialPort::ReadError && !QFileInfo::exists(deviceFile(portName()));
+    if ((taken || vanished) && isOpen())
+        close();
+}
+
+void ZSerialPort::handleErrorLogging(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError)
+        return;
+    const QMetaObject& meta = QSerialPort::staticMetaObject;
+    const QMetaEnum errors = meta.enumerator(meta.indexOfEnumerator("SerialPortError"));
+    zCritical().noquote() << "serialport error occurred:" << errors.valueToKey(error);
+}

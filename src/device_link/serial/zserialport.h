@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QSerialPort>
+#include <QStringList>
+
+class QTimer;
+
+// The program's one serial connection. Lives in the GUI thread. Every chunk
+// read is forwarded at once and whole as dataArrived; framing is left to the
+// receivers. While closed the list of ports is scanned every 100 ms, while
+// open the byte statistics tick every 1000 ms.
+class ZSerialPort : public QSerialPort
+{
+    Q_OBJECT
+public:
+    explicit ZSerialPort(QObject* parent = nullptr);
+
+    // A single attempt with an open mode, as QSerialPort has it.
+    using QSerialPort::open;
+    // Up to count attempts to open for reading and writing, 100 ms apart.
+    bool open(int count);
+    // Writes the bytes and returns the count written (0 for empty input).
+    qint64 write(const QByteArray& bytes);
+    // Changes the line rate; false for a rate below 1 or when the port
+    // refuses it. Waits 100 ms after a change on an open port.
+    bool setBaudRate(int rate, QSerialPort::Directions directions = QSerialPort::AllDirections);
+
+    void clearStatistics();
+    void updateStatistics();
+    void scanExistPorts();
+    // Logs the pending port error, if any, as having happened in where.
+    void printError(const QString& where);
+    // The current error's enumerator key, e.g. "ResourceError".
+    QString errorName() const;
+
+    // Ports that the system's enumeration does not list (pseudo terminals,
+    // ports of unusual drivers) but that the user named by path. The scan
+    // lists them after the enumerated ports as long as their device exists.
+    void addUnlistedPort(const QString& name);
+    QStringList unlistedPorts() const { return unlistedPorts_; }
+
+    QStringList portNames() const { return portNames_; }
+    quint64 receivedBytes() const { return receivedBytes_; }
+    quint64 receivedPerSecond() const { return receivedPerSecond_; }
+    quint64 sentBytes() const { return sentBytes_; }
+    quint64 sentPerSecond() const { return sentPerSecond_; }
+
+    // Time in ms to wait for a reply of bytes bytes at baudRate: twice the
+    // wire time at ten bits a byte, rounded half up, plus extraMs.
+    static int msWaitReturnInfo(int baudRate, int bytes, int extraMs);
+
+    static constexpr int kScanIntervalMs = 100;
+    static constexpr int kStatisticsIntervalMs = 1000;
+    static constexpr int kOpenRetryMs = 100;
+    static constexpr int kBaudSettleMs = 100;
+
+signals:
+    void dataArrived(QByteArray byteArray);
+    void statusChanged(bool isOpen);
+    void existedPortsChanged(QStringList portNames);
+    void singlePortInserted();
+    void statisticsUpdated();
+
+private:
+    void handleReadyRead();
+    void handleAboutToClose();
+    void handleErrorClosing(QSerialPort::SerialPortError error);
+    void handleErrorLogging(QSerialPort::SerialPortError error);
+
+    QStringList portNames_;
+    QTimer* scanTimer_ = nullptr;
+    QTimer* statisticsTimer_ = nullptr;
+    quint64 receivedBytes_ = 0;
+    quint64 receivedAtLastTick_ = 0;
+    quint64 receivedPerSecond_ = 0;
+    quint64 sentBytes_ = 0;
+    quint64 sentAtLastTick_ = 0;
+    quint64 sentPerSecond_ = 0;
+    QStringList unlistedPorts_;
+};

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "common/widgets/zmainwindow.h"
+
+#include <QSettings>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTextDecoder;
+class QToolButton;
+class PlainTextEditWithFile;
+class WidgetMultiSend;
+class ZComboBox;
+class ZComboBoxEditable;
+class ZSerialPort;
+class ZTransmitDataWidget;
+
+// The serial terminal: chooses, configures, opens and closes the program's
+// one serial port, shows the bytes that arrive and the byte statistics,
+// sends data and computes byte-sum checksums. It owns the port; the rest of
+// the program reaches it through serialPortHandle() or the
+// ZSerialPortInterface mix-in. The line settings live under "SerialPort/".
+class ZUiSerialPortAssistant : public ZMainWindow
+{
+    Q_OBJECT
+public:
+    static ZUiSerialPortAssistant* me;
+
+    // Makes the window on the first call; later calls return it. The parent
+    // is not used: the window is always top-level.
+    static ZUiSerialPortAssistant* createInstance(QWidget* parent);
+    ~ZUiSerialPortAssistant() override;
+
+    ZSerialPort* serialPortHandle() const { return port_; }
+    QComboBox* cmbPortName() const;
+    QComboBox* cmbBaudRate() const;
+    QAction* actionConnect() const { return actionConnect_; }
+
+    // Opens the port with the chosen settings (30 attempts), or closes it.
+    // A failure to open is shown in an error box.
+    bool changeStatus(bool open);
+    // Sets the port's rate; with updateUi also selects the rate in the
+    // baud-rate choice, adding it when it is missing.
+    bool setCurrentBaudrate(int rate, bool updateUi);
+    // Sets the port's rate back to the rate chosen in the window.
+    void restoreBaudrate();
+
+    static constexpr int kOpenAttempts = 30;
+
+public slots:
+    void handleArrivedData(QByteArray data);
+    void handlePortsChanged(QStringList portNames);
+    void handleStatusChanged(bool isOpen);
+    void updateStatistics();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit ZUiSerialPortAssistant(QWidget* parent);
+
+    void buildWidgets();
+    QWidget* buildSingleTransmitTab();
+    QWidget* buildCheckSumTab();
+    void calculateCheckSum();
+    // Lets the user name a port that the system does not list.
+    void askUnlistedPort();
+
+    ZSerialPort* port_ = nullptr;
+    std::unique_ptr<QTextDecoder> decoder_;
+    QToolButton* switch_ = nullptr;
+    QAction* actionConnect_ = nullptr;
+    ZComboBox* cmbPortName_ = nullptr;
+    ZComboBoxEditable* cmbBaudRate_ = nullptr;
+    QComboBox* cmbDataBits_ = nullptr;
+    QComboBox* cmbStopBits_ = nullptr;
+    QComboBox* cmbParity_ = nullptr;
+    QComboBox* cmbFlowControl_ = nullptr;
+    QLabel* receivedBytes_ = nullptr;
+    QLabel* receivedPerSecond_ = nullptr;
+    QLabel* sentBytes_ = nullptr;
+    QLabel* sentPerSecond_ = nullptr;
+    QPushButton* clearStatistics_ = nullptr;
+    PlainTextEditWithFile* receivePane_ = nullptr;
+    QCheckBox* hexBox_ = nullptr;
+    QPushButton* clearReceived_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QPlainTextEdit* singleSendEdit_ = nullptr;
+    ZTransmitDataWidget* singleSendPanel_ = nullptr;
+    WidgetMultiSend* multiSendPanel_ = nullptr;
+    QPlainTextEdit* checkSumInput_ = nullptr;
+    QLineEdit* checkSumResult_ = nullptr;
+    QLabel* checkSumCount_ = nullptr;
+    QSettings settings_;
+    // While opening, a port scan must not give the switch back.
+    bool opening_ = false;
+};

@@ -1,0 +1,256 @@
+#include "testenvironment.h"
+#include "testprotocol.h"
+#include "xlsxreadback.h"
+
+#include "ModelView/View/currentmodelmanager.h"
+#include "common/zmessagemanager.h"
+#include "common/zpathlocal.h"
+#include "device_link/export/dataexportmanager.h"
+#include "device_link/export/dataexportobserver.h"
+#include "device_link/export/xlsxdocument.h"
+
+#include <QRegularExpression>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+// An exporting decoder: every frame is one byte n and gives the row
+// n, n / 4, "f<n>", n odd, and for n = 0 a value Excel has no number for.
+class ExportProtocol : public ProtocolBase, public DataExportObserver
+{
+public:
+    explicit ExportProtocol(const QString& name)
+        : ProtocolBase(name)
+        , DataExportObserver(this)
+    {
+        header_ = hex("aa");
+        length_ = 2;
+        exportHeaders_ = QStringList{"n", "quarter(m)", "text", "odd", "special"};
+    }
+
+    void handleData(const QByteArray& frame) override
+    {
+        current_ = quint8(frame.at(0));
+        updateExport();
+    }
+
+    QList<QVariant> handleExportValues() override
+    {
+        return {current_, current_ / 4.0, QStringLiteral("f%1").arg(current_), current_ % 2 == 1,
+                current_ == 0 ? QVariant(qQNaN()) : QVariant()};
+    }
+
+    void feed(int from, int to)
+    {
+        for (int n = from; n <= to; ++n)
+            updateData(QByteArray(1, char(n)));
+    }
+
+private:
+    int current_ = 0;
+};
+
+QStringList row(int n)
+{
+    QStringList cells{QString::number(n), QString::number(n / 4.0), QStringLiteral("f%1").arg(n),
+                      n % 2 == 1 ? "true" : "false"};
+    if (n == 0)
+        cells << "nan";
+    return cells;
+}
+
+const QStringList kTitles{"n", "quarter(m)", "text", "odd", "special"};
+
+QString opened;
+bool recordOpen(const QString& url)
+{
+    opened = url;
+    return true;
+}
+
+} // namespace
+
+class TestDataExport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString protocolName_ = QStringLiteral("Zolta_Test_Frame");
+    QStringList warnings_;
+
+private slots:
+    void initTestCase()
+    {
+        ZPathLocal::init();
+        setUrlOpener(recordOpen);
+        setCurrentProtocolNameProvider([this] { return protocolName_; });
+        ZMessageManager::showOnMessageBox_ = [this](const QString& text) { warnings_ << text; };
+        DataExportManager::instance();
+    }
+
+    void init()
+    {
+        opened.clear();
+        warnings_.clear();
+        protocolName_ = QStringLiteral("Zolta_Test_Frame");
+    }
+
+    void cleanupTestCase()
+    {
+        delete DataExportManager::me;
+        QVERIFY(!DataExportManager::me);
+    }
+
+    void exportsOneSheetPerProtocolInUse()
+    {
+        ExportProtocol first("Zolta_Test_Frame1");
+        ExportProtocol second("Zolta_Test_Frame2");
+        ExportProtocol late("Zolta_Test_Late");
+        first.setIsUsingForRead(true);
+        second.setIsUsingForRead(true);
+        DataExportManager* manager = DataExportManager::instance();
+
+        manager->handleStatusChanged(true);
+        const QString fileName = manager->fileName();
+        QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(ZPathLocal::kExportData)
+                                    + "/Zolta_Test_Frame_\\d{8}_\\d{6}\\.xlsx$")
+                     .match(fileName)
+                     .hasMatch(),
+                 qPrintable(fileName));
+        protocolName_ = QStringLiteral("Another_Protocol"); // the name was fixed at the start
+        late.setIsUsingForRead(true);                        // registered too late for this export
+
+        first.feed(0, 2);
+        second.feed(7, 7);
+        late.feed(1, 3);
+        QVERIFY(manager->isExporting());
+        manager->handleStatusChanged(false);
+        QVERIFY(!manager->isExporting());
+        QCOMPARE(manager->lastSavedFileName(), fileName);
+        QCOMPARE(opened, ZPathLocal::kExportData);
+        QVERIFY(warnings_.isEmpty());
+
+        const XlsxReadBack book(fileName);
+        QCOMPARE(book.sheetNames(), (QStringList{"Zolta_Test_Frame1", "Zolta_Test_Frame2"}));
+        QCOMPARE(book.rows("Zolta_Test_Frame1"), (QVector<QStringList>{kTitles, row(0), row(1), row(2)}));
+        QCOMPARE(book.rows("Zolta_Test_Frame2"), (QVector<QStringList>{kTitles, row(7)}));
+
+        // Frames after the end belong to no export.
+        first.feed(3, 3);
+        QVERIFY(!first.isExportActive());
+    }
+
+    void exportWithoutFramesLeavesNoSheetOfItsOwn()
+    {
+        ExportProtocol first("Zolta_Test_Frame1");
+        first.setIsUsingForRead(true);
+        DataExportManager* manager = DataExportManager::instance();
+        manager->handleStatusChanged(false); // not exporting: ignored
+        QVERIFY(opened.isEmpty());
+
+        manager->handleStatusChanged(true);
+        QVERIFY(first.isExportActive());
+        manager->handleStatusChanged(false);
+        const XlsxReadBack book(manager->lastSavedFileName());
+        QVERIFY(book.isValid());
+        QVERIFY(!book.sheetNames().contains("Zolta_Test_Frame1"));
+        QVERIFY(QFileInfo(manager->lastSavedFileName()).fileName().startsWith("Zolta_Test_Frame_"));
+    }
+
+    void fullSheetGoesOnInANewSheet()
+    {
+        ExportProtocol first("Zolta_Test_Frame1");
+        first.setIsUsingForRead(true);
+        DataExportManager* manager = DataExportManager::instance();
+        manager->setRowLimit(3); // a title and two rows a sheet
+        manager->handleStatusChanged(true);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Zolta_Test_Frame1 is full with 3 rows.*Zolta_Test_Frame1_2$"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Zolta_Test_Frame1_2 is full with 3 rows.*Zolta_Test_Frame1_3$"));
+        first.feed(1, 5);
+        manager->handleStatusChanged(false);
+        manager->setRowLimit(XlsxDocument::kMaxRows);
+
+        const XlsxReadBack book(manager->lastSavedFileName());
+        QCOMPARE(book.sheetNames(), (QStringList{"Zolta_Test_Frame1", "Zolta_Test_Frame1_2", "Zolta_Test_Frame1_3"}));
+        QCOMPARE(book.rows("Zolta_Test_Frame1"), (QVector<QStringList>{kTitles, row(1), row(2)}));
+        QCOMPARE(book.rows("Zolta_Test_Frame1_2"), (QVector<QStringList>{kTitles, row(3), row(4)}));
+        QCOMPARE(book.rows("Zolta_Test_Frame1_3"), (QVector<QStringList>{kTitles, row(5)}));
+    }
+
+    // A save that fails is told to the user, and the rows stay in a file.
+    void failedSaveIsReportedAndKeepsTheRows()
+    {
+        ExportProtocol first("Zolta_Test_Frame1");
+        first.setIsUsingForRead(true);
+        const QString folder = ZPathLocal::kExportData;
+        ZPathLocal::kExportData = TestEnvironment::instance()->root() + "/gone/export_data";
+        DataExportManager* manager = DataExportManager::instance();
+        manager->handleStatusChanged(true);
+        first.feed(1, 2);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("gone/export_data/Zolta_Test_Frame_.*\\.xlsx save failed$"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("the exported rows are kept in"));
+        manager->handleStatusChanged(false);
+        ZPathLocal::kExportData = folder;
+
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(warnings_.size(), 1);
+        const QString kept = manager->lastSavedFileName();
+        QVERIFY(!kept.isEmpty());
+        QVERIFY2(warnings_.first().contains(kept), qPrintable(warnings_.first()));
+        const XlsxReadBack book(kept);
+        QCOMPARE(book.rows("Zolta_Test_Frame1"), (QVector<QStringList>{kTitles, row(1), row(2)}));
+
+        // The next export starts afresh.
+        manager->handleStatusChanged(true);
+        first.feed(3, 3);
+        manager->handleStatusChanged(false);
+        QCOMPARE(XlsxReadBack(manager->lastSavedFileName()).rows("Zolta_Test_Frame1"),
+                 (QVector<QStringList>{kTitles, row(3)}));
+    }
+
+    // Rows keep coming from the processing thread while the export is
+    // switched on and off: every workbook holds whole rows in frame order.
+    void rowsFromAnotherThreadWhileSwitching()
+    {
+        ExportProtocol first("Zolta_Test_Frame1");
+        first.setIsUsingForRead(true);
+        std::atomic<bool> stop{false};
+        QThread* processing = QThread::create([&] {
+            for (int n = 0; !stop; n = (n + 1) % 256)
+                first.updateData(QByteArray(1, char(n)));
+        });
+        processing->start();
+        DataExportManager* manager = DataExportManager::instance();
+        QStringList files;
+        for (int i = 0; i < 4; ++i) {
+            manager->handleStatusChanged(true);
+            QTest::qWait(30);
+            manager->handleStatusChanged(false);
+            files << manager->lastSavedFileName();
+        }
+        stop = true;
+        QVERIFY(processing->wait(5000));
+        delete processing;
+
+        QCOMPARE(files.size(), 4);
+        QCOMPARE(QSet<QString>(files.begin(), files.end()).size(), 4);
+        for (const QString& file : qAsConst(files)) {
+            const QVector<QStringList> rows = XlsxReadBack(file).rows("Zolta_Test_Frame1");
+            QVERIFY2(rows.size() > 1, qPrintable(file));
+            QCOMPARE(rows.first(), kTitles);
+            for (int i = 1; i < rows.size(); ++i) {
+                const int n = rows.at(i).value(0).toInt();
+                QCOMPARE(rows.at(i), row(n));
+                if (i > 1)
+                    QCOMPARE(n, (rows.at(i - 1).value(0).toInt() + 1) % 256);
+            }
+        }
+    }
+};
+
+ZTEST_MAIN(TestDataExport)
+#include "tst_dataexport.moc"

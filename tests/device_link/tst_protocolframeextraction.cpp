@@ -1,0 +1,310 @@
+#include "testenvironment.h"
+#include "testprotocol.h"
+
+#include "common/zthreadmanager.h"
+#include "device_link/protocol/protocoldataprocessor.h"
+#include "device_link/protocol/protocolframeextraction.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString out(const char* name, const QByteArray& frame)
+{
+    return QString::fromLatin1(name) + QLatin1Char(':') + QString::fromLatin1(frame.toHex());
+}
+
+// A self-described frame: header, 16-bit length, payload, sum.
+QByteArray sFrame(const QByteArray& payload)
+{
+    QByteArray frame = hex("a55ac33c");
+    const int length = frame.size() + 2 + payload.size() + 1;
+    frame.append(char(length & 0xFF)).append(char(length >> 8)).append(payload);
+    return withSum(frame);
+}
+
+using Protocols = std::vector<std::unique_ptr<TestProtocol>>;
+
+} // namespace
+
+class TestProtocolFrameExtraction : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Feeds every chunk to its own pass and delivers the queued frames after
+    // each pass; one entry per pass: the frames delivered, space separated.
+    QStringList run(const QList<QByteArray>& chunks)
+    {
+        QStringList passes;
+        for (const QByteArray& chunk : chunks) {
+            extraction_->appendNewData(chunk);
+            extraction_->handleData();
+            ProtocolDataProcessor::me->handleData();
+            passes << log_.join(QLatin1Char(' '));
+            log_.clear();
+        }
+        return passes;
+    }
+
+    Protocols registerProtocols(const QStringList& texts)
+    {
+        Protocols protocols;
+        for (const QString& text : texts) {
+            protocols.emplace_back(TestProtocol::fromText(text));
+            protocols.back()->setLog(&log_);
+            protocols.back()->setIsUsingForRead(true);
+        }
+        return protocols;
+    }
+
+    ProtocolFrameExtraction* extraction_ = nullptr;
+    QStringList log_;
+
+private slots:
+    void initTestCase()
+    {
+        // Threads are made but not started: the processor waits in the
+        // processing thread's queue, and the test runs every pass itself.
+        ZThreadManager::createInstance();
+    }
+
+    void init()
+    {
+        extraction_ = ProtocolFrameExtraction::createInstance(nullptr);
+        QVERIFY(ProtocolDataProcessor::me);
+        QVERIFY(!extraction_->isEnabled_);
+    }
+
+    void cleanup()
+    {
+        delete extraction_;
+        QVERIFY(!ProtocolFrameExtraction::me);
+        log_.clear();
+    }
+
+    void cleanupTestCase() { delete ZThreadManager::me; }
+
+    void extractsFrames_data()
+    {
+        QTest::addColumn<QStringList>("protocols");
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QStringList>("expected"); // per pass
+        QTest::addColumn<QByteArray>("leftover");  // after the last pass
+
+        const QString a = QStringLiteral("A fixed aa55 6");
+        const QString b = QStringLiteral("B fixed aa55 8");
+        const QString h = QStringLiteral("H fixed d1d2d3 6");
+        const QString s = QStringLiteral("S self a55ac33c 0 8");
+        const QString t = QStringLiteral("T tail 24 0 6 0d0a");
+
+        const QByteArray a1 = withSum(hex("aa55010203"));
+        const QByteArray a2 = withSum(hex("aa55112233"));
+        const QByteArray badA = hex("aa5501020300");
+        const QByteArray h1 = withSum(hex("d1d2d30102"));
+        const QByteArray h2 = withSum(hex("d1d2d30304"));
+        const QByteArray s1 = sFrame(hex("0102030405"));
+        const QByteArray sLong = hex("a55ac33c280001"); // claims 40 bytes
+        const QByteArray garbage = hex("00115566");
+
+        QTest::newRow("two frames in one chunk, in order")
+            << QStringList{a} << QList<QByteArray>{a1 + a2} << QStringList{out("A", a1) + ' ' + out("A", a2)}
+            << a2.right(1);
+        QTest::newRow("frame split over two chunks waits for its last byte")
+            << QStringList{a} << QList<QByteArray>{a1.left(4), a1.mid(4)} << QStringList{"", out("A", a1)}
+            << a1.right(1);
+        QTest::newRow("chunk ending after a frame keeps its last byte")
+            << QStringList{a} << QList<QByteArray>{a1, a2} << QStringList{out("A", a1), out("A", a2)} << a2.right(1);
+        QTest::newRow("2-byte header split 1 + 1")
+            << QStringList{a} << QList<QByteArray>{garbage + a1.left(1), a1.mid(1)} << QStringList{"", out("A", a1)}
+            << a1.right(1);
+        QTest::newRow("3-byte header split 1 + 2")
+            << QStringList{h} << QList<QByteArray>{garbage + h1.left(1), h1.mid(1)} << QStringList{"", out("H", h1)}
+            << h1.right(1);
+        QTest::newRow("3-byte header split 2 + 1")
+            << QStringList{h} << QList<QByteArray>{garbage + h1.left(2), h1.mid(2)} << QStringList{"", out("H", h1)}
+            << h1.right(1);
+        QTest::newRow("3-byte header split 2 + 1 right after a frame")
+            << QStringList{h} << QList<QByteArray>{h1 + h2.left(2), h2.mid(2)}
+            << QStringList{out("H", h1), out("H", h2)} << h2.right(1);
+        QTest::newRow("4-byte header split 3 + 1 beside a shorter header")
+            << QStringList{a, s} << QList<QByteArray>{garbage + s1.left(3), s1.mid(3)}
+            << QStringList{"", out("S", s1)} << s1.right(1);
+        QTest::newRow("4-byte header split 2 + 2")
+            << QStringList{s} << QList<QByteArray>{a1 + s1.left(2), s1.mid(2)} << QStringList{"", out("S", s1)}
+            << s1.right(1);
+        QTest::newRow("failed checksum does not shadow a frame inside it")
+            << QStringList{a} << QList<QByteArray>{hex("aa55") + a1} << QStringList{out("A", a1)} << a1.right(1);
+        QTest::newRow("incomplete candidate before an accepted frame is dropped")
+            << QStringList{a, s} << QList<QByteArray>{sLong + a1} << QStringList{out("A", a1)} << a1.right(1);
+        QTest::newRow("incomplete candidate at the end is kept from its header on")
+            << QStringList{a, s} << QList<QByteArray>{a1 + garbage + sLong} << QStringList{out("A", a1)} << sLong;
+        QTest::newRow("empty pass leaves the leftover untouched")
+            << QStringList{a, s} << QList<QByteArray>{a1 + sLong, QByteArray()} << QStringList{out("A", a1), ""}
+            << sLong;
+
+        // Two protocols with one header at one offset: the smaller stored
+        // length is tried first, whatever the order of registration.
+        QByteArray both = a1 + hex("10");
+        both = withSum(both); // also a good 8-byte frame
+        QTest::newRow("same offset: shorter accepted, longer removed")
+            << QStringList{b, a} << QList<QByteArray>{both} << QStringList{out("A", a1)} << both.right(1);
+        const QByteArray onlyLong = withSum(badA + hex("10"));
+        QTest::newRow("same offset: longer accepted when the shorter fails")
+            << QStringList{b, a} << QList<QByteArray>{onlyLong} << QStringList{out("B", onlyLong)}
+            << onlyLong.right(1);
+
+        QTest::newRow("tail frame below the minimum is checked with the previous length")
+            << QStringList{t} << QList<QByteArray>{"$ABCD\r\n", "$A\r\nxyz"}
+            << QStringList{out("T", "$ABCD\r\n"), out("T", "$A\r\nxyz")} << QByteArray("z");
+        QTest::newRow("tail frame below the minimum waits while the previous length does not fit")
+            << QStringList{t} << QList<QByteArray>{"$ABCD\r\n", "$A\r\nx"} << QStringList{out("T", "$ABCD\r\n"), ""}
+            << QByteArray("$A\r\nx");
+        QTest::newRow("tail frame without its tail waits")
+            << QStringList{t} << QList<QByteArray>{"$ABCDE", "F\r\n"} << QStringList{"", out("T", "$ABCDEF\r\n")}
+            << QByteArray("\n");
+
+        QTest::newRow("no protocol registered: one byte kept, nothing queued")
+            << QStringList{} << QList<QByteArray>{a1 + a2} << QStringList{""} << a2.right(1);
+        QTest::newRow("garbage, bad sums and three kinds mixed")
+            << QStringList{a, s, t} << QList<QByteArray>{garbage + a1 + badA + "$GPX\r\n" + s1 + hex("0102")}
+            << QStringList{out("A", a1) + ' ' + out("T", "$GPX\r\n") + ' ' + out("S", s1)} << hex("0102");
+    }
+
+    void extractsFrames()
+    {
+        QFETCH(QStringList, protocols);
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QStringList, expected);
+        QFETCH(QByteArray, leftover);
+
+        const Protocols registered = registerProtocols(protocols);
+        QCOMPARE(run(chunks), expected);
+        QCOMPARE(extraction_->leftover().toHex(), leftover.toHex());
+    }
+
+    // A stream of every kind of frame with garbage and bad sums between them
+    // gives the same frames, in order, whatever the chunks it arrives in.
+    void keepsEveryFrameWhateverTheSplit_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 8; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    void keepsEveryFrameWhateverTheSplit()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        // Bytes that could start a header or end a tail appear only where
+        // they belong, so that every candidate is a real frame or a bad sum.
+        const QByteArray special = hex("aaa5d1240d0a");
+        auto plainByte = [&] {
+            char c;
+            do
+                c = char(random.bounded(256));
+            while (special.contains(c));
+            return c;
+        };
+        auto plainBytes = [&](int count) {
+            QByteArray bytes;
+            while (bytes.size() < count)
+                bytes.append(plainByte());
+            return bytes;
+        };
+        auto summed = [&](QByteArray head, int payload) {
+            QByteArray frame;
+            do
+                frame = withSum(head + plainBytes(payload));
+            while (special.contains(frame.back()));
+            return frame;
+        };
+
+        QByteArray stream;
+        QStringList expected;
+        for (int item = 0; item < 400; ++item) {
+            switch (random.bounded(6)) {
+            case 0: {
+                const QByteArray f = summed(hex("aa55"), 3);
+                stream += f;
+                expected << out("A", f);
+                break;
+            }
+            case 1: {
+                int payload;
+                do
+                    payload = int(random.bounded(1, 25));
+                while (special.contains(char(payload + 7)));
+                QByteArray head = hex("a55ac33c");
+                head.append(char(payload + 7)).append(char(0));
+                const QByteArray f = summed(head, payload);
+                stream += f;
+                expected << out("S", f);
+                break;
+            }
+            case 2: {
+                const QByteArray f = summed(hex("d1d2d3"), 2);
+                stream += f;
+                expected << out("H", f);
+                break;
+            }
+            case 3: {
+                QByteArray f = "$";
+                const int letters = int(random.bounded(3, 20));
+                for (int i = 0; i < letters; ++i)
+                    f.append(char('A' + random.bounded(26)));
+                f.append("\r\n");
+                stream += f;
+                expected << out("T", f);
+                break;
+            }
+            case 4: {
+                QByteArray bad;
+                do {
+                    bad = summed(hex("aa55"), 3);
+                    bad.back() = char(bad.back() ^ 0x40); // a wrong sum
+                } while (special.contains(bad.back()));
+                stream += bad;
+                break;
+            }
+            default:
+                stream += plainBytes(int(random.bounded(1, 20)));
+            }
+        }
+
+        const QStringList protocols{"A fixed aa55 6", "S self a55ac33c 0 8", "H fixed d1d2d3 6", "T tail 24 0 6 0d0a"};
+        const Protocols registered = registerProtocols(protocols);
+
+        QList<QByteArray> chunks;
+        for (int at = 0; at < stream.size();) {
+            const int size = int(random.bounded(1, 50));
+            chunks << stream.mid(at, size);
+            at += size;
+        }
+        const QString delivered = run(chunks).join(QLatin1Char(' ')).simplified();
+        QCOMPARE(delivered.split(QLatin1Char(' ')), expected);
+    }
+
+    // The processor hands frames over in stream order and only once.
+    void processorDeliversInQueueOrderOnce()
+    {
+        TestProtocol first("First", TestProtocol::Fixed, hex("aa55"), 6);
+        TestProtocol second("Second", TestProtocol::Fixed, hex("bb66"), 6);
+        first.setLog(&log_);
+        second.setLog(&log_);
+        ProtocolDataProcessor::me->appendFrame(&first, "1");
+        std::vector<ProtocolDataProcessor::QueuedFrame> batch{{&second, "2"}, {&first, "3"}};
+        ProtocolDataProcessor::me->appendFrames(batch);
+        QVERIFY(batch.empty());
+        ProtocolDataProcessor::me->handleData();
+        ProtocolDataProcessor::me->handleData();
+        QCOMPARE(log_, (QStringList{"First:31", "Second:32", "First:33"}));
+    }
+};
+
+ZTEST_GUILESS_MAIN(TestProtocolFrameExtraction)
+#include "tst_protocolframeextraction.moc"

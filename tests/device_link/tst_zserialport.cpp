@@ -1,0 +1,209 @@
+// The serial port against a pseudo-terminal device: opening, both directions
+// byte-exact, statistics, baud-rate changes, failures, unplugging and the
+// port scan.
+#include "common/ztimermanager.h"
+#include "device_link/serial/zserialport.h"
+#include "testenvironment.h"
+#include "virtualserialdevice.h"
+
+#include <QSerialPortInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+QStringList gLog;
+QtMessageHandler gPrevious = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    gLog << text;
+    if (gPrevious)
+        gPrevious(type, context, text);
+}
+
+bool logHas(const QString& part)
+{
+    for (const QString& line : qAsConst(gLog)) {
+        if (line.contains(part))
+            return true;
+    }
+    return false;
+}
+
+// Everything the port forwards, chunk by chunk.
+struct Receiver
+{
+    explicit Receiver(ZSerialPort* port)
+    {
+        QObject::connect(port, &ZSerialPort::dataArrived, [this](const QByteArray& chunk) {
+            bytes += chunk;
+            ++chunks;
+        });
+    }
+    QByteArray bytes;
+    int chunks = 0;
+};
+} // namespace
+
+class TestZSerialPort : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        gPrevious = qInstallMessageHandler(captureMessage);
+        ZTimerManager::createInstance(this);
+    }
+
+    void init() { gLog.clear(); }
+
+    void transfersBothWaysAndCounts()
+    {
+        VirtualSerialDevice device;
+        QVERIFY(device.isOpen());
+        ZSerialPort port;
+        Receiver receiver(&port);
+        QSignalSpy status(&port, &ZSerialPort::statusChanged);
+        QSignalSpy ticks(&port, &ZSerialPort::statisticsUpdated);
+
+        port.setPortName(device.portPath());
+        QVERIFY(port.setBaudRate(921600));
+        QVERIFY(port.open(30));
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(status.at(0).at(0).toBool(), true);
+        QCOMPARE(port.baudRate(), 921600);
+        QVERIFY(logHas(QStringLiteral("ms elapsed after open serialport")));
+
+        // Device to program: every byte value, in pieces of odd sizes.
+        QByteArray all;
+        for (int i = 0; i < 256; ++i)
+            all.append(char(i));
+        all += all;
+        QVERIFY(device.write(all.left(1)));
+        QVERIFY(device.write(all.mid(1, 300)));
+        QVERIFY(device.write(all.mid(301)));
+        QTRY_COMPARE(receiver.bytes.size(), all.size());
+        QCOMPARE(receiver.bytes, all);
+        QCOMPARE(port.receivedBytes(), quint64(all.size()));
+
+        // Program to device.
+        const QByteArray command = QByteArray::fromHex("5400ff0102037e00aa");
+        QCOMPARE(port.write(command), qint64(command.size()));
+        QVERIFY(device.waitForReceived(command.size()));
+        QCOMPARE(device.takeReceived(), command);
+        QCOMPARE(port.sentBytes(), quint64(command.size()));
+
+        // An empty write changes nothing and is not logged.
+        gLog.clear();
+        QCOMPARE(port.write(QByteArray()), qint64(0));
+        QCOMPARE(port.sentBytes(), quint64(command.size()));
+        QVERIFY(gLog.isEmpty());
+
+        // Clearing zeroes the totals and the marks and reports at once; the
+        // next tick reports what moved since the clear as per-second values.
+        const int before = ticks.count();
+        port.clearStatistics();
+        QCOMPARE(ticks.count(), before + 1);
+        QCOMPARE(port.receivedBytes(), quint64(0));
+        QCOMPARE(port.sentBytes(), quint64(0));
+        QCOMPARE(port.receivedPerSecond(), quint64(0));
+        QVERIFY(device.write(QByteArray(40, 'r')));
+        QCOMPARE(port.write(QByteArray(25, 's')), qint64(25));
+        QVERIFY(device.waitForReceived(25));
+        QTRY_COMPARE(port.receivedBytes(), quint64(40));
+        QVERIFY(ticks.wait(3000));
+        QCOMPARE(port.receivedPerSecond(), quint64(40));
+        QCOMPARE(port.sentPerSecond(), quint64(25));
+        QCOMPARE(port.sentBytes(), quint64(25));
+        // A quiet second reports nothing per second but keeps the totals.
+        QVERIFY(ticks.wait(3000));
+        QCOMPARE(port.receivedPerSecond(), quint64(0));
+        QCOMPARE(port.receivedBytes(), quint64(40));
+
+        port.close();
+        QCOMPARE(status.count(), 2);
+        QCOMPARE(status.at(1).at(0).toBool(), false);
+        // The counters survive closing.
+        QCOMPARE(port.sentBytes(), quint64(25));
+    }
+
+    void changesBaudRate()
+    {
+        VirtualSerialDevice device;
+        ZSerialPort port;
+        port.setPortName(device.portPath());
+        QVERIFY(!port.setBaudRate(0));
+        QVERIFY(!port.setBaudRate(-9600));
+        QVERIFY(port.setBaudRate(115200));
+        gLog.clear();
+        QVERIFY(port.setBaudRate(115200));
+        QVERIFY(gLog.isEmpty());
+
+        QVERIFY(port.open(1));
+        QVERIFY(port.setBaudRate(921600));
+        QCOMPARE(port.baudRate(QSerialPort::Input), 921600);
+        QCOMPARE(port.baudRate(QSerialPort::Output), 921600);
+        // The line still works at the new rate.
+        QVERIFY(device.write("ok"));
+        QSignalSpy arrived(&port, &ZSerialPort::dataArrived);
+        QVERIFY(arrived.wait(3000));
+    }
+
+    void failedOpenReportsAndStaysClosed()
+    {
+        ZSerialPort port;
+        QSignalSpy status(&port, &ZSerialPort::statusChanged);
+
+        QVERIFY(!port.open(0));
+        port.setPortName(QStringLiteral("/dev/zarvolin-no-such-port-%1").arg(QCoreApplication::applicationPid()));
+        QVERIFY(!port.open(2));
+        QVERIFY(!port.isOpen());
+        QCOMPARE(status.count(), 0);
+        QCOMPARE(port.errorName(), QStringLiteral("DeviceNotFoundError"));
+        QVERIFY(logHas(QStringLiteral("in open ,error occured:DeviceNotFoundError")));
+    }
+
+    void unplugClosesAndScanResumes()
+    {
+        auto* device = new VirtualSerialDevice(this);
+        const QString path = device->portPath();
+        ZSerialPort port;
+        QSignalSpy ports(&port, &ZSerialPort::existedPortsChanged);
+        QSignalSpy inserted(&port, &ZSerialPort::singlePortInserted);
+        QSignalSpy status(&port, &ZSerialPort::statusChanged);
+
+        // A port the enumeration does not list is scanned by its path.
+        const bool noOtherPorts = QSerialPortInfo::availablePorts().isEmpty();
+        port.addUnlistedPort(path);
+        QTRY_VERIFY(!ports.isEmpty());
+        QVERIFY(ports.last().at(0).toStringList().contains(path));
+        QCOMPARE(port.portNames(), ports.last().at(0).toStringList());
+        if (noOtherPorts)
+            QCOMPARE(inserted.count(), 1);
+        // An unchanged list is not reported again.
+        const int reported = ports.count();
+        port.scanExistPorts();
+        QCOMPARE(ports.count(), reported);
+
+        port.setPortName(path);
+        QVERIFY(port.open(1));
+        QVERIFY(device->write("before"));
+        QSignalSpy arrived(&port, &ZSerialPort::dataArrived);
+        QVERIFY(arrived.wait(3000));
+
+        gLog.clear();
+        device->unplug();
+        QTRY_VERIFY(!port.isOpen());
+        QCOMPARE(status.count(), 2);
+        QCOMPARE(status.last().at(0).toBool(), false);
+        QVERIFY2(logHas(QStringLiteral("serialport error occurred:")), qPrintable(gLog.join('\n')));
+        // Closed again, the scan runs and sees the port gone.
+        QTRY_VERIFY(!port.portNames().contains(path));
+        QVERIFY(!ports.last().at(0).toStringList().contains(path));
+        delete device;
+    }
+};
+
+ZTEST_GUILESS_MAIN(TestZSerialPort)
+#include "tst_zserialport.moc"

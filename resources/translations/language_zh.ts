@@ -5,48 +5,48 @@
     <name>BaseContainer</name>
     <message>
         <source>Screenshot</source>
-        <translation type="unfinished"></translation>
+        <translation>截图</translation>
     </message>
     <message>
         <source>Clear chart area</source>
-        <translation type="unfinished"></translation>
+        <translation>清空图表区域</translation>
     </message>
     <message>
         <source>Screenshot save failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>截图保存失败：%1</translation>
     </message>
 </context>
 <context>
     <name>ChartContainer</name>
     <message>
         <source>Select All Series</source>
-        <translation type="unfinished"></translation>
+        <translation>全选序列</translation>
     </message>
 </context>
 <context>
     <name>ChartContainer2D</name>
     <message>
         <source>Axis X</source>
-        <translation type="unfinished"></translation>
+        <translation>X 轴</translation>
     </message>
     <message>
         <source>Axis Y</source>
-        <translation type="unfinished"></translation>
+        <translation>Y 轴</translation>
     </message>
 </context>
 <context>
     <name>ChartContainer3D</name>
     <message>
         <source>3D context initialization failed</source>
-        <translation type="unfinished"></translation>
+        <translation>3D 上下文初始化失败</translation>
     </message>
     <message>
         <source>context initialization failed,lack of sufficient platform support for OpenGL.</source>
-        <translation type="unfinished"></translation>
+        <translation>上下文初始化失败，平台对 OpenGL 的支持不足。</translation>
     </message>
     <message>
         <source>The current graphics card does not support 3D rendering of this application. The program will be closed. Please restart later</source>
-        <translation type="unfinished"></translation>
+        <translation>当前显卡不支持本程序的 3D 渲染，程序将关闭，请稍后重新启动</translation>
     </message>
 </context>
 <context>
@@ -72,42 +72,42 @@ The exported rows are lost.</source>
     <name>LineContainer</name>
     <message>
         <source>Plot settings</source>
-        <translation type="unfinished"></translation>
+        <translation>绘图设置</translation>
     </message>
     <message>
         <source>Axis Min</source>
-        <translation type="unfinished"></translation>
+        <translation>轴最小值</translation>
     </message>
     <message>
         <source>Axis Max</source>
-        <translation type="unfinished"></translation>
+        <translation>轴最大值</translation>
     </message>
     <message>
         <source>X</source>
-        <translation type="unfinished"></translation>
+        <translation>X</translation>
     </message>
     <message>
         <source>Y</source>
-        <translation type="unfinished"></translation>
+        <translation>Y</translation>
     </message>
     <message>
         <source>X Grids</source>
-        <translation type="unfinished"></translation>
+        <translation>X 网格数</translation>
     </message>
     <message>
         <source>Y Grids</source>
-        <translation type="unfinished"></translation>
+        <translation>Y 网格数</translation>
     </message>
 </context>
 <context>
     <name>LineResourceSettingWidget</name>
     <message>
         <source>Line Width: </source>
-        <translation type="unfinished"></translation>
+        <translation>线宽：</translation>
     </message>
     <message>
         <source> px</source>
-        <translation type="unfinished"></translation>
+        <translation> 像素</translation>
     </message>
 </context>
 <context>
@@ -216,14 +216,91 @@ The exported rows are lost.</source>
     </message>
     <message>
         <source>Circle</source>
-        <translation type="unfinished"></translation>
+        <translation>圆形</translation>
     </message>
     <message>
         <source>Triangle</source>
-        <translation type="unfinished"></translation>
+        <translation>三角形</translation>
     </message>
     <message>
         <source>Customize</source>
+        <translation>自定义</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingCharger</name>
+    <message>
+        <source>The scratch file of the recording cannot be opened: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Part of the recorded data could not be kept (is the disk full?); the recording is lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReplayCharger</name>
+    <message>
+        <source>The file cannot be opened: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is too short to be a recording.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is damaged: the checksum of its header is wrong.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is damaged: its header gives a size of %1 bytes, but it holds %2 bytes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording holds no data.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No scratch folder can be made: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A scratch file cannot be made: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The frame index cannot be copied: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A scratch file cannot be opened: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recorded data cannot be copied: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is damaged: its header does not match its contents (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is damaged: its frame index does not match its data (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is damaged: its stamps cannot be read (%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReplayTag</name>
+    <message>
+        <source>information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>delete</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -231,228 +308,228 @@ The exported rows are lost.</source>
     <name>Scatter3DContainer</name>
     <message>
         <source>Plot settings</source>
-        <translation type="unfinished"></translation>
+        <translation>绘图设置</translation>
     </message>
     <message>
         <source>Axis Min</source>
-        <translation type="unfinished"></translation>
+        <translation>轴最小值</translation>
     </message>
     <message>
         <source>Axis Max</source>
-        <translation type="unfinished"></translation>
+        <translation>轴最大值</translation>
     </message>
     <message>
         <source>X</source>
-        <translation type="unfinished"></translation>
+        <translation>X</translation>
     </message>
     <message>
         <source>Y</source>
-        <translation type="unfinished"></translation>
+        <translation>Y</translation>
     </message>
     <message>
         <source>Z</source>
-        <translation type="unfinished"></translation>
+        <translation>Z</translation>
     </message>
     <message>
         <source>X Grids</source>
-        <translation type="unfinished"></translation>
+        <translation>X 网格数</translation>
     </message>
     <message>
         <source>Y Grids</source>
-        <translation type="unfinished"></translation>
+        <translation>Y 网格数</translation>
     </message>
     <message>
         <source>Z Grids</source>
-        <translation type="unfinished"></translation>
+        <translation>Z 网格数</translation>
     </message>
     <message>
         <source>All Track Length: </source>
-        <translation type="unfinished"></translation>
+        <translation>全部轨迹长度：</translation>
     </message>
     <message>
         <source> Points</source>
-        <translation type="unfinished"></translation>
+        <translation> 点</translation>
     </message>
     <message>
         <source>Show All Series Marker</source>
-        <translation type="unfinished"></translation>
+        <translation>显示全部序列标记</translation>
     </message>
     <message>
         <source>Show All Series Track</source>
-        <translation type="unfinished"></translation>
+        <translation>显示全部序列轨迹</translation>
     </message>
 </context>
 <context>
     <name>Scatter3DResourceSettingWidget</name>
     <message>
         <source>Marker</source>
-        <translation type="unfinished"></translation>
+        <translation>标记</translation>
     </message>
     <message>
         <source>Scatter Track</source>
-        <translation type="unfinished"></translation>
+        <translation>点轨迹</translation>
     </message>
     <message>
         <source>Marker Size: </source>
-        <translation type="unfinished"></translation>
+        <translation>标记大小：</translation>
     </message>
     <message>
         <source> %</source>
-        <translation type="unfinished"></translation>
+        <translation> %</translation>
     </message>
     <message>
         <source>Track Width: </source>
-        <translation type="unfinished"></translation>
+        <translation>轨迹宽度：</translation>
     </message>
     <message>
         <source>Track Length: </source>
-        <translation type="unfinished"></translation>
+        <translation>轨迹长度：</translation>
     </message>
     <message>
         <source> Points</source>
-        <translation type="unfinished"></translation>
+        <translation> 点</translation>
     </message>
 </context>
 <context>
     <name>ScatterContainer</name>
     <message>
         <source>Plot settings</source>
-        <translation type="unfinished"></translation>
+        <translation>绘图设置</translation>
     </message>
     <message>
         <source>Axis Min</source>
-        <translation type="unfinished"></translation>
+        <translation>轴最小值</translation>
     </message>
     <message>
         <source>Axis Max</source>
-        <translation type="unfinished"></translation>
+        <translation>轴最大值</translation>
     </message>
     <message>
         <source>X</source>
-        <translation type="unfinished"></translation>
+        <translation>X</translation>
     </message>
     <message>
         <source>Y</source>
-        <translation type="unfinished"></translation>
+        <translation>Y</translation>
     </message>
     <message>
         <source>X Grids</source>
-        <translation type="unfinished"></translation>
+        <translation>X 网格数</translation>
     </message>
     <message>
         <source>Y Grids</source>
-        <translation type="unfinished"></translation>
+        <translation>Y 网格数</translation>
     </message>
     <message>
         <source>Keep ratio of X and Y</source>
-        <translation type="unfinished"></translation>
+        <translation>保持 X 与 Y 的比例</translation>
     </message>
     <message>
         <source>Use Background Map</source>
-        <translation type="unfinished"></translation>
+        <translation>使用背景地图</translation>
     </message>
     <message>
         <source>XMin:</source>
-        <translation type="unfinished"></translation>
+        <translation>X 最小：</translation>
     </message>
     <message>
         <source>XMax:</source>
-        <translation type="unfinished"></translation>
+        <translation>X 最大：</translation>
     </message>
     <message>
         <source>YMin:</source>
-        <translation type="unfinished"></translation>
+        <translation>Y 最小：</translation>
     </message>
     <message>
         <source>YMax:</source>
-        <translation type="unfinished"></translation>
+        <translation>Y 最大：</translation>
     </message>
     <message>
         <source>All Track Length: </source>
-        <translation type="unfinished"></translation>
+        <translation>全部轨迹长度：</translation>
     </message>
     <message>
         <source> Points</source>
-        <translation type="unfinished"></translation>
+        <translation> 点</translation>
     </message>
     <message>
         <source>Show All Series Marker</source>
-        <translation type="unfinished"></translation>
+        <translation>显示全部序列标记</translation>
     </message>
     <message>
         <source>Show All Series Line Track</source>
-        <translation type="unfinished"></translation>
+        <translation>显示全部序列线轨迹</translation>
     </message>
     <message>
         <source>Show All Series Scatter Track</source>
-        <translation type="unfinished"></translation>
+        <translation>显示全部序列点轨迹</translation>
     </message>
     <message>
         <source>The map picture is too large (at most %1 pixels): %2</source>
-        <translation type="unfinished"></translation>
+        <translation>地图图片过大（最多 %1 像素）：%2</translation>
     </message>
     <message>
         <source>The map picture cannot be read: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>无法读取地图图片：%1</translation>
     </message>
     <message>
         <source>Open File</source>
-        <translation type="unfinished"></translation>
+        <translation>打开文件</translation>
     </message>
     <message>
         <source>image files (*.bmp *.jpg *.jpeg *.png)</source>
-        <translation type="unfinished"></translation>
+        <translation>图片文件 (*.bmp *.jpg *.jpeg *.png)</translation>
     </message>
 </context>
 <context>
     <name>ScatterResourceSettingWidget</name>
     <message>
         <source>Marker</source>
-        <translation type="unfinished"></translation>
+        <translation>标记</translation>
     </message>
     <message>
         <source>Line Track</source>
-        <translation type="unfinished"></translation>
+        <translation>线轨迹</translation>
     </message>
     <message>
         <source>Scatter Track</source>
-        <translation type="unfinished"></translation>
+        <translation>点轨迹</translation>
     </message>
     <message>
         <source>Marker Size: </source>
-        <translation type="unfinished"></translation>
+        <translation>标记大小：</translation>
     </message>
     <message>
         <source> px</source>
-        <translation type="unfinished"></translation>
+        <translation> 像素</translation>
     </message>
     <message>
         <source>Name Label</source>
-        <translation type="unfinished"></translation>
+        <translation>名称标签</translation>
     </message>
     <message>
         <source>Position Label</source>
-        <translation type="unfinished"></translation>
+        <translation>坐标标签</translation>
     </message>
     <message>
         <source>Track Width: </source>
-        <translation type="unfinished"></translation>
+        <translation>轨迹宽度：</translation>
     </message>
     <message>
         <source>Track Length: </source>
-        <translation type="unfinished"></translation>
+        <translation>轨迹长度：</translation>
     </message>
     <message>
         <source> Points</source>
-        <translation type="unfinished"></translation>
+        <translation> 点</translation>
     </message>
     <message>
         <source>Open File</source>
-        <translation type="unfinished"></translation>
+        <translation>打开文件</translation>
     </message>
     <message>
         <source>image files (*.bmp *.jpg *.jpeg *.png)</source>
-        <translation type="unfinished"></translation>
+        <translation>图片文件 (*.bmp *.jpg *.jpeg *.png)</translation>
     </message>
 </context>
 <context>
@@ -487,6 +564,57 @@ The exported rows are lost.</source>
     <message>
         <source>Get Update</source>
         <translation>获取更新</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetDataPlayerBar</name>
+    <message>
+        <source>Add Stamp</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Data Recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Data Replay</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export Data(Excel)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording cannot start: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was recorded: no data arrived from the serial port while recording.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording could not be saved: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recording could not be saved as %1:
+%2
+
+Its data is kept: retry once the problem is solved, or discard the recording.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Data file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be replayed:
+%2</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -545,11 +673,11 @@ The exported rows are lost.</source>
     <name>Z3DScatter</name>
     <message>
         <source>Detected that you are using the Intel integrated graphics card</source>
-        <translation type="unfinished"></translation>
+        <translation>检测到您正在使用 Intel 集成显卡</translation>
     </message>
     <message>
         <source>It is known that some Intel integrated graphics cards cannot support 3D rendering of this software successfully. If you have multiple graphics cards, you can set this application to use a dedicated graphics card, such as NVIDIA. At the same time, software performance will be improved. After that, you can restart this application and check the menu to confirm that 3D feature has been turned on (do not connect the device before turning on 3D).</source>
-        <translation type="unfinished"></translation>
+        <translation>已知部分 Intel 集成显卡无法正常支持本软件的 3D 渲染。如果您有多块显卡，可以设置本程序使用独立显卡（例如 NVIDIA），同时软件性能也会提升。之后可以重新启动本程序，并在菜单中确认 3D 功能已开启（开启 3D 之前请勿连接设备）。</translation>
     </message>
 </context>
 <context>

@@ -1,25 +1,553 @@
 #include "app/mainwindow.h"
 
+#include "app/comboboxmirror.h"
+#include "app/settingwidget.h"
 #include "app/softwareinfo.h"
+#include "app/widgetcheckupdate.h"
+#include "common/hidedfeature.h"
+#include "common/widgets/zcombobox.h"
+#include "common/widgets/zcomboboxeditable.h"
+#include "common/widgets/ztoolbar.h"
+#include "common/zhidedfeaturesmanager.h"
+#include "common/ziconsmanager.h"
+#include "common/zlog.h"
+#include "common/zmessagemanager.h"
+#include "common/zpathlocal.h"
+#include "common/zthreadmanager.h"
+#include "common/ztimermanager.h"
+#include "common/ztranslatormanager.h"
+#include "common/zuicolorschememanager.h"
 #include "common/zwidgetlogger.h"
+#include "device_link/protocol/protocolframeextraction.h"
+#include "device_link/serial/zserialport.h"
+#include "device_link/serial/zserialportcommon.h"
+#include "device_link/serial/zuiserialportassistant.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
-MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent)
+const QString MainWindow::kModelViewTableFeatureKey = QStringLiteral("ae5c0470-5ed7-4aef-8fc2-e49b2aae4f06");
+const QString MainWindow::kColorSchemeFeatureKey = QStringLiteral("f7e309a2-8591-4e69-8d5c-cb39c0c3c06f");
+const QString MainWindow::kProtocolSelectorFeatureKey = QStringLiteral("b05dfe4c-16b7-4588-9d51-92a8e90645c7");
+const QString MainWindow::kIs3DEnabledKey = QStringLiteral("Is3DEnabled");
+const QString MainWindow::kAutoConnectKey = QStringLiteral("SerialPort/AutoConnect");
+const QString MainWindow::kProductAutoRecognizeKey = QStringLiteral("ProductAutoRecognize");
+
+namespace {
+
+template <typename Id>
+QIcon schemeIcon(Id id)
 {
-    setWindowTitle(SoftwareInfo::name());
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    auto* placeholder = new QLabel(tr("No device connected."), central);
-    placeholder->setAlignment(Qt::AlignCenter);
-    layout->addWidget(placeholder, 1);
-    // The log strip sits below the central area.
-    if (ZWidgetLogger::me)
-        layout->addWidget(ZWidgetLogger::me);
-    setCentralWidget(central);
-    resize(1024, 700);
+    return ZIconsManager::me ? ZIconsManager::me->icon(id) : QIcon();
 }
 
-MainWindow::~MainWindow() = default;
+} // namespace
+
+MainWindow::MainWindow()
+    : ZMainWindow(nullptr)
+{
+    setSoftwareName(SoftwareInfo::name());
+    setWindowIcon(schemeIcon(EIconOriginal::kAppIcon));
+    initMessageManager();
+    initInstance();
+    initMainWindowWidget();
+    initMenuBar();
+    initToolBar();
+    if (ZThreadManager::me)
+        ZThreadManager::me->startAll();
+    setFrameExtractionEnabled(true);
+    connectSerialPortToFrameExtraction();
+}
+
+MainWindow::~MainWindow()
+{
+    // A close deferred behind a wait is finished here at the latest, before
+    // anything that lives on or talks to a worker goes away.
+    if (closeDeferred_)
+        stopWorkers();
+    deleteSerialLink();
+    delete ZHidedFeaturesManager::me;
+    deleteModelViewManagers();
+    deleteProductRegistry();
+    // The hooks call into this window; nobody may reach it any more.
+    ZMessageManager::showOnMessageBox_ = nullptr;
+    ZMessageManager::showOnStatusBar_ = nullptr;
+    delete checkUpdate_;
+    // The log window goes with this window: what was logged so far is
+    // written out before.
+    ZWidgetLogger::flush();
+}
+
+void MainWindow::setSoftwareName(const QString& name)
+{
+    if (name == softwareName_)
+        return;
+    softwareName_ = name;
+    updateTitle();
+}
+
+void MainWindow::setAdvertisement(const QString& advertisement)
+{
+    if (advertisement == advertisement_)
+        return;
+    advertisement_ = advertisement;
+    updateTitle();
+}
+
+void MainWindow::updateTitle()
+{
+    setWindowTitle(softwareName_ + QStringLiteral("   ") + advertisement_);
+}
+
+void MainWindow::addFirstShowJob(const std::function<void()>& job)
+{
+    if (job)
+        firstShowJobs_.append(job);
+}
+
+QSize MainWindow::initialSize(const QSize& available)
+{
+    const int height = int(available.height() * 0.7);
+    const int width = int(height / 0.618);
+    if (width < available.width())
+        return QSize(width, height);
+    return QSize();
+}
+
+// ---------------------------------------------------------------- messages
+
+void MainWindow::initMessageManager()
+{
+    connect(this, &MainWindow::newMessageForMessageBox, this, &MainWindow::handleMessageForMessageBox);
+    connect(this, &MainWindow::newMessageForStatusBar, this, &MainWindow::handleMessageForStatusBar);
+    ZMessageManager::showOnMessageBox_ = [this](const QString& text) { emit newMessageForMessageBox(text); };
+    ZMessageManager::showOnStatusBar_ = [this](const QString& text) { emit newMessageForStatusBar(text); };
+}
+
+void MainWindow::handleMessageForStatusBar(QString message)
+{
+    zInfo() << message;
+}
+
+void MainWindow::handleMessageForMessageBox(QString message)
+{
+    QMessageBox::warning(this, tr("Warning"), message, QMessageBox::Ok);
+}
+
+// ---------------------------------------------------------------- objects
+
+void MainWindow::initInstance()
+{
+    plugFrameExtraction();
+    plugModelViewManagers();
+    plugProductRegistry();
+    // The one timer manager (start-up may have made it and started its
+    // thread early, so that waits never hang); moving it again is harmless.
+    ZThreadManager::moveObjectToThread(ZTimerManager::createInstance(nullptr), ZThreadManager::kThreadTimer);
+    plugSerialLink();
+    plugDataPlayerBar();
+}
+
+void MainWindow::initMainWindowWidget()
+{
+    centralLayout_ = new QVBoxLayout(centralWidget());
+    centralLayout_->setContentsMargins(0, 0, 0, 0);
+    centralLayout_->setSpacing(0);
+    if (QWidget* area = modelViewArea())
+        centralLayout_->addWidget(area, 1);
+    else
+        centralLayout_->addStretch(1);
+    if (ZWidgetLogger::me)
+        centralLayout_->addWidget(ZWidgetLogger::me, 0);
+
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return;
+    const QSize size = initialSize(screens.first()->availableGeometry().size());
+    if (size.isValid())
+        resize(size);
+}
+
+// ---------------------------------------------------------------- menu
+
+void MainWindow::initMenuBar()
+{
+    menuButton_ = new QToolButton(this);
+    menuButton_->setObjectName(QStringLiteral("QToolButton_Without_menu_indicator"));
+    menuButton_->setIcon(schemeIcon(EIconGeneral::kMenu));
+    menuButton_->setText(tr("Menu"));
+    menuButton_->setToolTip(tr("Menu"));
+    menuButton_->setPopupMode(QToolButton::InstantPopup);
+    menu_ = new QMenu(this);
+    menuButton_->setMenu(menu_);
+    toolBar()->addWidget(menuButton_);
+
+    QAction* use3D = menu_->addAction(tr("Use 3D"));
+    use3D->setCheckable(true);
+    use3D->setChecked(settings_.value(kIs3DEnabledKey, true).toBool());
+    connect(use3D, &QAction::triggered, this, [this](bool checked) {
+        settings_.setValue(kIs3DEnabledKey, checked);
+        if (hasCurrentModelView())
+            QMessageBox::information(this, tr("Settings changed"),
+                                     tr("The settings will take effect after the software restarts"),
+                                     QMessageBox::Ok);
+    });
+
+    autoConnectAction_ = menu_->addAction(tr("Auto Connect Serial Port"));
+    autoConnectAction_->setCheckable(true);
+    autoConnectAction_->setChecked(settings_.value(kAutoConnectKey, true).toBool());
+    connect(autoConnectAction_, &QAction::toggled, this,
+            [this](bool checked) { settings_.setValue(kAutoConnectKey, checked); });
+    plugAutoConnect();
+
+    autoRecognizeAction_ = menu_->addAction(tr("Auto Recognize Device"));
+    autoRecognizeAction_->setCheckable(true);
+    autoRecognizeAction_->setChecked(settings_.value(kProductAutoRecognizeKey, true).toBool());
+    connect(autoRecognizeAction_, &QAction::toggled, this,
+            [this](bool checked) { settings_.setValue(kProductAutoRecognizeKey, checked); });
+    plugAutoRecognize();
+    // Recognition when the port opens stays off.
+    autoRecognizeAction_->setChecked(false);
+    autoRecognizeAction_->setVisible(false);
+
+    settingWidget_ = new SettingWidget(this);
+    auto* settingAction = new QWidgetAction(this);
+    settingAction->setDefaultWidget(settingWidget_);
+    menu_->addAction(settingAction);
+
+    if (ZWidgetLogger::me)
+        menu_->addAction(ZWidgetLogger::me->actionVisible());
+
+    new HidedFeature(kModelViewTableFeatureKey, [this](bool enabled) {
+        if (enabled)
+            addModelViewTableEntry();
+    });
+
+    checkUpdate_ = new WidgetCheckUpdate(nullptr);
+    addFirstShowJob([this] { checkUpdate_->checkUpdates(false); });
+    connect(menu_->addAction(tr("Check for Updates")), &QAction::triggered, this,
+            [this] { checkUpdate_->checkUpdates(true); });
+
+    connect(menu_->addAction(tr("Open Data Dir")), &QAction::triggered, this,
+            [] { openPath(ZPathLocal::kUserData); });
+
+    new HidedFeature(kColorSchemeFeatureKey, [this](bool enabled) {
+        if (enabled)
+            addColorSchemeEntry();
+    });
+
+    if (ZTranslatorManager::me)
+        menu_->addMenu(ZTranslatorManager::me->menu());
+
+    new HidedFeature(kProtocolSelectorFeatureKey, [this](bool enabled) {
+        if (enabled)
+            addProtocolSelectorEntry();
+    });
+
+    connect(menu_->addAction(tr("Enable Features")), &QAction::triggered, this, &MainWindow::enableFeatures);
+}
+
+void MainWindow::enableFeatures()
+{
+    bool ok = false;
+    const QString code = QInputDialog::getText(this, tr("Input code to unlock some features"), tr("Feature code"),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (ok && !code.isEmpty())
+        ZHidedFeaturesManager::instance()->handleFeatureKey(code);
+}
+
+void MainWindow::addModelViewTableEntry()
+{
+    connect(menu_->addAction(tr("Show ModelView Table")), &QAction::triggered, this,
+            &MainWindow::showModelViewTable);
+}
+
+void MainWindow::addColorSchemeEntry()
+{
+    QAction* action = menu_->addAction(schemeIcon(EIconGeneral::kColorPalette), tr("Color Scheme"));
+    connect(action, &QAction::triggered, this, [this] {
+        if (!ZUiColorSchemeManager::me)
+            ZUiColorSchemeManager::createInstance(this);
+        if (ZUiColorSchemeManager::me) {
+            ZUiColorSchemeManager::me->show();
+            ZUiColorSchemeManager::me->raise();
+            ZUiColorSchemeManager::me->activateWindow();
+        }
+    });
+}
+
+void MainWindow::addProtocolSelectorEntry()
+{
+    auto* combo = new QComboBox(this);
+    combo->addItems(protocolNames());
+    connect(combo, &QComboBox::textActivated, this, &MainWindow::switchProtocol);
+    auto* action = new QWidgetAction(this);
+    action->setDefaultWidget(combo);
+    menu_->addAction(action);
+}
+
+// ---------------------------------------------------------------- tool bars
+
+void MainWindow::initToolBar()
+{
+    plugSerialToolBarItems();
+    plugDataPlayerActions();
+    auto* spacer = new QLabel(this);
+    spacer->setFixedWidth(30);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolBar()->addWidget(spacer);
+
+    bottomToolBar_ = new QToolBar(this);
+    bottomToolBar_->setMovable(false);
+    addToolBar(Qt::BottomToolBarArea, bottomToolBar_);
+    bottomToolBar_->setVisible(false);
+    plugDataPlayerBarWidget();
+
+    plugProductToolBar();
+    plugRecognitionToolBar();
+    plugCustomizedProtocolSelector();
+}
+
+void MainWindow::addWidgetToolBar(QWidget* widget)
+{
+    if (!widget)
+        return;
+    auto* bar = new ZToolBar(this);
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    bar->layout()->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(widget);
+    addToolBar(Qt::TopToolBarArea, bar);
+}
+
+// ---------------------------------------------------------------- serial link slots
+
+void MainWindow::handleAutoConnect()
+{
+    if (!autoConnectAction_ || !autoConnectAction_->isChecked())
+        return;
+    QTimer::singleShot(kAutoConnectDelayMs, this, &MainWindow::openSerialPort);
+}
+
+void MainWindow::handleAutoRecognize(bool connected)
+{
+    if (connected && autoRecognizeAction_ && autoRecognizeAction_->isChecked())
+        recognizeDevice(kRecognizeAfterDataMs);
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    ZMainWindow::showEvent(event);
+    QTimer::singleShot(kFirstShowDelayMs, this, &MainWindow::runFirstShowJobs);
+}
+
+void MainWindow::runFirstShowJobs()
+{
+    // Taken out first: a job that waits may see another show event meanwhile.
+    const QList<std::function<void()>> jobs = std::move(firstShowJobs_);
+    firstShowJobs_.clear();
+    for (const std::function<void()>& job : jobs)
+        job();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    setFrameExtractionEnabled(false);
+    // A close that comes while a wait runs in a nested event loop (a
+    // download, a time-out of the timer manager, a request to a worker) must
+    // not stop the workers under it: the timer thread would take the wait's
+    // time limit with it. Quitting ends every local loop; the workers stop
+    // when the event loop has ended, that is after every wait has returned.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        if (!closeDeferred_) {
+            closeDeferred_ = true;
+            connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::stopWorkers);
+        }
+    } else {
+        stopWorkers();
+    }
+    ZMainWindow::closeEvent(event);
+    QCoreApplication::quit();
+}
+
+void MainWindow::stopWorkers()
+{
+    if (workersStopped_)
+        return;
+    workersStopped_ = true;
+    if (ZThreadManager::me)
+        ZThreadManager::me->quitAll();
+    zInfo().noquote() << "worker threads stopped";
+}
+
+// ---------------------------------------------------------------- seams
+// Places of objects made by other subsystems; an empty one waits for its
+// object.
+
+void MainWindow::plugFrameExtraction()
+{
+    // Makes the frame processor and moves it to its thread as well.
+    ZThreadManager::moveObjectToThread(ProtocolFrameExtraction::createInstance(nullptr),
+                                       ZThreadManager::kThreadFrameExtraction);
+}
+
+void MainWindow::plugModelViewManagers()
+{
+    // ModelViewManagers::createInstance(this) goes here.
+}
+
+void MainWindow::plugProductRegistry()
+{
+    // ProductsManager::createInstance(this) goes here.
+}
+
+void MainWindow::plugSerialLink()
+{
+    ZSerialPortCommon::init(this);
+}
+
+void MainWindow::plugDataPlayerBar()
+{
+    // WidgetDataPlayerBar::createInstance(this) goes here.
+}
+
+QWidget* MainWindow::modelViewArea() const
+{
+    // The model/view managers' stacked widget of per-protocol views.
+    return nullptr;
+}
+
+void MainWindow::plugAutoConnect()
+{
+    if (ZUiSerialPortAssistant::me)
+        connect(ZUiSerialPortAssistant::me->serialPortHandle(), &ZSerialPort::singlePortInserted, this,
+                &MainWindow::handleAutoConnect);
+}
+
+void MainWindow::plugAutoRecognize()
+{
+    if (ZUiSerialPortAssistant::me)
+        connect(ZUiSerialPortAssistant::me->serialPortHandle(), &ZSerialPort::statusChanged, this,
+                &MainWindow::handleAutoRecognize);
+}
+
+bool MainWindow::hasCurrentModelView() const
+{
+    // Whether ModelViewManagers holds a manager for its current protocol name.
+    return false;
+}
+
+void MainWindow::showModelViewTable()
+{
+    // The current manager's viewManager() window is shown here.
+}
+
+QStringList MainWindow::protocolNames() const
+{
+    // allProtocolNames() of protocol switching.
+    return {};
+}
+
+void MainWindow::switchProtocol(const QString& /*name*/)
+{
+    // setCurrentProtocol(name, this) of protocol switching.
+}
+
+void MainWindow::openSerialPort()
+{
+    if (ZUiSerialPortAssistant::me)
+        ZUiSerialPortAssistant::me->changeStatus(true);
+}
+
+void MainWindow::recognizeDevice(int /*ms*/)
+{
+    // WidgetSystemInfo::me->recognizeDeviceAfterReceivedData(ms) goes here.
+}
+
+void MainWindow::plugSerialToolBarItems()
+{
+    ZUiSerialPortAssistant* terminal = ZUiSerialPortAssistant::me;
+    if (!terminal)
+        return;
+    toolBar()->addAction(terminal->actionVisible());
+    if (auto* port = qobject_cast<ZComboBox*>(terminal->cmbPortName())) {
+        auto* mirror = new ZComboBox(port->parentWidget());
+        mirrorComboBox(port, mirror);
+        toolBar()->addWidget(mirror);
+    }
+    if (auto* baudRate = qobject_cast<ZComboBox*>(terminal->cmbBaudRate())) {
+        auto* mirror = new ZComboBoxEditable(baudRate->parentWidget());
+        mirrorComboBox(baudRate, mirror);
+        toolBar()->addWidget(mirror);
+    }
+    toolBar()->addAction(terminal->actionConnect());
+}
+
+void MainWindow::plugDataPlayerActions()
+{
+    // The player bar's "Data Recording", "Data Replay", "Export Data(Excel)".
+}
+
+void MainWindow::plugDataPlayerBarWidget()
+{
+    // WidgetDataPlayerBar::me into bottomToolBar_, replayStatusChanged to its setVisible.
+}
+
+void MainWindow::plugProductToolBar()
+{
+    // The product registry's tool bar, in the top area.
+}
+
+void MainWindow::plugRecognitionToolBar()
+{
+    // addWidgetToolBar(WidgetSystemInfo::me).
+}
+
+void MainWindow::plugCustomizedProtocolSelector()
+{
+    // addWidgetToolBar(new CustomizeProtocol::WidgetProtocolManager(this)).
+}
+
+void MainWindow::setFrameExtractionEnabled(bool enabled)
+{
+    if (ProtocolFrameExtraction::me)
+        ProtocolFrameExtraction::me->isEnabled_ = enabled;
+}
+
+void MainWindow::connectSerialPortToFrameExtraction()
+{
+    // Direct: every chunk is appended at once in the GUI thread; the
+    // extraction guards its input itself.
+    if (ZUiSerialPortAssistant::me && ProtocolFrameExtraction::me)
+        connect(ZUiSerialPortAssistant::me->serialPortHandle(), &ZSerialPort::dataArrived,
+                ProtocolFrameExtraction::me, &ProtocolFrameExtraction::appendNewData, Qt::DirectConnection);
+}
+
+void MainWindow::deleteSerialLink()
+{
+    delete ZUiSerialPortAssistant::me;
+}
+
+void MainWindow::deleteModelViewManagers()
+{
+    // delete ModelViewManagers::me (each manager saves its layout).
+}
+
+void MainWindow::deleteProductRegistry()
+{
+    // delete ProductsManager::me.
+}

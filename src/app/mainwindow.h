@@ -1,14 +1,172 @@
 #pragma once
 
-#include <QMainWindow>
+#include "common/widgets/zmainwindow.h"
 
-// The composition root of the program. For now it only carries the title and
-// the central area; menus, tool bars, the model/view area, the serial link and
-// the product registry plug in here.
-class MainWindow : public QMainWindow
+#include <QList>
+#include <QSettings>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+class SettingWidget;
+class WidgetCheckUpdate;
+
+// The program's main window and its composition root. The constructor makes
+// the process-wide objects of the frame pipeline, the data views, the product
+// registry and the serial link in a fixed order, builds the window (model/view
+// area above the log window), its menu and tool bars, and starts the worker
+// threads. Closing it stops the threads and ends the event loop.
+class MainWindow : public ZMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    MainWindow();
     ~MainWindow() override;
+
+    void setSoftwareName(const QString& name);
+    void setAdvertisement(const QString& advertisement);
+    QString softwareName() const { return softwareName_; }
+    QString advertisement() const { return advertisement_; }
+
+    // A job run once, in the GUI thread, 1000 ms after the window is first
+    // shown.
+    void addFirstShowJob(const std::function<void()>& job);
+
+    QToolButton* menuButton() const { return menuButton_; }
+    QMenu* mainMenu() const { return menu_; }
+    QVBoxLayout* centralLayout() const { return centralLayout_; }
+    QAction* autoConnectAction() const { return autoConnectAction_; }
+    QAction* autoRecognizeAction() const { return autoRecognizeAction_; }
+    SettingWidget* settingWidget() const { return settingWidget_; }
+    WidgetCheckUpdate* checkUpdateWindow() const { return checkUpdate_; }
+    QToolBar* bottomToolBar() const { return bottomToolBar_; }
+
+    // The size the window opens with on a screen whose available area has
+    // this size: height 70 % of it, width height / 0.618; invalid when that
+    // width is not smaller than the available width.
+    static QSize initialSize(const QSize& available);
+
+    // Feature codes of the hidden menu entries.
+    static const QString kModelViewTableFeatureKey;
+    static const QString kColorSchemeFeatureKey;
+    static const QString kProtocolSelectorFeatureKey;
+
+    static const QString kIs3DEnabledKey;          // "Is3DEnabled"
+    static const QString kAutoConnectKey;          // "SerialPort/AutoConnect"
+    static const QString kProductAutoRecognizeKey; // "ProductAutoRecognize"
+
+    static constexpr int kFirstShowDelayMs = 1000;
+    static constexpr int kAutoConnectDelayMs = 200;
+    static constexpr int kRecognizeAfterDataMs = 3000;
+
+signals:
+    void newMessageForStatusBar(QString message);
+    void newMessageForMessageBox(QString message);
+
+public slots:
+    void handleAutoRecognize(bool connected);
+    void handleAutoConnect();
+    void handleMessageForStatusBar(QString message);
+    void handleMessageForMessageBox(QString message);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void initMessageManager();
+    void initInstance();
+    void initMainWindowWidget();
+    void initMenuBar();
+    void initToolBar();
+
+    void updateTitle();
+    void runFirstShowJobs();
+    // Quits and joins the worker threads 1 to 5, once.
+    void stopWorkers();
+    void enableFeatures();
+    void addModelViewTableEntry();
+    void addColorSchemeEntry();
+    void addProtocolSelectorEntry();
+    // A tool bar of its own in the top area holding one widget.
+    void addWidgetToolBar(QWidget* widget);
+
+    // Places where objects of other subsystems plug in, in constructor order.
+    // The frame extraction, moved to its thread.
+    void plugFrameExtraction();
+    // ModelViewManagers::createInstance(this) is made here.
+    void plugModelViewManagers();
+    // ProductsManager::createInstance(this) is made here.
+    void plugProductRegistry();
+    // The serial terminal with the one serial port.
+    void plugSerialLink();
+    // WidgetDataPlayerBar::createInstance(this) is made here.
+    void plugDataPlayerBar();
+    // The model/view managers' stacked widget of per-protocol views; null
+    // until they exist.
+    QWidget* modelViewArea() const;
+    // The serial port's singlePortInserted to handleAutoConnect.
+    void plugAutoConnect();
+    // The serial port's statusChanged(bool) to handleAutoRecognize.
+    void plugAutoRecognize();
+    // Whether the model/view managers hold a manager for their current
+    // protocol name.
+    bool hasCurrentModelView() const;
+    // The current protocol's view manager window is shown here.
+    void showModelViewTable();
+    // allProtocolNames() of protocol switching.
+    QStringList protocolNames() const;
+    // setCurrentProtocol(name, this) of protocol switching.
+    void switchProtocol(const QString& name);
+    // Opens the port through the serial terminal.
+    void openSerialPort();
+    // WidgetSystemInfo::me->recognizeDeviceAfterReceivedData(ms) runs here.
+    void recognizeDevice(int ms);
+    // The terminal's show action, mirrors of its port and baud-rate combo
+    // boxes and its connect action, on the top tool bar.
+    void plugSerialToolBarItems();
+    // The data player bar's "Data Recording", "Data Replay" and "Export
+    // Data(Excel)" actions go on the top tool bar here.
+    void plugDataPlayerActions();
+    // WidgetDataPlayerBar::me goes into the bottom tool bar here, its
+    // replayStatusChanged(bool) connected to the bar's setVisible(bool).
+    void plugDataPlayerBarWidget();
+    // The product registry's tool bar is added in the top area here.
+    void plugProductToolBar();
+    // addWidgetToolBar(WidgetSystemInfo::me) goes here.
+    void plugRecognitionToolBar();
+    // addWidgetToolBar(new CustomizeProtocol::WidgetProtocolManager(this))
+    // goes here.
+    void plugCustomizedProtocolSelector();
+    void setFrameExtractionEnabled(bool enabled);
+    // The serial port's dataArrived directly to the frame extraction.
+    void connectSerialPortToFrameExtraction();
+    // Deletes the serial terminal (and with it the port).
+    void deleteSerialLink();
+    // ModelViewManagers::me is deleted here (each manager saves its layout).
+    void deleteModelViewManagers();
+    // ProductsManager::me is deleted here.
+    void deleteProductRegistry();
+
+    QVBoxLayout* centralLayout_ = nullptr;
+    QAction* autoRecognizeAction_ = nullptr;
+    QAction* autoConnectAction_ = nullptr;
+    QList<std::function<void()>> firstShowJobs_;
+    QString softwareName_;
+    QString advertisement_;
+    SettingWidget* settingWidget_ = nullptr;
+    QSettings settings_;
+
+    QToolButton* menuButton_ = nullptr;
+    QMenu* menu_ = nullptr;
+    WidgetCheckUpdate* checkUpdate_ = nullptr;
+    QToolBar* bottomToolBar_ = nullptr;
+    bool workersStopped_ = false;
+    bool closeDeferred_ = false;
 };

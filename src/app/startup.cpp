@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "app/softwareinfo.h"
+#include "app/wizardmanager.h"
 #include "app/zapplication.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
 #include "common/zcolorschememanager.h"
@@ -71,7 +72,7 @@ int ZStartup::run(int argc, char** argv, const Hooks& hooks)
         });
         zInfo().noquote() << QCoreApplication::applicationName() << SoftwareInfo::version().toString() << "started";
 
-        // The wizard manager is created here.
+        std::unique_ptr<WizardManager> wizardManager(WizardManager::createInstance(nullptr));
         std::unique_ptr<ZThreadManager> threadManager(ZThreadManager::createInstance(nullptr));
         // Time limits must run before anything can wait: the timer manager
         // goes to its thread, which starts now, ahead of the other workers.

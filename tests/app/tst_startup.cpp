@@ -165,6 +165,32 @@ private slots:
         QVERIFY(kLine.match(lines.last()).hasMatch());
     }
 
+    void closingTheWindowStopsWorkersAndExits_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("inOrder");
+        QTest::newRow("close") << "close" << QStringList {"] worker threads stopped", "] event loop ended with 0"};
+        QTest::newRow("close in a wait") << "close-in-wait"
+                                         << QStringList {"] probe: wait returned", "] worker threads stopped",
+                                                         "] event loop ended with 0"};
+    }
+    void closingTheWindowStopsWorkersAndExits()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, inOrder);
+        QTemporaryDir home;
+        const ProbeRun run = runProbe(mode, home.path());
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 0);
+        int at = 0;
+        for (const QString& line : inOrder) {
+            const int found = run.log.indexOf(line + "\r\n", at);
+            QVERIFY2(found >= 0, qPrintable(line + " missing or out of order in:\n" + run.log));
+            at = found;
+        }
+        QCOMPARE(run.log.count("worker threads stopped"), 1);
+    }
+
     void exceptionInASlotEndsTheProcess()
     {
         QTemporaryDir home;

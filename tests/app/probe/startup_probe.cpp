@@ -5,6 +5,9 @@
 //   throw-in-slot  a slot throws while the event loop runs
 //   services       logs the language and a timed wait made where the main
 //                  window is made, then quits like "quit"
+//   close          the window is shown, then closed
+//   close-in-wait  the window is closed while a timed wait of the GUI thread
+//                  runs; logs "probe: wait returned" when the wait is over
 #include "app/startup.h"
 #include "common/zlog.h"
 #include "common/ztimermanager.h"
@@ -14,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -35,8 +39,16 @@ int main(int argc, char** argv)
                               << ZTranslatorManager::me->startupLanguage() << QObject::tr("Language");
         }
     };
-    hooks.afterShow = [mode](QWidget*) {
-        if (mode == QLatin1String("throw-in-slot"))
+    hooks.afterShow = [mode](QWidget* window) {
+        if (mode == QLatin1String("close")) {
+            QTimer::singleShot(0, window, &QWidget::close);
+        } else if (mode == QLatin1String("close-in-wait")) {
+            QTimer::singleShot(0, window, [window] {
+                QTimer::singleShot(50, window, &QWidget::close);
+                ZTimerManager::delay(20000);
+                zInfo().noquote() << "probe: wait returned";
+            });
+        } else if (mode == QLatin1String("throw-in-slot"))
             QTimer::singleShot(0, qApp, [] { throw std::runtime_error("slot failure"); });
         else
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });

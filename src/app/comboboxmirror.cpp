@@ -1,0 +1,21 @@
+#include "app/comboboxmirror.h"
+
+#include "common/widgets/zcombobox.h"
+
+#include <QAbstractItemView>
+
+void mirrorComboBox(ZComboBox* source, ZComboBox* mirror)
+{
+    if (!source || !mirror)
+        return;
+    mirror->setModel(source->model());
+    mirror->view()->setSelectionModel(source->view()->selectionModel());
+
+    QObject::connect(mirror, qOverload<int>(&QComboBox::currentIndexChanged), source, &QComboBox::setCurrentIndex);
+    QObject::connect(source, qOverload<int>(&QComboBox::currentIndexChanged), mirror, &QComboBox::setCurrentIndex);
+    QObject::connect(mirror, &ZComboBox::enableChanged, source, &QWidget::setEnabled);
+    QObject::connect(source, &ZComboBox::enableChanged, mirror, &QWidget::setEnabled);
+
+    mirror->setEnabled(source->isEnabled());
+    mirror->setCurrentIndex(source->currentIndex());
+}

@@ -1,0 +1,91 @@
+#include "app/settingwidget.h"
+
+#include "common/widgets/plaintexteditwithfilemanager.h"
+
+#include <QSettings>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+const QString SettingWidget::kDataRefreshFpsKey = QStringLiteral("DataRefreshFPS");
+const QString SettingWidget::kChartRefreshFpsKey = QStringLiteral("ChartRefreshFPS");
+const QString SettingWidget::kMaximumMemoryKey = QStringLiteral("MaximumMemory");
+
+SettingWidget::SettingWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setWindowFlag(Qt::Window);
+    settings_ = new QSettings(this);
+    auto* layout = new QVBoxLayout(this);
+
+    dataFpsBox_ = new QSpinBox(this);
+    dataFpsBox_->setPrefix(tr("Data FPS: "));
+    dataFpsBox_->setRange(kMinimumFps, kMaximumFps);
+    connect(dataFpsBox_, &QSpinBox::editingFinished, this, &SettingWidget::handleDataFps);
+    dataFpsBox_->setValue(settings_->value(kDataRefreshFpsKey, kDefaultDataRefreshFps).toInt());
+    emit dataFpsBox_->editingFinished();
+    layout->addWidget(dataFpsBox_);
+    enableCommonRefresh();
+
+    chartFpsBox_ = new QSpinBox(this);
+    chartFpsBox_->setPrefix(tr("Chart FPS: "));
+    chartFpsBox_->setRange(kMinimumFps, kMaximumFps);
+    connect(chartFpsBox_, &QSpinBox::editingFinished, this, &SettingWidget::handleChartFps);
+    chartFpsBox_->setValue(settings_->value(kChartRefreshFpsKey, kDefaultChartRefreshFps).toInt());
+    emit chartFpsBox_->editingFinished();
+    layout->addWidget(chartFpsBox_);
+
+    maximumMemoryBox_ = new QSpinBox(this);
+    maximumMemoryBox_->setToolTip(tr("When memory usage is overflow, data received in textedit will be clear, "
+                                     "but you can still export history data to file"));
+    maximumMemoryBox_->setPrefix(tr("Maximum Memory: "));
+    maximumMemoryBox_->setSuffix(QStringLiteral(" MB"));
+    maximumMemoryBox_->setRange(kMinimumMemoryMb, kMaximumMemoryMb);
+    connect(maximumMemoryBox_, &QSpinBox::editingFinished, this, &SettingWidget::handleMaximumMemory);
+    maximumMemoryBox_->setValue(settings_->value(kMaximumMemoryKey, kDefaultMaximumMemoryMb).toInt());
+    emit maximumMemoryBox_->editingFinished();
+    layout->addWidget(maximumMemoryBox_);
+}
+
+int SettingWidget::refreshIntervalMs(int fps)
+{
+    return fps > 0 ? 1000 / fps : 1000 / kMinimumFps;
+}
+
+void SettingWidget::handleDataFps()
+{
+    dataRefreshFps_ = dataFpsBox_->value();
+    applyDataRefreshRate(dataRefreshFps_);
+    settings_->setValue(kDataRefreshFpsKey, dataRefreshFps_);
+}
+
+void SettingWidget::handleChartFps()
+{
+    chartRefreshFps_ = chartFpsBox_->value();
+    applyChartRefreshRate(chartRefreshFps_);
+    settings_->setValue(kChartRefreshFpsKey, chartRefreshFps_);
+}
+
+void SettingWidget::handleMaximumMemory()
+{
+    maximumMemoryMb_ = maximumMemoryBox_->value();
+    if (PlainTextEditWithFileManager::me)
+        PlainTextEditWithFileManager::me->maximumMemory_ = double(maximumMemoryMb_);
+    settings_->setValue(kMaximumMemoryKey, maximumMemoryMb_);
+}
+
+void SettingWidget::applyDataRefreshRate(int /*fps*/)
+{
+    // The model/view managers' data refresh manager and CommonRefreshManager
+    // get setFrequency(fps) here.
+}
+
+void SettingWidget::applyChartRefreshRate(int /*fps*/)
+{
+    // The model/view managers' chart refresh manager gets setFrequency(fps)
+    // here.
+}
+
+void SettingWidget::enableCommonRefresh()
+{
+    // CommonRefreshManager gets setRefreshEnabled(true) here.
+}

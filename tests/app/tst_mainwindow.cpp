@@ -1,0 +1,443 @@
+// The main window as a user meets it: its menu and tool bar on a first start,
+// the keys it writes, hidden entries unlocked by a feature code, the message
+// hooks, the first-show update check, the mirrored combo boxes, and closing
+// it, also while a wait is running.
+#include "app/comboboxmirror.h"
+#include "app/mainwindow.h"
+#include "app/settingwidget.h"
+#include "app/softwareinfo.h"
+#include "app/widgetcheckupdate.h"
+#include "common/widgets/plaintexteditwithfilemanager.h"
+#include "common/widgets/zcombobox.h"
+#include "common/widgets/zcomboboxeditable.h"
+#include "common/widgets/ztoolbar.h"
+#include "common/zcolorschememanager.h"
+#include "common/zdownloadmanager.h"
+#include "common/zmessagehandler.h"
+#include "common/zmessagemanager.h"
+#include "common/zpathlocal.h"
+#include "common/zthreadmanager.h"
+#include "common/ztimermanager.h"
+#include "common/ztranslatormanager.h"
+#include "common/zuicolorschememanager.h"
+#include "common/zwidgetlogger.h"
+#include "device_link/serial/zserialport.h"
+#include "device_link/serial/zuiserialportassistant.h"
+#include "../device_link/testprotocol.h"
+#include "dialoganswerer.h"
+#include "loopbackhttpserver.h"
+#include "testenvironment.h"
+#include "virtualserialdevice.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include <memory>
+
+namespace {
+const QString kNotesPath = QStringLiteral("/kestrowyn/repository/releasenotes_zh.txt");
+
+QString opened;
+bool recordOpen(const QString& url)
+{
+    opened = url;
+    return true;
+}
+
+// The menu as the user reads it: texts, embedded widgets by class, sub-menus
+// by title, hidden entries marked.
+QStringList menuEntries(const MainWindow* window)
+{
+    QStringList entries;
+    for (QAction* action : window->mainMenu()->actions()) {
+        auto* widgetAction = qobject_cast<QWidgetAction*>(action);
+        QString entry;
+        if (action->menu())
+            entry = "menu:" + action->menu()->title();
+        else if (widgetAction && widgetAction->defaultWidget())
+            entry = QString("widget:") + widgetAction->defaultWidget()->metaObject()->className();
+        else
+            entry = action->text();
+        entries << (action->isVisible() ? entry : "hidden:" + entry);
+    }
+    return entries;
+}
+
+QAction* menuAction(const MainWindow* window, const QString& text)
+{
+    for (QAction* action : window->mainMenu()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+bool allWorkers(bool running)
+{
+    for (int i = ZThreadManager::kThreadRecordReplay; i <= ZThreadManager::kThreadTimer; ++i) {
+        QThread* thread = ZThreadManager::me->threadOf(ZThreadManager::ThreadIndex(i));
+        if (running ? !thread->isRunning() : !thread->isFinished())
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        ZPathLocal::init();
+        installMessageHandle();
+        ZTranslatorManager::createInstance(this);
+        ZColorSchemeManager::createInstance(ZPathLocal::kColorScheme, this)->applyColorScheme(QString());
+        PlainTextEditWithFileManager::createInstance(this);
+        ZDownloadManager::createInstance(this);
+        server_ = new LoopbackHttpServer(TestEnvironment::instance()->root() + "/served", this);
+        QVERIFY(server_->isListening());
+        QVERIFY(server_->putFile(kNotesPath, "[public]\n0.0.0=\"first\"\n1.4.0=\"newer\"\n"));
+        ZPathFtp::setBaseUrl(server_->baseUrl());
+        setUrlOpener(recordOpen);
+    }
+
+    void init() { QSettings().clear(); }
+
+    void cleanup()
+    {
+        window_.reset();
+        delete ZUiColorSchemeManager::me;
+        delete ZThreadManager::me;
+    }
+
+    void firstStartComposesTheWindow()
+    {
+        MainWindow* window = start();
+        QCOMPARE(window->windowTitle(), SoftwareInfo::name() + "   ");
+        QVERIFY(!window->windowIcon().isNull());
+
+        QToolButton* button = window->menuButton();
+        QCOMPARE(window->toolBar()->widgetForAction(window->toolBar()->actions().first()), button);
+        QCOMPARE(button->text(), QString("Menu"));
+        QCOMPARE(button->toolTip(), QString("Menu"));
+        QCOMPARE(button->objectName(), QString("QToolButton_Without_menu_indicator"));
+        QCOMPARE(button->popupMode(), QToolButton::InstantPopup);
+        QCOMPARE(button->menu(), window->mainMenu());
+        QVERIFY(!button->icon().isNull());
+
+        // then the serial terminal's items: show action, port and baud-rate
+        // mirrors, connect action; then the spacer
+        ZUiSerialPortAssistant* terminal = ZUiSerialPortAssistant::me;
+        QVERIFY(terminal);
+        const QList<QAction*> items = window->toolBar()->actions();
+        QCOMPARE(items.size(), 6);
+        QCOMPARE(items.at(1), terminal->actionVisible());
+        auto* portMirror = qobject_cast<ZComboBox*>(window->toolBar()->widgetForAction(items.at(2)));
+        auto* rateMirror = qobject_cast<ZComboBoxEditable*>(window->toolBar()->widgetForAction(items.at(3)));
+        QVERIFY(portMirror && rateMirror);
+        QCOMPARE(portMirror->model(), terminal->cmbPortName()->model());
+        QCOMPARE(items.at(4), terminal->actionConnect());
+        auto* spacer = qobject_cast<QLabel*>(window->toolBar()->widgetForAction(items.at(5)));
+        QVERIFY(spacer && spacer->text().isEmpty());
+        QCOMPARE(spacer->maximumWidth(), 30);
+        QCOMPARE(rateMirror->count(), terminal->cmbBaudRate()->count());
+        rateMirror->setCurrentIndex(2);
+        QCOMPARE(terminal->cmbBaudRate()->currentIndex(), 2);
+        terminal->cmbBaudRate()->setCurrentIndex(5);
+        QCOMPARE(rateMirror->currentText(), terminal->cmbBaudRate()->itemText(5));
+
+        const QStringList expected {"Use 3D", "Auto Connect Serial Port", "hidden:Auto Recognize Device",
+                                    "widget:SettingWidget", ZWidgetLogger::me->windowTitle(), "Check for Updates",
+                                    "Open Data Dir", "menu:Language", "Enable Features"};
+        QCOMPARE(menuEntries(window), expected);
+        QVERIFY(menuAction(window, "Use 3D")->isChecked());
+        QVERIFY(window->autoConnectAction()->isChecked());
+        QVERIFY(!window->autoRecognizeAction()->isChecked());
+
+        // the log strip at the bottom of the central area, below the stretch
+        QVBoxLayout* layout = window->centralLayout();
+        QCOMPARE(layout->itemAt(layout->count() - 1)->widget(), ZWidgetLogger::me);
+        QCOMPARE(layout->stretch(layout->count() - 2), 1);
+        QVERIFY(window->bottomToolBar()->isHidden());
+        QVERIFY(allWorkers(true));
+        QVERIFY(ZTimerManager::me && ZTimerManager::me->isTicking());
+
+        QSettings settings;
+        QCOMPARE(settings.value("ProductAutoRecognize").toString(), QString("false"));
+        QCOMPARE(settings.value("DataRefreshFPS").toInt(), 10);
+        QCOMPARE(settings.value("ChartRefreshFPS").toInt(), 30);
+        QCOMPARE(settings.value("MaximumMemory").toInt(), 200);
+        QCOMPARE(PlainTextEditWithFileManager::me->maximumMemory_, 200.0);
+
+        // entries write their keys; the next start shows them
+        menuAction(window, "Use 3D")->trigger();
+        window->autoConnectAction()->trigger();
+        window->settingWidget()->chartFpsBox()->setValue(60);
+        emit window->settingWidget()->chartFpsBox()->editingFinished();
+        opened.clear();
+        menuAction(window, "Open Data Dir")->trigger();
+        QCOMPARE(opened, ZPathLocal::kUserData);
+        QCOMPARE(settings.value("Is3DEnabled").toString(), QString("false"));
+        QCOMPARE(settings.value("SerialPort/AutoConnect").toString(), QString("false"));
+        QCOMPARE(settings.value("ChartRefreshFPS").toInt(), 60);
+
+        window = restart();
+        QVERIFY(!menuAction(window, "Use 3D")->isChecked());
+        QVERIFY(!window->autoConnectAction()->isChecked());
+        QCOMPARE(window->settingWidget()->chartRefreshFps(), 60);
+    }
+
+    void initialSize_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("full hd") << QSize(1920, 1080) << QSize(1223, 756);
+        QTest::newRow("laptop") << QSize(1366, 728) << QSize(823, 509);
+        QTest::newRow("square") << QSize(800, 800) << QSize();
+    }
+    void initialSize()
+    {
+        QFETCH(QSize, available);
+        QFETCH(QSize, size);
+        QCOMPARE(MainWindow::initialSize(available), size);
+    }
+
+    void featureCodeAddsItsEntry_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("nextAtRestart");
+        QTest::newRow("model/view table") << MainWindow::kModelViewTableFeatureKey << "Show ModelView Table"
+                                          << "Check for Updates";
+        QTest::newRow("colour scheme") << MainWindow::kColorSchemeFeatureKey << "Color Scheme" << "menu:Language";
+        QTest::newRow("protocol selector") << MainWindow::kProtocolSelectorFeatureKey << "widget:QComboBox"
+                                           << "Enable Features";
+    }
+    void featureCodeAddsItsEntry()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, entry);
+        QFETCH(QString, nextAtRestart);
+        MainWindow* window = start();
+        const QStringList before = menuEntries(window);
+
+        // cancelled or empty: nothing
+        for (const QString& typed : {QString("x"), QString()}) {
+            DialogAnswerer<QInputDialog> answer([typed](QInputDialog* dialog) {
+                dialog->setTextValue(typed);
+                typed.isEmpty() ? dialog->accept() : dialog->reject();
+            });
+            menuAction(window, "Enable Features")->trigger();
+            QCOMPARE(answer.seen(), 1);
+        }
+        QCOMPARE(menuEntries(window), before);
+        QVERIFY(!QSettings().contains("HidedFeatures"));
+
+        QString label;
+        DialogAnswerer<QInputDialog> answer([&](QInputDialog* dialog) {
+            label = dialog->labelText();
+            dialog->setTextValue(code);
+            dialog->accept();
+        });
+        menuAction(window, "Enable Features")->trigger();
+        QCOMPARE(answer.title(), QString("Input code to unlock some features"));
+        QCOMPARE(label, QString("Feature code"));
+        QCOMPARE(menuEntries(window), before + QStringList {entry});
+        if (entry == "Color Scheme") {
+            window->mainMenu()->actions().last()->trigger();
+            QVERIFY(ZUiColorSchemeManager::me && ZUiColorSchemeManager::me->isVisible());
+            window->mainMenu()->actions().last()->trigger(); // the same window again
+        }
+        window->mainMenu()->actions().last()->trigger(); // without its object: harmless
+
+        window = restart();
+        const QStringList entries = menuEntries(window);
+        QCOMPARE(entries.count(entry), 1);
+        QCOMPARE(entries.value(entries.indexOf(entry) + 1), nextAtRestart);
+    }
+
+    void messageHooks()
+    {
+        MainWindow* window = start();
+        std::unique_ptr<QThread> worker(QThread::create([] { ZMessageManager::showOnStatusBar_("port busy"); }));
+        worker->start();
+        worker->wait();
+        QVERIFY(QTest::qWaitFor(
+            [] { return ZWidgetLogger::me->historyView()->toPlainText().contains("] \"port busy\""); }, 5000));
+        QVERIFY(!QApplication::activeModalWidget());
+
+        QString text;
+        DialogAnswerer<QMessageBox> box([&text](QMessageBox* dialog) {
+            text = dialog->text();
+            dialog->accept();
+        });
+        ZMessageManager::showOnMessageBox_("firmware file missing");
+        QCOMPARE(box.title(), QString("Warning"));
+        QCOMPARE(text, QString("firmware file missing"));
+        Q_UNUSED(window);
+    }
+
+    void firstShowRunsTheSilentCheckOnce()
+    {
+        MainWindow* window = start();
+        const int requestsBefore = server_->requests().count(kNotesPath);
+        window->show();
+        QVERIFY(QTest::qWaitFor([&] { return window->checkUpdateWindow()->isVisible(); }, 10000));
+        QCOMPARE(server_->requests().count(kNotesPath), requestsBefore + 1);
+        QVERIFY(window->checkUpdateWindow()->releaseNotesEdit()->toPlainText().startsWith("[v1.4.0]\nnewer\n"));
+
+        window->checkUpdateWindow()->hide();
+        window->showMinimized();
+        window->showNormal();
+        window->hide();
+        window->show();
+        QTest::qWait(2 * MainWindow::kFirstShowDelayMs);
+        QCOMPARE(server_->requests().count(kNotesPath), requestsBefore + 1);
+        QVERIFY(!window->checkUpdateWindow()->isVisible());
+    }
+
+    void closeStopsWorkersAfterEveryWait_data()
+    {
+        QTest::addColumn<bool>("duringCheck");
+        QTest::newRow("plain close") << false;
+        QTest::newRow("close while the update check waits") << true;
+    }
+    void closeStopsWorkersAfterEveryWait()
+    {
+        QFETCH(bool, duringCheck);
+        MainWindow* window = start();
+        if (duringCheck)
+            server_->answerStall(kNotesPath, 8);
+        bool checkReturned = false;
+        bool tickingAfterWait = false;
+        QTimer watcher;
+        QTimer::singleShot(0, window, [&] {
+            if (!duringCheck) {
+                window->close();
+                return;
+            }
+            // closes once the server has the request and the check waits
+            const int seen = server_->requests().count(kNotesPath);
+            connect(&watcher, &QTimer::timeout, window, [&, seen] {
+                if (server_->requests().count(kNotesPath) > seen) {
+                    watcher.stop();
+                    window->close();
+                }
+            });
+            watcher.start(5);
+            QVERIFY(!window->checkUpdateWindow()->checkUpdates(true));
+            checkReturned = true;
+            tickingAfterWait = ZTimerManager::me && ZTimerManager::me->isTicking();
+        });
+        const int exitCode = QApplication::exec();
+        server_->answerNormally(kNotesPath);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(checkReturned, duringCheck);
+        QCOMPARE(tickingAfterWait, duringCheck); // the workers were still there for the wait
+        QVERIFY(allWorkers(false));
+        QVERIFY(!window->isVisible());
+        QVERIFY(!window->checkUpdateWindow()->isVisible());
+        ZWidgetLogger::flush();
+        QFile log(ZMessageHandler::logFileName());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("] worker threads stopped\r\n"));
+    }
+
+    void insertedPortOpensAndItsBytesReachTheDecoders()
+    {
+        MainWindow* window = start();
+        TestProtocol decoder("window-probe", TestProtocol::Fixed, QByteArray::fromHex("a55a"), 6);
+        decoder.setIsUsingForRead(true);
+        VirtualSerialDevice device;
+        ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
+        QComboBox* names = ZUiSerialPortAssistant::me->cmbPortName();
+        port->addUnlistedPort(device.portPath());
+        QVERIFY(QTest::qWaitFor([&] { return names->findText(device.portPath()) >= 0; }, 3000));
+        names->setCurrentIndex(names->findText(device.portPath()));
+
+        window->autoConnectAction()->setChecked(false);
+        emit port->singlePortInserted();
+        QTest::qWait(3 * MainWindow::kAutoConnectDelayMs);
+        QVERIFY(!port->isOpen());
+
+        window->autoConnectAction()->setChecked(true);
+        emit port->singlePortInserted();
+        QVERIFY(QTest::qWaitFor([&] { return port->isOpen(); }, 5000));
+
+        const QByteArray frame = withSum(QByteArray::fromHex("a55a010203"));
+        QVERIFY(device.write(QByteArray::fromHex("00") + frame.left(3)));
+        QVERIFY(device.write(frame.mid(3)));
+        QVERIFY(QTest::qWaitFor([&] { return !decoder.frames().isEmpty(); }, 5000));
+        QCOMPARE(decoder.frames(), QList<QByteArray> {frame});
+        decoder.setIsUsingForRead(false);
+    }
+
+    void mirroredComboBoxesStayInStep()
+    {
+        QWidget holder;
+        ZComboBox port(&holder);
+        port.addItems({"ttyUSB0", "ttyUSB1", "ttyACM0"});
+        port.setCurrentIndex(1);
+        port.setEnabled(false);
+        ZComboBoxEditable mirror(port.parentWidget());
+        mirrorComboBox(&port, &mirror);
+        QCOMPARE(mirror.count(), 3);
+        QCOMPARE(mirror.currentIndex(), 1);
+        QVERIFY(!mirror.isEnabled());
+
+        mirror.setEnabled(true);
+        QVERIFY(port.isEnabled());
+        port.setEnabled(false);
+        QVERIFY(!mirror.isEnabled());
+        port.setEnabled(true);
+
+        mirror.setCurrentIndex(2);
+        QCOMPARE(port.currentIndex(), 2);
+        port.setCurrentIndex(0);
+        QCOMPARE(mirror.currentIndex(), 0);
+        QCOMPARE(mirror.currentText(), QString("ttyUSB0"));
+
+        port.addItem("ttyS0");
+        QCOMPARE(mirror.count(), 4);
+        QCOMPARE(mirror.itemText(3), QString("ttyS0"));
+    }
+
+private:
+    // A program start: the services the main window finds, then the window.
+    MainWindow* start()
+    {
+        delete ZThreadManager::me;
+        ZThreadManager::createInstance(nullptr);
+        installMessageHandle(); // the last log window gave the handler back
+        ZWidgetLogger::createInstance(TestEnvironment::instance()->root() + "/log");
+        window_ = std::make_unique<MainWindow>();
+        return window_.get();
+    }
+    MainWindow* restart()
+    {
+        window_.reset();
+        return start();
+    }
+
+    LoopbackHttpServer* server_ = nullptr;
+    std::unique_ptr<MainWindow> window_;
+};
+
+ZTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ModelView/View/Container/basecontainer.h"
+
+class ChartContainerItem;
+class ChartContainerSplitter;
+class QDoubleSpinBox;
+class QGridLayout;
+class QScrollArea;
+class QSpinBox;
+
+// The body every chart kind shares: a series panel on the left with one
+// settings row per resource, a chart area on the right, a splitter between
+// them whose position is kept in the item ("SeriesWidgetWidth"), and a
+// "Select All Series" button.
+class ChartContainer : public BaseContainer
+{
+    Q_OBJECT
+public:
+    ChartContainer(ChartContainerItem* item, QWidget* parent);
+    // Gives the settings rows still shown back to their resources.
+    ~ChartContainer() override;
+
+    // The row of a resource that is not fixed goes into the series panel.
+    void handleResourceAdded(BaseResource* resource) override;
+    void handleResourceRemoved(BaseResource* resource) override;
+    // Columns 0 to 2 as the base; 3 the series panel's width.
+    void updateSetting(int column) override;
+
+    // One axis row of a "Plot settings" pop-up: label, minimum and maximum
+    // box; a column above 3 is written by the box when its editing ends.
+    void generateAxisWidget(QGridLayout* grid, int& row, const QString& label, int minColumn, QDoubleSpinBox* minBox,
+                            int maxColumn, QDoubleSpinBox* maxBox);
+    // One grid-count row (1 to 1000) writing the column; returns the box.
+    QSpinBox* generateGridWidget(QGridLayout* grid, int& row, const QString& label, int column);
+
+    QScrollArea* seriesPanel() const { return seriesPanel_; }
+    ChartContainerSplitter* splitter() const { return splitter_; }
+    QToolButton* selectAllButton() const { return selectAllButton_; }
+    int seriesRowCount() const;
+
+protected:
+    QVBoxLayout* seriesLayout_;
+    QVBoxLayout* chartLayout_;
+
+private:
+    void takeRow(BaseResource* resource);
+
+    QScrollArea* seriesPanel_;
+    ChartContainerSplitter* splitter_;
+    QToolButton* selectAllButton_;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ModelView/View/Container/chartcontainer.h"
+
+#include <QPointer>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+class QLabel;
+class ZChartView;
+
+// Base of the 2-D chart containers: a QtCharts chart with a bottom X and a
+// left Y value axis, the cursor position in chart values, and screenshots of
+// the chart.
+class ChartContainer2D : public ChartContainer
+{
+    Q_OBJECT
+public:
+    ChartContainer2D(ChartContainerItem* item, QWidget* parent);
+    // Gives the series still shown back to their resources.
+    ~ChartContainer2D() override;
+
+    // Adds every series of the resource to the chart, on both axes.
+    void handleResourceAdded(BaseResource* resource) override;
+    void handleResourceRemoved(BaseResource* resource) override;
+    // The chart on a transparent background, the OpenGL-drawn series
+    // painted in.
+    void handleScreenShot() override;
+    virtual void setBackGroundTransparent(bool transparent);
+    // The picture a screenshot saves.
+    QImage renderScreenShot();
+    // Sets the axis to the item's range of the two columns in one step, so
+    // that a minimum above the axis's old maximum (or a maximum below its old
+    // minimum) cannot drag the other end along and have it written back into
+    // the item.
+    void applyAxisRange(QtCharts::QValueAxis* axis, int minColumn, int maxColumn);
+
+    ZChartView* view() const { return view_; }
+    QtCharts::QChart* chart() const { return chart_; }
+    QtCharts::QValueAxis* axisX() const { return axisX_; }
+    QtCharts::QValueAxis* axisY() const { return axisY_; }
+    QLabel* xLabel() const { return xLabel_; }
+    QLabel* yLabel() const { return yLabel_; }
+
+public slots:
+    // Shows the chart values under a view position.
+    void updateCoordinate(const QPointF& pos);
+
+private:
+    void detachSeries(BaseResource* resource);
+    QWidget* openGLWidget();
+
+    QtCharts::QChart* chart_;
+    ZChartView* view_;
+    QtCharts::QValueAxis* axisX_;
+    QtCharts::QValueAxis* axisY_;
+    QtCharts::QLineSeries* coordinateSeries_;
+    QPointer<QWidget> openGLWidget_;
+    QLabel* xLabel_;
+    QLabel* yLabel_;
+};

@@ -1,0 +1,116 @@
+#include "ModelView/View/Container/linecontainer.h"
+
+#include "ModelView/Model/Container/linecontaineritem.h"
+#include "ModelView/View/Container/zchartview.h"
+#include "ModelView/View/viewlook.h"
+#include "common/widgets/separatorlines.h"
+#include "common/widgets/zpopupshadowwindow.h"
+
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace QtCharts;
+
+LineContainer::LineContainer(LineContainerItem* item, QWidget* parent)
+    : ChartContainer2D(item, parent)
+{
+    view()->setRubberBand(QChartView::RectangleRubberBand);
+    view()->setRenderHint(QPainter::Antialiasing);
+
+    plotSettingsButton_ = new QToolButton(toolBar_);
+    plotSettingsButton_->setIcon(viewIcon(EIconGeneral::kSetting));
+    plotSettingsButton_->setToolTip(tr("Plot settings"));
+    toolBar_->addWidget(plotSettingsButton_);
+
+    popup_ = new ZPopupShadowWindow(this);
+    popup_->setMaximumWidth(200);
+    auto* content = new QWidget(popup_);
+    auto* contentLayout = new QVBoxLayout(content);
+    popup_->contentLayout()->addWidget(content);
+
+    auto* axisGrid = new QGridLayout();
+    int row = 0;
+    axisGrid->addWidget(new QLabel(tr("Axis Min")), row, 1);
+    axisGrid->addWidget(new QLabel(tr("Axis Max")), row, 2);
+    ++row;
+    auto* xMinBox = new QDoubleSpinBox();
+    xMinBox->setDecimals(0);
+    xMinBox->setEnabled(false);
+    xMaxBox_ = new QDoubleSpinBox();
+    xMaxBox_->setDecimals(0);
+    generateAxisWidget(axisGrid, row, tr("X"), -1, xMinBox, LineContainerItem::PointsColumn, xMaxBox_);
+    xMinBox->setValue(0);
+    yMinBox_ = new QDoubleSpinBox();
+    yMaxBox_ = new QDoubleSpinBox();
+    generateAxisWidget(axisGrid, row, tr("Y"), LineContainerItem::YMinColumn, yMinBox_, LineContainerItem::YMaxColumn,
+                       yMaxBox_);
+    contentLayout->addLayout(axisGrid);
+    contentLayout->addWidget(generateHorizontalLine(content));
+    auto* gridGrid = new QGridLayout();
+    row = 0;
+    xGridBox_ = generateGridWidget(gridGrid, row, tr("X Grids"), LineContainerItem::XGridsColumn);
+    yGridBox_ = generateGridWidget(gridGrid, row, tr("Y Grids"), LineContainerItem::YGridsColumn);
+    contentLayout->addLayout(gridGrid);
+
+    connect(plotSettingsButton_, &QToolButton::clicked, this, [this] { popup_->popup(); });
+    connect(axisX(), &QValueAxis::rangeChanged, this, &LineContainer::handleXRangeChanged);
+    connect(axisY(), &QValueAxis::minChanged, this,
+            [this](qreal min) { item_->setData(LineContainerItem::YMinColumn, min); });
+    connect(axisY(), &QValueAxis::maxChanged, this,
+            [this](qreal max) { item_->setData(LineContainerItem::YMaxColumn, max); });
+}
+
+void LineContainer::handleXRangeChanged(qreal min, qreal max)
+{
+    const int points = item_->data(LineContainerItem::PointsColumn, Qt::DisplayRole).toInt();
+    const bool samePoints = std::abs(max - points) * 1000000000000. <= qMin(std::abs(max), std::abs(double(points)));
+    double value;
+    if (min == 0 && samePoints)
+        value = max;
+    else if (points > max - min)
+        value = max - min;
+    else
+        value = max;
+    item_->setData(LineContainerItem::PointsColumn, value);
+}
+
+void LineContainer::updateSetting(int column)
+{
+    const QVariant value = item_->data(column, Qt::DisplayRole);
+    switch (column) {
+    case LineContainerItem::PointsColumn:
+        xMaxBox_->setValue(value.toInt());
+        axisX()->setRange(0, value.toInt());
+        break;
+    case LineContainerItem::YMinColumn:
+        yMinBox_->setValue(value.toDouble());
+        yMaxBox_->setMinimum(value.toDouble());
+        applyAxisRange(axisY(), LineContainerItem::YMinColumn, LineContainerItem::YMaxColumn);
+        break;
+    case LineContainerItem::YMaxColumn:
+        yMaxBox_->setValue(value.toDouble());
+        yMinBox_->setMaximum(value.toDouble());
+        applyAxisRange(axisY(), LineContainerItem::YMinColumn, LineContainerItem::YMaxColumn);
+        break;
+    case LineContainerItem::XGridsColumn:
+        xGridBox_->setValue(value.toInt());
+        axisX()->setTickCount(value.toInt() + 1);
+        break;
+    case LineContainerItem::YGridsColumn:
+        yGridBox_->setValue(value.toInt());
+        axisY()->setTickCount(value.toInt() + 1);
+        break;
+    default:
+        if (column <= ChartContainerItem::SeriesWidgetWidthColumn)
+            ChartContainer2D::updateSetting(column);
+        break;
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ModelView/View/Container/chartcontainer2d.h"
+
+class LineContainerItem;
+class QDoubleSpinBox;
+class QSpinBox;
+class QToolButton;
+class ZPopupShadowWindow;
+
+// The container of the Line kind: X spans the points kept per line, the Y
+// range and grid counts come from the item, and a rubber-band zoom is
+// written back into the item.
+class LineContainer : public ChartContainer2D
+{
+    Q_OBJECT
+public:
+    LineContainer(LineContainerItem* item, QWidget* parent);
+
+    // Columns 0 to 3 as the chart base; 4 "Points", 5 "YMin", 6 "YMax",
+    // 7 "XGrids", 8 "YGrids".
+    void updateSetting(int column) override;
+
+    QToolButton* plotSettingsButton() const { return plotSettingsButton_; }
+    ZPopupShadowWindow* plotSettings() const { return popup_; }
+    QDoubleSpinBox* xMaxBox() const { return xMaxBox_; }
+    QDoubleSpinBox* yMinBox() const { return yMinBox_; }
+    QDoubleSpinBox* yMaxBox() const { return yMaxBox_; }
+    QSpinBox* xGridBox() const { return xGridBox_; }
+    QSpinBox* yGridBox() const { return yGridBox_; }
+
+private:
+    void handleXRangeChanged(qreal min, qreal max);
+
+    ZPopupShadowWindow* popup_;
+    QToolButton* plotSettingsButton_;
+    QDoubleSpinBox* xMaxBox_;
+    QDoubleSpinBox* yMinBox_;
+    QDoubleSpinBox* yMaxBox_;
+    QSpinBox* xGridBox_;
+    QSpinBox* yGridBox_;
+};

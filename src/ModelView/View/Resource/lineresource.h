@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ModelView/View/Resource/chartresource2d.h"
+
+#include <QPointF>
+#include <QVector>
+#include <QtCharts/QLineSeries>
+
+class LineResourceItem;
+
+// Draws a line item as one line series: the kept values, oldest at x 0.
+class LineResource : public ChartResource2D
+{
+    Q_OBJECT
+public:
+    LineResource(LineResourceItem* item, QObject* parent);
+
+    QtCharts::QLineSeries* lineSeries() const { return lineSeries_; }
+
+    // Columns up to 5 as ChartResource; column 7 ("Width") sets a pen of the
+    // item's colour and width.
+    void updateSetting(int column) override;
+    // One refresh: the kept values as points (x the place in the window,
+    // y the value), handed to the series in one replace.
+    void handleDataChanged() override;
+
+private:
+    LineResourceItem* lineItem_;
+    QtCharts::QLineSeries* lineSeries_;
+    // Reused from one refresh to the next (refresh thread).
+    QVector<QPointF> points_;
+};

@@ -1,0 +1,11 @@
+#include "ModelView/View/viewlook.h"
+
+QIcon viewIcon(EIconGeneral::EIconGeneral id)
+{
+    return ZIconsManager::me ? ZIconsManager::me->icon(id) : QIcon();
+}
+
+QColor viewColor(ZColorSchemeManager::ZColorType role, const QColor& fallback)
+{
+    return ZColorSchemeManager::me ? ZColorSchemeManager::me->color(role) : fallback;
+}

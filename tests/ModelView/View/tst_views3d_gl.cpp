@@ -1,0 +1,431 @@
+// The 3-D views on a real OpenGL context: the graph's GL report, the 3-D
+// scatter and attitude containers with their resources, screenshots. Also
+// writes pictures of a line chart, a 2-D scatter and a 3-D scatter into the
+// folder named by ZARVOLIN_VIEW_PICTURES when that is set.
+#include "ModelView/Model/Container/attitudecontaineritem.h"
+#include "ModelView/Model/Container/linecontaineritem.h"
+#include "ModelView/Model/Container/scatter3dcontaineritem.h"
+#include "ModelView/Model/Container/scattercontaineritem.h"
+#include "ModelView/Model/Resource/attituderesourceitem.h"
+#include "ModelView/Model/Resource/lineresourceitem.h"
+#include "ModelView/Model/Resource/scatter3dresourceitem.h"
+#include "ModelView/Model/Resource/scatterresourceitem.h"
+#include "ModelView/View/Container/attitudecontainer.h"
+#include "ModelView/View/Container/linecontainer.h"
+#include "ModelView/View/Container/scatter3dcontainer.h"
+#include "ModelView/View/Container/scattercontainer.h"
+#include "ModelView/View/Container/z3dscatter.h"
+#include "ModelView/View/Container/zchartview.h"
+#include "ModelView/View/Resource/attituderesource.h"
+#include "ModelView/View/Resource/lineresource.h"
+#include "ModelView/View/Resource/scatter3dresource.h"
+#include "ModelView/View/Resource/scatter3dresourcesettingwidget.h"
+#include "ModelView/View/Resource/scatterresource.h"
+#include "common/widgets/zpopupshadowwindow.h"
+#include "common/zcolorschememanager.h"
+#include "testenvironment.h"
+#include "viewfixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtMath>
+#include <QTest>
+#include <QtDataVisualization/Q3DInputHandler>
+#include <QtDataVisualization/Q3DTheme>
+#include <QtDataVisualization/QCustom3DItem>
+#include <QtDataVisualization/QScatterDataProxy>
+#include <QtDataVisualization/QValue3DAxis>
+
+#include <cmath>
+
+using namespace QtDataVisualization;
+
+namespace {
+QStringList logLines;
+QtMessageHandler previousHandler = nullptr;
+void recordLog(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    logLines << text;
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+bool openNothing(const QString&)
+{
+    return true;
+}
+
+bool sameRotation(const QQuaternion& a, const QQuaternion& b)
+{
+    // q and -q are the same rotation.
+    return qAbs(QQuaternion::dotProduct(a.normalized(), b.normalized())) > 1 - 1e-5f;
+}
+
+// The container as a user sees it: the widgets with the OpenGL window's
+// picture painted into its place.
+QImage lookOf(BaseContainer* container, QWidget* glContainer, const QImage& glPicture)
+{
+    QImage image = container->grab().toImage();
+    if (glContainer && !glPicture.isNull()) {
+        QPainter painter(&image);
+        painter.drawImage(QRect(glContainer->mapTo(container, QPoint(0, 0)), glContainer->size()), glPicture);
+    }
+    return image;
+}
+
+void savePicture(const QImage& image, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ZARVOLIN_VIEW_PICTURES");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QVERIFY(image.save(folder + "/" + name));
+}
+} // namespace
+
+class TestViews3D : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+        ZPathLocal::init();
+        ZColorSchemeManager::createInstance(ZPathLocal::kColorScheme, this)->applyColorScheme(QString());
+        setUrlOpener(openNothing);
+    }
+
+    void glReportIsLoggedOncePerProcess()
+    {
+        previousHandler = qInstallMessageHandler(recordLog);
+        ViewFixture fixture("GlReport");
+        auto* item = fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D);
+        {
+            Scatter3DContainer first(item, nullptr);
+            QVERIFY(first.graph()->hasContext());
+            Scatter3DContainer second(item, nullptr);
+        }
+        qInstallMessageHandler(previousHandler);
+        const QStringList vendor = logLines.filter(QRegularExpression("^\\[.*\\] GL_VENDOR: \".+\"$"));
+        QCOMPARE(vendor.size(), 1);
+        QCOMPARE(logLines.filter(QRegularExpression("^\\[.*\\] GL_VERSION: \\S")).size(), 1);
+        QCOMPARE(logLines.filter(QRegularExpression("^\\[.*\\] GL_RENDERER: \\S")).size(), 1);
+        QVERIFY(Z3DScatter::isIntelVendor("Intel Open Source Technology Center"));
+        QVERIFY(Z3DScatter::isIntelVendor("INTEL"));
+        QVERIFY(!Z3DScatter::isIntelVendor("Mesa"));
+    }
+
+    void scatter3DContainerAxesAndSettings()
+    {
+        ViewFixture fixture("Scatter3DAxes");
+        auto* item = fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D);
+        Scatter3DContainer container(item, nullptr);
+        container.initSettings();
+        Z3DScatter* graph = container.graph();
+        // The depth axis carries the item's Y, the vertical one its Z.
+        QCOMPARE(graph->axisX()->min(), -1.f);
+        QCOMPARE(graph->axisX()->max(), 11.f);
+        QCOMPARE(graph->axisZ()->min(), -1.f);
+        QCOMPARE(graph->axisZ()->max(), 11.f);
+        QCOMPARE(graph->axisY()->min(), -3.f);
+        QCOMPARE(graph->axisY()->max(), 3.f);
+        QCOMPARE(graph->axisX()->segmentCount(), 5);
+        QCOMPARE(graph->axisY()->title(), QString("Z"));
+        QCOMPARE(graph->axisZ()->title(), QString("Y"));
+        QCOMPARE(graph->activeTheme()->font().pointSize(), 10);
+        QCOMPARE(graph->shadowQuality(), QAbstract3DGraph::ShadowQualityNone);
+
+        container.zMaxBox()->setValue(20);
+        emit container.zMaxBox()->editingFinished();
+        QCOMPARE(item->data(Scatter3DContainerItem::ZMaxColumn, Qt::DisplayRole).toFloat(), 20.f);
+        QCOMPARE(graph->axisY()->max(), 20.f);
+        QCOMPARE(container.zMinBox()->maximum(), 20.);
+
+        container.yGridBox()->setValue(8);
+        emit container.yGridBox()->editingFinished();
+        QCOMPARE(graph->axisZ()->segmentCount(), 8);
+
+        // A saved range above the axes' start survives a reload.
+        item->setData(Scatter3DContainerItem::ZMinColumn, 15.f);
+        fixture.saveAndReload();
+        auto* reloaded = fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D);
+        Scatter3DContainer again(reloaded, nullptr);
+        again.initSettings();
+        QCOMPARE(again.graph()->axisY()->min(), 15.f);
+        QCOMPARE(again.graph()->axisY()->max(), 20.f);
+    }
+
+    void scatter3DTracksFollowTheirItems()
+    {
+        ViewFixture fixture("Scatter3DTrack");
+        auto* containerItem = fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D);
+        Scatter3DContainer container(containerItem, nullptr);
+        container.initSettings();
+        auto* one = fixture.resourceItem<Scatter3DResourceItem>(ResourceType::Scatter3D, "P", "1");
+        auto* two = fixture.resourceItem<Scatter3DResourceItem>(ResourceType::Scatter3D, "P", "2");
+        Scatter3DResource first(one, nullptr);
+        Scatter3DResource second(two, nullptr);
+        first.initSettings();
+        second.initSettings();
+        container.addResource(&first);
+        container.addResource(&second);
+        QCOMPARE(container.graph()->seriesList(),
+                 QList<QScatter3DSeries*>({first.marker(), first.trackSeries(), second.marker(), second.trackSeries()}));
+        QCOMPARE(first.marker()->mesh(), QAbstract3DSeries::MeshUserDefined);
+        QCOMPARE(first.marker()->itemSize(), 0.2f * 0.05f);
+        QCOMPARE(first.trackSeries()->itemSize(), 0.1f);
+        QCOMPARE(first.marker()->baseColor(), one->color());
+
+        // The container's track length went into the items; a producer
+        // writes more points than that.
+        containerItem->setData(Scatter3DContainerItem::TrackLengthColumn, 300);
+        QThread* producer = QThread::create([one] {
+            for (int i = 0; i < 400; ++i)
+                one->setData(Scatter3DResourceItem::ValueColumn,
+                             QVariant::fromValue(Scatter3DValue{float(i), float(i) / 2, 1.f, 0.f, 0.f, 0.f}));
+        });
+        producer->start();
+        producer->wait();
+        delete producer;
+        refreshInOtherThread(&first);
+        QCOMPARE(first.trackSeries()->dataProxy()->itemCount(), 0);
+        QTRY_COMPARE(first.trackSeries()->dataProxy()->itemCount(), 300);
+        QCOMPARE(first.trackSeries()->dataProxy()->itemAt(0)->position(), QVector3D(100, 1, 50));
+        QCOMPARE(first.marker()->dataProxy()->itemCount(), 1);
+        QCOMPARE(first.marker()->dataProxy()->itemAt(0)->position(), QVector3D(399, 1, 199.5f));
+        // The proxy holds its own copy: later writes do not reach it.
+        one->setData(Scatter3DResourceItem::ValueColumn, QVariant::fromValue(Scatter3DValue{-5.f, 0.f, 0.f, 0.f, 0.f, 0.f}));
+        QCOMPARE(first.marker()->dataProxy()->itemAt(0)->position(), QVector3D(399, 1, 199.5f));
+        first.handleDataChanged();
+        QCOMPARE(first.marker()->dataProxy()->itemAt(0)->position(), QVector3D(-5, 0, 0));
+        QCOMPARE(first.trackSeries()->dataProxy()->itemCount(), 300);
+
+        one->handleDataCleared();
+        first.handleDataChanged();
+        QCOMPARE(first.marker()->dataProxy()->itemCount(), 0);
+        QCOMPARE(first.trackSeries()->dataProxy()->itemCount(), 0);
+
+        // Show-all switches and the marker kinds.
+        container.showTrackBox()->click();
+        QVERIFY(!first.trackSeries()->isVisible() && !second.trackSeries()->isVisible());
+        QVERIFY(first.marker()->isVisible());
+        one->setData(Scatter3DResourceItem::MarkerTypeColumn, 1);
+        QCOMPARE(first.marker()->mesh(), QAbstract3DSeries::MeshMinimal);
+        QCOMPARE(first.marker()->itemSize(), 0.2f);
+        one->setData(Scatter3DResourceItem::MarkerTypeColumn, 0);
+        QCOMPARE(first.marker()->mesh(), QAbstract3DSeries::MeshSphere);
+
+        container.removeResource(&second);
+        QCOMPARE(container.graph()->seriesList().size(), 2);
+        QCOMPARE(second.marker()->parent(), &second);
+        container.removeResource(&first);
+    }
+
+    void attitudeModelFollowsItsItem()
+    {
+        ViewFixture fixture("Attitude");
+        auto* containerItem = fixture.containerItem<AttitudeContainerItem>(ResourceType::Attitude);
+        AttitudeContainer container(containerItem, nullptr);
+        container.initSettings();
+        Z3DScatter* graph = container.graph();
+        for (QAbstract3DInputHandler* handler : graph->inputHandlers()) {
+            auto* input = qobject_cast<Q3DInputHandler*>(handler);
+            QVERIFY(input);
+            QVERIFY(!input->isRotationEnabled());
+            QVERIFY(!input->isZoomAtTargetEnabled());
+        }
+        QCOMPARE(graph->activeTheme()->labelTextColor(), QColor(Qt::transparent));
+        QVERIFY(!graph->activeTheme()->isGridEnabled());
+        QVERIFY(!graph->axisX()->isTitleVisible());
+
+        auto* item = fixture.resourceItem<AttitudeResourceItem>(ResourceType::Attitude, "P", "A");
+        AttitudeResource resource(item, nullptr);
+        resource.initSettings();
+        container.addResource(&resource);
+        QCOMPARE(graph->customItems(), QList<QCustom3DItem*>({resource.custom3DItem()}));
+        QCOMPARE(resource.custom3DItem()->scaling(), QVector3D(0.05f, 0.05f, 0.05f));
+
+        // (0, 0, 90): the model as its mesh lies.
+        item->setData(6, QVector3D(0, 0, 90));
+        refreshInOtherThread(&resource);
+        QTRY_VERIFY(sameRotation(resource.custom3DItem()->rotation(), QQuaternion()));
+        // (0, 0, 0): a yaw of -90 degrees about the vertical axis.
+        item->setData(6, QVector3D(0, 0, 0));
+        resource.handleDataChanged();
+        QVERIFY(sameRotation(resource.custom3DItem()->rotation(), QQuaternion::fromAxisAndAngle(0, 1, 0, -90)));
+        // A roll of 30 degrees turns about the depth axis.
+        item->setData(6, QVector3D(30, 0, 90));
+        resource.handleDataChanged();
+        QVERIFY(sameRotation(resource.custom3DItem()->rotation(), QQuaternion::fromAxisAndAngle(0, 0, 1, -30)));
+
+        resource.setVisible(false);
+        QVERIFY(!resource.custom3DItem()->isVisible());
+        container.removeResource(&resource);
+        QVERIFY(graph->customItems().isEmpty());
+        QCOMPARE(resource.custom3DItem()->parent(), &resource);
+    }
+
+    void screenshot3DIsSaved()
+    {
+        ViewFixture fixture("Shot3D");
+        auto* item = fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D);
+        Scatter3DContainer container(item, nullptr);
+        container.initSettings();
+        container.resize(640, 480);
+        container.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&container));
+        QDir(ZPathLocal::kScreenShot).removeRecursively();
+        container.screenShotButton()->click();
+        const QStringList files = QDir(ZPathLocal::kScreenShot).entryList({"*.png"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.first().startsWith("[" + item->name() + "]ScreenShot_"));
+        const QImage saved(ZPathLocal::kScreenShot + "/" + files.first());
+        QCOMPARE(saved.size(), container.graph()->size() * container.graph()->devicePixelRatio());
+        // Rendered on white, the window keeps the scheme's background.
+        QCOMPARE(saved.pixelColor(2, 2), QColor(Qt::white));
+        QVERIFY(!container.graph()->activeTheme()->isBackgroundEnabled());
+    }
+
+    void picturesOfTheCharts()
+    {
+        // A line chart with two lines.
+        ViewFixture fixture("Pictures");
+        auto* lineItem = fixture.containerItem<LineContainerItem>(ResourceType::Line);
+        lineItem->setData(LineContainerItem::PointsColumn, 200);
+        lineItem->setData(LineContainerItem::YMinColumn, -1.5);
+        lineItem->setData(LineContainerItem::YMaxColumn, 1.5);
+        LineContainer lines(lineItem, nullptr);
+        lines.initSettings();
+        auto* sine = fixture.resourceItem<LineResourceItem>(ResourceType::Line, "Tag1", "Sine");
+        auto* cosine = fixture.resourceItem<LineResourceItem>(ResourceType::Line, "Tag1", "Cosine");
+        LineResource sineLine(sine, nullptr);
+        LineResource cosineLine(cosine, nullptr);
+        sineLine.initSettings();
+        cosineLine.initSettings();
+        lines.addResource(&sineLine);
+        lines.addResource(&cosineLine);
+        for (int i = 0; i < 260; ++i) {
+            sine->setData(LineResourceItem::ValueColumn, std::sin(i / 15.));
+            cosine->setData(LineResourceItem::ValueColumn, 0.8 * std::cos(i / 9.));
+        }
+        refreshInOtherThread(&sineLine);
+        refreshInOtherThread(&cosineLine);
+        QTRY_COMPARE(cosineLine.lineSeries()->count(), 200);
+        lines.resize(900, 420);
+        lines.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lines));
+        QTest::qWait(200);
+        const QImage lineChart = lines.renderScreenShot();
+        QCOMPARE(lineChart.size(), lines.view()->size() * lines.devicePixelRatio());
+        savePicture(lines.grab().toImage(), "line_chart_container.png");
+        savePicture(lineChart, "line_chart.png");
+        lines.removeResource(&sineLine);
+        lines.removeResource(&cosineLine);
+
+        // A 2-D scatter with two tracks and a map behind them.
+        auto* scatterItem = fixture.containerItem<ScatterContainerItem>(ResourceType::Scatter);
+        QImage map(200, 200, QImage::Format_RGB32);
+        map.fill(QColor(235, 235, 220));
+        {
+            QPainter painter(&map);
+            painter.setPen(QPen(QColor(120, 120, 160), 4));
+            painter.drawRect(10, 10, 180, 180);
+            painter.drawLine(100, 10, 100, 120);
+        }
+        const QString mapFile = ZPathLocal::kPicture + "/room.png";
+        QVERIFY(map.save(mapFile));
+        scatterItem->setData(ScatterContainerItem::MapXMinColumn, 0.);
+        scatterItem->setData(ScatterContainerItem::MapXMaxColumn, 10.);
+        scatterItem->setData(ScatterContainerItem::MapYMinColumn, 0.);
+        scatterItem->setData(ScatterContainerItem::MapYMaxColumn, 10.);
+        scatterItem->setData(ScatterContainerItem::MapFilePathColumn, mapFile);
+        scatterItem->setData(ScatterContainerItem::UseMapColumn, true);
+        ScatterContainer scatter(scatterItem, nullptr);
+        scatter.initSettings();
+        auto* tag1 = fixture.resourceItem<ScatterResourceItem>(ResourceType::Scatter, "Tag", "1");
+        auto* tag2 = fixture.resourceItem<ScatterResourceItem>(ResourceType::Scatter, "Tag", "2");
+        tag2->setData(ScatterResourceItem::MarkerTypeColumn, 1);
+        tag2->setData(ScatterResourceItem::ShowScatterTrackColumn, true);
+        tag2->setData(ScatterResourceItem::ShowCoordinateColumn, true);
+        ScatterResource track1(tag1, nullptr);
+        ScatterResource track2(tag2, nullptr);
+        track1.initSettings();
+        track2.initSettings();
+        scatter.addResource(&track1);
+        scatter.addResource(&track2);
+        for (int i = 0; i <= 120; ++i) {
+            const double t = i / 20.;
+            tag1->setData(ScatterResourceItem::ValueColumn,
+                          QVariant::fromValue(ScatterValue{float(5 + 3.5 * std::cos(t)), float(5 + 3.5 * std::sin(t)),
+                                                           float(qRadiansToDegrees(t) + 90)}));
+            tag2->setData(ScatterResourceItem::ValueColumn,
+                          QVariant::fromValue(ScatterValue{float(1 + i * 0.07), float(2 + 1.5 * std::sin(t * 2)), 0.f}));
+        }
+        refreshInOtherThread(&track1);
+        refreshInOtherThread(&track2);
+        QTRY_COMPARE(track2.lineTrackSeries()->count(), 121);
+        scatter.resize(800, 640);
+        scatter.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scatter));
+        QTest::qWait(200);
+        const QImage scatterChart = scatter.renderScreenShot();
+        QVERIFY(!scatterChart.isNull());
+        savePicture(scatter.grab().toImage(), "scatter_container.png");
+        savePicture(scatterChart, "scatter_chart.png");
+        scatter.plotSettingsButton()->click();
+        QVERIFY(QTest::qWaitForWindowExposed(scatter.plotSettings()));
+        savePicture(scatter.plotSettings()->grab().toImage(), "scatter_plot_settings.png");
+        scatter.plotSettings()->hide();
+        QTest::mouseClick(track2.settingWidget(), Qt::RightButton);
+        QVERIFY(QTest::qWaitForWindowExposed(track2.settingWidget()->popupWindow()));
+        savePicture(track2.settingWidget()->popupWindow()->grab().toImage(), "scatter_resource_settings.png");
+        track2.settingWidget()->popupWindow()->hide();
+        scatter.removeResource(&track1);
+        scatter.removeResource(&track2);
+
+        // A 3-D scatter with a helix and a marker.
+        auto* spaceItem = fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D);
+        Scatter3DContainer space(spaceItem, nullptr);
+        space.initSettings();
+        auto* helix = fixture.resourceItem<Scatter3DResourceItem>(ResourceType::Scatter3D, "Tag", "Helix");
+        auto* line = fixture.resourceItem<Scatter3DResourceItem>(ResourceType::Scatter3D, "Tag", "Line");
+        line->setData(Scatter3DResourceItem::MarkerTypeColumn, 0);
+        Scatter3DResource helixResource(helix, nullptr);
+        Scatter3DResource lineResource(line, nullptr);
+        helixResource.initSettings();
+        lineResource.initSettings();
+        space.addResource(&helixResource);
+        space.addResource(&lineResource);
+        for (int i = 0; i <= 150; ++i) {
+            const double t = i / 12.;
+            helix->setData(Scatter3DResourceItem::ValueColumn,
+                           QVariant::fromValue(Scatter3DValue{float(5 + 4 * std::cos(t)), float(5 + 4 * std::sin(t)),
+                                                              float(-2.5 + i / 30.), 0.f, 0.f, float(qRadiansToDegrees(t) + 90)}));
+            line->setData(Scatter3DResourceItem::ValueColumn,
+                          QVariant::fromValue(Scatter3DValue{float(i / 15.), float(10 - i / 15.), float(std::sin(t)),
+                                                             0.f, 0.f, 0.f}));
+        }
+        refreshInOtherThread(&helixResource);
+        refreshInOtherThread(&lineResource);
+        QTRY_COMPARE(helixResource.trackSeries()->dataProxy()->itemCount(), 151);
+        space.resize(900, 600);
+        space.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&space));
+        QTest::qWait(300);
+        const QImage spaceChart = space.renderScreenShot();
+        QVERIFY(!spaceChart.isNull());
+        QImage spaceLook = space.graph()->renderToImage(0, space.graph()->size());
+        savePicture(lookOf(&space, space.graphContainer(), spaceLook), "scatter3d_container.png");
+        savePicture(spaceChart, "scatter3d_chart.png");
+        space.removeResource(&helixResource);
+        space.removeResource(&lineResource);
+    }
+};
+
+ZTEST_MAIN(TestViews3D)
+#include "tst_views3d_gl.moc"

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "device_link/recording/recordingfileheader.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class QTimer;
+
+// Feeds a recording file back into the frame pipeline as if the device were
+// sending it: every recorded chunk is appended, unchanged, to the frame
+// extraction's input at its recorded time divided by the play ratio. Reports
+// the play position, stops and rewinds at the end of the file, and jumps to
+// any time.
+//
+// Lives in the record/replay thread, where its play clock, readData, jumpTo
+// and setStatus run (setStatus and jumpTo called from elsewhere are passed on
+// to that thread). startReplay, finishReplay and setPlayRatio may be called
+// from the GUI thread. A file is checked in full when it is opened: a header
+// that does not describe the file, or an index and data that disagree, is
+// refused before anything is played. Its index and data are copied into
+// private scratch files that are closed and removed in the record/replay
+// thread, after the play has stopped.
+class ReplayCharger : public QObject
+{
+    Q_OBJECT
+public:
+    struct Tag
+    {
+        qint64 ms = 0;
+        QString text;
+    };
+
+    explicit ReplayCharger(QObject* parent = nullptr);
+    ~ReplayCharger() override;
+
+    // Opens and checks a recording file and rewinds to its first chunk;
+    // nothing is sent until setStatus(true). False, with errorString set,
+    // when the file cannot be opened, is damaged or holds no chunk.
+    bool startReplay(const QString& fileName);
+    // true: plays from the current position at once; false: pauses.
+    void setStatus(bool play);
+    // Takes ratios from 0.01 to 100; other values are ignored.
+    void setPlayRatio(double ratio);
+    double playRatio() const { return playRatio_.load(); }
+    // Stops the play clock and positions at the first chunk.
+    void initPlayParameter();
+    // Ends the replay of the opened file; its scratch files are closed and
+    // removed in the record/replay thread after every pass queued before.
+    bool finishReplay();
+
+    QString currentBaseFileName() const;
+    RecordingFileHeader header() const;
+    QList<Tag> tags() const;
+    // Why the last startReplay failed, for the user.
+    QString errorString() const;
+    bool hasFile() const;
+    // Index and time of the chunk sent next.
+    qint64 currentIndex() const;
+    qint64 currentMs() const;
+    // Whether the play clock runs.
+    bool isPlaying() const;
+    // The wait before the next pass, in ms; record/replay thread only.
+    int playInterval() const;
+
+    static constexpr qint64 kCopyBlockSize = 1048576;
+    static constexpr double kMinRatio = 0.01;
+    static constexpr double kMaxRatio = 100.0;
+
+public slots:
+    void jumpTo(qlonglong ms);
+    void readData();
+
+signals:
+    void msChanged(qlonglong ms);
+    void replayFinished();
+
+private:
+    struct Scratch;
+
+    bool refuse(const QString& logLine, const QString& reason);
+    bool checkLayout(qint64 actualSize);
+    bool checkIndexAndData(Scratch& scratch);
+    bool readTags(class QFile& file);
+    // Positions at record k; mutex_ held.
+    void positionAt(qint64 k);
+    // Time of record k; mutex_ held.
+    qint64 timeOf(qint64 k);
+    // Stops the clock in its own thread: at once there, else queued.
+    void stopClock();
+    // Stops the clock; own thread only.
+    void haltClock();
+    // Hands a scratch set to the own thread to be closed there.
+    void retire(std::unique_ptr<Scratch> scratch);
+    bool inOwnThread() const;
+
+    mutable QMutex mutex_; // guards everything below but the ratio and the clock
+    std::unique_ptr<Scratch> scratch_;
+    QList<Tag> tags_;
+    RecordingFileHeader header_;
+    QTimer* playClock_ = nullptr;
+    qint64 currentIndex_ = 0;
+    qint64 currentMs_ = 0;
+    qint64 currentDataOffset_ = 0;
+    std::atomic<double> playRatio_{1.0};
+    std::atomic<bool> playing_{false};
+    QString currentBaseFileName_;
+    QString errorString_;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class QAction;
+class QDoubleSpinBox;
+class QLabel;
+class QToolButton;
+class RecordingCharger;
+class ReplayCharger;
+class SliderWithTag;
+
+// The user's control of recording, replay and Excel export. It owns the
+// recorder and the replayer (both moved to the record/replay thread) and
+// offers three checkable actions for the main tool bar: "Data Recording",
+// "Data Replay" and "Export Data(Excel)". The bar itself (speed, play/pause,
+// position slider with time labels) belongs on a bottom tool bar that is
+// visible exactly while a replay is active (replayStatusChanged).
+//
+// Recording and replay exclude each other. While replaying, the serial
+// port's data no longer reaches the frame extraction: only recorded bytes do.
+class WidgetDataPlayerBar : public QWidget
+{
+    Q_OBJECT
+public:
+    static WidgetDataPlayerBar* me;
+    static WidgetDataPlayerBar* createInstance(QWidget* parent);
+    // Also ends the Excel export manager.
+    ~WidgetDataPlayerBar() override;
+
+    QAction* actionRecording() const { return actionRecording_; }
+    QAction* actionReplay() const { return actionReplay_; }
+    QAction* actionExport() const { return actionExport_; }
+    RecordingCharger* recorder() const { return recorder_; }
+    ReplayCharger* replayer() const { return replayer_; }
+    QDoubleSpinBox* speedBox() const { return speed_; }
+    QToolButton* playButton() const { return play_; }
+    SliderWithTag* slider() const { return slider_; }
+    QLabel* currentTimeLabel() const { return currentTime_; }
+    QLabel* totalTimeLabel() const { return totalTime_; }
+    QString timeFormat() const { return timeFormat_; }
+
+    // Enters (file chosen and opened) or leaves replay mode.
+    void handleReplayClicked(bool replaying);
+    // The end of the file: pause and back to the start.
+    void handleReplayFinished();
+    // Leaves replay mode when it is on.
+    void quitReplayMode();
+
+    // The format of both time labels for a recording of totalMs:
+    // "hh:mm:ss:zzz" from one hour on, "mm:ss:zzz" from one minute, else
+    // "ss:zzz".
+    static QString timeFormatFor(qint64 totalMs);
+    // ms in that format; from 24 hours on the hours keep counting.
+    static QString formatTime(qint64 ms, const QString& format);
+
+    static const QString kReplaySpeedKey; // "ReplaySpeed"
+
+signals:
+    void sliderReleased(int64_t ms);
+    void replayStatusChanged(bool isReplaying);
+
+public slots:
+    void handleRecordingClicked(bool recording);
+    void updateSlide(qlonglong ms);
+
+private:
+    explicit WidgetDataPlayerBar(QWidget* parent);
+
+    void finishRecording();
+    void tellUser(const QString& text) const;
+
+    QDoubleSpinBox* speed_ = nullptr;
+    QLabel* currentTime_ = nullptr;
+    QLabel* totalTime_ = nullptr;
+    QToolButton* play_ = nullptr;
+    SliderWithTag* slider_ = nullptr;
+    QToolButton* addStamp_ = nullptr;
+    QString timeFormat_;
+    QAction* actionRecording_ = nullptr;
+    QAction* actionReplay_ = nullptr;
+    QAction* actionExport_ = nullptr;
+    RecordingCharger* recorder_ = nullptr;
+    ReplayCharger* replayer_ = nullptr;
+
+    QMetaObject::Connection recordingConnection_;
+};

@@ -1,0 +1,390 @@
+#include "dialoganswerer.h"
+#include "recordingfile.h"
+#include "testenvironment.h"
+#include "testprotocol.h"
+#include "virtualserialdevice.h"
+
+#include "ModelView/View/currentmodelmanager.h"
+#include "common/zmessagemanager.h"
+#include "common/zpathlocal.h"
+#include "common/zthreadmanager.h"
+#include "common/ztimermanager.h"
+#include "device_link/export/dataexportmanager.h"
+#include "device_link/protocol/protocolframeextraction.h"
+#include "device_link/recording/recordingcharger.h"
+#include "device_link/recording/replaycharger.h"
+#include "device_link/recording/replaytag.h"
+#include "device_link/recording/sliderwithtag.h"
+#include "device_link/recording/widgetdataplayerbar.h"
+#include "device_link/serial/zserialport.h"
+#include "device_link/serial/zserialportcommon.h"
+#include "device_link/serial/zuiserialportassistant.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QString opened;
+bool recordOpen(const QString& url)
+{
+    opened = url;
+    return true;
+}
+
+// A frame of the test decoder: aa 55, three payload bytes, sum.
+QByteArray frame(int n)
+{
+    return withSum(QByteArray::fromHex("aa55") + QByteArray(1, char(n)) + QByteArray(1, char(n * 3))
+                   + QByteArray(1, char(0x20 + n)));
+}
+
+// Picks path in the next file dialog (an empty path cancels it) and keeps
+// what the dialog offered.
+struct FileDialogAnswer
+{
+    explicit FileDialogAnswer(const QString& path)
+        : answerer([this, path](QFileDialog* dialog) {
+            directory = dialog->directory().absolutePath();
+            filters = dialog->nameFilters();
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        })
+    {
+    }
+    QString directory;
+    QStringList filters;
+    DialogAnswerer<QFileDialog> answerer;
+};
+
+} // namespace
+
+class TestWidgetDataPlayerBar : public QObject
+{
+    Q_OBJECT
+
+private:
+    WidgetDataPlayerBar* bar_ = nullptr;
+    ZSerialPort* port_ = nullptr;
+    std::unique_ptr<VirtualSerialDevice> device_;
+    std::unique_ptr<TestProtocol> decoder_;
+    QStringList told_;
+
+    QList<QByteArray> decoded() const { return decoder_->frames(); }
+
+    // Sends bytes from the device and waits until the port has read them.
+    void sendFromDevice(const QByteArray& bytes)
+    {
+        QSignalSpy arrived(port_, &ZSerialPort::dataArrived);
+        QVERIFY(device_->write(bytes));
+        auto arrivedBytes = [&arrived] {
+            int total = 0;
+            for (const QList<QVariant>& call : arrived)
+                total += call.at(0).toByteArray().size();
+            return total;
+        };
+        QTRY_VERIFY(arrivedBytes() >= bytes.size());
+    }
+
+    // Whether a live frame from the device reaches the decoder. When it does
+    // not, a frame appended straight to the extraction behind it shows that
+    // the pipeline has passed its place.
+    bool liveFrameDecoded(int n)
+    {
+        const int before = decoded().size();
+        sendFromDevice(frame(n));
+        const QByteArray marker = frame(n + 1);
+        ProtocolFrameExtraction::me->appendNewData(marker);
+        if (!QTest::qWaitFor([&] { return decoded().contains(marker) && decoded().size() > before; }, 5000))
+            return false;
+        return decoded().mid(before).contains(frame(n));
+    }
+
+    QString saveInTemp(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = ZPathLocal::kTemp + QLatin1Char('/') + name;
+        return recfile::save(path, bytes) ? path : QString();
+    }
+
+    bool openForReplay(const QString& path)
+    {
+        FileDialogAnswer answer(path);
+        bar_->actionReplay()->trigger();
+        return answer.answerer.seen() == 1 && bar_->actionReplay()->isChecked();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ZPathLocal::init();
+        setUrlOpener(recordOpen);
+        setCurrentProtocolNameProvider([] { return QStringLiteral("Zolta_Test_Bar"); });
+        ZMessageManager::showOnMessageBox_ = [this](const QString& text) { told_ << text; };
+        QSettings().setValue(WidgetDataPlayerBar::kReplaySpeedKey, 2.5);
+
+        ZThreadManager* threads = ZThreadManager::createInstance();
+        auto* extraction = ProtocolFrameExtraction::createInstance(nullptr);
+        ZThreadManager::moveObjectToThread(extraction, ZThreadManager::kThreadFrameExtraction);
+        ZThreadManager::moveObjectToThread(ZTimerManager::createInstance(nullptr), ZThreadManager::kThreadTimer);
+        ZSerialPortCommon::init(nullptr);
+        bar_ = WidgetDataPlayerBar::createInstance(nullptr);
+        QCOMPARE(WidgetDataPlayerBar::createInstance(nullptr), bar_);
+        threads->startAll();
+        extraction->isEnabled_ = true;
+
+        device_ = std::make_unique<VirtualSerialDevice>();
+        port_ = ZUiSerialPortAssistant::me->serialPortHandle();
+        port_->setPortName(device_->portPath());
+        QVERIFY(port_->open(1));
+        connect(port_, &ZSerialPort::dataArrived, extraction, &ProtocolFrameExtraction::appendNewData,
+                Qt::DirectConnection);
+
+        decoder_ = std::make_unique<TestProtocol>(QStringLiteral("Zolta_Test_Bar"), TestProtocol::Fixed, hex("aa55"), 6);
+        decoder_->setIsUsingForRead(true);
+
+        bar_->resize(900, bar_->sizeHint().height());
+        bar_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bar_));
+    }
+
+    void init()
+    {
+        told_.clear();
+        opened.clear();
+    }
+
+    void cleanupTestCase()
+    {
+        bar_->quitReplayMode();
+        delete bar_;
+        QVERIFY(!WidgetDataPlayerBar::me);
+        QVERIFY(!DataExportManager::me);
+        ProtocolFrameExtraction::me->isEnabled_ = false;
+        ZThreadManager::me->quitAll();
+        decoder_.reset();
+        delete ZUiSerialPortAssistant::me;
+        device_.reset();
+        delete ZThreadManager::me;
+        setCurrentProtocolNameProvider(nullptr);
+    }
+
+    void speedComesFromAndGoesToTheSettings()
+    {
+        QCOMPARE(bar_->speedBox()->value(), 2.5);
+        QCOMPARE(bar_->replayer()->playRatio(), 2.5);
+        bar_->speedBox()->setValue(100);
+        emit bar_->speedBox()->editingFinished();
+        QCOMPARE(QSettings().value(WidgetDataPlayerBar::kReplaySpeedKey).toDouble(), 100.0);
+        QCOMPARE(bar_->replayer()->playRatio(), 100.0);
+    }
+
+    void recordingAndReplayExcludeEachOther()
+    {
+        QVERIFY(!bar_->playButton()->isEnabled());
+        bar_->actionRecording()->trigger();
+        QVERIFY(bar_->recorder()->isRecording());
+        QVERIFY(!bar_->actionReplay()->isEnabled());
+        bar_->actionRecording()->trigger();
+        QVERIFY(bar_->actionReplay()->isEnabled());
+        // Nothing came in: no file, and the user is told.
+        QVERIFY(bar_->recorder()->savedFileName().isEmpty());
+        QCOMPARE(told_.size(), 1);
+        QVERIFY(told_.first().contains(QLatin1String("Nothing was recorded")));
+
+        // A cancelled choice leaves replay mode off and the live data flowing.
+        QSignalSpy status(bar_, &WidgetDataPlayerBar::replayStatusChanged);
+        FileDialogAnswer cancel{QString()};
+        bar_->actionReplay()->trigger();
+        QCOMPARE(cancel.answerer.seen(), 1);
+        QCOMPARE(cancel.answerer.title(), QStringLiteral("Choose Data file"));
+        QCOMPARE(cancel.directory, QFileInfo(ZPathLocal::kRecording).absoluteFilePath());
+        QCOMPARE(cancel.filters, (QStringList{"Current Protocol(*Zolta_Test_Bar*.dat)", "All Protocols(*.dat)"}));
+        QVERIFY(!bar_->actionReplay()->isChecked());
+        QVERIFY(bar_->actionRecording()->isEnabled());
+        QCOMPARE(status.size(), 0);
+        QVERIFY(liveFrameDecoded(10));
+    }
+
+    void refusedFileTellsTheUserAndKeepsTheLiveStream()
+    {
+        QByteArray bytes = recfile::build({{0, frame(1)}, {20, frame(2)}});
+        bytes.chop(1);
+        QVERIFY(!openForReplay(saveInTemp("cut.dat", bytes)));
+        QVERIFY(!bar_->actionReplay()->isChecked());
+        QVERIFY(!bar_->playButton()->isEnabled());
+        QCOMPARE(told_.size(), 1);
+        QVERIFY2(told_.first().contains(QLatin1String("cannot be replayed")), qPrintable(told_.first()));
+        QVERIFY(liveFrameDecoded(20));
+    }
+
+    // Record from the device, replay the file: the decoder sees the same
+    // frames again, the live stream is cut while replaying and back after.
+    void recordsAndReplaysThroughThePipeline()
+    {
+        const int before = decoded().size();
+        bar_->actionRecording()->trigger();
+        const QByteArray stream = frame(1) + frame(2) + frame(3).left(2);
+        sendFromDevice(stream.left(9));
+        QTest::qWait(30);
+        sendFromDevice(stream.mid(9) + frame(3).mid(2) + frame(4));
+        QTRY_COMPARE(decoded().size(), before + 4);
+        const QList<QByteArray> live = decoded().mid(before);
+        bar_->actionRecording()->trigger();
+        const QString saved = bar_->recorder()->savedFileName();
+        QVERIFY(QFileInfo::exists(saved));
+        QCOMPARE(opened, QFileInfo(ZPathLocal::kRecording).absoluteFilePath());
+        QVERIFY(told_.isEmpty());
+
+        bar_->actionExport()->setChecked(true);
+        QVERIFY(DataExportManager::instance()->isExporting());
+        QSignalSpy status(bar_, &WidgetDataPlayerBar::replayStatusChanged);
+        const int beforeReplay = decoded().size();
+        QVERIFY(openForReplay(saved));
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.first().at(0).toBool(), true);
+        QVERIFY(!bar_->actionRecording()->isEnabled());
+        QVERIFY(bar_->playButton()->isEnabled());
+
+        // At the end: paused at the start, export off.
+        QTRY_VERIFY(!bar_->playButton()->isChecked());
+        QCOMPARE(bar_->slider()->value(), 0);
+        QVERIFY(!bar_->actionExport()->isChecked());
+        QVERIFY(!DataExportManager::instance()->isExporting());
+        QTRY_COMPARE(decoded().size(), beforeReplay + 4);
+        QCOMPARE(decoded().mid(beforeReplay), live);
+
+        // Still in replay mode: the device's bytes are not decoded.
+        QVERIFY(bar_->actionReplay()->isChecked());
+        QVERIFY(!liveFrameDecoded(30));
+
+        // Play again from the start.
+        bar_->playButton()->setChecked(true);
+        QTRY_COMPARE(decoded().size(), beforeReplay + 4 + 1 + 4);
+        QTRY_VERIFY(!bar_->playButton()->isChecked());
+
+        bar_->actionReplay()->trigger(); // leave
+        QCOMPARE(status.size(), 2);
+        QCOMPARE(status.last().at(0).toBool(), false);
+        QVERIFY(!bar_->playButton()->isEnabled());
+        QVERIFY(bar_->actionRecording()->isEnabled());
+        QVERIFY(liveFrameDecoded(40));
+    }
+
+    void sliderSeeksHoldsAndCarriesStamps()
+    {
+        const qint64 hour = 3600 * 1000;
+        const QString path =
+            saveInTemp("stamps.dat", recfile::build({{0, frame(1)}, {hour, frame(2)}, {2 * hour, frame(3)}},
+                                                    {{hour / 2, "half an hour"}, {3 * hour / 2, ""}}));
+        bar_->speedBox()->setValue(0.01);
+        emit bar_->speedBox()->editingFinished();
+        QVERIFY(openForReplay(path));
+        QCOMPARE(bar_->currentTimeLabel()->text(), QStringLiteral("00:00:00:000"));
+        QCOMPARE(bar_->totalTimeLabel()->text(), QStringLiteral("02:00:00:000"));
+        QCOMPARE(bar_->slider()->maximum(), int(2 * hour));
+        QTRY_COMPARE(bar_->replayer()->currentIndex(), qint64(1)); // the first chunk went out
+
+        QSignalSpy released(bar_, &WidgetDataPlayerBar::sliderReleased);
+        const QList<ReplayTag*> tags = bar_->slider()->tags();
+        QCOMPARE(tags.size(), 2);
+        QCOMPARE(tags.at(0)->toolTip(), QStringLiteral("half an hour"));
+        QCOMPARE(tags.at(1)->toolTip(), QString::number(3 * hour / 2));
+        QVERIFY(tags.at(1)->isVisible());
+        QTest::mouseClick(tags.at(1), Qt::LeftButton);
+        QCOMPARE(bar_->slider()->value(), int(3 * hour / 2));
+        QCOMPARE(released.size(), 1);
+        QCOMPARE(qint64(released.last().at(0).value<int64_t>()), 3 * hour / 2);
+        QTRY_COMPARE(bar_->replayer()->currentMs(), 2 * hour); // sent at once, now waiting for the last
+
+        // A click anywhere jumps to the proportional place.
+        SliderWithTag* slider = bar_->slider();
+        const int x = slider->width() / 4;
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(x, slider->height() / 2));
+        const int expected = int(2 * hour * x / slider->width());
+        QCOMPARE(slider->value(), expected);
+        QCOMPARE(qint64(released.last().at(0).value<int64_t>()), qint64(expected));
+        QCOMPARE(bar_->currentTimeLabel()->text(), WidgetDataPlayerBar::formatTime(expected, "hh:mm:ss:zzz"));
+
+        // Held down, the slider ignores the play position; released, it jumps.
+        slider->setSliderDown(true);
+        bar_->updateSlide(hour);
+        QCOMPARE(slider->value(), expected);
+        const int count = released.size();
+        slider->setSliderDown(false);
+        QCOMPARE(released.size(), count + 1);
+        bar_->updateSlide(hour);
+        QCOMPARE(slider->value(), int(hour));
+
+        bar_->quitReplayMode();
+        QVERIFY(!bar_->actionReplay()->isChecked());
+        QVERIFY(!bar_->playButton()->isEnabled());
+        bar_->quitReplayMode(); // nothing more to leave
+        QVERIFY(liveFrameDecoded(50));
+        bar_->speedBox()->setValue(100);
+        emit bar_->speedBox()->editingFinished();
+    }
+
+    void timeLabels_data()
+    {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("zero");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("75 s") << qint64(75000) << "00:00:000" << "01:15:000";
+        QTest::newRow("2 h 5 min") << qint64((2 * 60 + 5) * 60000) << "00:00:00:000" << "02:05:00:000";
+        QTest::newRow("9.5 s") << qint64(9500) << "00:000" << "09:500";
+        QTest::newRow("26 h") << qint64(26) * 3600000 + 1 << "00:00:00:000" << "26:00:00:001";
+    }
+
+    void timeLabels()
+    {
+        QFETCH(qint64, total);
+        QFETCH(QString, zero);
+        QFETCH(QString, end);
+        const QString format = WidgetDataPlayerBar::timeFormatFor(total);
+        QCOMPARE(WidgetDataPlayerBar::formatTime(0, format), zero);
+        QCOMPARE(WidgetDataPlayerBar::formatTime(total, format), end);
+    }
+
+    // A recording that cannot be saved is reported; its data waits for the
+    // retry, which saves it once the folder is there.
+    void failedSaveOffersARetry()
+    {
+        const QString folder = ZPathLocal::kRecording;
+        ZPathLocal::kRecording = ZPathLocal::kTemp + QStringLiteral("/later");
+        bar_->actionRecording()->trigger();
+        sendFromDevice(frame(7));
+        QString question;
+        DialogAnswerer<QMessageBox> answer([&](QMessageBox* box) {
+            question = box->text();
+            QDir().mkpath(ZPathLocal::kRecording);
+            box->button(QMessageBox::Retry)->click();
+        });
+        bar_->actionRecording()->trigger();
+        ZPathLocal::kRecording = folder;
+        QCOMPARE(answer.seen(), 1);
+        QVERIFY2(question.contains(QLatin1String("could not be saved")), qPrintable(question));
+        QVERIFY(!bar_->recorder()->hasUnsavedData());
+        QString problem;
+        const QList<recfile::Chunk> chunks = recfile::parse(recfile::load(bar_->recorder()->savedFileName()), &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(chunks.size(), 1);
+        QCOMPARE(chunks.first().bytes, frame(7));
+    }
+};
+
+ZTEST_MAIN(TestWidgetDataPlayerBar)
+#include "tst_widgetdataplayerbar.moc"

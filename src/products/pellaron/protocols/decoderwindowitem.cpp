@@ -1,0 +1,7 @@
+#include "products/pellaron/protocols/decoderwindowitem.h"
+
+namespace Pellaron {
+
+DecoderWindowItem::~DecoderWindowItem() = default;
+
+} // namespace Pellaron

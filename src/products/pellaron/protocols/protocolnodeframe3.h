@@ -1,0 +1,97 @@
+#pragma once
+
+#include "device_link/export/dataexportobserver.h"
+#include "device_link/protocol/protocolbase.h"
+#include "products/pellaron/protocols/dataqueue.h"
+#include "products/pellaron/protocols/littleendian.h"
+
+#include <QList>
+#include <QMap>
+#include <QSharedPointer>
+
+#include <array>
+
+class BaseResourceItem;
+
+namespace Pellaron {
+
+// Decoder of Node_Frame3 ("Zolta_Pellaron_Node_Frame3", header 55 05): a
+// node's local and system time and supply voltage, then one 7-byte block per
+// node it ranges with: distance and two signal levels. Publishes the times
+// (lines not in use), the voltage and per node the distance and levels,
+// queues one record per frame for its window and exports one row per frame.
+class ProtocolNodeFrame3 : public ProtocolBase, public DataExportObserver
+{
+    Q_OBJECT
+public:
+    // The fixed head, in wire layout.
+    struct Frame_t
+    {
+        quint8 header;
+        quint8 mark;
+        LeUInt16 length; // whole frame, checksum included
+        quint8 reserved0[2];
+        LeUInt32 localTime;  // ms
+        LeUInt32 systemTime; // ms
+        quint8 reserved1[4];
+        LeUInt16 voltage; // mV
+        quint8 nodeCount;
+    };
+    // One node block, in wire layout.
+    struct Node_t
+    {
+        qint8 role; // Pellaron::Role
+        quint8 id;
+        LeInt24 dis;   // mm
+        quint8 fpRssi; // x -0.5 dB
+        quint8 rxRssi; // x -0.5 dB
+    };
+    static_assert(sizeof(Frame_t) == 21, "wire layout");
+    static_assert(sizeof(Node_t) == 7, "wire layout");
+
+    // What the window gets of one frame.
+    class Data
+    {
+    public:
+        quint32 systemTime = 0; // the frame's, ms
+        qint32 localTime = 0;   // the computer's at decoding, ms since midnight
+        QByteArray rawData;     // the whole frame
+        Frame_t frame{};
+        QList<Node_t> nodes;
+    };
+
+    static constexpr int kHeadSize = int(sizeof(Frame_t));
+    static constexpr int kNodeSize = int(sizeof(Node_t));
+
+    static ProtocolNodeFrame3* me;
+    // Made once, in the GUI thread, by the protocol switch.
+    static ProtocolNodeFrame3* createInstance(QObject* parent = nullptr);
+    ~ProtocolNodeFrame3() override;
+
+    bool updateLength(const char* data, unsigned long available) override;
+    void generateStaticResource() override;
+    // A frame whose node count does not fit its size is dropped (logged).
+    void handleData(const QByteArray& frame) override;
+    QList<QVariant> handleExportValues() override;
+
+    // Every queued record, oldest first; the window's refresh takes them.
+    QList<QSharedPointer<Data>> takeAllDatas() { return dataQueue_.takeAll(); }
+
+private:
+    explicit ProtocolNodeFrame3(QObject* parent);
+
+    enum NodeItem { Dis, FpRssi, RxRssi, NodeItemCount };
+    using NodeItems = std::array<BaseResourceItem*, NodeItemCount>;
+    NodeItems makeNodeItems(qint8 role, quint8 id);
+
+    Frame_t frame_{};
+    QList<Node_t> nodes_;
+    QMap<qint8, QMap<quint8, NodeItems>> nodeItems_;
+    DataQueue<Data> dataQueue_;
+    BaseResourceItem* localTimeItem_ = nullptr;
+    BaseResourceItem* systemTimeItem_ = nullptr;
+    BaseResourceItem* voltageItem_ = nullptr;
+    BaseResourceItem* dataItem_ = nullptr;
+};
+
+} // namespace Pellaron

@@ -43,6 +43,18 @@ function(z_add_subsystem target)
         target_compile_options(${target} PRIVATE ${ZARVOLIN_WARNINGS})
         target_compile_definitions(${target} PUBLIC QT_DEPRECATED_WARNINGS QT_MESSAGELOGCONTEXT)
         target_precompile_headers(${target} PRIVATE ${ZARVOLIN_PCH_HEADERS})
+        # moc only looks again at a target whose list of files it has seen
+        # when its stamp is gone: drop the stamp when files come or go, so
+        # new headers get their moc code in an existing build folder.
+        set(list_file ${CMAKE_BINARY_DIR}/autogen-sources/${target}.txt)
+        set(previous "")
+        if(EXISTS ${list_file})
+            file(READ ${list_file} previous)
+        endif()
+        if(NOT previous STREQUAL "${sources}")
+            file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+            file(WRITE ${list_file} "${sources}")
+        endif()
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)

@@ -170,6 +170,35 @@ The exported rows are lost.</source>
     </message>
 </context>
 <context>
+    <name>ModelViewManagers</name>
+    <message>
+        <source>ModelView</source>
+        <translation>模型视图</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>New Window</source>
+        <translation>新建窗口</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::AoaProductHandle</name>
+    <message>
+        <source>Configuration of this product is not available yet.</source>
+        <translation>此产品的配置功能暂不可用。</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ProductHandle</name>
+    <message>
+        <source>Configuration of this product is not available yet.</source>
+        <translation>此产品的配置功能暂不可用。</translation>
+    </message>
+</context>
+<context>
     <name>PlainTextEditWithFile</name>
     <message>
         <source>Save to File</source>
@@ -178,6 +207,25 @@ The exported rows are lost.</source>
     <message>
         <source>Clear</source>
         <translation>清空</translation>
+    </message>
+</context>
+<context>
+    <name>ProductHandleBase</name>
+    <message>
+        <source>Product series is illegal:</source>
+        <translation>产品系列非法：</translation>
+    </message>
+    <message>
+        <source>Download release notes failed.</source>
+        <translation>下载发布说明失败。</translation>
+    </message>
+    <message>
+        <source>Read release notes failed.</source>
+        <translation>读取发布说明失败。</translation>
+    </message>
+    <message>
+        <source>Download firmware file failed.</source>
+        <translation>下载固件文件失败。</translation>
     </message>
 </context>
 <context>
@@ -228,80 +276,91 @@ The exported rows are lost.</source>
     </message>
 </context>
 <context>
+    <name>Quenvira::ProductHandle</name>
+    <message>
+        <source>Quenvira</source>
+        <translation>Quenvira</translation>
+    </message>
+    <message>
+        <source>Configuration of this product is not available yet.</source>
+        <translation>此产品的配置功能暂不可用。</translation>
+    </message>
+</context>
+<context>
     <name>RecordingCharger</name>
     <message>
         <source>The scratch file of the recording cannot be opened: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>无法打开录制的临时文件：%1</translation>
     </message>
     <message>
         <source>Part of the recorded data could not be kept (is the disk full?); the recording is lost.</source>
-        <translation type="unfinished"></translation>
+        <translation>部分录制数据未能保存（磁盘是否已满？），本次录制已丢失。</translation>
     </message>
 </context>
 <context>
     <name>ReplayCharger</name>
     <message>
         <source>The file cannot be opened: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>无法打开文件：%1</translation>
     </message>
     <message>
         <source>The file is too short to be a recording.</source>
-        <translation type="unfinished"></translation>
+        <translation>文件太短，不是有效的录制文件。</translation>
     </message>
     <message>
         <source>The file is damaged: the checksum of its header is wrong.</source>
-        <translation type="unfinished"></translation>
+        <translation>文件已损坏：文件头校验和错误。</translation>
     </message>
     <message>
         <source>The file is damaged: its header gives a size of %1 bytes, but it holds %2 bytes.</source>
-        <translation type="unfinished"></translation>
+        <translation>文件已损坏：文件头记录的大小为 %1 字节，实际为 %2 字节。</translation>
     </message>
     <message>
         <source>The recording holds no data.</source>
-        <translation type="unfinished"></translation>
+        <translation>该录制文件没有数据。</translation>
     </message>
     <message>
         <source>No scratch folder can be made: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>无法创建临时文件夹：%1</translation>
     </message>
     <message>
         <source>A scratch file cannot be made: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>无法创建临时文件：%1</translation>
     </message>
     <message>
         <source>The frame index cannot be copied: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>无法复制帧索引：%1</translation>
     </message>
     <message>
         <source>A scratch file cannot be opened: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>无法打开临时文件：%1</translation>
     </message>
     <message>
         <source>The recorded data cannot be copied: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>无法复制录制数据：%1</translation>
     </message>
     <message>
         <source>The file is damaged: its header does not match its contents (%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>文件已损坏：文件头与内容不符（%1）。</translation>
     </message>
     <message>
         <source>The file is damaged: its frame index does not match its data (%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>文件已损坏：帧索引与数据不符（%1）。</translation>
     </message>
     <message>
         <source>The file is damaged: its stamps cannot be read (%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>文件已损坏：无法读取标记（%1）。</translation>
     </message>
 </context>
 <context>
     <name>ReplayTag</name>
     <message>
         <source>information</source>
-        <translation type="unfinished"></translation>
+        <translation>信息</translation>
     </message>
     <message>
         <source>delete</source>
-        <translation type="unfinished"></translation>
+        <translation>删除</translation>
     </message>
 </context>
 <context>
@@ -552,6 +611,60 @@ The exported rows are lost.</source>
     </message>
 </context>
 <context>
+    <name>SplitableWindow</name>
+    <message>
+        <source>New Container</source>
+        <translation>新建容器</translation>
+    </message>
+    <message>
+        <source>Create new resource container in this window</source>
+        <translation>在此窗口中新建资源容器</translation>
+    </message>
+    <message>
+        <source>Horizontal Split</source>
+        <translation>水平分割</translation>
+    </message>
+    <message>
+        <source>Vertical Split</source>
+        <translation>垂直分割</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Set As Default</source>
+        <translation>设为默认</translation>
+    </message>
+    <message>
+        <source>The container cannot be closed</source>
+        <translation>无法关闭该容器</translation>
+    </message>
+    <message>
+        <source>It has already been the last container for %1, and %1 resources have been allocated</source>
+        <translation>它已是 %1 的最后一个容器，且已分配了 %1 资源</translation>
+    </message>
+</context>
+<context>
+    <name>ViewManager</name>
+    <message>
+        <source>Activate</source>
+        <translation>激活</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>窗口</translation>
+    </message>
+    <message>
+        <source>Container</source>
+        <translation>容器</translation>
+    </message>
+    <message>
+        <source>Resource</source>
+        <translation>资源</translation>
+    </message>
+</context>
+<context>
     <name>WidgetCheckUpdate</name>
     <message>
         <source>Later</source>
@@ -570,51 +683,55 @@ The exported rows are lost.</source>
     <name>WidgetDataPlayerBar</name>
     <message>
         <source>Add Stamp</source>
-        <translation type="unfinished"></translation>
+        <translation>添加标记</translation>
     </message>
     <message>
         <source>Data Recording</source>
-        <translation type="unfinished"></translation>
+        <translation>数据录制</translation>
     </message>
     <message>
         <source>Data Replay</source>
-        <translation type="unfinished"></translation>
+        <translation>数据回放</translation>
     </message>
     <message>
         <source>Export Data(Excel)</source>
-        <translation type="unfinished"></translation>
+        <translation>导出数据(Excel)</translation>
     </message>
     <message>
         <source>Speed</source>
-        <translation type="unfinished"></translation>
+        <translation>速度</translation>
     </message>
     <message>
         <source>The recording cannot start: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>无法开始录制：%1</translation>
     </message>
     <message>
         <source>Nothing was recorded: no data arrived from the serial port while recording.</source>
-        <translation type="unfinished"></translation>
+        <translation>没有录制到任何内容：录制期间串口未收到数据。</translation>
     </message>
     <message>
         <source>The recording could not be saved: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>无法保存录制文件：%1</translation>
     </message>
     <message>
         <source>The recording could not be saved as %1:
 %2
 
 Its data is kept: retry once the problem is solved, or discard the recording.</source>
-        <translation type="unfinished"></translation>
+        <translation>无法将录制保存为 %1：
+%2
+
+数据已保留：问题解决后可重试，或放弃本次录制。</translation>
     </message>
     <message>
         <source>Choose Data file</source>
-        <translation type="unfinished"></translation>
+        <translation>选择数据文件</translation>
     </message>
     <message>
         <source>%1 cannot be replayed:
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>无法回放 %1：
+%2</translation>
     </message>
 </context>
 <context>
@@ -645,6 +762,36 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     <message>
         <source>Error</source>
         <translation>错误</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetSystemInfo</name>
+    <message>
+        <source>Recognize</source>
+        <translation>识别</translation>
+    </message>
+    <message>
+        <source>Recognize failed</source>
+        <translation>识别失败</translation>
+    </message>
+    <message>
+        <source>Hardware </source>
+        <translation>硬件 </translation>
+    </message>
+    <message>
+        <source>Firmware </source>
+        <translation>固件 </translation>
+    </message>
+</context>
+<context>
+    <name>WindowView</name>
+    <message>
+        <source>Notice</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>It is not allowed to close the final window</source>
+        <translation>不允许关闭最后一个窗口</translation>
     </message>
 </context>
 <context>

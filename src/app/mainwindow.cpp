@@ -1,6 +1,8 @@
 #include "app/mainwindow.h"
 
 #include "app/comboboxmirror.h"
+#include "app/productsmanager.h"
+#include "app/protocolswitch.h"
 #include "app/settingwidget.h"
 #include "app/softwareinfo.h"
 #include "app/widgetcheckupdate.h"
@@ -18,10 +20,15 @@
 #include "common/ztranslatormanager.h"
 #include "common/zuicolorschememanager.h"
 #include "common/zwidgetlogger.h"
+#include "ModelView/View/modelviewmanager.h"
+#include "ModelView/View/modelviewmanagers.h"
+#include "ModelView/View/viewmanager.h"
 #include "device_link/protocol/protocolframeextraction.h"
+#include "device_link/recording/widgetdataplayerbar.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zserialportcommon.h"
 #include "device_link/serial/zuiserialportassistant.h"
+#include "device_link/system/widgetsysteminfo.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -407,12 +414,13 @@ void MainWindow::plugFrameExtraction()
 
 void MainWindow::plugModelViewManagers()
 {
-    // ModelViewManagers::createInstance(this) goes here.
+    ModelViewManagers::createInstance(this);
 }
 
 void MainWindow::plugProductRegistry()
 {
-    // ProductsManager::createInstance(this) goes here.
+    // Makes the system protocol and the recognition widget as well.
+    ProductsManager::createInstance(this);
 }
 
 void MainWindow::plugSerialLink()
@@ -422,13 +430,13 @@ void MainWindow::plugSerialLink()
 
 void MainWindow::plugDataPlayerBar()
 {
-    // WidgetDataPlayerBar::createInstance(this) goes here.
+    // Moves the recorder and the replayer to their thread.
+    WidgetDataPlayerBar::createInstance(this);
 }
 
 QWidget* MainWindow::modelViewArea() const
 {
-    // The model/view managers' stacked widget of per-protocol views.
-    return nullptr;
+    return ModelViewManagers::me ? ModelViewManagers::me->stackedWidget() : nullptr;
 }
 
 void MainWindow::plugAutoConnect()
@@ -447,24 +455,23 @@ void MainWindow::plugAutoRecognize()
 
 bool MainWindow::hasCurrentModelView() const
 {
-    // Whether ModelViewManagers holds a manager for its current protocol name.
-    return false;
+    return ModelViewManagers::me && ModelViewManagers::me->currentManager();
 }
 
 void MainWindow::showModelViewTable()
 {
-    // The current manager's viewManager() window is shown here.
+    if (ModelViewManager* current = ModelViewManagers::me ? ModelViewManagers::me->currentManager() : nullptr)
+        current->viewManager()->setVisible(true);
 }
 
 QStringList MainWindow::protocolNames() const
 {
-    // allProtocolNames() of protocol switching.
-    return {};
+    return allProtocolNames();
 }
 
-void MainWindow::switchProtocol(const QString& /*name*/)
+void MainWindow::switchProtocol(const QString& name)
 {
-    // setCurrentProtocol(name, this) of protocol switching.
+    setCurrentProtocol(name, this);
 }
 
 void MainWindow::openSerialPort()
@@ -473,9 +480,10 @@ void MainWindow::openSerialPort()
         ZUiSerialPortAssistant::me->changeStatus(true);
 }
 
-void MainWindow::recognizeDevice(int /*ms*/)
+void MainWindow::recognizeDevice(int ms)
 {
-    // WidgetSystemInfo::me->recognizeDeviceAfterReceivedData(ms) goes here.
+    if (WidgetSystemInfo::me)
+        WidgetSystemInfo::me->recognizeDeviceAfterReceivedData(ms);
 }
 
 void MainWindow::plugSerialToolBarItems()
@@ -499,22 +507,26 @@ void MainWindow::plugSerialToolBarItems()
 
 void MainWindow::plugDataPlayerActions()
 {
-    // The player bar's "Data Recording", "Data Replay", "Export Data(Excel)".
+    toolBar()->addAction(WidgetDataPlayerBar::me->actionRecording());
+    toolBar()->addAction(WidgetDataPlayerBar::me->actionReplay());
+    toolBar()->addAction(WidgetDataPlayerBar::me->actionExport());
 }
 
 void MainWindow::plugDataPlayerBarWidget()
 {
-    // WidgetDataPlayerBar::me into bottomToolBar_, replayStatusChanged to its setVisible.
+    bottomToolBar_->addWidget(WidgetDataPlayerBar::me);
+    connect(WidgetDataPlayerBar::me, &WidgetDataPlayerBar::replayStatusChanged, bottomToolBar_, &QToolBar::setVisible);
 }
 
 void MainWindow::plugProductToolBar()
 {
-    // The product registry's tool bar, in the top area.
+    if (ProductsManager::me)
+        addToolBar(Qt::TopToolBarArea, ProductsManager::me->toolBar());
 }
 
 void MainWindow::plugRecognitionToolBar()
 {
-    // addWidgetToolBar(WidgetSystemInfo::me).
+    addWidgetToolBar(WidgetSystemInfo::me);
 }
 
 void MainWindow::plugCustomizedProtocolSelector()
@@ -544,10 +556,12 @@ void MainWindow::deleteSerialLink()
 
 void MainWindow::deleteModelViewManagers()
 {
-    // delete ModelViewManagers::me (each manager saves its layout).
+    // Each pair writes its layout file.
+    delete ModelViewManagers::me;
 }
 
 void MainWindow::deleteProductRegistry()
 {
-    // delete ProductsManager::me.
+    // Deletes the product handles; the tool bar goes later.
+    delete ProductsManager::me;
 }

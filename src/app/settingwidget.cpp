@@ -1,5 +1,9 @@
 #include "app/settingwidget.h"
 
+#include "ModelView/View/Refresh/chartrefreshmanager.h"
+#include "ModelView/View/Refresh/commonrefreshmanager.h"
+#include "ModelView/View/Refresh/datarefreshmanager.h"
+#include "ModelView/View/modelviewmanagers.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
 
 #include <QSettings>
@@ -73,19 +77,22 @@ void SettingWidget::handleMaximumMemory()
     settings_->setValue(kMaximumMemoryKey, maximumMemoryMb_);
 }
 
-void SettingWidget::applyDataRefreshRate(int /*fps*/)
+void SettingWidget::applyDataRefreshRate(int fps)
 {
-    // The model/view managers' data refresh manager and CommonRefreshManager
-    // get setFrequency(fps) here.
+    if (ModelViewManagers::me)
+        ModelViewManagers::me->dataRefreshManager()->setFrequency(fps);
+    if (CommonRefreshManager::me)
+        CommonRefreshManager::me->setFrequency(fps);
 }
 
-void SettingWidget::applyChartRefreshRate(int /*fps*/)
+void SettingWidget::applyChartRefreshRate(int fps)
 {
-    // The model/view managers' chart refresh manager gets setFrequency(fps)
-    // here.
+    if (ChartRefreshManager* chart = ModelViewManagers::me ? ModelViewManagers::me->chartRefreshManager() : nullptr)
+        chart->setFrequency(fps);
 }
 
 void SettingWidget::enableCommonRefresh()
 {
-    // CommonRefreshManager gets setRefreshEnabled(true) here.
+    if (CommonRefreshManager::me)
+        CommonRefreshManager::me->setRefreshEnabled(true);
 }

@@ -71,6 +71,11 @@ int ZStartup::run(int argc, char** argv, const Hooks& hooks)
                 delete logWindow.data();
         });
         zInfo().noquote() << QCoreApplication::applicationName() << SoftwareInfo::version().toString() << "started";
+        // Lines of the settings file that cannot be read are left out; the
+        // rest is used and written back.
+        if (settings->status() != QSettings::NoError)
+            zWarning().noquote() << "settings file" << settings->fileName()
+                                 << "holds lines that cannot be read, they are ignored";
 
         std::unique_ptr<WizardManager> wizardManager(WizardManager::createInstance(nullptr));
         std::unique_ptr<ZThreadManager> threadManager(ZThreadManager::createInstance(nullptr));

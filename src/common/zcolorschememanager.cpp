@@ -72,8 +72,9 @@ void ZColorSchemeManager::readSchemeFile(const QString& file)
         settings.beginGroup(kColorsGroup);
         const QStringList keys = settings.childKeys();
         for (const QString& key : keys) {
-            const ZColorType role = skColorTypeNames_.key(key, static_cast<ZColorType>(-1));
-            if (role < 0) {
+            // kColorTypeCount names no role but is a value the type can hold.
+            const ZColorType role = skColorTypeNames_.key(key, static_cast<ZColorType>(kColorTypeCount));
+            if (role >= kColorTypeCount) {
                 zWarning() << "key not existed" << key;
                 continue;
             }

@@ -22,6 +22,7 @@
 #include "common/zuicolorschememanager.h"
 #include "common/zwidgetlogger.h"
 #include "device_link/serial/zserialport.h"
+#include "device_link/recording/widgetdataplayerbar.h"
 #include "device_link/serial/zuiserialportassistant.h"
 #include "../device_link/testprotocol.h"
 #include "dialoganswerer.h"
@@ -142,18 +143,23 @@ private slots:
         QVERIFY(!button->icon().isNull());
 
         // then the serial terminal's items: show action, port and baud-rate
-        // mirrors, connect action; then the spacer
+        // mirrors, connect action; the player bar's record, replay and export
+        // actions; then the spacer
         ZUiSerialPortAssistant* terminal = ZUiSerialPortAssistant::me;
         QVERIFY(terminal);
         const QList<QAction*> items = window->toolBar()->actions();
-        QCOMPARE(items.size(), 6);
+        QCOMPARE(items.size(), 9);
         QCOMPARE(items.at(1), terminal->actionVisible());
         auto* portMirror = qobject_cast<ZComboBox*>(window->toolBar()->widgetForAction(items.at(2)));
         auto* rateMirror = qobject_cast<ZComboBoxEditable*>(window->toolBar()->widgetForAction(items.at(3)));
         QVERIFY(portMirror && rateMirror);
         QCOMPARE(portMirror->model(), terminal->cmbPortName()->model());
         QCOMPARE(items.at(4), terminal->actionConnect());
-        auto* spacer = qobject_cast<QLabel*>(window->toolBar()->widgetForAction(items.at(5)));
+        QVERIFY(WidgetDataPlayerBar::me);
+        QCOMPARE(items.at(5), WidgetDataPlayerBar::me->actionRecording());
+        QCOMPARE(items.at(6), WidgetDataPlayerBar::me->actionReplay());
+        QCOMPARE(items.at(7), WidgetDataPlayerBar::me->actionExport());
+        auto* spacer = qobject_cast<QLabel*>(window->toolBar()->widgetForAction(items.at(8)));
         QVERIFY(spacer && spacer->text().isEmpty());
         QCOMPARE(spacer->maximumWidth(), 30);
         QCOMPARE(rateMirror->count(), terminal->cmbBaudRate()->count());

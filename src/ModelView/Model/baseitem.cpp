@@ -1,5 +1,6 @@
 #include "ModelView/Model/baseitem.h"
 
+#include <QThread>
 #include <QtMath>
 
 #include <cmath>
@@ -36,7 +37,31 @@ QStringList BaseItem::output() const
 void BaseItem::setData(int column, const QVariant& value)
 {
     if (updateData(column, value))
+        tellChange(column);
+}
+
+void BaseItem::tellChange(int column)
+{
+    constexpr int kColumnBits = 64;
+    if (QThread::currentThread() == thread() || column < 0 || column >= kColumnBits) {
         emit dataChanged(column);
+        return;
+    }
+    // A producer writes many values between two turns of the item's thread:
+    // one queued call tells them all, instead of one event per value and
+    // listener.
+    const quint64 bit = quint64(1) << column;
+    if (pendingColumns_.fetch_or(bit, std::memory_order_acq_rel) == 0)
+        QMetaObject::invokeMethod(this, [this] { tellPendingChanges(); }, Qt::QueuedConnection);
+}
+
+void BaseItem::tellPendingChanges()
+{
+    quint64 columns = pendingColumns_.exchange(0, std::memory_order_acq_rel);
+    for (int column = 0; columns != 0; ++column, columns >>= 1) {
+        if (columns & 1)
+            emit dataChanged(column);
+    }
 }
 
 void BaseItem::input(const QStringList& fields)

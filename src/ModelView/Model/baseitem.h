@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
+
 class BaseModel;
 
 // One row of a table: values in numbered columns, one write path that tells
@@ -43,7 +45,11 @@ public:
     virtual QStringList output() const;
 
     // The single write path: stores the value and, when it changed, emits
-    // dataChanged(column).
+    // dataChanged(column). Written in the item's own thread, the signal is
+    // emitted at once. Written in another thread (a producer), the change is
+    // told in the item's thread instead, once per changed column however
+    // often the column changed before the item's thread got to it; listeners
+    // then read the latest value.
     void setData(int column, const QVariant& value);
     // Fills the row from texts; fields beyond columns() are ignored. The caller
     // gives at least columns() fields.
@@ -87,6 +93,11 @@ protected:
     mutable QMutex valueMutex_;
 
 private:
+    void tellChange(int column);
+    void tellPendingChanges();
+
     Data* data_;
     BaseModel* model_;
+    // Columns changed in another thread and not yet told (bit n: column n).
+    std::atomic<quint64> pendingColumns_{0};
 };

@@ -266,9 +266,11 @@ void ModelManager::load()
 
     settings.beginGroup(QStringLiteral("Window"));
     const QString windowText = decodeWindowText(readText(settings, QStringLiteral("Window")));
-    if (!guarded(QStringLiteral("the window tree"), fileName_, [&] { windowModel_->load(windowText); })
-        && windowModel_->windowNames().isEmpty()) {
-        // The windows read before the fault stay; without any, a new one.
+    guarded(QStringLiteral("the window tree"), fileName_, [&] { windowModel_->load(windowText); });
+    if (windowModel_->windowNames().isEmpty()) {
+        // The windows read before a fault stay; a tree without any (only
+        // splitters, say) gets a new one, so the containers have a place.
+        zWarning().noquote() << "layout file" << fileName_ << ": the window tree holds no window, a new one is made";
         windowModel_->addNew(nullptr, WindowItem::Window);
     }
     settings.endGroup();

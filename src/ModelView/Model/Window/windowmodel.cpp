@@ -220,7 +220,11 @@ bool WindowModel::readTasks(QXmlStreamReader& reader, WindowItem* into, bool nee
             }
             if (reader.name() == QLatin1String("Item")) {
                 const QXmlStreamAttributes attributes = reader.attributes();
-                const auto type = WindowItem::WindowItemType(attributes.value(QStringLiteral("Type")).toInt());
+                // A number that names no kind reads like a missing one.
+                const int typeNumber = attributes.value(QStringLiteral("Type")).toInt();
+                const auto type = typeNumber >= WindowItem::Root && typeNumber <= WindowItem::Window
+                    ? WindowItem::WindowItemType(typeNumber)
+                    : WindowItem::Root;
                 const Qt::Orientation orientation =
                     attributes.value(QStringLiteral("Orientation")) == QLatin1String("H") ? Qt::Horizontal : Qt::Vertical;
                 WindowItem* item = createItem(type, orientation, attributes.value(QStringLiteral("Name")).toString(),

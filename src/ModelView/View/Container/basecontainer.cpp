@@ -164,6 +164,8 @@ void BaseContainer::updateSetting(int column)
         titleLabel_->setText(item_->name());
         break;
     case BaseContainerItem::WindowColumn:
+        // The window may be newer than the box's entries.
+        windowBox_->refill();
         windowBox_->setCurrentText(item_->windowName());
         break;
     case BaseContainerItem::AsDefaultColumn:

@@ -48,7 +48,7 @@ qint32 localTimeOfDay()
     static std::atomic<qint64> offsetMs{0};
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 takenAt = offsetTakenAt.load(std::memory_order_relaxed);
-    if (now < takenAt || now - takenAt >= 1000) {
+    if (takenAt == std::numeric_limits<qint64>::min() || now < takenAt || now - takenAt >= 1000) {
         const QDateTime local = QDateTime::fromMSecsSinceEpoch(now);
         if (!local.isValid() || !local.time().isValid())
             return 0;

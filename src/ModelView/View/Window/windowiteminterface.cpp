@@ -1,0 +1,3 @@
+#include "ModelView/View/Window/windowiteminterface.h"
+
+WindowItemInterface::~WindowItemInterface() = default;

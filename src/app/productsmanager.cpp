@@ -1,0 +1,125 @@
+#include "app/productsmanager.h"
+
+#include "common/widgets/ztoolbar.h"
+#include "common/zlog.h"
+#include "device_link/system/producthandlebase.h"
+#include "device_link/system/protocolsystem.h"
+#include "device_link/system/widgetsysteminfo.h"
+#include "products/aoa/aoaproducthandle.h"
+#include "products/pellaron/config/producthandle.h"
+#include "products/quenvira/producthandle.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QTimer>
+
+ProductsManager* ProductsManager::me = nullptr;
+
+ProductsManager* ProductsManager::createInstance(QWidget* parent)
+{
+    if (!me)
+        new ProductsManager(parent);
+    return me;
+}
+
+ProductsManager::ProductsManager(QWidget* parent)
+    : QObject(parent)
+    , parentWidget_(parent)
+{
+    // Known from here on, so that what is made below finds the registry.
+    me = this;
+    ZIProductRegistry::me = this;
+
+    ProtocolSystem::createInstance(this);
+    WidgetSystemInfo::createInstance(parentWidget_);
+    plugFirmwareUpdate();
+
+    toolBar_ = new ZToolBar(parentWidget_);
+    toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    toolBar_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    toolBar_->setMovable(false);
+    toolBar_->layout()->setContentsMargins(0, 0, 0, 0);
+}
+
+ProductsManager::~ProductsManager()
+{
+    me = nullptr;
+    if (ZIProductRegistry::me == this)
+        ZIProductRegistry::me = nullptr;
+    for (ProductHandleBase* handle : qAsConst(handles_))
+        delete handle;
+    handles_.clear();
+    if (toolBar_)
+        toolBar_->deleteLater();
+}
+
+void ProductsManager::plugFirmwareUpdate()
+{
+    // ProtocolFirmware::createInstance(this) and
+    // WidgetFirmwareUpdate::createInstance(parentWidget_) go here; the window
+    // fills firmwareWindowAction_ and firmwareUpdateCheck_.
+}
+
+QToolBar* ProductsManager::productToolBar() const
+{
+    return toolBar_;
+}
+
+int ProductsManager::productKey(ProductType type, int series)
+{
+    if (type == ProductType::Pellaron && (series == 15 || series == 16))
+        return kAoaKey;
+    return int(type);
+}
+
+ProductHandleBase* ProductsManager::createHandle(int key)
+{
+    switch (key) {
+    case int(ProductType::Pellaron):
+        return Pellaron::ProductHandle::createInstance(nullptr);
+    case kAoaKey:
+        return Pellaron::AoaProductHandle::createInstance(nullptr);
+    case int(ProductType::Quenvira):
+        return Quenvira::ProductHandle::createInstance(nullptr);
+    default:
+        return nullptr;
+    }
+}
+
+ProductHandleBase* ProductsManager::setCurrentProduct(ProductType type, int series)
+{
+    const int key = productKey(type, series);
+    if (!handles_.contains(key)) {
+        ProductHandleBase* handle = createHandle(key);
+        if (!handle) {
+            zCritical() << "product not exist:" << key << series;
+            return nullptr;
+        }
+        handles_.insert(key, handle);
+    }
+    ProductHandleBase* handle = handles_.value(key);
+
+    if (firmwareWindowAction_)
+        toolBar_->addAction(firmwareWindowAction_);
+
+    const int previous = currentKey_;
+    const bool changed = key != previous;
+    if (changed) {
+        if (ProductHandleBase* old = handles_.value(previous, nullptr))
+            old->handleActivated(false);
+        handle->handleActivated(true);
+        currentKey_ = key;
+    }
+
+    handle->updateSystemInfo();
+    handle->readParameter();
+    emit productRecognized();
+
+    if (changed) {
+        QTimer::singleShot(kFirmwareCheckDelayMs, Qt::CoarseTimer, [] {
+            if (me && me->firmwareUpdateCheck_)
+                me->firmwareUpdateCheck_();
+        });
+    }
+    return handle;
+}

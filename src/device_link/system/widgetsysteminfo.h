@@ -1,0 +1,79 @@
+#pragma once
+
+#include "device_link/serial/zserialportinterface.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QToolButton;
+class ZColorTextLabel;
+
+// Device recognition: sends the system read command at the baud rates the
+// devices use until a system frame answers that is not the echo of the
+// command, hands the answer's product type and series to the product
+// registry, and shows the series and versions of the recognised device, or
+// "Recognize failed". The "Recognize" action (first in the row) starts a
+// scan while the port is open. The rate of the last success is kept in
+// "RecognizedBaudrate" and tried first next time.
+//
+// GUI thread; the scan waits in nested event loops, so the window stays live.
+class WidgetSystemInfo : public QWidget, public ZSerialPortInterface
+{
+    Q_OBJECT
+public:
+    static WidgetSystemInfo* me;
+    static WidgetSystemInfo* createInstance(QWidget* parent);
+    ~WidgetSystemInfo() override;
+
+    QAction* actionRecognize() const { return actionRecognize_; }
+    QToolButton* recognizeButton() const { return recognizeButton_; }
+    ZColorTextLabel* failureLabel() const { return failureLabel_; }
+    QWidget* infoBox() const { return infoBox_; }
+    QLabel* seriesLabel() const { return seriesLabel_; }
+    QLabel* hardwareLabel() const { return hardwareLabel_; }
+    QLabel* firmwareLabel() const { return firmwareLabel_; }
+    bool isRecognizing() const { return recognizing_; }
+
+    // The full scan: true when a device answered and its product handle is
+    // current. A scan asked for while one runs is refused (false).
+    bool recognizeDevice();
+    // One try at one rate; on success the result has been applied. False
+    // also when the device answered but no product handle serves it (the
+    // failure is applied then).
+    bool recognize(int baudrate);
+    // Applies a result; with true, the last system frame selects the product
+    // handle. Returns the result applied: false when no handle serves the
+    // recognised product.
+    bool updateRecognizeStatus(bool recognized);
+    // Waits up to ms for data from the port, then 1000 ms, then scans.
+    bool recognizeDeviceAfterReceivedData(int ms);
+
+    // The rates a scan tries: the saved rate first when it is one of
+    // Product::kBaudrates, then all of them in order.
+    static QList<int> baudratesToTry(int savedBaudrate);
+
+    // Enables the recognize action while the port is open.
+    void handleConnectionStatusChanged(bool isOpen) override;
+
+    static const QString kRecognizedBaudrateKey; // "RecognizedBaudrate"
+    static constexpr int kReplyExtraMs = 300;
+    static constexpr int kDelayBeforeScanMs = 1000;
+
+private:
+    explicit WidgetSystemInfo(QWidget* parent);
+
+    QAction* actionRecognize_ = nullptr;
+    QToolButton* recognizeButton_ = nullptr;
+    ZColorTextLabel* failureLabel_ = nullptr;
+    QWidget* infoBox_ = nullptr;
+    QLabel* seriesLabel_ = nullptr;
+    QLabel* hardwareLabel_ = nullptr;
+    QLabel* firmwareLabel_ = nullptr;
+    bool recognizing_ = false;
+    // Set when a device answered whose product no handle serves: the scan
+    // ends there.
+    bool unservedAnswer_ = false;
+};

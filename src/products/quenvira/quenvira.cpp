@@ -1,0 +1,9 @@
+#include "products/quenvira/quenvira.h"
+
+namespace Quenvira {
+
+const QMap<int, QString> kFullProtocolNames = {
+    {0, QStringLiteral("Zolta_Quenvira_Frame0")},
+};
+
+} // namespace Quenvira

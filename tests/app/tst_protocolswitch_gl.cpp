@@ -1,0 +1,169 @@
+// Protocol switching: which decoders a protocol name registers for reading,
+// the model/view pair it makes current, and UWB frames from a device on a
+// pseudo-terminal reaching that pair.
+#include "../device_link/recognitionrig.h"
+#include "../products/pellaron/protocols/uwbtestsupport.h"
+#include "testenvironment.h"
+
+#include "ModelView/Model/Resource/lineresourceitem.h"
+#include "ModelView/Model/modelmanager.h"
+#include "ModelView/View/Window/windowview.h"
+#include "ModelView/View/modelviewmanager.h"
+#include "ModelView/View/modelviewmanagers.h"
+#include "ModelView/View/viewmanager.h"
+#include "app/protocolswitch.h"
+#include "common/zpathlocal.h"
+#include "device_link/protocol/protocolbase.h"
+#include "device_link/system/protocolsystem.h"
+#include "device_link/system/pellaronrole.h"
+#include "products/pellaron/protocols/protocolnodeframe2.h"
+
+#include <QStackedWidget>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+QStringList registeredNames()
+{
+    QStringList names;
+    for (ProtocolBase* protocol : ProtocolBase::allUsedProtocols())
+        names << protocol->name();
+    return names;
+}
+
+const QString kNodeFrame0 = QStringLiteral("Zolta_Pellaron_Node_Frame0");
+const QString kErrorFrame0 = QStringLiteral("Zolta_Pellaron_Error_Frame0");
+
+} // namespace
+
+class TestProtocolSwitch : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RecognitionRig> rig_;
+
+private slots:
+    void initTestCase()
+    {
+        ZPathLocal::init();
+        rig_.reset(new RecognitionRig);
+        ModelViewManagers::createInstance(nullptr);
+    }
+
+    void cleanupTestCase()
+    {
+        delete ModelViewManagers::me;
+        rig_.reset();
+    }
+
+    void allProtocolNamesInKeyOrder()
+    {
+        const QStringList names = allProtocolNames();
+        QCOMPARE(names, (QStringList{"Zolta_Pellaron_Anchor_Frame0", "Zolta_Pellaron_Tag_Frame0",
+                                     "Zolta_Pellaron_Node_Frame0", "Zolta_Pellaron_Node_Frame1",
+                                     "Zolta_Pellaron_Node_Frame2", "Zolta_Pellaron_Node_Frame3",
+                                     "Zolta_Pellaron_Node_Frame4", "Zolta_Pellaron_AOA_Node_Frame0", "NMEA0183", "UBX",
+                                     "Zolta_Quenvira_Frame0"}));
+        QCOMPARE(extractProtocolName("set to UBX and Zolta_Pellaron_Node_Frame1"),
+                 QString("Zolta_Pellaron_Node_Frame1"));
+        QCOMPARE(extractProtocolName("zolta_pellaron_node_frame1"), QString());
+    }
+
+    void nameSelectsDecodersAndTypes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("registered");
+        QTest::addColumn<QList<ResourceType>>("types");
+        using R = ResourceType;
+        QTest::newRow("anchor frame") << "Zolta_Pellaron_Anchor_Frame0"
+                                      << QStringList{"Zolta_Pellaron_Anchor_Frame0", kNodeFrame0, kErrorFrame0}
+                                      << QList<R>{R::Data, R::Line, R::Scatter, R::Scatter3D};
+        QTest::newRow("tag frame") << "Zolta_Pellaron_Tag_Frame0"
+                                   << QStringList{"Zolta_Pellaron_Tag_Frame0", kNodeFrame0, kErrorFrame0}
+                                   << QList<R>{R::Data, R::Line, R::Scatter, R::Attitude, R::Scatter3D};
+        QTest::newRow("node frame 1") << "Zolta_Pellaron_Node_Frame1"
+                                      << QStringList{"Zolta_Pellaron_Node_Frame1", kNodeFrame0, kErrorFrame0}
+                                      << QList<R>{R::Data, R::Line, R::Scatter, R::Scatter3D};
+        QTest::newRow("node frame 3") << "Zolta_Pellaron_Node_Frame3"
+                                      << QStringList{"Zolta_Pellaron_Node_Frame3", kNodeFrame0, kErrorFrame0}
+                                      << QList<R>{R::Data, R::Line};
+        QTest::newRow("node frame 0") << kNodeFrame0 << QStringList{kNodeFrame0, kErrorFrame0} << QList<R>{R::Data};
+        QTest::newRow("UBX") << "UBX" << QStringList{kNodeFrame0, kErrorFrame0} << QList<R>{R::Data};
+    }
+    void nameSelectsDecodersAndTypes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, registered);
+        QFETCH(QList<ResourceType>, types);
+        ProtocolSystem::createInstance(this)->setIsUsingForRead(true);
+        setCurrentProtocol(name, this);
+        QCOMPARE(registeredNames(), registered); // the system protocol left as well
+        QCOMPARE(ModelViewManagers::me->currentName(), name);
+        ModelViewManager* pair = ModelViewManagers::me->currentManager();
+        QCOMPARE(pair->modelManager()->resourceTypes(), types);
+        QCOMPARE(pair->fileName(), ZPathLocal::kModels + "/" + name + ".ini");
+        QCOMPARE(ModelViewManagers::me->stackedWidget()->currentWidget(),
+                 static_cast<QWidget*>(pair->viewManager()->windowView()));
+        for (ProtocolBase* protocol : ProtocolBase::allUsedProtocols())
+            QCOMPARE(protocol->parent(), static_cast<QObject*>(this));
+    }
+
+    void unknownNameChangesNothing()
+    {
+        setCurrentProtocol("Zolta_Pellaron_Node_Frame1", this);
+        const QStringList before = registeredNames();
+        const QString current = ModelViewManagers::me->currentName();
+        LogCapture log;
+        setCurrentProtocol("Zolta_Pellaron_Node_Frame9", this);
+        QCOMPARE(log.lines(QtCriticalMsg, "Current protocol is not supported,check the name: "
+                                          "\"Zolta_Pellaron_Node_Frame9\"")
+                     .size(),
+                 1);
+        QCOMPARE(registeredNames(), before);
+        QCOMPARE(ModelViewManagers::me->currentName(), current);
+    }
+
+    // Asked from the frame-processing thread, the switch runs in the GUI
+    // thread while the caller waits; then the device's node frame 2 values
+    // arrive in the pair of node frame 2.
+    void switchFromAWorkerThenFramesReachThePair()
+    {
+        setCurrentProtocol("Zolta_Pellaron_Node_Frame1", this);
+        QVERIFY(rig_->open());
+        std::atomic<bool> done{false};
+        QStringList registeredAfter;
+        ZThreadManager::runInThread(ZThreadManager::kThreadDataProcessing, [&] {
+            setCurrentProtocol("Zolta_Pellaron_Node_Frame2", this);
+            registeredAfter = registeredNames(); // the switch is over when the call returns
+            done = true;
+        });
+        QTRY_VERIFY(done.load());
+        QCOMPARE(registeredAfter, (QStringList{"Zolta_Pellaron_Node_Frame2", kNodeFrame0, kErrorFrame0}));
+        // made in the GUI thread, with the parent handed over
+        QCOMPARE(Pellaron::ProtocolNodeFrame2::me->thread(), QThread::currentThread());
+        QCOMPARE(Pellaron::ProtocolNodeFrame2::me->parent(), static_cast<QObject*>(this));
+
+        NodeFrame2Head head;
+        head.pos[0] = -1500;
+        head.pos[1] = 2500;
+        QVERIFY(rig_->send(nodeFrame2(head, {{Pellaron::kRoleAnchor, 2, 1234, 0xA0, 10}})));
+        ModelManager* model = ModelViewManagers::me->currentManager()->modelManager();
+        QTRY_VERIFY(findResource(model, ResourceType::Line, "Zolta_Pellaron_Node_Frame2", "pos_y(m)"));
+        auto* posX = static_cast<LineResourceItem*>(
+            findResource(model, ResourceType::Line, "Zolta_Pellaron_Node_Frame2", "pos_x(m)"));
+        auto* posY = static_cast<LineResourceItem*>(
+            findResource(model, ResourceType::Line, "Zolta_Pellaron_Node_Frame2", "pos_y(m)"));
+        QVERIFY(posX && posY);
+        QTRY_COMPARE(posY->values(), QList<double>{2.5});
+        QCOMPARE(posX->values(), QList<double>{-1.5});
+        // nothing of it in the pair of node frame 1
+        ModelManager* frame1 = ModelViewManagers::me->manager("Zolta_Pellaron_Node_Frame1")->modelManager();
+        QVERIFY(!findResource(frame1, ResourceType::Line, "Zolta_Pellaron_Node_Frame2", "pos_x(m)"));
+    }
+};
+
+ZTEST_MAIN(TestProtocolSwitch)
+#include "tst_protocolswitch_gl.moc"

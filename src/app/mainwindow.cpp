@@ -373,6 +373,9 @@ void MainWindow::runFirstShowJobs()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The recorder goes with its thread: what it holds is saved first.
+    if (WidgetDataPlayerBar::me)
+        WidgetDataPlayerBar::me->finishRecordingBeforeExit();
     setFrameExtractionEnabled(false);
     // A close that comes while a wait runs in a nested event loop (a
     // download, a time-out of the timer manager, a request to a worker) must

@@ -30,6 +30,7 @@
 #include "testenvironment.h"
 #include "virtualserialdevice.h"
 
+#include <QDir>
 #include <QAction>
 #include <QInputDialog>
 #include <QLabel>
@@ -363,6 +364,32 @@ private slots:
         QFile log(ZMessageHandler::logFileName());
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains("] worker threads stopped\r\n"));
+    }
+
+    // Closing the window while recording saves the recording whole.
+    void closeWhileRecordingKeepsTheRecording()
+    {
+        MainWindow* window = start();
+        const QStringList before = QDir(ZPathLocal::kRecording).entryList({"*.dat"}, QDir::Files);
+        WidgetDataPlayerBar* bar = WidgetDataPlayerBar::me;
+        QVERIFY(bar && ZUiSerialPortAssistant::me);
+        bar->actionRecording()->trigger();
+        QVERIFY(bar->actionRecording()->isChecked());
+        const QByteArray chunk = QByteArray::fromHex("a55a0102030405060708");
+        emit ZUiSerialPortAssistant::me->serialPortHandle()->dataArrived(chunk);
+        emit ZUiSerialPortAssistant::me->serialPortHandle()->dataArrived(chunk);
+        QTimer::singleShot(0, window, [window] { window->close(); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!bar->actionRecording()->isChecked());
+        QStringList after = QDir(ZPathLocal::kRecording).entryList({"*.dat"}, QDir::Files);
+        for (const QString& name : before)
+            after.removeAll(name);
+        QCOMPARE(after.size(), 1);
+        QFile file(ZPathLocal::kRecording + "/" + after.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QCOMPARE(content.count(chunk), 2);
+        QCOMPARE(content.size(), 81 + 2 * 16 + 2 * (4 + chunk.size()));
     }
 
     void insertedPortOpensAndItsBytesReachTheDecoders()

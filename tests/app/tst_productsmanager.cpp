@@ -231,6 +231,20 @@ private slots:
         rig_->reply = nullptr;
     }
 
+    // After a write of the parameters the node restarts: the scan waits for
+    // its first bytes, then a second more.
+    void scanAfterTheDeviceTalks()
+    {
+        rig_->reply = [](const QByteArray&, int rate) {
+            return rate == 115200 ? RecognitionRig::answer(0, 5, 115200) : QByteArray();
+        };
+        QTimer::singleShot(200, [this] { rig_->send("booting\r\n"); });
+        QVERIFY(WidgetSystemInfo::me->recognizeDeviceAfterReceivedData(6000));
+        rig_->reply = nullptr;
+        QCOMPARE(WidgetSystemInfo::me->seriesLabel()->text(), Pellaron::kSeriesNames.value(5));
+        QCOMPARE(QSettings().value("RecognizedBaudrate").toInt(), 115200);
+    }
+
     // A product no handle serves ends the scan at its answer as a failure.
     void unservedProductFailsTheRecognition()
     {

@@ -176,7 +176,8 @@ bool RecordingCharger::finishRecording()
 
     state_ = State::Idle;
     savedFileName_ = target;
-    openPath(QFileInfo(ZPathLocal::kRecording).absoluteFilePath());
+    if (opensFolderAfterSaving_)
+        openPath(QFileInfo(ZPathLocal::kRecording).absoluteFilePath());
     return true;
 }
 

@@ -42,6 +42,10 @@ public:
     // block cannot be read or written in full.
     bool appendFile(QFileDevice& destination, QFileDevice& source);
 
+    // Whether a saved recording opens the recording folder (not while the
+    // program closes).
+    void setOpensFolderAfterSaving(bool opens) { opensFolderAfterSaving_ = opens; }
+
     bool isRecording() const { return state_ == State::Recording; }
     // A finished recording whose file could not be written yet.
     bool hasUnsavedData() const { return state_ == State::Unsaved; }
@@ -82,6 +86,8 @@ private:
     QElapsedTimer elapsed_;
 
     State state_ = State::Idle;
+
+    bool opensFolderAfterSaving_ = true;
     qint64 dataWritten_ = 0; // bytes in the data scratch file
     QString savedFileName_;
     QString errorString_;

@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QSettings>
 #include <QTime>
 #include <QToolButton>
@@ -185,6 +186,22 @@ void WidgetDataPlayerBar::handleRecordingClicked(bool recording)
     recordingConnection_ = QMetaObject::Connection();
     if (recorder_->isRecording() || recorder_->hasUnsavedData())
         finishRecording();
+}
+
+void WidgetDataPlayerBar::finishRecordingBeforeExit()
+{
+    if (!recorder_->isRecording() && !recorder_->hasUnsavedData())
+        return;
+    zInfo() << "the running recording is saved before the program closes";
+    disconnect(recordingConnection_);
+    recordingConnection_ = QMetaObject::Connection();
+    {
+        const QSignalBlocker blocker(actionRecording_);
+        actionRecording_->setChecked(false);
+    }
+    recorder_->setOpensFolderAfterSaving(false);
+    finishRecording();
+    recorder_->setOpensFolderAfterSaving(true);
 }
 
 void WidgetDataPlayerBar::finishRecording()

@@ -35,6 +35,10 @@ public:
     QAction* actionRecording() const { return actionRecording_; }
     QAction* actionReplay() const { return actionReplay_; }
     QAction* actionExport() const { return actionExport_; }
+
+    // Saves a recording that is still running, before the program closes,
+    // so that closing the window loses nothing that was recorded.
+    void finishRecordingBeforeExit();
     RecordingCharger* recorder() const { return recorder_; }
     ReplayCharger* replayer() const { return replayer_; }
     QDoubleSpinBox* speedBox() const { return speed_; }

@@ -6,6 +6,7 @@
 #include "ModelView/View/Resource/chartresource.h"
 #include "ModelView/View/Resource/chartresourcesettingwidget.h"
 #include "ModelView/View/viewlook.h"
+#include "common/widgets/zpopupshadowwindow.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -140,4 +141,30 @@ QSpinBox* ChartContainer::generateGridWidget(QGridLayout* grid, int& row, const 
     grid->addWidget(box, row, 1);
     ++row;
     return box;
+}
+
+QVBoxLayout* ChartContainer::createPlotSettings(const QString& toolTip)
+{
+    plotSettingsButton_ = new QToolButton(toolBar_);
+    plotSettingsButton_->setIcon(viewIcon(EIconGeneral::kSetting));
+    plotSettingsButton_->setToolTip(toolTip);
+    toolBar_->addWidget(plotSettingsButton_);
+
+    popup_ = new ZPopupShadowWindow(this);
+    popup_->setMaximumWidth(200);
+    auto* content = new QWidget(popup_);
+    auto* contentLayout = new QVBoxLayout(content);
+    popup_->contentLayout()->addWidget(content);
+    connect(plotSettingsButton_, &QToolButton::clicked, this, [this] { popup_->popup(); });
+    return contentLayout;
+}
+
+QGridLayout* ChartContainer::createAxisGrid(int& row, const QString& minTitle, const QString& maxTitle)
+{
+    auto* axisGrid = new QGridLayout();
+    row = 0;
+    axisGrid->addWidget(new QLabel(minTitle), row, 1);
+    axisGrid->addWidget(new QLabel(maxTitle), row, 2);
+    ++row;
+    return axisGrid;
 }

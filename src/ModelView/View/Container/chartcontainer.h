@@ -8,6 +8,7 @@ class QDoubleSpinBox;
 class QGridLayout;
 class QScrollArea;
 class QSpinBox;
+class ZPopupShadowWindow;
 
 // The body every chart kind shares: a series panel on the left with one
 // settings row per resource, a chart area on the right, a splitter between
@@ -34,14 +35,27 @@ public:
     // One grid-count row (1 to 1000) writing the column; returns the box.
     QSpinBox* generateGridWidget(QGridLayout* grid, int& row, const QString& label, int column);
 
+    // The "Plot settings" tool button and its pop-up, once made.
+    QToolButton* plotSettingsButton() const { return plotSettingsButton_; }
+    ZPopupShadowWindow* plotSettings() const { return popup_; }
+
     QScrollArea* seriesPanel() const { return seriesPanel_; }
     ChartContainerSplitter* splitter() const { return splitter_; }
     QToolButton* selectAllButton() const { return selectAllButton_; }
     int seriesRowCount() const;
 
 protected:
+    // Makes the settings button in the tool bar (with the tool tip) and the
+    // pop-up it opens; returns the layout of the pop-up's content.
+    QVBoxLayout* createPlotSettings(const QString& toolTip);
+    // A grid for axis rows, headed by the minimum and maximum titles; row is
+    // set to the first row below the heading.
+    static QGridLayout* createAxisGrid(int& row, const QString& minTitle, const QString& maxTitle);
+
     QVBoxLayout* seriesLayout_;
     QVBoxLayout* chartLayout_;
+    ZPopupShadowWindow* popup_ = nullptr;
+    QToolButton* plotSettingsButton_ = nullptr;
 
 private:
     void takeRow(BaseResource* resource);

@@ -6,10 +6,12 @@
 #include "ModelView/View/Resource/chartresource2d.h"
 #include "ModelView/View/viewlook.h"
 
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QOpenGLWidget>
 #include <QPainter>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 using namespace QtCharts;
@@ -115,6 +117,28 @@ void ChartContainer2D::applyAxisRange(QValueAxis* axis, int minColumn, int maxCo
         axis->setMin(min);
         axis->setMax(max);
     }
+}
+
+void ChartContainer2D::showAxisMin(QValueAxis* axis, double value, QDoubleSpinBox* minBox, QDoubleSpinBox* maxBox,
+                                   int minColumn, int maxColumn)
+{
+    minBox->setValue(value);
+    maxBox->setMinimum(value);
+    applyAxisRange(axis, minColumn, maxColumn);
+}
+
+void ChartContainer2D::showAxisMax(QValueAxis* axis, double value, QDoubleSpinBox* minBox, QDoubleSpinBox* maxBox,
+                                   int minColumn, int maxColumn)
+{
+    maxBox->setValue(value);
+    minBox->setMaximum(value);
+    applyAxisRange(axis, minColumn, maxColumn);
+}
+
+void ChartContainer2D::showGridCount(QValueAxis* axis, QSpinBox* box, int count)
+{
+    box->setValue(count);
+    axis->setTickCount(count + 1);
 }
 
 void ChartContainer2D::updateCoordinate(const QPointF& pos)

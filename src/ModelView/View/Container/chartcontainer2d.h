@@ -35,6 +35,15 @@ public:
     // minimum) cannot drag the other end along and have it written back into
     // the item.
     void applyAxisRange(QtCharts::QValueAxis* axis, int minColumn, int maxColumn);
+    // A bound the item holds for the axis: its box shows it, the other
+    // bound's box may not pass it, and the axis takes the item's range.
+    void showAxisMin(QtCharts::QValueAxis* axis, double value, QDoubleSpinBox* minBox, QDoubleSpinBox* maxBox,
+                     int minColumn, int maxColumn);
+    void showAxisMax(QtCharts::QValueAxis* axis, double value, QDoubleSpinBox* minBox, QDoubleSpinBox* maxBox,
+                     int minColumn, int maxColumn);
+    // A grid count the item holds for the axis: its box shows it, the axis
+    // gets one tick more.
+    static void showGridCount(QtCharts::QValueAxis* axis, QSpinBox* box, int count);
 
     ZChartView* view() const { return view_; }
     QtCharts::QChart* chart() const { return chart_; }

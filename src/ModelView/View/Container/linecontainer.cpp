@@ -25,22 +25,11 @@ LineContainer::LineContainer(LineContainerItem* item, QWidget* parent)
     view()->setRubberBand(QChartView::RectangleRubberBand);
     view()->setRenderHint(QPainter::Antialiasing);
 
-    plotSettingsButton_ = new QToolButton(toolBar_);
-    plotSettingsButton_->setIcon(viewIcon(EIconGeneral::kSetting));
-    plotSettingsButton_->setToolTip(tr("Plot settings"));
-    toolBar_->addWidget(plotSettingsButton_);
+    QVBoxLayout* contentLayout = createPlotSettings(tr("Plot settings"));
+    QWidget* content = contentLayout->parentWidget();
 
-    popup_ = new ZPopupShadowWindow(this);
-    popup_->setMaximumWidth(200);
-    auto* content = new QWidget(popup_);
-    auto* contentLayout = new QVBoxLayout(content);
-    popup_->contentLayout()->addWidget(content);
-
-    auto* axisGrid = new QGridLayout();
     int row = 0;
-    axisGrid->addWidget(new QLabel(tr("Axis Min")), row, 1);
-    axisGrid->addWidget(new QLabel(tr("Axis Max")), row, 2);
-    ++row;
+    QGridLayout* axisGrid = createAxisGrid(row, tr("Axis Min"), tr("Axis Max"));
     auto* xMinBox = new QDoubleSpinBox();
     xMinBox->setDecimals(0);
     xMinBox->setEnabled(false);
@@ -60,7 +49,6 @@ LineContainer::LineContainer(LineContainerItem* item, QWidget* parent)
     yGridBox_ = generateGridWidget(gridGrid, row, tr("Y Grids"), LineContainerItem::YGridsColumn);
     contentLayout->addLayout(gridGrid);
 
-    connect(plotSettingsButton_, &QToolButton::clicked, this, [this] { popup_->popup(); });
     connect(axisX(), &QValueAxis::rangeChanged, this, &LineContainer::handleXRangeChanged);
     connect(axisY(), &QValueAxis::minChanged, this,
             [this](qreal min) { item_->setData(LineContainerItem::YMinColumn, min); });
@@ -91,22 +79,18 @@ void LineContainer::updateSetting(int column)
         axisX()->setRange(0, value.toInt());
         break;
     case LineContainerItem::YMinColumn:
-        yMinBox_->setValue(value.toDouble());
-        yMaxBox_->setMinimum(value.toDouble());
-        applyAxisRange(axisY(), LineContainerItem::YMinColumn, LineContainerItem::YMaxColumn);
+        showAxisMin(axisY(), value.toDouble(), yMinBox_, yMaxBox_,
+                    LineContainerItem::YMinColumn, LineContainerItem::YMaxColumn);
         break;
     case LineContainerItem::YMaxColumn:
-        yMaxBox_->setValue(value.toDouble());
-        yMinBox_->setMaximum(value.toDouble());
-        applyAxisRange(axisY(), LineContainerItem::YMinColumn, LineContainerItem::YMaxColumn);
+        showAxisMax(axisY(), value.toDouble(), yMinBox_, yMaxBox_,
+                    LineContainerItem::YMinColumn, LineContainerItem::YMaxColumn);
         break;
     case LineContainerItem::XGridsColumn:
-        xGridBox_->setValue(value.toInt());
-        axisX()->setTickCount(value.toInt() + 1);
+        showGridCount(axisX(), xGridBox_, value.toInt());
         break;
     case LineContainerItem::YGridsColumn:
-        yGridBox_->setValue(value.toInt());
-        axisY()->setTickCount(value.toInt() + 1);
+        showGridCount(axisY(), yGridBox_, value.toInt());
         break;
     default:
         if (column <= ChartContainerItem::SeriesWidgetWidthColumn)

@@ -21,8 +21,6 @@ public:
     // 7 "XGrids", 8 "YGrids".
     void updateSetting(int column) override;
 
-    QToolButton* plotSettingsButton() const { return plotSettingsButton_; }
-    ZPopupShadowWindow* plotSettings() const { return popup_; }
     QDoubleSpinBox* xMaxBox() const { return xMaxBox_; }
     QDoubleSpinBox* yMinBox() const { return yMinBox_; }
     QDoubleSpinBox* yMaxBox() const { return yMaxBox_; }
@@ -32,8 +30,6 @@ public:
 private:
     void handleXRangeChanged(qreal min, qreal max);
 
-    ZPopupShadowWindow* popup_;
-    QToolButton* plotSettingsButton_;
     QDoubleSpinBox* xMaxBox_;
     QDoubleSpinBox* yMinBox_;
     QDoubleSpinBox* yMaxBox_;

@@ -23,22 +23,11 @@ using namespace QtDataVisualization;
 Scatter3DContainer::Scatter3DContainer(Scatter3DContainerItem* item, QWidget* parent)
     : ChartContainer3D(item, parent)
 {
-    plotSettingsButton_ = new QToolButton(toolBar_);
-    plotSettingsButton_->setIcon(viewIcon(EIconGeneral::kSetting));
-    plotSettingsButton_->setToolTip(tr("Plot settings"));
-    toolBar_->addWidget(plotSettingsButton_);
+    QVBoxLayout* contentLayout = createPlotSettings(tr("Plot settings"));
+    QWidget* content = contentLayout->parentWidget();
 
-    popup_ = new ZPopupShadowWindow(this);
-    popup_->setMaximumWidth(200);
-    auto* content = new QWidget(popup_);
-    auto* contentLayout = new QVBoxLayout(content);
-    popup_->contentLayout()->addWidget(content);
-
-    auto* axisGrid = new QGridLayout();
     int row = 0;
-    axisGrid->addWidget(new QLabel(tr("Axis Min")), row, 1);
-    axisGrid->addWidget(new QLabel(tr("Axis Max")), row, 2);
-    ++row;
+    QGridLayout* axisGrid = createAxisGrid(row, tr("Axis Min"), tr("Axis Max"));
     QDoubleSpinBox** boxes[] = {&xMinBox_, &xMaxBox_, &yMinBox_, &yMaxBox_, &zMinBox_, &zMaxBox_};
     for (QDoubleSpinBox** box : boxes) {
         *box = new QDoubleSpinBox();
@@ -73,7 +62,6 @@ Scatter3DContainer::Scatter3DContainer(Scatter3DContainerItem* item, QWidget* pa
     showTrackBox_->setChecked(true);
     contentLayout->addWidget(showTrackBox_);
 
-    connect(plotSettingsButton_, &QToolButton::clicked, this, [this] { popup_->popup(); });
     connect(trackLengthBox_, &QSpinBox::editingFinished, this,
             [this] { item_->setData(Scatter3DContainerItem::TrackLengthColumn, trackLengthBox_->value()); });
     connect(showMarkerBox_, &QCheckBox::clicked, this, [this](bool checked) {

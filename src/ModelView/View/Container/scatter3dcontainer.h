@@ -28,8 +28,6 @@ public:
     void handleResourceRemoved(BaseResource* resource) override;
     void updateSetting(int column) override;
 
-    QToolButton* plotSettingsButton() const { return plotSettingsButton_; }
-    ZPopupShadowWindow* plotSettings() const { return popup_; }
     QDoubleSpinBox* xMinBox() const { return xMinBox_; }
     QDoubleSpinBox* xMaxBox() const { return xMaxBox_; }
     QDoubleSpinBox* yMinBox() const { return yMinBox_; }
@@ -49,8 +47,6 @@ private:
     void applyAxisRange(QtDataVisualization::QValue3DAxis* (QtDataVisualization::Q3DScatter::*axisOf)() const,
                         int minColumn, int maxColumn);
 
-    ZPopupShadowWindow* popup_;
-    QToolButton* plotSettingsButton_;
     QDoubleSpinBox* xMinBox_;
     QDoubleSpinBox* xMaxBox_;
     QDoubleSpinBox* yMinBox_;

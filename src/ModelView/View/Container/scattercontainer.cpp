@@ -35,23 +35,12 @@ ScatterContainer::ScatterContainer(ScatterContainerItem* item, QWidget* parent)
     view()->setRubberBand(QChartView::RectangleRubberBand);
     view()->setRenderHint(QPainter::Antialiasing);
 
-    plotSettingsButton_ = new QToolButton(toolBar_);
-    plotSettingsButton_->setIcon(viewIcon(EIconGeneral::kSetting));
-    plotSettingsButton_->setToolTip(tr("Plot settings"));
-    toolBar_->addWidget(plotSettingsButton_);
-
-    popup_ = new ZPopupShadowWindow(this);
-    popup_->setMaximumWidth(200);
-    auto* content = new QWidget(popup_);
-    auto* contentLayout = new QVBoxLayout(content);
-    popup_->contentLayout()->addWidget(content);
+    QVBoxLayout* contentLayout = createPlotSettings(tr("Plot settings"));
+    QWidget* content = contentLayout->parentWidget();
 
     // Axes.
-    auto* axisGrid = new QGridLayout();
     int row = 0;
-    axisGrid->addWidget(new QLabel(tr("Axis Min")), row, 1);
-    axisGrid->addWidget(new QLabel(tr("Axis Max")), row, 2);
-    ++row;
+    QGridLayout* axisGrid = createAxisGrid(row, tr("Axis Min"), tr("Axis Max"));
     xMinBox_ = new QDoubleSpinBox();
     xMaxBox_ = new QDoubleSpinBox();
     yMinBox_ = new QDoubleSpinBox();
@@ -109,7 +98,6 @@ ScatterContainer::ScatterContainer(ScatterContainerItem* item, QWidget* parent)
     contentLayout->addWidget(showLineTrackBox_);
     contentLayout->addWidget(showScatterTrackBox_);
 
-    connect(plotSettingsButton_, &QToolButton::clicked, this, [this] { popup_->popup(); });
     connect(trackLengthBox_, &QSpinBox::editingFinished, this,
             [this] { item_->setData(ScatterContainerItem::TrackLengthColumn, trackLengthBox_->value()); });
     connect(keepRatioBox_, &QCheckBox::clicked, this,
@@ -155,32 +143,26 @@ void ScatterContainer::updateSetting(int column)
     const QVariant value = item_->data(column, Qt::DisplayRole);
     switch (column) {
     case ScatterContainerItem::XMinColumn:
-        xMinBox_->setValue(value.toDouble());
-        xMaxBox_->setMinimum(value.toDouble());
-        applyAxisRange(axisX(), ScatterContainerItem::XMinColumn, ScatterContainerItem::XMaxColumn);
+        showAxisMin(axisX(), value.toDouble(), xMinBox_, xMaxBox_,
+                    ScatterContainerItem::XMinColumn, ScatterContainerItem::XMaxColumn);
         break;
     case ScatterContainerItem::XMaxColumn:
-        xMaxBox_->setValue(value.toDouble());
-        xMinBox_->setMaximum(value.toDouble());
-        applyAxisRange(axisX(), ScatterContainerItem::XMinColumn, ScatterContainerItem::XMaxColumn);
+        showAxisMax(axisX(), value.toDouble(), xMinBox_, xMaxBox_,
+                    ScatterContainerItem::XMinColumn, ScatterContainerItem::XMaxColumn);
         break;
     case ScatterContainerItem::YMinColumn:
-        yMinBox_->setValue(value.toDouble());
-        yMaxBox_->setMinimum(value.toDouble());
-        applyAxisRange(axisY(), ScatterContainerItem::YMinColumn, ScatterContainerItem::YMaxColumn);
+        showAxisMin(axisY(), value.toDouble(), yMinBox_, yMaxBox_,
+                    ScatterContainerItem::YMinColumn, ScatterContainerItem::YMaxColumn);
         break;
     case ScatterContainerItem::YMaxColumn:
-        yMaxBox_->setValue(value.toDouble());
-        yMinBox_->setMaximum(value.toDouble());
-        applyAxisRange(axisY(), ScatterContainerItem::YMinColumn, ScatterContainerItem::YMaxColumn);
+        showAxisMax(axisY(), value.toDouble(), yMinBox_, yMaxBox_,
+                    ScatterContainerItem::YMinColumn, ScatterContainerItem::YMaxColumn);
         break;
     case ScatterContainerItem::XGridsColumn:
-        xGridBox_->setValue(value.toInt());
-        axisX()->setTickCount(value.toInt() + 1);
+        showGridCount(axisX(), xGridBox_, value.toInt());
         break;
     case ScatterContainerItem::YGridsColumn:
-        yGridBox_->setValue(value.toInt());
-        axisY()->setTickCount(value.toInt() + 1);
+        showGridCount(axisY(), yGridBox_, value.toInt());
         break;
     case ScatterContainerItem::EqualRatioColumn:
         keepRatioBox_->setChecked(value.toBool());

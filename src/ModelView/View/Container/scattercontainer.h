@@ -39,8 +39,6 @@ public:
     QPixmap mapView() const { return mapView_; }
     QPixmap mapPicture() const { return mapPicture_; }
 
-    QToolButton* plotSettingsButton() const { return plotSettingsButton_; }
-    ZPopupShadowWindow* plotSettings() const { return popup_; }
     QDoubleSpinBox* xMinBox() const { return xMinBox_; }
     QDoubleSpinBox* xMaxBox() const { return xMaxBox_; }
     QDoubleSpinBox* yMinBox() const { return yMinBox_; }
@@ -86,8 +84,6 @@ private:
     double mapAxisXMax_ = 0;
     double mapAxisYMin_ = 0;
     double mapAxisYMax_ = 0;
-    ZPopupShadowWindow* popup_;
-    QToolButton* plotSettingsButton_;
     QDoubleSpinBox* xMinBox_;
     QDoubleSpinBox* xMaxBox_;
     QDoubleSpinBox* yMinBox_;

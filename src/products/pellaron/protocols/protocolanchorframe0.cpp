@@ -3,33 +3,19 @@
 #include "ModelView/Model/Resource/scatter3dvalue.h"
 #include "ModelView/Model/Resource/scattervalue.h"
 #include "common/zlog.h"
-#include "products/pellaron/protocols/framewindows.h"
 #include "products/pellaron/protocols/pellaron.h"
-#include "products/pellaron/protocols/uwbframe.h"
 
 #include <cstring>
 
 namespace Pellaron {
 
-ProtocolAnchorFrame0* ProtocolAnchorFrame0::me = nullptr;
-
-ProtocolAnchorFrame0* ProtocolAnchorFrame0::createInstance(QObject* parent)
-{
-    if (!me)
-        me = new ProtocolAnchorFrame0(parent);
-    return me;
-}
-
 ProtocolAnchorFrame0::ProtocolAnchorFrame0(QObject* parent)
-    : ProtocolBase(kFullProtocolNames.value(kProtocolAnchorFrame0), parent)
-    , DataExportObserver(this)
+    : UwbDecoder(kFullProtocolNames.value(kProtocolAnchorFrame0), 0x00, parent)
     , dataQueue_(name_)
 {
     frame_.header = 0x55;
     frame_.mark = 0x00;
     frame_.endMark = kEndMark;
-    isFixedLength_ = true;
-    header_ = QByteArray("\x55\x00", 2);
     length_ = kFrameSize;
     if (isDiagnosticsEnabled_)
         exportHeaders_ << composeName(Name::packetLossRate, QString());
@@ -37,12 +23,6 @@ ProtocolAnchorFrame0::ProtocolAnchorFrame0(QObject* parent)
                    << composeName(Name::localTime, QString()) << composeName(Name::systemTime, QString())
                    << composeName(Name::voltage, QString()) << composeName(Name::id, QString())
                    << composeXyzNames(Name::pos, QString()) << composeIndexedNames(Name::dis, 8, QString());
-}
-
-ProtocolAnchorFrame0::~ProtocolAnchorFrame0()
-{
-    if (me == this)
-        me = nullptr;
 }
 
 bool ProtocolAnchorFrame0::verify(const char* data)
@@ -53,13 +33,11 @@ bool ProtocolAnchorFrame0::verify(const char* data)
 void ProtocolAnchorFrame0::generateStaticResource()
 {
     if (isDiagnosticsEnabled_) {
-        packetLossRateItem_ = requestResource(modelManager_, ResourceType::Line, name_,
-                                              composeName(Name::packetLossRate, QString()));
+        packetLossRateItem_ = line(composeName(Name::packetLossRate, QString()));
     }
-    voltageItem_ = requestResource(modelManager_, ResourceType::Line, name_, composeName(Name::voltage, QString()));
-    validNodeCountItem_ = requestResource(modelManager_, ResourceType::Line, name_, QStringLiteral("validNodeCount"));
-    dataItem_ = requestResource(modelManager_, ResourceType::Data, name_, QStringLiteral("data"), true,
-                                FrameWindows::createFactory(name_));
+    voltageItem_ = line(composeName(Name::voltage, QString()));
+    validNodeCountItem_ = line(QStringLiteral("validNodeCount"));
+    requestDataItem();
 }
 
 ProtocolAnchorFrame0::NodeItems ProtocolAnchorFrame0::makeNodeItems(quint8 id)
@@ -68,9 +46,9 @@ ProtocolAnchorFrame0::NodeItems ProtocolAnchorFrame0::makeNodeItems(quint8 id)
     const QStringList names = composeXyzNames(Name::pos, label) + composeIndexedNames(Name::dis, 8, label);
     NodeItems items{};
     for (int i = 0; i < names.size(); ++i)
-        items[size_t(PosX + i)] = requestResource(modelManager_, ResourceType::Line, name_, names.at(i));
-    items[Scatter2D] = requestResource(modelManager_, ResourceType::Scatter, name_, label);
-    items[Scatter3D] = requestResource(modelManager_, ResourceType::Scatter3D, name_, label);
+        items[size_t(PosX + i)] = line(names.at(i));
+    items[Scatter2D] = resource(ResourceType::Scatter, label);
+    items[Scatter3D] = resource(ResourceType::Scatter3D, label);
     return items;
 }
 
@@ -118,15 +96,7 @@ void ProtocolAnchorFrame0::handleData(const QByteArray& frame)
     nodes_ = nodes;
     updateExport();
 
-    auto record = QSharedPointer<Data>::create();
-    record->systemTime = frame_.systemTime.value();
-    record->localTime = localTimeOfDay();
-    record->rawData = frame;
-    record->frame = frame_;
-    record->nodes = nodes;
-    dataQueue_.append(record);
-    if (dataItem_)
-        dataItem_->setUpdated(true);
+    queueFrameRecord(dataQueue_, frame, frame_, nodes);
 }
 
 QList<QVariant> ProtocolAnchorFrame0::handleExportValues()

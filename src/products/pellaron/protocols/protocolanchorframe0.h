@@ -1,13 +1,9 @@
 #pragma once
 
-#include "device_link/export/dataexportobserver.h"
-#include "device_link/protocol/protocolbase.h"
-#include "products/pellaron/protocols/dataqueue.h"
 #include "products/pellaron/protocols/littleendian.h"
+#include "products/pellaron/protocols/uwbdecoder.h"
 
-#include <QList>
 #include <QMap>
-#include <QSharedPointer>
 
 #include <array>
 
@@ -23,7 +19,7 @@ namespace Pellaron {
 // and a 3-D scatter; warns of anchor ids that repeat; queues one record per
 // frame for its window and exports one row per frame. With the diagnostics
 // feature it adds the packet loss rate.
-class ProtocolAnchorFrame0 : public ProtocolBase, public DataExportObserver
+class ProtocolAnchorFrame0 : public UwbDecoder, public DecoderInstance<ProtocolAnchorFrame0>
 {
     Q_OBJECT
 public:
@@ -54,25 +50,13 @@ public:
     static_assert(sizeof(Node_t) == 27, "wire layout");
     static_assert(sizeof(Frame_t) == 896, "wire layout");
 
-    // What the window gets of one frame.
-    class Data
-    {
-    public:
-        quint32 systemTime = 0; // the frame's, ms
-        qint32 localTime = 0;   // the computer's at decoding, ms since midnight
-        QByteArray rawData;     // the whole frame
-        Frame_t frame{};
-        QList<Node_t> nodes; // the slots in use, in slot order
-    };
+    // What the window gets of one frame; its nodes are the slots in use, in
+    // slot order.
+    using Data = FrameRecord<Frame_t, Node_t>;
 
     static constexpr int kFrameSize = int(sizeof(Frame_t));
     static constexpr quint8 kEmptySlot = 0xFF;
     static constexpr quint8 kEndMark = 0xEE;
-
-    static ProtocolAnchorFrame0* me;
-    // Made once, in the GUI thread, by the protocol switch.
-    static ProtocolAnchorFrame0* createInstance(QObject* parent = nullptr);
-    ~ProtocolAnchorFrame0() override;
 
     // The end mark, no sum.
     bool verify(const char* data) override;
@@ -84,6 +68,7 @@ public:
     QList<QSharedPointer<Data>> takeAllDatas() { return dataQueue_.takeAll(); }
 
 private:
+    friend class DecoderInstance<ProtocolAnchorFrame0>;
     explicit ProtocolAnchorFrame0(QObject* parent);
 
     // x, y, z, distances 0 to 7, 2-D scatter, 3-D scatter.
@@ -98,7 +83,6 @@ private:
     BaseResourceItem* packetLossRateItem_ = nullptr;
     BaseResourceItem* voltageItem_ = nullptr;
     BaseResourceItem* validNodeCountItem_ = nullptr;
-    BaseResourceItem* dataItem_ = nullptr;
 };
 
 } // namespace Pellaron

@@ -10,15 +10,6 @@
 
 namespace Pellaron {
 
-ProtocolErrorFrame0* ProtocolErrorFrame0::me = nullptr;
-
-ProtocolErrorFrame0* ProtocolErrorFrame0::createInstance(QObject* parent)
-{
-    if (!me)
-        me = new ProtocolErrorFrame0(parent);
-    return me;
-}
-
 ProtocolErrorFrame0::ProtocolErrorFrame0(QObject* parent)
     : ProtocolBase(QStringLiteral("Zolta_Pellaron_Error_Frame0"), parent)
     , dataQueue_(name_)
@@ -29,12 +20,6 @@ ProtocolErrorFrame0::ProtocolErrorFrame0(QObject* parent)
     header_ = QByteArray("\x54\xFA", 2);
     length_ = kFrameSize;
     specialItem_ = FrameWindows::createItem(name_, this);
-}
-
-ProtocolErrorFrame0::~ProtocolErrorFrame0()
-{
-    if (me == this)
-        me = nullptr;
 }
 
 void ProtocolErrorFrame0::generateStaticResource()

@@ -3,6 +3,7 @@
 #include "device_link/protocol/protocolbase.h"
 #include "products/pellaron/protocols/dataqueue.h"
 #include "products/pellaron/protocols/littleendian.h"
+#include "products/pellaron/protocols/uwbframe.h"
 
 #include <QSharedPointer>
 #include <QStringList>
@@ -17,7 +18,7 @@ class DecoderWindowItem;
 // frame and queues one record per frame for the "Error Info" window, which
 // logs every record (errorReport) and shows the last. Made beside every UWB
 // output protocol's own decoder.
-class ProtocolErrorFrame0 : public ProtocolBase
+class ProtocolErrorFrame0 : public ProtocolBase, public DecoderInstance<ProtocolErrorFrame0>
 {
     Q_OBJECT
 public:
@@ -44,11 +45,6 @@ public:
 
     static constexpr int kFrameSize = int(sizeof(Frame_t));
 
-    static ProtocolErrorFrame0* me;
-    // Made once, in the GUI thread, by the protocol switch.
-    static ProtocolErrorFrame0* createInstance(QObject* parent = nullptr);
-    ~ProtocolErrorFrame0() override;
-
     // Builds the window through the window item.
     void generateStaticResource() override;
     void handleData(const QByteArray& frame) override;
@@ -68,6 +64,7 @@ public:
     static void logErrors(const QList<QSharedPointer<Data>>& records);
 
 private:
+    friend class DecoderInstance<ProtocolErrorFrame0>;
     explicit ProtocolErrorFrame0(QObject* parent);
 
     Frame_t frame_{};

@@ -13,15 +13,6 @@
 
 namespace Pellaron {
 
-ProtocolNodeFrame0* ProtocolNodeFrame0::me = nullptr;
-
-ProtocolNodeFrame0* ProtocolNodeFrame0::createInstance(QObject* parent)
-{
-    if (!me)
-        me = new ProtocolNodeFrame0(parent);
-    return me;
-}
-
 ProtocolNodeFrame0::ProtocolNodeFrame0(QObject* parent)
     : ProtocolBase(kFullProtocolNames.value(kProtocolNodeFrame0), parent)
     , dataQueue_(name_)
@@ -33,12 +24,6 @@ ProtocolNodeFrame0::ProtocolNodeFrame0(QObject* parent)
     minLength_ = kHeadSize;
     length_ = qMax(length_, minLength_);
     specialItem_ = FrameWindows::createItem(name_, this);
-}
-
-ProtocolNodeFrame0::~ProtocolNodeFrame0()
-{
-    if (me == this)
-        me = nullptr;
 }
 
 bool ProtocolNodeFrame0::updateLength(const char* data, unsigned long available)

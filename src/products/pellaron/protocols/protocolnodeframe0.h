@@ -3,6 +3,7 @@
 #include "device_link/protocol/protocolbase.h"
 #include "products/pellaron/protocols/dataqueue.h"
 #include "products/pellaron/protocols/littleendian.h"
+#include "products/pellaron/protocols/uwbframe.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -23,7 +24,7 @@ class DecoderWindowItem;
 // keeps the optional data-transmission check, which reports every watched
 // node id whose blocks stopped arriving. Made beside every UWB output
 // protocol's own decoder.
-class ProtocolNodeFrame0 : public ProtocolBase
+class ProtocolNodeFrame0 : public ProtocolBase, public DecoderInstance<ProtocolNodeFrame0>
 {
     Q_OBJECT
 public:
@@ -67,11 +68,6 @@ public:
     static constexpr int kHeadSize = int(sizeof(Frame_t));
     static constexpr int kDefaultCheckPeried = 1200; // ms
 
-    static ProtocolNodeFrame0* me;
-    // Made once, in the GUI thread, by the protocol switch.
-    static ProtocolNodeFrame0* createInstance(QObject* parent = nullptr);
-    ~ProtocolNodeFrame0() override;
-
     bool updateLength(const char* data, unsigned long available) override;
     // Builds the window through the window item.
     void generateStaticResource() override;
@@ -98,6 +94,7 @@ public:
     DecoderWindowItem* specialItem() const { return specialItem_; }
 
 private:
+    friend class DecoderInstance<ProtocolNodeFrame0>;
     explicit ProtocolNodeFrame0(QObject* parent);
 
     Frame_t frame_{};

@@ -2,34 +2,18 @@
 
 #include "ModelView/Model/Resource/scatter3dvalue.h"
 #include "ModelView/Model/Resource/scattervalue.h"
-#include "products/pellaron/protocols/framewindows.h"
 #include "products/pellaron/protocols/pellaron.h"
-#include "products/pellaron/protocols/uwbframe.h"
 
 #include <cstring>
 
 namespace Pellaron {
 
-ProtocolNodeFrame1* ProtocolNodeFrame1::me = nullptr;
-
-ProtocolNodeFrame1* ProtocolNodeFrame1::createInstance(QObject* parent)
-{
-    if (!me)
-        me = new ProtocolNodeFrame1(parent);
-    return me;
-}
-
 ProtocolNodeFrame1::ProtocolNodeFrame1(QObject* parent)
-    : ProtocolBase(kFullProtocolNames.value(kProtocolNodeFrame1), parent)
-    , DataExportObserver(this)
+    : UwbNodeDecoder(kFullProtocolNames.value(kProtocolNodeFrame1), 0x03, kHeadSize, parent)
     , dataQueue_(name_)
 {
     frame_.header = 0x55;
     frame_.mark = 0x03;
-    isFixedLength_ = true;
-    header_ = QByteArray("\x55\x03", 2);
-    minLength_ = kHeadSize;
-    length_ = qMax(length_, minLength_);
     exportHeaders_ << composeName(Name::role, QString()) << composeName(Name::id, QString())
                    << composeName(Name::systemTime, QString()) << composeName(Name::localTime, QString())
                    << composeName(Name::voltage, QString()) << composeName(Name::nodeCount, QString())
@@ -37,22 +21,10 @@ ProtocolNodeFrame1::ProtocolNodeFrame1(QObject* parent)
                    << composeXyzNames(Name::pos, QString());
 }
 
-ProtocolNodeFrame1::~ProtocolNodeFrame1()
-{
-    if (me == this)
-        me = nullptr;
-}
-
-bool ProtocolNodeFrame1::updateLength(const char* data, unsigned long available)
-{
-    return updateVariableLength(*this, data, available);
-}
-
 void ProtocolNodeFrame1::generateStaticResource()
 {
-    voltageItem_ = requestResource(modelManager_, ResourceType::Line, name_, composeName(Name::voltage, QString()));
-    dataItem_ = requestResource(modelManager_, ResourceType::Data, name_, QStringLiteral("data"), true,
-                                FrameWindows::createFactory(name_));
+    voltageItem_ = line(composeName(Name::voltage, QString()));
+    requestDataItem();
 }
 
 ProtocolNodeFrame1::NodeItems ProtocolNodeFrame1::makeNodeItems(qint8 role, quint8 id)
@@ -61,38 +33,26 @@ ProtocolNodeFrame1::NodeItems ProtocolNodeFrame1::makeNodeItems(qint8 role, quin
     const QStringList pos = composeXyzNames(Name::pos, label);
     NodeItems items{};
     for (int i = 0; i < 3; ++i)
-        items[size_t(PosX + i)] = requestResource(modelManager_, ResourceType::Line, name_, pos.at(i));
-    items[Scatter2D] = requestResource(modelManager_, ResourceType::Scatter, name_, label);
-    items[Scatter3D] = requestResource(modelManager_, ResourceType::Scatter3D, name_, label);
+        items[size_t(PosX + i)] = line(pos.at(i));
+    items[Scatter2D] = resource(ResourceType::Scatter, label);
+    items[Scatter3D] = resource(ResourceType::Scatter3D, label);
     return items;
 }
 
 void ProtocolNodeFrame1::handleData(const QByteArray& frame)
 {
-    const int size = frame.size();
-    const auto* bytes = reinterpret_cast<const quint8*>(frame.constData());
-    if (size <= kHeadSize || !blocksFit(size, kHeadSize, kNodeSize, bytes[kHeadSize - 1])) {
-        logIncompleteFrame(name_, frame);
+    if (!nodesFit(frame, kNodeSize))
         return;
-    }
-    std::memcpy(&frame_, bytes, kHeadSize);
+    std::memcpy(&frame_, frame.constData(), kHeadSize);
     writeValue(voltageItem_, frame_.voltage.value() / 1000.0f);
 
-    QList<Node_t> nodes;
-    nodes.reserve(frame_.nodeCount);
-    for (int i = 0; i < frame_.nodeCount; ++i) {
-        Node_t node;
-        std::memcpy(&node, bytes + kHeadSize + i * kNodeSize, kNodeSize);
-        nodes.append(node);
+    nodes_ = readNodes<Node_t>(frame, frame_.nodeCount, [&](const Node_t& node) {
         if (node.role != kRoleNode && node.role != kRoleTag)
             logInvalidRole(node.role, node.id, frame);
         if (!modelManager_)
-            continue;
-        QMap<quint8, NodeItems>& ofRole = nodeItems_[node.role];
-        auto found = ofRole.find(node.id);
-        if (found == ofRole.end())
-            found = ofRole.insert(node.id, makeNodeItems(node.role, node.id));
-        const NodeItems& items = *found;
+            return;
+        const NodeItems& items =
+            itemsOf(nodeItems_, node.role, node.id, [&] { return makeNodeItems(node.role, node.id); });
         const float x = node.pos[0].value() / 1000.0f;
         const float y = node.pos[1].value() / 1000.0f;
         const float z = node.pos[2].value() / 1000.0f;
@@ -101,19 +61,9 @@ void ProtocolNodeFrame1::handleData(const QByteArray& frame)
         writeValue(items[PosZ], z);
         writeValue(items[Scatter2D], QVariant::fromValue(ScatterValue{x, y, 0.f}));
         writeValue(items[Scatter3D], QVariant::fromValue(Scatter3DValue{x, y, z, 0.f, 0.f, 0.f}));
-    }
-    nodes_ = nodes;
+    });
     updateExport();
-
-    auto record = QSharedPointer<Data>::create();
-    record->systemTime = frame_.systemTime.value();
-    record->localTime = localTimeOfDay();
-    record->rawData = frame;
-    record->frame = frame_;
-    record->nodes = nodes;
-    dataQueue_.append(record);
-    if (dataItem_)
-        dataItem_->setUpdated(true);
+    queueFrameRecord(dataQueue_, frame, frame_, nodes_);
 }
 
 QList<QVariant> ProtocolNodeFrame1::handleExportValues()

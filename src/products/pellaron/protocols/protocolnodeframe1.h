@@ -1,15 +1,7 @@
 #pragma once
 
-#include "device_link/export/dataexportobserver.h"
-#include "device_link/protocol/protocolbase.h"
-#include "products/pellaron/protocols/dataqueue.h"
 #include "products/pellaron/protocols/littleendian.h"
-
-#include <QList>
-#include <QMap>
-#include <QSharedPointer>
-
-#include <array>
+#include "products/pellaron/protocols/uwbdecoder.h"
 
 class BaseResourceItem;
 
@@ -20,7 +12,7 @@ namespace Pellaron {
 // per listed node with its role, id and position in mm. Publishes the
 // voltage, per node three position lines and a 2-D and a 3-D scatter, queues
 // one record per frame for its window and exports one row per frame.
-class ProtocolNodeFrame1 : public ProtocolBase, public DataExportObserver
+class ProtocolNodeFrame1 : public UwbNodeDecoder, public DecoderInstance<ProtocolNodeFrame1>
 {
     Q_OBJECT
 public:
@@ -50,25 +42,11 @@ public:
     static_assert(sizeof(Node_t) == 20, "wire layout");
 
     // What the window gets of one frame.
-    class Data
-    {
-    public:
-        quint32 systemTime = 0; // the frame's, ms
-        qint32 localTime = 0;   // the computer's at decoding, ms since midnight
-        QByteArray rawData;     // the whole frame
-        Frame_t frame{};
-        QList<Node_t> nodes;
-    };
+    using Data = FrameRecord<Frame_t, Node_t>;
 
     static constexpr int kHeadSize = int(sizeof(Frame_t));
     static constexpr int kNodeSize = int(sizeof(Node_t));
 
-    static ProtocolNodeFrame1* me;
-    // Made once, in the GUI thread, by the protocol switch.
-    static ProtocolNodeFrame1* createInstance(QObject* parent = nullptr);
-    ~ProtocolNodeFrame1() override;
-
-    bool updateLength(const char* data, unsigned long available) override;
     void generateStaticResource() override;
     // A frame whose node count does not fit its size is dropped (logged).
     void handleData(const QByteArray& frame) override;
@@ -78,6 +56,7 @@ public:
     QList<QSharedPointer<Data>> takeAllDatas() { return dataQueue_.takeAll(); }
 
 private:
+    friend class DecoderInstance<ProtocolNodeFrame1>;
     explicit ProtocolNodeFrame1(QObject* parent);
 
     enum NodeItem { PosX, PosY, PosZ, Scatter2D, Scatter3D, NodeItemCount };
@@ -89,7 +68,6 @@ private:
     QMap<qint8, QMap<quint8, NodeItems>> nodeItems_;
     DataQueue<Data> dataQueue_;
     BaseResourceItem* voltageItem_ = nullptr;
-    BaseResourceItem* dataItem_ = nullptr;
 };
 
 } // namespace Pellaron

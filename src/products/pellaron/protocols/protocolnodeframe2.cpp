@@ -2,9 +2,7 @@
 
 #include "ModelView/Model/Resource/scatter3dvalue.h"
 #include "ModelView/Model/Resource/scattervalue.h"
-#include "products/pellaron/protocols/framewindows.h"
 #include "products/pellaron/protocols/pellaron.h"
-#include "products/pellaron/protocols/uwbframe.h"
 
 #include <QVector3D>
 
@@ -25,26 +23,12 @@ QStringList diagnosticTitles()
 
 } // namespace
 
-ProtocolNodeFrame2* ProtocolNodeFrame2::me = nullptr;
-
-ProtocolNodeFrame2* ProtocolNodeFrame2::createInstance(QObject* parent)
-{
-    if (!me)
-        me = new ProtocolNodeFrame2(parent);
-    return me;
-}
-
 ProtocolNodeFrame2::ProtocolNodeFrame2(QObject* parent)
-    : ProtocolBase(kFullProtocolNames.value(kProtocolNodeFrame2), parent)
-    , DataExportObserver(this)
+    : UwbNodeDecoder(kFullProtocolNames.value(kProtocolNodeFrame2), 0x04, kHeadSize, parent)
     , dataQueue_(name_)
 {
     frame_.header = 0x55;
     frame_.mark = 0x04;
-    isFixedLength_ = true;
-    header_ = QByteArray("\x55\x04", 2);
-    minLength_ = kHeadSize;
-    length_ = qMax(length_, minLength_);
     if (isDiagnosticsEnabled_)
         exportHeaders_ << diagnosticTitles();
     exportHeaders_ << composeName(Name::localTime, QString()) << composeName(Name::systemTime, QString())
@@ -57,22 +41,8 @@ ProtocolNodeFrame2::ProtocolNodeFrame2(QObject* parent)
                    << composeName(Name::fpRssi, QString()) << composeName(Name::rxRssi, QString());
 }
 
-ProtocolNodeFrame2::~ProtocolNodeFrame2()
-{
-    if (me == this)
-        me = nullptr;
-}
-
-bool ProtocolNodeFrame2::updateLength(const char* data, unsigned long available)
-{
-    return updateVariableLength(*this, data, available);
-}
-
 void ProtocolNodeFrame2::generateStaticResource()
 {
-    auto line = [this](const QString& name) {
-        return requestResource(modelManager_, ResourceType::Line, name_, name);
-    };
     if (isDiagnosticsEnabled_) {
         for (const QString& name : diagnosticTitles())
             diagnosticItems_ << line(name);
@@ -86,11 +56,10 @@ void ProtocolNodeFrame2::generateStaticResource()
         headItems_ << line(name);
     voltageItem_ = line(composeName(Name::voltage, QString()));
     const QString tag = QStringLiteral("tag");
-    scatterItem_ = requestResource(modelManager_, ResourceType::Scatter, name_, tag);
-    scatter3DItem_ = requestResource(modelManager_, ResourceType::Scatter3D, name_, tag);
-    attitudeItem_ = requestResource(modelManager_, ResourceType::Attitude, name_, tag);
-    dataItem_ = requestResource(modelManager_, ResourceType::Data, name_, QStringLiteral("data"), true,
-                                FrameWindows::createFactory(name_));
+    scatterItem_ = resource(ResourceType::Scatter, tag);
+    scatter3DItem_ = resource(ResourceType::Scatter3D, tag);
+    attitudeItem_ = resource(ResourceType::Attitude, tag);
+    requestDataItem();
 }
 
 QList<QVariant> ProtocolNodeFrame2::diagnosticValues() const
@@ -105,25 +74,11 @@ QList<QVariant> ProtocolNodeFrame2::diagnosticValues() const
     return values;
 }
 
-ProtocolNodeFrame2::NodeItems ProtocolNodeFrame2::makeNodeItems(qint8 role, quint8 id)
-{
-    const QString label = roleIdText(Role(quint8(role)), id);
-    NodeItems items{};
-    items[Dis] = requestResource(modelManager_, ResourceType::Line, name_, composeNodeName(Name::dis, label));
-    items[FpRssi] = requestResource(modelManager_, ResourceType::Line, name_, composeNodeName(Name::fpRssi, label));
-    items[RxRssi] = requestResource(modelManager_, ResourceType::Line, name_, composeNodeName(Name::rxRssi, label));
-    return items;
-}
-
 void ProtocolNodeFrame2::handleData(const QByteArray& frame)
 {
-    const int size = frame.size();
-    const auto* bytes = reinterpret_cast<const quint8*>(frame.constData());
-    if (size <= kHeadSize || !blocksFit(size, kHeadSize, kNodeSize, bytes[kHeadSize - 1])) {
-        logIncompleteFrame(name_, frame);
+    if (!nodesFit(frame, kNodeSize))
         return;
-    }
-    std::memcpy(&frame_, bytes, kHeadSize);
+    std::memcpy(&frame_, frame.constData(), kHeadSize);
 
     if (isDiagnosticsEnabled_) {
         const QList<QVariant> values = diagnosticValues();
@@ -159,37 +114,10 @@ void ProtocolNodeFrame2::handleData(const QByteArray& frame)
                QVariant::fromValue(Scatter3DValue{pos[0], pos[1], pos[2], angle[0], angle[1], angle[2]}));
     writeValue(attitudeItem_, QVector3D(angle[0], angle[1], angle[2]));
 
-    QList<Node_t> nodes;
-    nodes.reserve(frame_.nodeCount);
-    for (int i = 0; i < frame_.nodeCount; ++i) {
-        Node_t node;
-        std::memcpy(&node, bytes + kHeadSize + i * kNodeSize, kNodeSize);
-        nodes.append(node);
-        if (node.role != kRoleNode && node.role != kRoleAnchor)
-            logInvalidRole(node.role, node.id, frame);
-        if (!modelManager_)
-            continue;
-        QMap<quint8, NodeItems>& ofRole = nodeItems_[node.role];
-        auto found = ofRole.find(node.id);
-        if (found == ofRole.end())
-            found = ofRole.insert(node.id, makeNodeItems(node.role, node.id));
-        const NodeItems& items = *found;
-        writeValue(items[Dis], node.dis.value() / 1000.0f);
-        writeValue(items[FpRssi], node.fpRssi * -0.5f);
-        writeValue(items[RxRssi], node.rxRssi * -0.5f);
-    }
-    nodes_ = nodes;
+    const auto expected = [](qint8 role) { return role == kRoleNode || role == kRoleAnchor; };
+    nodes_ = readRangeNodes<Node_t>(frame, frame_.nodeCount, expected);
     updateExport();
-
-    auto record = QSharedPointer<Data>::create();
-    record->systemTime = frame_.systemTime.value();
-    record->localTime = localTimeOfDay();
-    record->rawData = frame;
-    record->frame = frame_;
-    record->nodes = nodes;
-    dataQueue_.append(record);
-    if (dataItem_)
-        dataItem_->setUpdated(true);
+    queueFrameRecord(dataQueue_, frame, frame_, nodes_);
 }
 
 QList<QVariant> ProtocolNodeFrame2::handleExportValues()
@@ -214,10 +142,8 @@ QList<QVariant> ProtocolNodeFrame2::handleExportValues()
     for (const LeFloat32& q : frame_.q)
         values << q.value();
     values << frame_.voltage.value() / 1000.0f << int(frame_.nodeCount);
-    for (const Node_t& node : qAsConst(nodes_)) {
-        values << int(node.role) << int(node.id) << node.dis.value() / 1000.0f << node.fpRssi * -0.5f
-               << node.rxRssi * -0.5f;
-    }
+    for (const Node_t& node : qAsConst(nodes_))
+        appendRange(values, node);
     return values;
 }
 

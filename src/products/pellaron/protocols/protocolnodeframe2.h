@@ -1,16 +1,9 @@
 #pragma once
 
-#include "device_link/export/dataexportobserver.h"
-#include "device_link/protocol/protocolbase.h"
-#include "products/pellaron/protocols/dataqueue.h"
 #include "products/pellaron/protocols/littleendian.h"
+#include "products/pellaron/protocols/uwbdecoder.h"
 
-#include <QList>
-#include <QMap>
-#include <QSharedPointer>
 #include <QVector>
-
-#include <array>
 
 class BaseResourceItem;
 
@@ -24,7 +17,7 @@ namespace Pellaron {
 // its distance and levels, queues one record per frame for its window and
 // exports one row per frame. With the diagnostics feature it adds the packet
 // loss rate, the reserved values and the system time.
-class ProtocolNodeFrame2 : public ProtocolBase, public DataExportObserver
+class ProtocolNodeFrame2 : public UwbNodeDecoder, public DecoderInstance<ProtocolNodeFrame2>
 {
     Q_OBJECT
 public:
@@ -67,25 +60,11 @@ public:
     static_assert(sizeof(Node_t) == 13, "wire layout");
 
     // What the window gets of one frame.
-    class Data
-    {
-    public:
-        quint32 systemTime = 0; // the frame's, ms
-        qint32 localTime = 0;   // the computer's at decoding, ms since midnight
-        QByteArray rawData;     // the whole frame
-        Frame_t frame{};
-        QList<Node_t> nodes;
-    };
+    using Data = FrameRecord<Frame_t, Node_t>;
 
     static constexpr int kHeadSize = int(sizeof(Frame_t));
     static constexpr int kNodeSize = int(sizeof(Node_t));
 
-    static ProtocolNodeFrame2* me;
-    // Made once, in the GUI thread, by the protocol switch.
-    static ProtocolNodeFrame2* createInstance(QObject* parent = nullptr);
-    ~ProtocolNodeFrame2() override;
-
-    bool updateLength(const char* data, unsigned long available) override;
     void generateStaticResource() override;
     // A frame whose node count does not fit its size is dropped (logged).
     void handleData(const QByteArray& frame) override;
@@ -95,18 +74,14 @@ public:
     QList<QSharedPointer<Data>> takeAllDatas() { return dataQueue_.takeAll(); }
 
 private:
+    friend class DecoderInstance<ProtocolNodeFrame2>;
     explicit ProtocolNodeFrame2(QObject* parent);
 
     // The diagnostic values in the order of their resources and columns.
     QList<QVariant> diagnosticValues() const;
 
-    enum NodeItem { Dis, FpRssi, RxRssi, NodeItemCount };
-    using NodeItems = std::array<BaseResourceItem*, NodeItemCount>;
-    NodeItems makeNodeItems(qint8 role, quint8 id);
-
     Frame_t frame_{};
     QList<Node_t> nodes_;
-    QMap<qint8, QMap<quint8, NodeItems>> nodeItems_;
     DataQueue<Data> dataQueue_;
 
     // Lines in the order of the head values: pos, vel, g, a, angle (3 each),
@@ -116,7 +91,6 @@ private:
     BaseResourceItem* scatterItem_ = nullptr;
     BaseResourceItem* scatter3DItem_ = nullptr;
     BaseResourceItem* attitudeItem_ = nullptr;
-    BaseResourceItem* dataItem_ = nullptr;
     // With the diagnostics feature: plr, r0 to r2, r4 to r9, then systemTime.
     QVector<BaseResourceItem*> diagnosticItems_;
     BaseResourceItem* systemTimeItem_ = nullptr;

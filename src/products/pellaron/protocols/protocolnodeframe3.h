@@ -1,15 +1,8 @@
 #pragma once
 
-#include "device_link/export/dataexportobserver.h"
-#include "device_link/protocol/protocolbase.h"
-#include "products/pellaron/protocols/dataqueue.h"
 #include "products/pellaron/protocols/littleendian.h"
+#include "products/pellaron/protocols/uwbdecoder.h"
 
-#include <QList>
-#include <QMap>
-#include <QSharedPointer>
-
-#include <array>
 
 class BaseResourceItem;
 
@@ -20,7 +13,7 @@ namespace Pellaron {
 // node it ranges with: distance and two signal levels. Publishes the times
 // (lines not in use), the voltage and per node the distance and levels,
 // queues one record per frame for its window and exports one row per frame.
-class ProtocolNodeFrame3 : public ProtocolBase, public DataExportObserver
+class ProtocolNodeFrame3 : public UwbNodeDecoder, public DecoderInstance<ProtocolNodeFrame3>
 {
     Q_OBJECT
 public:
@@ -50,25 +43,11 @@ public:
     static_assert(sizeof(Node_t) == 7, "wire layout");
 
     // What the window gets of one frame.
-    class Data
-    {
-    public:
-        quint32 systemTime = 0; // the frame's, ms
-        qint32 localTime = 0;   // the computer's at decoding, ms since midnight
-        QByteArray rawData;     // the whole frame
-        Frame_t frame{};
-        QList<Node_t> nodes;
-    };
+    using Data = FrameRecord<Frame_t, Node_t>;
 
     static constexpr int kHeadSize = int(sizeof(Frame_t));
     static constexpr int kNodeSize = int(sizeof(Node_t));
 
-    static ProtocolNodeFrame3* me;
-    // Made once, in the GUI thread, by the protocol switch.
-    static ProtocolNodeFrame3* createInstance(QObject* parent = nullptr);
-    ~ProtocolNodeFrame3() override;
-
-    bool updateLength(const char* data, unsigned long available) override;
     void generateStaticResource() override;
     // A frame whose node count does not fit its size is dropped (logged).
     void handleData(const QByteArray& frame) override;
@@ -78,20 +57,15 @@ public:
     QList<QSharedPointer<Data>> takeAllDatas() { return dataQueue_.takeAll(); }
 
 private:
+    friend class DecoderInstance<ProtocolNodeFrame3>;
     explicit ProtocolNodeFrame3(QObject* parent);
-
-    enum NodeItem { Dis, FpRssi, RxRssi, NodeItemCount };
-    using NodeItems = std::array<BaseResourceItem*, NodeItemCount>;
-    NodeItems makeNodeItems(qint8 role, quint8 id);
 
     Frame_t frame_{};
     QList<Node_t> nodes_;
-    QMap<qint8, QMap<quint8, NodeItems>> nodeItems_;
     DataQueue<Data> dataQueue_;
     BaseResourceItem* localTimeItem_ = nullptr;
     BaseResourceItem* systemTimeItem_ = nullptr;
     BaseResourceItem* voltageItem_ = nullptr;
-    BaseResourceItem* dataItem_ = nullptr;
 };
 
 } // namespace Pellaron

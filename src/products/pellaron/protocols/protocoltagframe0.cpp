@@ -2,9 +2,7 @@
 
 #include "ModelView/Model/Resource/scatter3dvalue.h"
 #include "ModelView/Model/Resource/scattervalue.h"
-#include "products/pellaron/protocols/framewindows.h"
 #include "products/pellaron/protocols/pellaron.h"
-#include "products/pellaron/protocols/uwbframe.h"
 
 #include <QVector3D>
 
@@ -23,24 +21,12 @@ QStringList diagnosticTitles()
 
 } // namespace
 
-ProtocolTagFrame0* ProtocolTagFrame0::me = nullptr;
-
-ProtocolTagFrame0* ProtocolTagFrame0::createInstance(QObject* parent)
-{
-    if (!me)
-        me = new ProtocolTagFrame0(parent);
-    return me;
-}
-
 ProtocolTagFrame0::ProtocolTagFrame0(QObject* parent)
-    : ProtocolBase(kFullProtocolNames.value(kProtocolTagFrame0), parent)
-    , DataExportObserver(this)
+    : UwbDecoder(kFullProtocolNames.value(kProtocolTagFrame0), 0x01, parent)
     , dataQueue_(name_)
 {
     frame_.header = 0x55;
     frame_.mark = 0x01;
-    isFixedLength_ = true;
-    header_ = QByteArray("\x55\x01", 2);
     length_ = kFrameSize;
     if (isDiagnosticsEnabled_)
         exportHeaders_ << diagnosticTitles();
@@ -52,17 +38,11 @@ ProtocolTagFrame0::ProtocolTagFrame0(QObject* parent)
                    << composeName(Name::voltage, QString());
 }
 
-ProtocolTagFrame0::~ProtocolTagFrame0()
-{
-    if (me == this)
-        me = nullptr;
-}
-
 void ProtocolTagFrame0::generateStaticResource()
 {
     auto lines = [this](const QStringList& names, BaseResourceItem** items) {
         for (int i = 0; i < names.size(); ++i)
-            items[i] = requestResource(modelManager_, ResourceType::Line, name_, names.at(i));
+            items[i] = line(names.at(i));
     };
     if (isDiagnosticsEnabled_) {
         diagnosticItems_.resize(8);
@@ -76,14 +56,12 @@ void ProtocolTagFrame0::generateStaticResource()
     lines(composeIndexedNames(Name::quaternion, 4, QString()), qItems_);
     lines(composeXyzNames(Name::eop, QString()), eopItems_);
     lines(composeIndexedNames(Name::dis, 8, QString()), disItems_);
-    voltageItem_ =
-        requestResource(modelManager_, ResourceType::Line, name_, composeName(Name::voltage, QString()), false);
+    voltageItem_ = line(composeName(Name::voltage, QString()), false);
     const QString tag = QStringLiteral("tag");
-    scatterItem_ = requestResource(modelManager_, ResourceType::Scatter, name_, tag);
-    scatter3DItem_ = requestResource(modelManager_, ResourceType::Scatter3D, name_, tag);
-    attitudeItem_ = requestResource(modelManager_, ResourceType::Attitude, name_, tag);
-    dataItem_ = requestResource(modelManager_, ResourceType::Data, name_, QStringLiteral("data"), true,
-                                FrameWindows::createFactory(name_));
+    scatterItem_ = resource(ResourceType::Scatter, tag);
+    scatter3DItem_ = resource(ResourceType::Scatter3D, tag);
+    attitudeItem_ = resource(ResourceType::Attitude, tag);
+    requestDataItem();
 }
 
 QList<QVariant> ProtocolTagFrame0::diagnosticValues() const
@@ -107,9 +85,7 @@ void ProtocolTagFrame0::handleData(const QByteArray& frame)
     auto record = QSharedPointer<Data>::create();
     record->systemTime = frame_.systemTime.value();
     record->frame = frame_;
-    dataQueue_.append(record);
-    if (dataItem_)
-        dataItem_->setUpdated(true);
+    queueRecord(dataQueue_, record);
     updateExport();
 
     if (isDiagnosticsEnabled_) {

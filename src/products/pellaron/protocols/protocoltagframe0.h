@@ -1,11 +1,8 @@
 #pragma once
 
-#include "device_link/export/dataexportobserver.h"
-#include "device_link/protocol/protocolbase.h"
-#include "products/pellaron/protocols/dataqueue.h"
 #include "products/pellaron/protocols/littleendian.h"
+#include "products/pellaron/protocols/uwbdecoder.h"
 
-#include <QSharedPointer>
 #include <QVector>
 
 class BaseResourceItem;
@@ -18,7 +15,7 @@ namespace Pellaron {
 // Publishes all of them, the tag's 2-D, 3-D and attitude pose, queues one
 // record per frame for its window and exports one row per frame. With the
 // diagnostics feature it adds the packet loss rate and the reserved values.
-class ProtocolTagFrame0 : public ProtocolBase, public DataExportObserver
+class ProtocolTagFrame0 : public UwbDecoder, public DecoderInstance<ProtocolTagFrame0>
 {
     Q_OBJECT
 public:
@@ -60,11 +57,6 @@ public:
 
     static constexpr int kFrameSize = int(sizeof(Frame_t));
 
-    static ProtocolTagFrame0* me;
-    // Made once, in the GUI thread, by the protocol switch.
-    static ProtocolTagFrame0* createInstance(QObject* parent = nullptr);
-    ~ProtocolTagFrame0() override;
-
     void generateStaticResource() override;
     void handleData(const QByteArray& frame) override;
     QList<QVariant> handleExportValues() override;
@@ -73,6 +65,7 @@ public:
     QList<QSharedPointer<Data>> takeAllDatas() { return dataQueue_.takeAll(); }
 
 private:
+    friend class DecoderInstance<ProtocolTagFrame0>;
     explicit ProtocolTagFrame0(QObject* parent);
 
     // The diagnostic values in the order of their resources and columns.
@@ -95,7 +88,6 @@ private:
     BaseResourceItem* scatterItem_ = nullptr;
     BaseResourceItem* scatter3DItem_ = nullptr;
     BaseResourceItem* attitudeItem_ = nullptr;
-    BaseResourceItem* dataItem_ = nullptr;
 };
 
 } // namespace Pellaron

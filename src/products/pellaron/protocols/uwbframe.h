@@ -10,6 +10,7 @@
 class DataWidgetBaseFactory;
 class ModelManager;
 class ProtocolBase;
+class QObject;
 
 // What the UWB frame decoders share: the length rule of the variable-length
 // frames, the check that a frame's blocks lie inside it, publishing into the
@@ -56,5 +57,29 @@ void logInvalidRole(qint8 role, quint8 id, const QByteArray& frame);
 // Debug line of a frame that passed its checksum but whose blocks do not fit
 // in it; the frame is dropped.
 void logIncompleteFrame(const QString& protocolName, const QByteArray& frame);
+
+// The one instance of a decoder class: made on the first createInstance
+// call (once, in the GUI thread, by the protocol switch), returned by every
+// later one. The decoder's constructor is private and this class its friend,
+// so the decoder being destroyed is always the instance.
+template <typename Decoder>
+class DecoderInstance
+{
+public:
+    static Decoder* me;
+    static Decoder* createInstance(QObject* parent = nullptr)
+    {
+        if (!me)
+            me = new Decoder(parent);
+        return me;
+    }
+
+protected:
+    DecoderInstance() = default;
+    ~DecoderInstance() { me = nullptr; }
+};
+
+template <typename Decoder>
+Decoder* DecoderInstance<Decoder>::me = nullptr;
 
 } // namespace Pellaron

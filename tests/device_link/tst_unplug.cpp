@@ -79,8 +79,9 @@ private:
     // first `from` frames it had.
     bool decodedAfter(int from, const QList<QByteArray>& frames, int timeoutMs = 5000)
     {
-        QTest::qWaitFor([&] { return decoder_->frames().size() >= from + frames.size(); }, timeoutMs);
-        return decoder_->frames().mid(from) == frames;
+        const bool arrived =
+            QTest::qWaitFor([&] { return decoder_->frames().size() >= from + frames.size(); }, timeoutMs);
+        return arrived && decoder_->frames().mid(from) == frames;
     }
 
 private slots:

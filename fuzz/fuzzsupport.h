@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+// What every fuzz target shares: a throwaway home for the process, the
+// application object, quiet logging, scratch files and the way a broken
+// invariant is reported.
+namespace ZFuzz {
+
+// Once per process, before anything else of Qt: HOME, XDG_CONFIG_HOME,
+// XDG_DATA_HOME, XDG_CACHE_HOME and TMPDIR point into a fresh temporary
+// folder; the application object (offscreen unless a platform is set) gets
+// the program's identity (organisation, name, INI settings, UTF-8 codec).
+// Messages are dropped, fatal ones excepted, unless ZFUZZ_VERBOSE is set.
+void initialise(int* argc, char*** argv);
+
+// A folder of this process, removed at its end.
+QString scratchDir();
+
+// Writes bytes to scratchDir()/name, replacing what was there; the path.
+QString writeFile(const QString& name, const QByteArray& bytes);
+
+inline QByteArray bytes(const uint8_t* data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), int(size));
+}
+
+// Ends the process at once with the text: a broken invariant counts as a
+// crash, so the fuzzer keeps the input.
+[[noreturn]] void fail(const QString& what);
+
+} // namespace ZFuzz

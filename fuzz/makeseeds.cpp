@@ -1,0 +1,213 @@
+// Writes the seed inputs of the fuzz targets from the real formats:
+//   fuzz_seeds <folder>   makes <folder>/fuzz_<target>/seed_* for every target.
+// The committed corpora under fuzz/corpus/ began as its output; inputs the
+// fuzzers found to fail stay there beside them.
+#include "fuzzsupport.h"
+#include "recordingfile.h"
+#include "uwbtestsupport.h"
+
+#include "ModelView/Model/Container/basecontainermodel.h"
+#include "ModelView/Model/Resource/datawidgetbasefactory.h"
+#include "ModelView/Model/Window/windowmodel.h"
+#include "ModelView/Model/modelmanager.h"
+#include "common/zcolorschememanager.h"
+#include "device_link/system/pellaronrole.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace Pellaron;
+
+namespace {
+
+QString outFolder;
+
+void put(const QString& target, const QString& name, const QByteArray& bytes)
+{
+    const QString dir = outFolder + QStringLiteral("/fuzz_") + target;
+    QDir().mkpath(dir);
+    QFile file(dir + QStringLiteral("/seed_") + name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        ZFuzz::fail(QStringLiteral("cannot write ") + file.fileName());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QList<RangeNode> rangeNodes(int count)
+{
+    QList<RangeNode> nodes;
+    for (int i = 0; i < count; ++i)
+        nodes << RangeNode{kRoleAnchor, i, 1000 + 37 * i, 150 + i, 160 + i};
+    return nodes;
+}
+
+QByteArray sampleNodeFrame2(int nodes)
+{
+    NodeFrame2Head h;
+    h.systemTime = 123456;
+    h.pos[0] = 1500, h.pos[1] = -2500, h.pos[2] = 800;
+    h.angle[0] = 9000, h.angle[2] = -4500;
+    h.q[0] = 1.0f;
+    h.gyro[1] = 0.25f;
+    h.millivolts = 3700;
+    return nodeFrame2(h, rangeNodes(nodes));
+}
+
+QByteArray sampleTagFrame()
+{
+    TagFrame t;
+    t.id = 3;
+    t.pos[0] = 1200, t.dis[0] = 4000, t.dis[7] = 80;
+    t.q[0] = 1.0f, t.millivolts = 3600;
+    return tagFrame0(t);
+}
+
+QByteArray sampleAnchorFrame()
+{
+    return anchorFrame0({{0, 0, 0, 0, {100, 200, 300, 400, 0, 0, 0, 0}}, {1, 5000, 0, 1200, {1, 2, 3, 4, 5, 6, 7, 8}}},
+                        1000, 10, 3300, 98765, 0, kRoleAnchor);
+}
+
+QList<QPair<QString, QByteArray>> sampleFrames()
+{
+    return {{"node0", nodeFrame0({{kRoleTag, 1, "hello"}, {kRoleAnchor, 2, QByteArray(40, '\x7f')}})},
+            {"node1", nodeFrame1(kRoleTag, 1, 1000, 2000, 3300, {{kRoleAnchor, 0, 100, 200, 300}, {kRoleAnchor, 1, -5, 0, 7}})},
+            {"node2", sampleNodeFrame2(4)},
+            {"node3", nodeFrame3(500, 600, 3400, rangeNodes(3))},
+            {"anchor0", sampleAnchorFrame()},
+            {"tag0", sampleTagFrame()},
+            {"error0", errorFrame0(kRoleTag, 9, 4242, 0x05, 1, 0, 2)}};
+}
+
+void frameExtractionSeeds()
+{
+    const auto frames = sampleFrames();
+    QByteArray all;
+    for (const auto& f : frames)
+        all += f.second;
+    put("frame_extraction", "all_frames", char(0x80) + all);
+    put("frame_extraction", "all_frames_uncut", char(0xFF) + all);
+    put("frame_extraction", "node2_ten_nodes", char(0x40) + sampleNodeFrame2(10) + sampleNodeFrame2(10));
+    put("frame_extraction", "garbage_around", char(0x10) + QByteArray("\x00\x55\x13\x55", 4) + frames.at(1).second
+                                                   + QByteArray("\x55\x04\x10", 3));
+    QByteArray badSum = frames.at(3).second;
+    badSum[badSum.size() - 1] = char(badSum.at(badSum.size() - 1) + 1);
+    put("frame_extraction", "bad_sum_then_good", char(0x60) + badSum + frames.at(3).second);
+    QByteArray longDeclared = frames.at(3).second;
+    longDeclared[2] = char(0xFF), longDeclared[3] = char(0xFF);
+    put("frame_extraction", "long_declared_length", char(0x30) + longDeclared + frames.at(2).second);
+    put("frame_extraction", "headers_only", char(0x80) + QByteArray("\x55\x04\x55\x04\x54\xFA\x55", 7));
+    put("frame_extraction", "anchor_split", char(0x7F) + frames.at(4).second + frames.at(6).second);
+}
+
+void decoderSeeds()
+{
+    const auto frames = sampleFrames();
+    const QMap<QString, int> selector{{"node0", 0}, {"node1", 1}, {"node2", 2}, {"node3", 3},
+                                      {"anchor0", 4}, {"tag0", 5},  {"error0", 6}};
+    for (const auto& f : frames) {
+        const int choice = selector.value(f.first);
+        put("uwb_decoders", f.first, char(choice) + f.second.mid(2));
+        put("uwb_decoders", f.first + "_length_kept", char(choice | 0x80) + f.second.mid(2));
+    }
+    put("uwb_decoders", "node2_full", char(2) + sampleNodeFrame2(30).mid(2));
+    put("uwb_decoders", "node0_empty", char(0) + nodeFrame0({}).mid(2));
+    put("uwb_decoders", "node3_count_too_big", char(3) + nodeFrame3(1, 2, 3, rangeNodes(2), 9).mid(2));
+}
+
+void layoutSeeds()
+{
+    const QString file = ZFuzz::scratchDir() + QStringLiteral("/seed_layout.ini");
+    const QList<ResourceType> types{ResourceType::Data, ResourceType::Line, ResourceType::Scatter,
+                                    ResourceType::Attitude, ResourceType::Scatter3D};
+    {
+        QFile::remove(file);
+        ModelManager manager(file, types);
+        manager.load();
+        manager.save();
+    }
+    put("layout_file", "defaults", readFile(file));
+    {
+        QFile::remove(file);
+        ModelManager manager(file, types);
+        manager.load();
+        WindowModel* windows = manager.windowModel();
+        windows->addNew(windows->item(windows->windowNames().first()));
+        windows->addNew(nullptr);
+        manager.containerModels().value(ResourceType::Line)->appendNewItem(nullptr);
+        manager.containerModels().value(ResourceType::Scatter)->appendNewItem(nullptr);
+        const QStringList names{"pos_x(m)", "a,b;c%d", "quote\"and'apostrophe", QString::fromUtf8("Entfernung \xc2\xb5m")};
+        for (ResourceType type : types) {
+            for (const QString& name : names)
+                manager.getResourceItem(type, QStringLiteral("Zolta_Pellaron_Node_Frame2"), name);
+        }
+        manager.tryActivateResource();
+        manager.save();
+    }
+    put("layout_file", "rich", readFile(file));
+    put("layout_file", "empty", QByteArray());
+}
+
+void recordingSeeds()
+{
+    const auto frames = sampleFrames();
+    QList<recfile::Chunk> chunks;
+    qint64 ms = 0;
+    for (const auto& f : frames) {
+        chunks << recfile::Chunk{ms, f.second.left(10)} << recfile::Chunk{ms, f.second.mid(10)};
+        ms += 7;
+    }
+    const QByteArray plain = recfile::build(chunks);
+    put("recording_file", "frames", char(0) + plain);
+    put("recording_file", "frames_fitted", char(1) + plain);
+    put("recording_file", "stamps", char(0) + recfile::build(chunks.mid(0, 4), {{0, "start"}, {7, QString::fromUtf8("\xe6\xa0\x87")}, {7, QString()}}));
+    QByteArray nullChunk = recfile::build({{0, "ab"}, {5, QByteArray()}, {9, "cd"}});
+    // The second chunk's length as "none".
+    const qint64 dataOffset = recfile::field(nullChunk, recfile::DataOffset);
+    qToLittleEndian<quint32>(0xFFFFFFFFu, nullChunk.data() + dataOffset + 4 + 2);
+    recfile::seal(nullChunk);
+    put("recording_file", "null_chunk", char(0) + nullChunk);
+    put("recording_file", "empty_recording", char(0) + QByteArray(81, '\0'));
+}
+
+void colourSchemeSeeds()
+{
+    put("color_scheme", "built_in", readFile(QStringLiteral(":/color_scheme/internal_colorscheme.ini")));
+    const QString folder = ZFuzz::scratchDir() + QStringLiteral("/seed_colors");
+    QDir().mkpath(folder + QStringLiteral("/color_scheme"));
+    ZColorSchemeManager* manager = ZColorSchemeManager::createInstance(folder, nullptr);
+    manager->copyColorScheme(manager->schemes().first().name, QStringLiteral("Mine"));
+    manager->copyColorScheme(manager->schemes().last().name, QString::fromUtf8("Dunkel \xc3\xa4"));
+    QVector<QColor> colours(ZColorSchemeManager::kColorTypeCount, QColor(10, 20, 30));
+    colours[3] = QColor(QStringLiteral("#80ff00ff"));
+    manager->saveCustomizedSchemes(QStringLiteral("Mine"), colours);
+    put("color_scheme", "user_file", readFile(manager->userSchemeFile()));
+    delete manager;
+    put("color_scheme", "unknown_key", "[Odd]\ncolors\\foreground_color_normal=#123456\ncolors\\no_such_role=#000000\n"
+                                       "colors\\border_color_focus=not a colour\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 1;
+    }
+    outFolder = QFile::decodeName(argv[1]);
+    ZFuzz::initialise(&argc, &argv);
+    frameExtractionSeeds();
+    decoderSeeds();
+    layoutSeeds();
+    recordingSeeds();
+    colourSchemeSeeds();
+    std::printf("seeds written to %s\n", argv[1]);
+    return 0;
+}

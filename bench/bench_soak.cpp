@@ -3,15 +3,19 @@
 // terminal connected to a pseudo-terminal on which a device streams node
 // frame 2 with 10 nodes at 200 Hz, for a set time (first argument, seconds,
 // default 600). Prints the resident memory after the warm-up and at the end
-// (with the growth per hour), frames decoded against frames sent, and the
-// latency of the GUI event loop (a call queued to the GUI thread every 5 ms
-// from a thread of its own) p50, p99 and max.
+// with the growth per hour, also net of the text views (they keep the
+// received stream as text up to their memory budget, set to its smallest
+// here, by design) and as the trend of the second half, frames
+// decoded against frames sent, and the latency of the GUI event loop (a call
+// queued to the GUI thread every 5 ms from a thread of its own) p50, p99 and
+// max.
 // Exits with 1 when a frame sent was not decoded, or when the device could
 // not send at its rate because the program stopped reading the port.
 // Runs on the platform it is given (with an X server the 3-D views are
 // made; without one it uses the offscreen platform and turns them off).
 #include "app/protocolswitch.h"
 #include "app/startup.h"
+#include "common/widgets/plaintexteditwithfilemanager.h"
 #include "common/zmakerinfo.h"
 #include "device_link/protocol/protocolbase.h"
 #include "device_link/serial/zserialport.h"
@@ -81,6 +85,12 @@ long residentKb()
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+double textViewsMb()
+{
+    PlainTextEditWithFileManager* views = PlainTextEditWithFileManager::me;
+    return views ? views->estimatedMemory() - PlainTextEditWithFileManager::kBaseMemory : 0.0;
 }
 
 // Node frame 2 as the device sends it: the 119-byte head (system time =
@@ -244,6 +254,14 @@ struct Figures
 {
     long rssStartKb = -1;
     long rssEndKb = -1;
+    // The text views' own estimate of what they hold (the terminal's receive
+    // pane keeps every chunk as text until the views' memory budget is
+    // reached, then all are emptied).
+    double textViewsStartMb = 0;
+    double textViewsEndMb = 0;
+    double textViewsBudgetMb = 0;
+    // Resident memory every 10 s while measured: (seconds, MB).
+    std::vector<std::pair<double, double>> rssSamples;
     long sent = 0;
     long decoded = 0;
     double measuredS = 0;
@@ -274,6 +292,11 @@ int main(int argc, char** argv)
         // Only the device of the bench is connected, never a port of the
         // machine.
         settings.setValue(QStringLiteral("SerialPort/AutoConnect"), false);
+        // The smallest budget of the text views, so that their saw tooth
+        // (the receive pane fills, all views are emptied) stays small beside
+        // the rest of the program.
+        settings.setValue(PlainTextEditWithFileManager::kMaximumMemoryKey,
+                          PlainTextEditWithFileManager::kMinimumMaximumMemory);
         if (!hasDisplay || qgetenv("QT_QPA_PLATFORM") == "offscreen")
             settings.setValue(QStringLiteral("Is3DEnabled"), false);
     }
@@ -333,10 +356,17 @@ int main(int argc, char** argv)
 
         QTimer::singleShot(kWarmUpSeconds * 1000, qApp, [&] {
             figures.rssStartKb = residentKb();
+            figures.textViewsStartMb = textViewsMb();
             decodedAtStart = decoded;
             sentAtStart = device.sent();
             measureStart = Clock::now();
             measuring = true;
+            auto* sampler = new QTimer(qApp);
+            QObject::connect(sampler, &QTimer::timeout, qApp, [&figures, &measureStart, &measuring] {
+                if (measuring)
+                    figures.rssSamples.emplace_back(msSince(measureStart) / 1000.0, residentKb() / 1024.0);
+            });
+            sampler->start(10000);
         });
         QTimer::singleShot((kWarmUpSeconds + seconds) * 1000, qApp, [&, window] {
             measuring = false;
@@ -351,6 +381,9 @@ int main(int argc, char** argv)
                     return;
                 drain->deleteLater();
                 figures.rssEndKb = residentKb();
+                figures.textViewsEndMb = textViewsMb();
+                if (PlainTextEditWithFileManager::me)
+                    figures.textViewsBudgetMb = PlainTextEditWithFileManager::me->maximumMemory_;
                 figures.sent = device.sent();
                 figures.decoded = decoded;
                 window->close();
@@ -378,6 +411,28 @@ int main(int argc, char** argv)
                 figures.rssStartKb / 1024.0, figures.rssEndKb / 1024.0);
     std::printf("  memory growth                %.2f MB, %.2f MB per hour\n", growthKb / 1024.0,
                 hours > 0 ? growthKb / 1024.0 / hours : 0.0);
+    const double textGrowthMb = figures.textViewsEndMb - figures.textViewsStartMb;
+    std::printf("  text views (estimate)        %.1f MB after warm-up, %.1f MB at the end (budget %.0f MB)\n",
+                figures.textViewsStartMb, figures.textViewsEndMb, figures.textViewsBudgetMb);
+    std::printf("  growth beside the text views %.2f MB, %.2f MB per hour\n", growthKb / 1024.0 - textGrowthMb,
+                hours > 0 ? (growthKb / 1024.0 - textGrowthMb) / hours : 0.0);
+    // The trend of the second half, when the program has long settled: a
+    // least-squares line through the samples.
+    std::vector<std::pair<double, double>> late;
+    for (const auto& sample : figures.rssSamples) {
+        if (sample.first >= figures.measuredS / 2)
+            late.push_back(sample);
+    }
+    double slope = 0;
+    if (late.size() >= 3) {
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (const auto& p : late)
+            sx += p.first, sy += p.second, sxx += p.first * p.first, sxy += p.first * p.second;
+        const double n = double(late.size());
+        const double d = n * sxx - sx * sx;
+        slope = d != 0 ? (n * sxy - sx * sy) / d : 0;
+    }
+    std::printf("  trend of the second half     %.2f MB per hour (%zu samples)\n", slope * 3600, late.size());
     std::printf("  GUI event-loop latency       n %zu   p50 %.3f ms   p99 %.3f ms   max %.3f ms\n",
                 figures.latencies.size(), percentile(figures.latencies, 50), percentile(figures.latencies, 99),
                 figures.latencies.empty() ? 0.0 : *std::max_element(figures.latencies.begin(), figures.latencies.end()));

@@ -53,21 +53,11 @@ const QString MainWindow::kIs3DEnabledKey = QStringLiteral("Is3DEnabled");
 const QString MainWindow::kAutoConnectKey = QStringLiteral("SerialPort/AutoConnect");
 const QString MainWindow::kProductAutoRecognizeKey = QStringLiteral("ProductAutoRecognize");
 
-namespace {
-
-template <typename Id>
-QIcon schemeIcon(Id id)
-{
-    return ZIconsManager::me ? ZIconsManager::me->icon(id) : QIcon();
-}
-
-} // namespace
-
 MainWindow::MainWindow()
     : ZMainWindow(nullptr)
 {
     setSoftwareName(SoftwareInfo::name());
-    setWindowIcon(schemeIcon(EIconOriginal::kAppIcon));
+    setWindowIcon(ZIconsManager::schemeIcon(EIconOriginal::kAppIcon));
     initMessageManager();
     initInstance();
     initMainWindowWidget();
@@ -194,7 +184,7 @@ void MainWindow::initMenuBar()
 {
     menuButton_ = new QToolButton(this);
     menuButton_->setObjectName(QStringLiteral("QToolButton_Without_menu_indicator"));
-    menuButton_->setIcon(schemeIcon(EIconGeneral::kMenu));
+    menuButton_->setIcon(ZIconsManager::schemeIcon(EIconGeneral::kMenu));
     menuButton_->setText(tr("Menu"));
     menuButton_->setToolTip(tr("Menu"));
     menuButton_->setPopupMode(QToolButton::InstantPopup);
@@ -284,7 +274,7 @@ void MainWindow::addModelViewTableEntry()
 
 void MainWindow::addColorSchemeEntry()
 {
-    QAction* action = menu_->addAction(schemeIcon(EIconGeneral::kColorPalette), tr("Color Scheme"));
+    QAction* action = menu_->addAction(ZIconsManager::schemeIcon(EIconGeneral::kColorPalette), tr("Color Scheme"));
     connect(action, &QAction::triggered, this, [this] {
         if (!ZUiColorSchemeManager::me)
             ZUiColorSchemeManager::createInstance(this);

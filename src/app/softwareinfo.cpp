@@ -1,21 +1,13 @@
 #include "app/softwareinfo.h"
 
+#include "common/zalgo.h"
+
 #include <QSettings>
 
 QVersionNumber SoftwareInfo::greatestVersionIn(const QString& releaseNotesFile)
 {
     QSettings notes(releaseNotesFile, QSettings::IniFormat);
-    QVersionNumber greatest;
-    for (const QString& group : notes.childGroups()) {
-        notes.beginGroup(group);
-        for (const QString& key : notes.childKeys()) {
-            const QVersionNumber candidate = QVersionNumber::fromString(key);
-            if (greatest.isNull() || candidate > greatest)
-                greatest = candidate;
-        }
-        notes.endGroup();
-    }
-    return greatest;
+    return QVersionNumber::fromString(ZAlgo::greatestVersionKey(notes));
 }
 
 QVersionNumber SoftwareInfo::version()

@@ -44,19 +44,6 @@ WidgetCheckUpdate::WidgetCheckUpdate(QWidget* parent)
             [] { openPath(QString::fromLatin1(ZMakerInfo::kToolWebPage)); });
 }
 
-QVersionNumber WidgetCheckUpdate::newestPublicVersion(QSettings& releaseNotes)
-{
-    QVersionNumber newest;
-    releaseNotes.beginGroup(QStringLiteral("public"));
-    for (const QString& key : releaseNotes.childKeys()) {
-        const QVersionNumber version = QVersionNumber::fromString(key);
-        if (!version.isNull() && (newest.isNull() || version > newest))
-            newest = version;
-    }
-    releaseNotes.endGroup();
-    return newest;
-}
-
 bool WidgetCheckUpdate::checkUpdates(bool userCheck)
 {
     latestVersion_ = QVersionNumber();
@@ -74,7 +61,7 @@ bool WidgetCheckUpdate::checkUpdates(bool userCheck)
     // The notes of the public channel, from the running version up to its
     // newest release; that release is the latest version of this check.
     const QString text = ZAlgo::extraSoftwareReleaseNotes(notes, SoftwareInfo::version(), latestVersion_);
-    latestVersion_ = newestPublicVersion(notes);
+    latestVersion_ = QVersionNumber::fromString(ZAlgo::greatestVersionKey(notes, QStringLiteral("public")));
     const QVersionNumber ignored = QVersionNumber::fromString(QSettings().value(kIgnoredVersionKey).toString());
 
     if (!userCheck) {

@@ -5,7 +5,6 @@
 
 class QPlainTextEdit;
 class QPushButton;
-class QSettings;
 
 // The software update window: fetches the release notes of this tool from
 // the download server and shows what is new since the running version.
@@ -30,9 +29,6 @@ public:
     QPushButton* laterButton() const { return later_; }
     QPushButton* ignoreButton() const { return ignore_; }
     QPushButton* getUpdateButton() const { return getUpdate_; }
-
-    // The greatest version key of the group "public", null when there is none.
-    static QVersionNumber newestPublicVersion(QSettings& releaseNotes);
 
     static const QString kIgnoredVersionKey; // "IgnoredVersion"
     static const QString kReleaseNotesFile;  // "/releasenotes_zh.txt"

@@ -289,11 +289,7 @@ QString ZAlgo::extraSoftwareReleaseNotes(QSettings& settings, const QVersionNumb
     if (source.isEmpty()) {
         if (publicKeys.isEmpty())
             return QString();
-        for (const QString& key : publicKeys) {
-            const QVersionNumber version = QVersionNumber::fromString(key);
-            if (upper.isNull() || version > upper)
-                upper = version;
-        }
+        upper = QVersionNumber::fromString(greatestVersionKey(settings, kPublic));
         source = kPublic;
     }
 
@@ -311,6 +307,24 @@ QString ZAlgo::extraSoftwareReleaseNotes(QSettings& settings, const QVersionNumb
             notes += noteBlock(*it, noteText(settings, *it));
     }
     return notes;
+}
+
+QString ZAlgo::greatestVersionKey(QSettings& settings, const QString& group)
+{
+    QString greatestKey;
+    QVersionNumber greatest;
+    const QStringList groups = group.isEmpty() ? settings.childGroups() : QStringList {group};
+    for (const QString& name : groups) {
+        DoThem open([&] { settings.beginGroup(name); }, [&] { settings.endGroup(); });
+        for (const QString& key : settings.childKeys()) {
+            const QVersionNumber version = QVersionNumber::fromString(key);
+            if (!version.isNull() && (greatest.isNull() || version > greatest)) {
+                greatest = version;
+                greatestKey = key;
+            }
+        }
+    }
+    return greatestKey;
 }
 
 int ZAlgo::compareVersion(const QString& a, const QString& b)

@@ -65,6 +65,10 @@ public:
     // when no channel lists target.
     static QString extraSoftwareReleaseNotes(QSettings& settings, const QVersionNumber& current,
                                              const QVersionNumber& target);
+    // The key with the greatest version number in group (in every group of
+    // the current level when group is empty); keys that are no version number
+    // are skipped, the first of equal versions wins. Empty when there is none.
+    static QString greatestVersionKey(QSettings& settings, const QString& group = QString());
     // 0 when a is newer, 1 when equal, 2 when b is newer; parts that are empty
     // or no number count as 0, the shorter version is padded with zeros.
     static int compareVersion(const QString& a, const QString& b);

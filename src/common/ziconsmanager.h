@@ -64,6 +64,14 @@ public:
     QIcon icon(EIconSwitch::EIconSwitch id);
     QIcon icon(EIconOriginal::EIconOriginal id);
 
+    // The icon of the current scheme, or an empty icon while there is no
+    // manager (tests and tools that run without the look).
+    template <typename Id>
+    static QIcon schemeIcon(Id id)
+    {
+        return me ? me->icon(id) : QIcon();
+    }
+
     // Writes the four images of one general drawing again when its
     // "_disabled" image is missing.
     void generateIfNotExist(const QString& fileName);

@@ -15,4 +15,10 @@ public:
     static Hook showOnMessageBox_;
     // A quiet report: one Info line in the log (and so in the log window).
     static Hook showOnStatusBar_;
+
+    // Calls the hook when it is set; without one (no main window yet, or a
+    // program without it) the text becomes a warning, respectively an info
+    // line, in the log.
+    static void showMessageBox(const QString& text);
+    static void showStatus(const QString& text);
 };

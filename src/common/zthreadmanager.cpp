@@ -1,5 +1,7 @@
 #include "common/zthreadmanager.h"
 
+#include <QCoreApplication>
+
 #include "common/zeventloopwait.h"
 #include "common/zlog.h"
 
@@ -69,6 +71,13 @@ bool ZThreadManager::isValid(int index)
 QThread* ZThreadManager::threadOf(ThreadIndex index) const
 {
     return isValid(index) ? entries_[std::size_t(index)].thread : nullptr;
+}
+
+bool ZThreadManager::isGuiThread()
+{
+    const QThread* gui = me ? me->threadOf(kThreadGui)
+                            : (QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr);
+    return QThread::currentThread() == gui;
 }
 
 QThread::Priority ZThreadManager::priorityOf(ThreadIndex index) const

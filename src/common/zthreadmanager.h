@@ -55,6 +55,9 @@ public:
     void quitAll();
 
     QThread* threadOf(ThreadIndex index) const;
+    // Whether the caller runs in the GUI thread (the application's thread
+    // while there is no manager).
+    static bool isGuiThread();
     QThread::Priority priorityOf(ThreadIndex index) const;
 
     // Moves a parentless object to the index's thread, to be deleted when that

@@ -120,6 +120,9 @@ bool ZTimerManager::waitFor(int ms, const SignalConnector& connector)
     }
 
     wait.run();
+    // Only the signal and the time limit end the wait themselves; a loop that
+    // returned without either was quit (QCoreApplication::quit, QThread::quit).
+    const bool quit = !wait.isEnded();
 
     if (hook.release)
         hook.release();
@@ -128,11 +131,17 @@ bool ZTimerManager::waitFor(int ms, const SignalConnector& connector)
             handle->finish(arming);
         return true;
     }
+    bool timedOut = false;
     if (handle)
-        return handle->finish(arming);
-    if (localTimer)
-        return localTimedOut;
-    return false;
+        timedOut = handle->finish(arming);
+    else if (localTimer)
+        timedOut = localTimedOut;
+    if (quit) {
+        zWarning().noquote() << (ms > 0 ? QStringLiteral("a wait of %1 ms").arg(ms) : QStringLiteral("a wait without limit"))
+                             << "was ended by the end of the event loop, it counts as a time-out";
+        return true;
+    }
+    return timedOut;
 }
 
 ZTimerManager::SignalConnector ZTimerManager::signalConnector(const QObject* sender, const char* signal)

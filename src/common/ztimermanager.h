@@ -33,13 +33,17 @@ public:
     // ms milliseconds from now. The pool keeps the handle; do not delete it.
     ZTimeHandle* freeTimeHandle(int ms) const;
 
-    // Waits ms milliseconds; returns at once for ms of 0 or less.
+    // Waits ms milliseconds; returns at once for ms of 0 or less, and early,
+    // logged, when the thread's event loop is quit meanwhile.
     static void delay(int ms);
 
     // Waits until sender emits signal or ms milliseconds have passed; true
     // when the time ran out. With ms of 0 or less there is no time limit and
     // the result is false. Only emissions after the call end the wait; the
-    // signal may be emitted in any thread.
+    // signal may be emitted in any thread. A wait whose event loop is quit
+    // (QCoreApplication::quit, QThread::quit) before the signal came ends
+    // then and counts as a time-out, logged; while the thread unwinds from
+    // that quit, further waits end at once the same way.
     template <typename Sender, typename Signal>
     static bool waitForSignal(int ms, const Sender* sender, Signal signal)
     {
@@ -63,7 +67,8 @@ public:
     // The one wait behind every wait of the program: ends with the signal that
     // connector hooks up (none when empty) or after ms milliseconds (no limit
     // for 0 or less). True when the time ran out. A signal that cannot be
-    // connected ends the wait at once, logged, as a time-out.
+    // connected ends the wait at once, logged, as a time-out; so does a quit
+    // of the waiting thread's event loop (see waitForSignal).
     static bool waitFor(int ms, const SignalConnector& connector);
     // Connector for a signal in SIGNAL() form.
     static SignalConnector signalConnector(const QObject* sender, const char* signal);

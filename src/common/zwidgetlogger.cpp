@@ -6,6 +6,7 @@
 #include "common/ziconsmanager.h"
 #include "common/zmessagehandler.h"
 #include "common/zpathlocal.h"
+#include "common/widgets/zmainwindow.h"
 #include "common/widgets/ztoolbar.h"
 
 #include <QAction>
@@ -59,11 +60,6 @@ const QMap<QtMsgType, LevelLook>& levelLooks()
 const QString kLineTemplate = QStringLiteral(
     "<html><head/><body><p><span style=\" font-weight:600; color:MSG_TYPE: </span>MESSAGE</span></p></body></html>");
 
-QIcon generalIcon(EIconGeneral::EIconGeneral id)
-{
-    return ZIconsManager::me ? ZIconsManager::me->icon(id) : QIcon();
-}
-
 } // namespace
 
 ZWidgetLogger* ZWidgetLogger::createInstance(const QString& folder, QWidget* parent)
@@ -82,7 +78,7 @@ ZWidgetLogger::ZWidgetLogger(const QString& folder, QWidget* parent)
     levelChoice_->setObjectName(QStringLiteral("levelChoice"));
     historyButton_ = new QToolButton(this);
     historyButton_->setToolTip(tr("Show History"));
-    historyButton_->setIcon(generalIcon(EIconGeneral::kHistory));
+    historyButton_->setIcon(ZIconsManager::schemeIcon(EIconGeneral::kHistory));
     historyButton_->setAutoRaise(true);
     messageLabel_ = new QLabel(this);
     messageLabel_->setTextFormat(Qt::RichText);
@@ -161,9 +157,9 @@ void ZWidgetLogger::buildHistoryWindow()
     layout->addWidget(historyView_);
     historyWindow_->resize(QSettings().value(kLogWindowSizeKey, QSize(800, 450)).toSize());
 
-    QAction* clear = toolBar->addAction(generalIcon(EIconGeneral::kClear), tr("Clear History"));
+    QAction* clear = toolBar->addAction(ZIconsManager::schemeIcon(EIconGeneral::kClear), tr("Clear History"));
     connect(clear, &QAction::triggered, historyView_, &QTextEdit::clear);
-    QAction* open = toolBar->addAction(generalIcon(EIconGeneral::kOpenFile), tr("Open Log Dir"));
+    QAction* open = toolBar->addAction(ZIconsManager::schemeIcon(EIconGeneral::kOpenFile), tr("Open Log Dir"));
     connect(open, &QAction::triggered, historyWindow_, [] { openPath(ZPathLocal::kLog); });
 }
 
@@ -190,14 +186,7 @@ QAction* ZWidgetLogger::actionVisible()
 {
     if (!actionVisible_) {
         actionVisible_ = new QAction(windowIcon(), windowTitle(), this);
-        connect(actionVisible_, &QAction::triggered, this, [this] {
-            const QPoint position = pos();
-            showNormal();
-            show();
-            raise();
-            activateWindow();
-            move(position);
-        });
+        connect(actionVisible_, &QAction::triggered, this, [this] { bringBack(this); });
     }
     return actionVisible_;
 }
@@ -239,15 +228,22 @@ void ZWidgetLogger::drain()
         QMutexLocker lock(&queueLock_);
         taken.swap(queue_);
     }
+    // Every line goes to the history; the strip shows only the last one of
+    // the batch, so it is set once.
+    QString lastLine;
+    QtMsgType lastType = QtInfoMsg;
     for (const auto& item : qAsConst(taken)) {
         const int index = levelChoice_->findData(int(item.first));
         if (index < 0 || index < levelChoice_->currentIndex())
             continue;
-        const QString line = formatLine(item.first, item.second);
-        historyView_->append(line);
-        messageLabel_->setText(line);
-        if (!messageTimer_->isActive())
-            stack_->setCurrentWidget(messageLabel_);
-        messageTimer_->start(displayTime(item.first));
+        lastLine = formatLine(item.first, item.second);
+        lastType = item.first;
+        historyView_->append(lastLine);
     }
+    if (lastLine.isNull())
+        return;
+    messageLabel_->setText(lastLine);
+    if (!messageTimer_->isActive())
+        stack_->setCurrentWidget(messageLabel_);
+    messageTimer_->start(displayTime(lastType));
 }

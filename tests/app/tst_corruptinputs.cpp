@@ -408,7 +408,7 @@ private:
             manager.containerModels().value(ResourceType::Line)->appendNewItem(nullptr);
             manager.containerModels().value(ResourceType::Line)->appendNewItem(nullptr);
             for (ResourceType type : kAllTypes) {
-                for (const QString& name : {"pos_x(m)", "a,b;c%d", "vel_y(m/s)"})
+                for (const char* name : {"pos_x(m)", "a,b;c%d", "vel_y(m/s)"})
                     manager.getResourceItem(type, QStringLiteral("Zolta_Pellaron_Node_Frame2"), name);
             }
             manager.tryActivateResource();

@@ -251,6 +251,27 @@ private slots:
         QCOMPARE(ZAlgo::extraSoftwareReleaseNotes(*noPublic, QVersionNumber(1, 0, 0), QVersionNumber(2, 0)), QString());
     }
 
+    void greatestVersionKey_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("every group") << "" << "1.10";
+        QTest::newRow("one group, numeric order") << "public" << "1.9.2";
+        QTest::newRow("no version among the keys") << "misc" << "";
+        QTest::newRow("group missing") << "nightly" << "";
+    }
+    void greatestVersionKey()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, key);
+        QTemporaryDir dir;
+        // Keys that are no version number ("latest", "V9.0") never win.
+        auto notes = iniFile(dir, "top=1\n[public]\n1.2=a\n1.9.2=b\nlatest=c\nV9.0=d\n"
+                                  "[beta]\n1.10=e\n[misc]\nname=x\nV9.0=y\n");
+        QCOMPARE(ZAlgo::greatestVersionKey(*notes, group), key);
+        QVERIFY(notes->group().isEmpty());
+    }
+
     void guardRunsItsSecondActionOnEveryWayOut()
     {
         QStringList log;

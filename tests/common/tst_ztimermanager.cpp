@@ -157,6 +157,53 @@ private slots:
         QCOMPARE(ZAlgo::waitUntil(&emitter, SIGNAL(fired()), limit), !timedOut);
     }
 
+    void quittingTheLoopCountsAsATimeOut()
+    {
+        // Closing the main window quits the event loops of a thread that may
+        // be inside a wait: that wait, and every wait while the thread
+        // unwinds, must not report the signal as come.
+        QThread worker;
+        QObject context;
+        context.moveToThread(&worker);
+        Emitter emitter;
+        emitter.moveToThread(&worker);
+        worker.start();
+
+        std::atomic<int> firstOutcome{-1};
+        std::atomic<int> nextOutcome{-1};
+        std::atomic<int> restartedSignal{-1};
+        std::atomic<int> restartedSilence{-1};
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("wait of 500 ms was ended by the end of the event loop"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("wait of 500 ms was ended by the end of the event loop"));
+        QMetaObject::invokeMethod(&context, [&] {
+            QTimer::singleShot(30, &context, [] { QThread::currentThread()->quit(); });
+            firstOutcome = ZTimerManager::waitForSignal(500, &emitter, &Emitter::fired);
+            // The thread is still unwinding from the quit: the queued signal
+            // cannot come through, and the wait must say so.
+            emitLater(&emitter, 0);
+            nextOutcome = ZTimerManager::waitForSignal(500, &emitter, &Emitter::fired);
+        });
+        QVERIFY(worker.wait(10000));
+        QCOMPARE(firstOutcome.load(), 1);
+        QCOMPARE(nextOutcome.load(), 1);
+
+        // Once the loop runs again, waits behave as always (a fresh emitter:
+        // the timer queued above died with the first run).
+        Emitter again;
+        again.moveToThread(&worker);
+        worker.start();
+        QMetaObject::invokeMethod(&context, [&] {
+            emitLater(&again, 10);
+            restartedSignal = ZTimerManager::waitForSignal(2000, &again, &Emitter::fired);
+            restartedSilence = ZTimerManager::waitForSignal(20, &again, &Emitter::fired);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(restartedSilence.load() != -1, 10000);
+        QCOMPARE(restartedSignal.load(), 0);
+        QCOMPARE(restartedSilence.load(), 1);
+        worker.quit();
+        QVERIFY(worker.wait(10000));
+    }
+
     void signalsWithArgumentsAndFromOtherThreadsEndTheWait()
     {
         QThread other;

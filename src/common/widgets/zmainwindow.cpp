@@ -6,6 +6,18 @@
 #include <QCloseEvent>
 #include <QShowEvent>
 
+void bringBack(QWidget* window)
+{
+    if (!window)
+        return;
+    const QPoint place = window->pos();
+    window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->move(place);
+}
+
 ZMainWindow::ZMainWindow(QWidget* /*parent*/)
     : QMainWindow(nullptr)
     , toolBar_(new ZToolBar(this))
@@ -29,14 +41,7 @@ QAction* ZMainWindow::actionVisible()
     if (actionVisible_)
         return actionVisible_;
     actionVisible_ = new QAction(windowIcon(), windowTitle(), this);
-    connect(actionVisible_, &QAction::triggered, this, [this] {
-        const QPoint place = pos();
-        showNormal();
-        show();
-        raise();
-        activateWindow();
-        move(place);
-    });
+    connect(actionVisible_, &QAction::triggered, this, [this] { bringBack(this); });
     return actionVisible_;
 }
 

@@ -3,7 +3,12 @@
 #include <QMainWindow>
 
 class QAction;
+class QWidget;
 class ZToolBar;
+
+// Brings a top-level window back to the front where it was: out of minimized
+// or maximized state, shown, raised and activated, at its former position.
+void bringBack(QWidget* window);
 
 // Base of the program's top-level windows: always a window of its own, with a
 // fixed tool bar at the top; reports showing, closing and maximizing, and

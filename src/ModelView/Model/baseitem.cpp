@@ -1,9 +1,7 @@
 #include "ModelView/Model/baseitem.h"
 
 #include <QThread>
-#include <QtMath>
-
-#include <cmath>
+#include <QtGlobal>
 
 BaseItem::Data::~Data() = default;
 
@@ -73,20 +71,10 @@ void BaseItem::input(const QStringList& fields)
     }
 }
 
-bool BaseItem::sameDouble(double a, double b)
-{
-    return std::abs(a - b) * 1000000000000. <= qMin(std::abs(a), std::abs(b));
-}
-
-bool BaseItem::sameFloat(float a, float b)
-{
-    return std::abs(a - b) * 100000.f <= qMin(std::abs(a), std::abs(b));
-}
-
 bool BaseItem::writeDouble(double& field, double value)
 {
     QMutexLocker locker(&valueMutex_);
-    if (sameDouble(field, value))
+    if (qFuzzyCompare(field, value))
         return false;
     field = value;
     return true;
@@ -95,7 +83,7 @@ bool BaseItem::writeDouble(double& field, double value)
 bool BaseItem::writeFloat(float& field, float value)
 {
     QMutexLocker locker(&valueMutex_);
-    if (sameFloat(field, value))
+    if (qFuzzyCompare(field, value))
         return false;
     field = value;
     return true;

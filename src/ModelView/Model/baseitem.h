@@ -58,12 +58,6 @@ public:
     BaseModel* model() const { return model_; }
     Data* record() const { return data_; }
 
-    // Qt's relative comparisons, the tolerance every kind uses for its
-    // floating-point columns (equal when |a - b| * 10^12, or 10^5 for floats,
-    // is at most min(|a|, |b|)).
-    static bool sameDouble(double a, double b);
-    static bool sameFloat(float a, float b);
-
 signals:
     void dataChanged(int column);
 
@@ -85,6 +79,8 @@ protected:
         field = value;
         return true;
     }
+    // Stores a floating-point field unless qFuzzyCompare finds it the same,
+    // the tolerance every kind uses for its floating-point columns.
     bool writeDouble(double& field, double value);
     bool writeFloat(float& field, float value);
 

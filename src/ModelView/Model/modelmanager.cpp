@@ -19,6 +19,7 @@
 #include "ModelView/Model/Resource/scatterresourceitemfactory.h"
 #include "ModelView/Model/Window/windowmodel.h"
 #include "ModelView/Model/basemodel.h"
+#include "common/zalgo.h"
 #include "common/zlog.h"
 
 #include <QCoreApplication>
@@ -177,17 +178,7 @@ ModelManager::~ModelManager()
 
 QColor ModelManager::generateColor()
 {
-    static QMutex mutex;
-    static QVector<QColor> palette;
-    static int counter = 0;
-    QMutexLocker locker(&mutex);
-    if (palette.isEmpty()) {
-        palette = {QColor(109, 95, 213), QColor(191, 89, 62), QColor(32, 159, 223),
-                   QColor(153, 202, 83), QColor(246, 166, 37), QColor(255, 85, 0)};
-    }
-    const QColor color = palette.at(counter);
-    counter = (counter + 1) % palette.size();
-    return color;
+    return ZAlgo::generateColor();
 }
 
 BaseResourceItem::Data* ModelManager::createRecord(ResourceType type)

@@ -2,7 +2,7 @@
 
 QIcon viewIcon(EIconGeneral::EIconGeneral id)
 {
-    return ZIconsManager::me ? ZIconsManager::me->icon(id) : QIcon();
+    return ZIconsManager::schemeIcon(id);
 }
 
 QColor viewColor(ZColorSchemeManager::ZColorType role, const QColor& fallback)

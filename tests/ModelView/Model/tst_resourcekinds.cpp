@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -65,6 +66,49 @@ QString hammer(const std::function<void(int)>& write, const std::function<QStrin
     if (complaint.isEmpty() && written < 1000)
         complaint = QStringLiteral("the writer hardly ran: %1").arg(written.load());
     return complaint;
+}
+
+// Feeds a track values 0, 1, 2, ... in steps (x values, then the length y
+// when y >= 0) and compares what the track shows with the newest values a
+// plain list keeps: trimmed to the length current at each value, a changed
+// length taking effect with the next value. Returns the first difference.
+QString followTrack(const QVector<QPoint>& steps, int length, const std::function<void(int)>& write,
+                    const std::function<QVector<int>()>& shown, const std::function<void(int)>& setLength)
+{
+    std::deque<int> kept;
+    int next = 0;
+    const auto compare = [&](const QString& where) {
+        const QVector<int> now = shown();
+        if (now.size() != int(kept.size()))
+            return QStringLiteral("%1: %2 points, expected %3").arg(where).arg(now.size()).arg(kept.size());
+        for (int k = 0; k < now.size(); ++k) {
+            if (now.at(k) != kept[size_t(k)])
+                return QStringLiteral("%1: point %2 is %3, expected %4").arg(where).arg(k).arg(now.at(k)).arg(kept[size_t(k)]);
+        }
+        return QString();
+    };
+    for (const QPoint& step : steps) {
+        for (int i = 0; i < step.x(); ++i, ++next) {
+            write(next);
+            kept.push_back(next);
+            while (int(kept.size()) > qMax(0, length))
+                kept.pop_front();
+            // Every value for short tracks, the end of the step for long ones.
+            if (length <= 600 || i == step.x() - 1) {
+                const QString complaint = compare(QStringLiteral("after value %1").arg(next));
+                if (!complaint.isEmpty())
+                    return complaint;
+            }
+        }
+        if (step.y() >= 0) {
+            length = step.y();
+            setLength(length);
+            const QString complaint = compare(QStringLiteral("after length %1").arg(length));
+            if (!complaint.isEmpty())
+                return complaint;
+        }
+    }
+    return QString();
 }
 } // namespace
 
@@ -162,6 +206,49 @@ private slots:
         QCOMPARE(changed.at(1).at(0).toInt(), 10);
         f.item->setUseMarkerFile("/maps/m.png");
         QCOMPARE(changed.count(), 2);
+    }
+
+    // What a track shows, point by point, over long runs and length changes.
+    void tracksKeepTheNewestPointsInOrder_data()
+    {
+        QTest::addColumn<QVector<QPoint>>("steps");
+        QTest::newRow("default length, many values") << QVector<QPoint>{{5000, -1}};
+        QTest::newRow("one point") << QVector<QPoint>{{0, 1}, {300, -1}};
+        QTest::newRow("no points") << QVector<QPoint>{{0, 0}, {200, -1}};
+        QTest::newRow("shorter, then longer")
+            << QVector<QPoint>{{1200, 50}, {1, -1}, {70, 1000}, {1, -1}, {2000, 3}, {10, 500}, {700, -1}};
+        QTest::newRow("long track") << QVector<QPoint>{{0, 100000}, {250000, 70000}, {1, 120000}, {100000, -1}};
+    }
+    void tracksKeepTheNewestPointsInOrder()
+    {
+        QFETCH(QVector<QPoint>, steps);
+        Fixture<ScatterResourceItem, ScatterResourceItemFactory> flat;
+        QString complaint = followTrack(
+            steps, 500,
+            [&flat](int i) { flat.item->setData(6, QVariant::fromValue(ScatterValue{float(i), float(-i), 0.f})); },
+            [&flat] {
+                QVector<int> shown;
+                for (const QPointF& point : flat.item->track())
+                    shown << (point.y() == -point.x() ? int(point.x()) : -1);
+                return shown;
+            },
+            [&flat](int length) { flat.item->setData(16, length); });
+        QVERIFY2(complaint.isEmpty(), qPrintable("2-D " + complaint));
+
+        Fixture<Scatter3DResourceItem, Scatter3DResourceItemFactory> solid;
+        complaint = followTrack(
+            steps, 500,
+            [&solid](int i) {
+                solid.item->setData(6, QVariant::fromValue(Scatter3DValue{float(i), 0.f, 1.f, 0.f, 0.f, 90.f}));
+            },
+            [&solid] {
+                QVector<int> shown;
+                for (const auto& point : solid.item->track())
+                    shown << (point.position().y() == 1.f ? int(point.position().x()) : -1);
+                return shown;
+            },
+            [&solid](int length) { solid.item->setData(12, length); });
+        QVERIFY2(complaint.isEmpty(), qPrintable("3-D " + complaint));
     }
 
     void scatter3DPointsAndSettings()

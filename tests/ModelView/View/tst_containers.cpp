@@ -217,11 +217,24 @@ private slots:
         auto* item = fixture.containerItem<DataContainerItem>(ResourceType::Data);
         auto container = std::make_unique<DataContainer>(item, nullptr);
         container->initSettings();
+        // Before a container places them (and with no container of the kind
+        // at all) the windows stay hidden in their owner, the settings
+        // window, also when it is shown.
         QWidget owner;
+        owner.show();
         DataResource a(dataItem(fixture, "P", "A"), &owner);
         DataResource b(dataItem(fixture, "P", "B"), &owner);
         a.initSettings();
         b.initSettings();
+        QVERIFY(a.item()->isVisible());
+        QVERIFY(!a.widget()->isVisible());
+        a.handleVisibleChanged(true);
+        QVERIFY(!a.widget()->isVisible());
+        QWidget laterShown;
+        DataResource c(dataItem(fixture, "P", "C"), &laterShown);
+        c.initSettings();
+        laterShown.show();
+        QVERIFY(!c.widget()->isVisible());
         container->addResource(&a);
         container->addResource(&b);
         QCOMPARE(container->tabWidget()->count(), 2);
@@ -657,6 +670,48 @@ private slots:
         QCOMPARE(told.size(), 2);
         QVERIFY(told.at(0).startsWith("The map picture cannot be read"));
         QVERIFY(told.at(1).startsWith("The map picture is too large"));
+    }
+
+    // A layout whose map no longer reads only logs it while it loads; a modal
+    // box there would run an event loop in the middle of loading. The user's
+    // own choice of a file that does not read is answered with the box.
+    void unreadableMapOfALoadedLayoutIsOnlyLogged()
+    {
+        ViewFixture fixture("MapGone");
+        auto* item = fixture.containerItem<ScatterContainerItem>(ResourceType::Scatter);
+        item->setData(ScatterContainerItem::MapFilePathColumn, ZPathLocal::kPicture + "/gone.png");
+        item->setData(ScatterContainerItem::UseMapColumn, true);
+        fixture.saveAndReload();
+        item = fixture.containerItem<ScatterContainerItem>(ResourceType::Scatter);
+
+        QStringList told;
+        ZMessageManager::showOnMessageBox_ = [&told](const QString& text) { told << text; };
+        ScatterContainer container(item, nullptr);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("set map file failed$"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("The map picture cannot be read: .*gone.png$"));
+        container.initSettings();
+        QCOMPARE(told.size(), 0);
+        QVERIFY(container.mapPicture().isNull());
+        QVERIFY(container.mapButton()->isEnabled());
+
+        const QString notPicture = ZPathLocal::kPicture + "/notes.png";
+        QFile text(notPicture);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture");
+        text.close();
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("set map file failed$"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("The map picture cannot be read: .*notes.png$"));
+        {
+            DialogAnswerer<QFileDialog> choose([notPicture](QFileDialog* dialog) {
+                dialog->selectFile(notPicture);
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            container.mapButton()->click();
+            QCOMPARE(choose.seen(), 1);
+        }
+        ZMessageManager::showOnMessageBox_ = nullptr;
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told.first().startsWith("The map picture cannot be read"));
     }
 
     void useMapWithoutAFileAsksForOne()

@@ -1,5 +1,7 @@
 #include "ModelView/Model/Container/chartcontaineritem.h"
 
+#include "ModelView/Model/Resource/baseresourceitem.h"
+
 ChartContainerItem::ChartContainerItem(Data* data, BaseModel* model)
     : BaseContainerItem(data, model)
     , chartData_(data)
@@ -25,4 +27,26 @@ bool ChartContainerItem::updateData(int column, const QVariant& value)
     if (column != SeriesWidgetWidthColumn)
         return BaseContainerItem::updateData(column, value);
     return write(chartData_->seriesWidgetWidth, value.toInt());
+}
+
+void ChartContainerItem::shareLength(int* field, int resourceColumn)
+{
+    sharedLength_ = field;
+    resourceLengthColumn_ = resourceColumn;
+}
+
+bool ChartContainerItem::writeSharedLength(int length)
+{
+    if (!sharedLength_ || !write(*sharedLength_, length))
+        return false;
+    const QList<BaseResourceItem*> resources = resourceItems();
+    for (BaseResourceItem* resource : resources)
+        resource->setData(resourceLengthColumn_, length);
+    return true;
+}
+
+void ChartContainerItem::handleResourceItemAdded(BaseResourceItem* item)
+{
+    if (sharedLength_)
+        item->setData(resourceLengthColumn_, read(*sharedLength_));
 }

@@ -1,7 +1,5 @@
 #include "ModelView/Model/Container/linecontaineritem.h"
 
-#include "ModelView/Model/Resource/baseresourceitem.h"
-
 namespace {
 constexpr int kResourceLengthColumn = 8;
 }
@@ -11,6 +9,7 @@ LineContainerItem::LineContainerItem(Data* data, BaseModel* model)
     , lineData_(data)
 {
     resourceType_ = ResourceType::Line;
+    shareLength(&lineData_->points, kResourceLengthColumn);
 }
 
 QVariant LineContainerItem::data(int column, int role) const
@@ -44,15 +43,8 @@ int LineContainerItem::columns() const
 bool LineContainerItem::updateData(int column, const QVariant& value)
 {
     switch (column) {
-    case PointsColumn: {
-        const int points = value.toInt();
-        if (!write(lineData_->points, points))
-            return false;
-        const QList<BaseResourceItem*> resources = resourceItems();
-        for (BaseResourceItem* resource : resources)
-            resource->setData(kResourceLengthColumn, points);
-        return true;
-    }
+    case PointsColumn:
+        return writeSharedLength(value.toInt());
     case YMinColumn:
         return writeDouble(lineData_->yMin, value.toDouble());
     case YMaxColumn:
@@ -64,9 +56,4 @@ bool LineContainerItem::updateData(int column, const QVariant& value)
     default:
         return column <= SeriesWidgetWidthColumn && ChartContainerItem::updateData(column, value);
     }
-}
-
-void LineContainerItem::handleResourceItemAdded(BaseResourceItem* item)
-{
-    item->setData(kResourceLengthColumn, read(lineData_->points));
 }

@@ -25,9 +25,8 @@ public:
 
     QVariant data(int column, int role) const override;
     int columns() const override;
+    // Points is shared: every line keeps as many values as the chart shows.
     bool updateData(int column, const QVariant& value) override;
-    // The resource keeps as many values as the chart shows.
-    void handleResourceItemAdded(BaseResourceItem* item) override;
 
 private:
     Data* lineData_;

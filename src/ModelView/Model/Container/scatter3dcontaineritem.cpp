@@ -1,7 +1,5 @@
 #include "ModelView/Model/Container/scatter3dcontaineritem.h"
 
-#include "ModelView/Model/Resource/baseresourceitem.h"
-
 namespace {
 constexpr int kResourceTrackLengthColumn = 12;
 }
@@ -11,6 +9,7 @@ Scatter3DContainerItem::Scatter3DContainerItem(Data* data, BaseModel* model)
     , scatter3DData_(data)
 {
     resourceType_ = ResourceType::Scatter3D;
+    shareLength(&scatter3DData_->trackLength, kResourceTrackLengthColumn);
 }
 
 QVariant Scatter3DContainerItem::data(int column, int role) const
@@ -74,21 +73,9 @@ bool Scatter3DContainerItem::updateData(int column, const QVariant& value)
         return write(d.yGrids, value.toInt());
     case ZGridsColumn:
         return write(d.zGrids, value.toInt());
-    case TrackLengthColumn: {
-        const int length = value.toInt();
-        if (!write(d.trackLength, length))
-            return false;
-        const QList<BaseResourceItem*> resources = resourceItems();
-        for (BaseResourceItem* resource : resources)
-            resource->setData(kResourceTrackLengthColumn, length);
-        return true;
-    }
+    case TrackLengthColumn:
+        return writeSharedLength(value.toInt());
     default:
         return column <= SeriesWidgetWidthColumn && ChartContainerItem::updateData(column, value);
     }
-}
-
-void Scatter3DContainerItem::handleResourceItemAdded(BaseResourceItem* item)
-{
-    item->setData(kResourceTrackLengthColumn, read(scatter3DData_->trackLength));
 }

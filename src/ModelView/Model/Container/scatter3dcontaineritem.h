@@ -40,8 +40,8 @@ public:
 
     QVariant data(int column, int role) const override;
     int columns() const override;
+    // TrackLength is shared: every resource keeps a track that long.
     bool updateData(int column, const QVariant& value) override;
-    void handleResourceItemAdded(BaseResourceItem* item) override;
 
 private:
     Data* scatter3DData_;

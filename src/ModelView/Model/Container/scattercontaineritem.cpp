@@ -1,7 +1,5 @@
 #include "ModelView/Model/Container/scattercontaineritem.h"
 
-#include "ModelView/Model/Resource/baseresourceitem.h"
-
 namespace {
 constexpr int kResourceTrackLengthColumn = 16;
 }
@@ -11,6 +9,7 @@ ScatterContainerItem::ScatterContainerItem(Data* data, BaseModel* model)
     , scatterData_(data)
 {
     resourceType_ = ResourceType::Scatter;
+    shareLength(&scatterData_->trackLength, kResourceTrackLengthColumn);
 }
 
 QVariant ScatterContainerItem::data(int column, int role) const
@@ -90,21 +89,9 @@ bool ScatterContainerItem::updateData(int column, const QVariant& value)
         return writeDouble(d.mapYMax, value.toDouble());
     case MapFilePathColumn:
         return write(d.mapFilePath, value.toString());
-    case TrackLengthColumn: {
-        const int length = value.toInt();
-        if (!write(d.trackLength, length))
-            return false;
-        const QList<BaseResourceItem*> resources = resourceItems();
-        for (BaseResourceItem* resource : resources)
-            resource->setData(kResourceTrackLengthColumn, length);
-        return true;
-    }
+    case TrackLengthColumn:
+        return writeSharedLength(value.toInt());
     default:
         return column <= SeriesWidgetWidthColumn && ChartContainerItem::updateData(column, value);
     }
-}
-
-void ScatterContainerItem::handleResourceItemAdded(BaseResourceItem* item)
-{
-    item->setData(kResourceTrackLengthColumn, read(scatterData_->trackLength));
 }

@@ -48,8 +48,8 @@ public:
 
     QVariant data(int column, int role) const override;
     int columns() const override;
+    // TrackLength is shared: every resource keeps a track that long.
     bool updateData(int column, const QVariant& value) override;
-    void handleResourceItemAdded(BaseResourceItem* item) override;
 
 private:
     Data* scatterData_;

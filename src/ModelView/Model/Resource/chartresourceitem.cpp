@@ -15,6 +15,11 @@ QVariant ChartResourceItem::data(int column, int role) const
     return color().name();
 }
 
+QQuaternion ChartResourceItem::viewRotation(const QVector3D& angles)
+{
+    return QQuaternion::fromEulerAngles(-angles.y(), angles.z() - 90.f, -angles.x());
+}
+
 int ChartResourceItem::columns() const
 {
     return 6;

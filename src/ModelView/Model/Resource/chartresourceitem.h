@@ -3,6 +3,8 @@
 #include "ModelView/Model/Resource/baseresourceitem.h"
 
 #include <QColor>
+#include <QQuaternion>
+#include <QVector3D>
 
 // Common base of the chart kinds: the colour column after the common ones.
 class ChartResourceItem : public BaseResourceItem
@@ -24,6 +26,12 @@ public:
     bool updateData(int column, const QVariant& value) override;
 
     QColor color() const;
+
+    // How the 3-D views turn a model at Euler angles in degrees (x roll,
+    // y pitch, z yaw; the views draw z vertically): roll about the view's
+    // depth axis, then pitch, then yaw about the vertical axis, so that
+    // (0, 0, 90) is the model as its mesh lies.
+    static QQuaternion viewRotation(const QVector3D& angles);
 
 private:
     Data* chartData_;

@@ -44,7 +44,7 @@ bool LineResourceItem::updateData(int column, const QVariant& value)
             values_.erase(values_.begin(), values_.begin() + (values_.size() - keep + 1));
         values_.append(d);
         setUpdated(true);
-        if (sameDouble(value_, d))
+        if (qFuzzyCompare(value_, d))
             return false;
         value_ = d;
         return true;

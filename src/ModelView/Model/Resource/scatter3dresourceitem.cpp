@@ -2,8 +2,6 @@
 
 #include "common/zlog.h"
 
-#include <QQuaternion>
-
 #include <cmath>
 
 Scatter3DResourceItem::Scatter3DResourceItem(Data* data, BaseModel* model)
@@ -63,12 +61,9 @@ bool Scatter3DResourceItem::updateData(int column, const QVariant& value)
         const Scatter3DValue v = value.value<Scatter3DValue>();
         // The view's vertical axis carries the value's z.
         const QtDataVisualization::QScatterDataItem point(
-            QVector3D(v.px, v.pz, v.py), QQuaternion::fromEulerAngles(-v.ey, v.ez - 90.f, -v.ex));
+            QVector3D(v.px, v.pz, v.py), viewRotation(QVector3D(v.ex, v.ey, v.ez)));
         QMutexLocker locker(&valueMutex_);
-        track_.append(point);
-        const int keep = qMax(0, d.trackLength);
-        if (track_.size() > keep)
-            track_.erase(track_.begin(), track_.begin() + (track_.size() - keep));
+        track_.append(point, d.trackLength);
         setUpdated(true);
         const bool same = v.px == value_.px && v.py == value_.py && v.pz == value_.pz && v.ex == value_.ex
             && v.ey == value_.ey && v.ez == value_.ez;
@@ -114,5 +109,6 @@ Scatter3DValue Scatter3DResourceItem::value() const
 
 Scatter3DResourceItem::Track Scatter3DResourceItem::track() const
 {
-    return read(track_);
+    QMutexLocker locker(&valueMutex_);
+    return track_.points();
 }

@@ -2,6 +2,7 @@
 
 #include "ModelView/Model/Resource/chartresourceitem.h"
 #include "ModelView/Model/Resource/scatter3dvalue.h"
+#include "ModelView/Model/Resource/trackbuffer.h"
 
 #include <QVector>
 #include <QtDataVisualization/QScatterDataItem>
@@ -55,5 +56,5 @@ public:
 private:
     Data* scatter3DData_;
     Scatter3DValue value_;
-    Track track_;
+    TrackBuffer<QtDataVisualization::QScatterDataItem> track_;
 };

@@ -58,12 +58,9 @@ bool ScatterResourceItem::updateData(int column, const QVariant& value)
             return false;
         const ScatterValue v = value.value<ScatterValue>();
         QMutexLocker locker(&valueMutex_);
-        track_.append(QPointF(v.px, v.py));
-        const int keep = qMax(0, d.trackLength);
-        if (track_.size() > keep)
-            track_.erase(track_.begin(), track_.begin() + (track_.size() - keep));
+        track_.append(QPointF(v.px, v.py), d.trackLength);
         setUpdated(true);
-        if (sameFloat(value_.px, v.px) && sameFloat(value_.py, v.py) && sameFloat(value_.ez, v.ez))
+        if (qFuzzyCompare(value_.px, v.px) && qFuzzyCompare(value_.py, v.py) && qFuzzyCompare(value_.ez, v.ez))
             return false;
         value_ = v;
         return true;
@@ -107,7 +104,8 @@ ScatterValue ScatterResourceItem::value() const
 
 QVector<QPointF> ScatterResourceItem::track() const
 {
-    return read(track_);
+    QMutexLocker locker(&valueMutex_);
+    return track_.points();
 }
 
 void ScatterResourceItem::setUseMarkerFile(const QString& path)

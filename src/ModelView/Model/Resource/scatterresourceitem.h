@@ -2,6 +2,7 @@
 
 #include "ModelView/Model/Resource/chartresourceitem.h"
 #include "ModelView/Model/Resource/scattervalue.h"
+#include "ModelView/Model/Resource/trackbuffer.h"
 
 #include <QPointF>
 #include <QVector>
@@ -57,5 +58,5 @@ public:
 private:
     Data* scatterData_;
     ScatterValue value_;
-    QVector<QPointF> track_;
+    TrackBuffer<QPointF> track_;
 };

@@ -194,8 +194,7 @@ bool BaseContainer::saveScreenShot(const QImage& image, int quality)
     if (image.isNull() || !writer.write(image)) {
         const QString reason = image.isNull() ? QStringLiteral("empty picture") : writer.errorString();
         zWarning().noquote() << "screenshot save failed:" << fileName << reason;
-        if (ZMessageManager::showOnMessageBox_)
-            ZMessageManager::showOnMessageBox_(tr("Screenshot save failed: %1").arg(fileName));
+        ZMessageManager::showMessageBox(tr("Screenshot save failed: %1").arg(fileName));
         return false;
     }
     openPath(QUrl::fromLocalFile(folder).toString());

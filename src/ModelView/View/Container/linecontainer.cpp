@@ -15,8 +15,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 using namespace QtCharts;
 
 LineContainer::LineContainer(LineContainerItem* item, QWidget* parent)
@@ -59,7 +57,7 @@ LineContainer::LineContainer(LineContainerItem* item, QWidget* parent)
 void LineContainer::handleXRangeChanged(qreal min, qreal max)
 {
     const int points = item_->data(LineContainerItem::PointsColumn, Qt::DisplayRole).toInt();
-    const bool samePoints = std::abs(max - points) * 1000000000000. <= qMin(std::abs(max), std::abs(double(points)));
+    const bool samePoints = qFuzzyCompare(max, double(points));
     double value;
     if (min == 0 && samePoints)
         value = max;

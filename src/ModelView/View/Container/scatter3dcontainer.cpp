@@ -64,20 +64,17 @@ Scatter3DContainer::Scatter3DContainer(Scatter3DContainerItem* item, QWidget* pa
 
     connect(trackLengthBox_, &QSpinBox::editingFinished, this,
             [this] { item_->setData(Scatter3DContainerItem::TrackLengthColumn, trackLengthBox_->value()); });
-    connect(showMarkerBox_, &QCheckBox::clicked, this, [this](bool checked) {
+    const auto forEachScatter = [this](void (Scatter3DResource::*setter)(bool), bool checked) {
         const QList<BaseResource*> resources = resources_;
         for (BaseResource* resource : resources) {
             if (auto* scatter = qobject_cast<Scatter3DResource*>(resource))
-                scatter->setShowMarker(checked);
+                (scatter->*setter)(checked);
         }
-    });
-    connect(showTrackBox_, &QCheckBox::clicked, this, [this](bool checked) {
-        const QList<BaseResource*> resources = resources_;
-        for (BaseResource* resource : resources) {
-            if (auto* scatter = qobject_cast<Scatter3DResource*>(resource))
-                scatter->setShowScatterTrack(checked);
-        }
-    });
+    };
+    connect(showMarkerBox_, &QCheckBox::clicked, this,
+            [forEachScatter](bool checked) { forEachScatter(&Scatter3DResource::setShowMarker, checked); });
+    connect(showTrackBox_, &QCheckBox::clicked, this,
+            [forEachScatter](bool checked) { forEachScatter(&Scatter3DResource::setShowScatterTrack, checked); });
 }
 
 void Scatter3DContainer::applyAxisRange(QValue3DAxis* (Q3DScatter::*axisOf)() const, int minColumn, int maxColumn)

@@ -394,7 +394,10 @@ bool ScatterContainer::setMapFile(const QString& path)
             ? tr("The map picture is too large (at most %1 pixels): %2").arg(kMaximumMapPixels).arg(path)
             : tr("The map picture cannot be read: %1").arg(path);
         zWarning().noquote() << reason;
-        if (ZMessageManager::showOnMessageBox_)
+        // A layout being loaded is only logged: a modal box would run an
+        // event loop in the middle of loading. The user's own choice is
+        // answered with the box.
+        if (isInitFinished() && ZMessageManager::showOnMessageBox_)
             ZMessageManager::showOnMessageBox_(reason);
         return false;
     }

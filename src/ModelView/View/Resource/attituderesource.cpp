@@ -22,11 +22,6 @@ AttitudeResource::~AttitudeResource()
     delete custom3DItem_.data();
 }
 
-QQuaternion AttitudeResource::rotationOf(const QVector3D& angles)
-{
-    return QQuaternion::fromEulerAngles(-angles.y(), angles.z() - 90.f, -angles.x());
-}
-
 void AttitudeResource::updateSetting(int column)
 {
     if (column <= ChartResourceItem::ColorColumn)
@@ -47,7 +42,7 @@ void AttitudeResource::handleColorChanged(const QColor& color)
 
 void AttitudeResource::handleDataChanged()
 {
-    const QQuaternion rotation = rotationOf(attitudeItem_->value());
+    const QQuaternion rotation = ChartResourceItem::viewRotation(attitudeItem_->value());
     handOverToGui([this, rotation] {
         const QQuaternion current = custom3DItem_->rotation();
         if (current.scalar() == rotation.scalar() && current.x() == rotation.x() && current.y() == rotation.y()

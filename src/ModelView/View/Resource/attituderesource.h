@@ -24,11 +24,6 @@ public:
     void handleDataChanged() override;
     void handleColorChanged(const QColor& color) override;
 
-    // The rotation of the angles (degrees): roll about the view's depth axis,
-    // then pitch, then yaw about the vertical axis, so that (0, 0, 90) is the
-    // model as its mesh lies.
-    static QQuaternion rotationOf(const QVector3D& angles);
-
 private:
     AttitudeResourceItem* attitudeItem_;
     QPointer<QtDataVisualization::QCustom3DItem> custom3DItem_;

@@ -23,6 +23,9 @@ DataResource::DataResource(DataResourceItem* item, QWidget* parent)
     }
     scrollArea_->setWidget(dataWidget_);
     scrollArea_->setWidgetResizable(true);
+    // Shown only once a container places it; until then it must not appear
+    // over its parent when that is shown.
+    scrollArea_->hide();
 }
 
 DataResource::~DataResource()
@@ -51,11 +54,12 @@ void DataResource::handleVisibleChanged(bool visible)
         scrollArea_->hide();
         return;
     }
-    // Shown only where it has a place: not as a window of its own, and not
-    // over the current page when it is a tab that is not selected (the tab
-    // shows it when it is selected).
+    // Shown only where it has a place: not as a window of its own, not
+    // before a container placed it (or after it took it back), and not over
+    // the current page when it is a tab that is not selected (the tab shows
+    // it when it is selected).
     QWidget* parent = scrollArea_->parentWidget();
-    if (!parent)
+    if (!parent || parent == this->parent())
         return;
     auto* stack = qobject_cast<QStackedWidget*>(parent);
     if (stack && stack->currentWidget() != scrollArea_)

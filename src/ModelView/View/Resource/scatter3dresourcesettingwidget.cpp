@@ -51,6 +51,9 @@ Scatter3DResourceSettingWidget::Scatter3DResourceSettingWidget(Scatter3DResource
 
 void Scatter3DResourceSettingWidget::updateUi(int column)
 {
+    // The live value changes with every position and shows nowhere here.
+    if (column == Scatter3DResourceItem::ValueColumn)
+        return;
     const QVariant value = scatter3DItem_->data(column, Qt::DisplayRole);
     switch (column) {
     case Scatter3DResourceItem::ShowMarkerColumn:

@@ -161,7 +161,7 @@ void ScatterResource::updateMarker(MarkerType2D type, int size, const QString& f
 
 void ScatterResource::updateYaw(double degrees)
 {
-    if (std::abs(degrees - lastYaw_) * 1000000000000. <= qMin(std::abs(degrees), std::abs(lastYaw_)))
+    if (qFuzzyCompare(degrees, lastYaw_))
         return;
     lastYaw_ = degrees;
     const double size = scatterItem_->data(ScatterResourceItem::MarkerSizeColumn, Qt::DisplayRole).toInt();

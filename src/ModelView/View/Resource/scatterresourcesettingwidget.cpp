@@ -79,6 +79,9 @@ void ScatterResourceSettingWidget::handleMarkerTypeActivated(int index)
 
 void ScatterResourceSettingWidget::updateUi(int column)
 {
+    // The live value changes with every position and shows nowhere here.
+    if (column == ScatterResourceItem::ValueColumn)
+        return;
     const QVariant value = scatterItem_->data(column, Qt::DisplayRole);
     switch (column) {
     case ScatterResourceItem::ShowMarkerColumn:

@@ -49,8 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QObject::connect(&replayer, &ReplayCharger::replayFinished, [&] { finished = true; });
     for (qint64 pass = 0; !finished && pass <= header.frameCount; ++pass)
         replayer.readData();
-    if (!finished || sent != header.frameCount)
-        ZFuzz::fail(QStringLiteral("%1 of %2 chunks played, finished: %3").arg(sent).arg(header.frameCount).arg(finished));
+    // The position is reported at most once a pass (and less often while
+    // passes follow each other closely), always at the end.
+    if (!finished || sent < 1 || sent > header.frameCount)
+        ZFuzz::fail(
+            QStringLiteral("%1 reports for %2 chunks, finished: %3").arg(sent).arg(header.frameCount).arg(finished));
 
     for (const qlonglong ms : {header.durationMs / 2, qlonglong(-1), header.durationMs + 1, qlonglong(0)}) {
         replayer.jumpTo(ms);

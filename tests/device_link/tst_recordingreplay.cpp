@@ -6,6 +6,7 @@
 #include "ModelView/View/currentmodelmanager.h"
 #include "common/zpathlocal.h"
 #include "common/zthreadmanager.h"
+#include "device_link/protocol/protocoldataprocessor.h"
 #include "device_link/protocol/protocolframeextraction.h"
 #include "device_link/recording/recordingcharger.h"
 #include "device_link/recording/replaycharger.h"
@@ -146,6 +147,18 @@ private slots:
         replayer_->finishReplay();
         replayer_->deleteLater();
         settle();
+        // No frame may still be on its way to the decoder when it goes: it
+        // leaves the registry, the extraction ends its pass and the processor
+        // hands out what was queued.
+        decoder_->setIsUsingForRead(false);
+        ZThreadManager::runInThread(ZThreadManager::kThreadFrameExtraction, [] {}, ZThreadManager::kRunBlocking);
+        ZThreadManager::runInThread(
+            ZThreadManager::kThreadDataProcessing,
+            [] {
+                if (ProtocolDataProcessor::me)
+                    ProtocolDataProcessor::me->handleData();
+            },
+            ZThreadManager::kRunBlocking);
         decoder_.reset();
         QVERIFY(replayScratchDirs().isEmpty());
     }
@@ -356,9 +369,10 @@ private slots:
         readInterval();
         QCOMPARE(interval, 100000); // (1000 - 0) / 0.01
 
-        // A jump while playing sends at once, chunks of one time together.
+        // A jump while playing sends at once, chunks of one time together,
+        // and reports their time once.
         inReplayThread([this] { replayer_->jumpTo(1000); });
-        QTRY_COMPARE(ms_, (QList<qint64>{0, 1000, 1000}));
+        QTRY_COMPARE(ms_, (QList<qint64>{0, 1000}));
         QTRY_COMPARE(decoder_->frames(), (QList<QByteArray>{frame(0), frame(1), frame(2)}));
         readInterval();
         QCOMPARE(interval, 200000); // (3000 - 1000) / 0.01
@@ -369,7 +383,7 @@ private slots:
         inReplayThread([this] { replayer_->jumpTo(3000); });
         settle();
         QCOMPARE(replayer_->currentIndex(), qint64(3));
-        QCOMPARE(ms_.size(), 3);
+        QCOMPARE(ms_.size(), 2);
         QVERIFY(!replayer_->isPlaying());
 
         // The last chunk ends the file: rewound, stopped, told once.
@@ -386,8 +400,51 @@ private slots:
         ms_.clear();
         replayer_->setStatus(true);
         QTRY_COMPARE(finished_, 2);
-        QCOMPARE(ms_, (QList<qint64>{0, 1000, 1000, 3000}));
+        QCOMPARE(ms_, (QList<qint64>{0, 1000, 3000}));
         QTRY_COMPARE(decoder_->frames().size(), 8);
+    }
+
+    // Chunks a millisecond apart at the highest speed leave no wait between
+    // the passes: the position is reported far less often than a chunk goes
+    // out, yet every byte is delivered and the last report is the end.
+    void densePlayDoesNotFloodThePosition()
+    {
+        constexpr int kChunks = 5000;
+        QList<Chunk> chunks;
+        QList<QByteArray> frames;
+        for (int i = 0; i < kChunks; ++i) {
+            chunks.append({qint64(i) + i / 7, frame(i)});
+            frames << frame(i);
+        }
+        const qint64 endMs = chunks.last().ms;
+        QVERIFY(replayer_->startReplay(writeFile("dense.dat", recfile::build(chunks))));
+        replayer_->setPlayRatio(ReplayCharger::kMaxRatio);
+        replayer_->setStatus(true);
+        QTRY_COMPARE_WITH_TIMEOUT(finished_, 1, 30000);
+        settle();
+        QVERIFY2(ms_.size() < kChunks / 5, qPrintable(QString::number(ms_.size())));
+        QCOMPARE(ms_.first(), qint64(0));
+        QCOMPARE(ms_.last(), endMs);
+        for (int i = 1; i < ms_.size(); ++i)
+            QVERIFY(ms_.at(i) > ms_.at(i - 1));
+        QTRY_COMPARE(decoder_->frames().size(), kChunks);
+        QCOMPARE(decoder_->frames(), frames);
+
+        // A pause reports the exact time of the last chunk sent.
+        replayer_->setPlayRatio(1);
+        ms_.clear();
+        replayer_->setStatus(true);
+        QTRY_VERIFY(ms_.size() >= 2);
+        replayer_->setStatus(false);
+        settle();
+        QCOMPARE(finished_, 1);
+        const qint64 next = replayer_->currentIndex();
+        QVERIFY(next > 0);
+        QCOMPARE(ms_.last(), chunks.at(int(next - 1)).ms);
+        // Everything sent before the pause arrives (and nothing is left in
+        // flight for the next test).
+        QTRY_COMPARE(decoder_->frames().size(), kChunks + int(next));
+        QCOMPARE(decoder_->frames().last(), frames.at(int(next - 1)));
     }
 
     void jumpsToTheRecordOfATime_data()

@@ -150,6 +150,33 @@ private slots:
         QVERIFY(arrived.wait(3000));
     }
 
+    // Deleting an open port (the terminal window does so) closes it while the
+    // port is still whole: the listeners hear the closing from a ZSerialPort
+    // and the device sees its line go.
+    void deletingAnOpenPortClosesItWhole()
+    {
+        VirtualSerialDevice device;
+        auto* port = new ZSerialPort;
+        port->setPortName(device.portPath());
+        QVERIFY(port->open(1));
+
+        QObject listener;
+        QList<bool> heard;
+        bool senderWhole = true;
+        QObject::connect(port, &ZSerialPort::statusChanged, &listener, [&](bool isOpen) {
+            heard << isOpen;
+            // Within QSerialPort's destructor the object would already
+            // answer as a plain QSerialPort.
+            senderWhole = senderWhole && port->metaObject() == &ZSerialPort::staticMetaObject;
+        });
+        delete port;
+        QCOMPARE(heard, QList<bool>{false});
+        QVERIFY(senderWhole);
+        // The device still lives and takes writes; nothing is left reading.
+        QVERIFY(device.write("after"));
+        QCoreApplication::processEvents();
+    }
+
     void failedOpenReportsAndStaysClosed()
     {
         ZSerialPort port;

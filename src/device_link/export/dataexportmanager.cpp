@@ -31,12 +31,6 @@ QString freeFileName(const QString& fileName)
     }
 }
 
-void tellUser(const QString& message)
-{
-    if (ZMessageManager::showOnMessageBox_)
-        ZMessageManager::showOnMessageBox_(message);
-}
-
 } // namespace
 
 DataExportManager* DataExportManager::instance()
@@ -101,8 +95,8 @@ void DataExportManager::start()
             delete document;
             locker.unlock();
             zCritical().noquote() << fileName_ << "export start failed:" << error;
-            tellUser(QCoreApplication::translate("DataExportManager", "The data export could not start: %1")
-                         .arg(error));
+            ZMessageManager::showMessageBox(
+                QCoreApplication::translate("DataExportManager", "The data export could not start: %1").arg(error));
             return;
         }
         document_ = document;
@@ -143,15 +137,16 @@ void DataExportManager::finish(bool openFolder)
     zCritical().noquote() << fileName + " save failed";
     if (kept) {
         zCritical().noquote() << "reason:" << error << "- the exported rows are kept in" << staging;
-        tellUser(QCoreApplication::translate("DataExportManager",
-                                             "Saving the exported data to %1 failed: %2\nThe exported rows are "
-                                             "kept in %3")
-                     .arg(fileName, error, staging));
+        ZMessageManager::showMessageBox(
+            QCoreApplication::translate("DataExportManager",
+                                        "Saving the exported data to %1 failed: %2\nThe exported rows are kept in %3")
+                .arg(fileName, error, staging));
     } else {
         zCritical().noquote() << "reason:" << error << "- the exported rows are lost";
-        tellUser(QCoreApplication::translate("DataExportManager",
-                                             "Saving the exported data to %1 failed: %2\nThe exported rows are lost.")
-                     .arg(fileName, error));
+        ZMessageManager::showMessageBox(
+            QCoreApplication::translate("DataExportManager",
+                                        "Saving the exported data to %1 failed: %2\nThe exported rows are lost.")
+                .arg(fileName, error));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "common/hidedfeature.h"
 #include "common/zalgo.h"
 #include "common/zlog.h"
+#include "common/zmessagehandler.h"
 
 #include <QMutexLocker>
 #include <QSettings>
@@ -112,10 +113,9 @@ namespace {
 template <typename Byte>
 void fillCheckSum32(Byte (&frame)[32])
 {
-    quint64 sum = 0;
-    for (int i = 0; i < 31; ++i)
-        sum += static_cast<quint8>(frame[i]);
-    zDebug() << "std::accumulate:" << sum;
+    const quint64 sum = ZAlgo::getCheckSum(frame, 31);
+    if (ZMessageHandler::isDebugOutputEnabled())
+        zDebug() << "std::accumulate:" << sum;
     frame[31] = static_cast<Byte>(sum & 0xFF);
 }
 } // namespace

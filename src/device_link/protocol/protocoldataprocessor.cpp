@@ -4,25 +4,11 @@
 #include "common/zthreadmanager.h"
 #include "device_link/protocol/protocolbase.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QTimerEvent>
 
 #include <exception>
 
 ProtocolDataProcessor* ProtocolDataProcessor::me = nullptr;
-
-namespace {
-
-bool inGuiThread()
-{
-    const QThread* gui = ZThreadManager::me ? ZThreadManager::me->threadOf(ZThreadManager::kThreadGui)
-                                            : (QCoreApplication::instance() ? QCoreApplication::instance()->thread()
-                                                                            : nullptr);
-    return QThread::currentThread() == gui;
-}
-
-} // namespace
 
 ProtocolDataProcessor* ProtocolDataProcessor::createInstance(QObject* parent)
 {
@@ -67,7 +53,7 @@ void ProtocolDataProcessor::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != timerId_)
         return;
-    if (inGuiThread())
+    if (ZThreadManager::isGuiThread())
         zDebug() << "ProtocolDataProcessor shouldn't be in gui thread";
     handleData();
 }

@@ -4,9 +4,7 @@
 #include "common/zthreadmanager.h"
 #include "device_link/protocol/protocolbase.h"
 
-#include <QCoreApplication>
 #include <QMutexLocker>
-#include <QThread>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -15,14 +13,6 @@
 ProtocolFrameExtraction* ProtocolFrameExtraction::me = nullptr;
 
 namespace {
-
-bool inGuiThread()
-{
-    const QThread* gui = ZThreadManager::me ? ZThreadManager::me->threadOf(ZThreadManager::kThreadGui)
-                                            : (QCoreApplication::instance() ? QCoreApplication::instance()->thread()
-                                                                            : nullptr);
-    return QThread::currentThread() == gui;
-}
 
 // First position at or after from where needle starts in data; -1 if none.
 int findBytes(const char* data, int size, int from, const char* needle, int needleSize)
@@ -82,7 +72,7 @@ void ProtocolFrameExtraction::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != timerId_ || !isEnabled_.load(std::memory_order_relaxed))
         return;
-    if (inGuiThread())
+    if (ZThreadManager::isGuiThread())
         zDebug() << "ProtocolFrameExtraction shouldn't be in gui thread";
     handleData();
 }

@@ -361,6 +361,17 @@ void ReplayCharger::haltClock()
 {
     playClock_->stop();
     playing_.store(false);
+    hasUnreportedMs_ = false;
+}
+
+void ReplayCharger::reportPosition()
+{
+    if (!hasUnreportedMs_)
+        return;
+    hasUnreportedMs_ = false;
+    reportNextPass_ = false;
+    lastReport_.start();
+    emit msChanged(unreportedMs_);
 }
 
 void ReplayCharger::stopClock()
@@ -396,6 +407,8 @@ void ReplayCharger::setStatus(bool play)
         return;
     }
     if (!play) {
+        // The position shown stays the exact one of the last chunk sent.
+        reportPosition();
         haltClock();
         return;
     }
@@ -403,6 +416,7 @@ void ReplayCharger::setStatus(bool play)
         return;
     playClock_->start();
     playing_.store(true);
+    reportNextPass_ = true;
     readData();
 }
 
@@ -465,8 +479,16 @@ void ReplayCharger::readData()
     for (const Sent& s : sent) {
         if (!s.chunk.isEmpty() && ProtocolFrameExtraction::me)
             ProtocolFrameExtraction::me->appendNewData(s.chunk);
-        emit msChanged(s.ms);
     }
+    // One report a pass at most, and while the passes follow each other
+    // closely, one every kMsChangedIntervalMs.
+    if (!sent.isEmpty()) {
+        unreportedMs_ = sent.last().ms;
+        hasUnreportedMs_ = true;
+    }
+    if (finished || reportNextPass_ || !lastReport_.isValid() || lastReport_.elapsed() >= kMsChangedIntervalMs
+        || (playClock_->isActive() && playClock_->interval() >= kMsChangedIntervalMs))
+        reportPosition();
     if (finished)
         emit replayFinished();
 }
@@ -533,6 +555,8 @@ void ReplayCharger::jumpTo(qlonglong ms)
         }
         positionAt(result);
     }
+    // The first chunk after the jump reports its time at once.
+    reportNextPass_ = true;
     if (playClock_->isActive())
         readData();
 }

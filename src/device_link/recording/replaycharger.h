@@ -2,6 +2,7 @@
 
 #include "device_link/recording/recordingfileheader.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -69,6 +70,12 @@ public:
     int playInterval() const;
 
     static constexpr qint64 kCopyBlockSize = 1048576;
+    // Least wall time between two msChanged while playing: chunks a few ms
+    // apart at a high speed would otherwise flood the GUI thread with one
+    // report each. The first pass after play and after a jump, the pass
+    // before a wait of this length or more, a pause and the end of the file
+    // always report the exact position.
+    static constexpr qint64 kMsChangedIntervalMs = 15;
     static constexpr double kMinRatio = 0.01;
     static constexpr double kMaxRatio = 100.0;
 
@@ -93,8 +100,10 @@ private:
     qint64 timeOf(qint64 k);
     // Stops the clock in its own thread: at once there, else queued.
     void stopClock();
-    // Stops the clock; own thread only.
+    // Stops the clock and forgets an unreported position; own thread only.
     void haltClock();
+    // Emits msChanged with the last position sent but not yet reported.
+    void reportPosition();
     // Hands a scratch set to the own thread to be closed there.
     void retire(std::unique_ptr<Scratch> scratch);
     bool inOwnThread() const;
@@ -109,6 +118,11 @@ private:
     qint64 currentDataOffset_ = 0;
     std::atomic<double> playRatio_{1.0};
     std::atomic<bool> playing_{false};
+    // msChanged throttling; own thread only.
+    QElapsedTimer lastReport_;
+    qint64 unreportedMs_ = 0;
+    bool hasUnreportedMs_ = false;
+    bool reportNextPass_ = false;
     QString currentBaseFileName_;
     QString errorString_;
 };

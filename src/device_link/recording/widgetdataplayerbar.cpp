@@ -35,11 +35,6 @@ const QString WidgetDataPlayerBar::kReplaySpeedKey = QStringLiteral("ReplaySpeed
 
 namespace {
 
-QIcon generalIcon(EIconGeneral::EIconGeneral id)
-{
-    return ZIconsManager::me ? ZIconsManager::me->icon(id) : QIcon();
-}
-
 ZSerialPort* serialPort()
 {
     return ZUiSerialPortAssistant::me ? ZUiSerialPortAssistant::me->serialPortHandle() : nullptr;
@@ -84,22 +79,22 @@ WidgetDataPlayerBar::WidgetDataPlayerBar(QWidget* parent)
     play_ = new QToolButton(this);
     play_->setCheckable(true);
     play_->setAutoRaise(true);
-    play_->setIcon(generalIcon(EIconGeneral::kPlay));
+    play_->setIcon(ZIconsManager::schemeIcon(EIconGeneral::kPlay));
     play_->setEnabled(false);
 
     slider_ = new SliderWithTag(this);
     slider_->setRange(0, 0);
 
     addStamp_ = new QToolButton(this);
-    addStamp_->setIcon(generalIcon(EIconGeneral::kAddTag));
+    addStamp_->setIcon(ZIconsManager::schemeIcon(EIconGeneral::kAddTag));
     addStamp_->setToolTip(tr("Add Stamp"));
     addStamp_->hide();
 
-    actionRecording_ = new QAction(generalIcon(EIconGeneral::kRecording), tr("Data Recording"), this);
+    actionRecording_ = new QAction(ZIconsManager::schemeIcon(EIconGeneral::kRecording), tr("Data Recording"), this);
     actionRecording_->setCheckable(true);
-    actionReplay_ = new QAction(generalIcon(EIconGeneral::kReplay), tr("Data Replay"), this);
+    actionReplay_ = new QAction(ZIconsManager::schemeIcon(EIconGeneral::kReplay), tr("Data Replay"), this);
     actionReplay_->setCheckable(true);
-    actionExport_ = new QAction(generalIcon(EIconGeneral::kExport), tr("Export Data(Excel)"), this);
+    actionExport_ = new QAction(ZIconsManager::schemeIcon(EIconGeneral::kExport), tr("Export Data(Excel)"), this);
     actionExport_->setCheckable(true);
 
     recorder_ = new RecordingCharger(nullptr);
@@ -132,7 +127,7 @@ WidgetDataPlayerBar::WidgetDataPlayerBar(QWidget* parent)
     });
     emit speed_->editingFinished();
     connect(play_, &QToolButton::toggled, this, [this](bool checked) {
-        play_->setIcon(generalIcon(checked ? EIconGeneral::kPause : EIconGeneral::kPlay));
+        play_->setIcon(ZIconsManager::schemeIcon(checked ? EIconGeneral::kPause : EIconGeneral::kPlay));
     });
     connect(play_, &QToolButton::toggled, replayer_, &ReplayCharger::setStatus, Qt::QueuedConnection);
     connect(replayer_, &ReplayCharger::replayFinished, this, &WidgetDataPlayerBar::handleReplayFinished,
@@ -159,14 +154,6 @@ WidgetDataPlayerBar::~WidgetDataPlayerBar()
         me = nullptr;
 }
 
-void WidgetDataPlayerBar::tellUser(const QString& text) const
-{
-    if (ZMessageManager::showOnMessageBox_)
-        ZMessageManager::showOnMessageBox_(text);
-    else
-        zWarning() << text;
-}
-
 // ---------------------------------------------------------------- recording
 
 void WidgetDataPlayerBar::handleRecordingClicked(bool recording)
@@ -174,7 +161,7 @@ void WidgetDataPlayerBar::handleRecordingClicked(bool recording)
     if (recording) {
         if (!recorder_->startRecording()) {
             actionRecording_->setChecked(false);
-            tellUser(tr("The recording cannot start: %1").arg(recorder_->errorString()));
+            ZMessageManager::showMessageBox(tr("The recording cannot start: %1").arg(recorder_->errorString()));
             return;
         }
         if (ZSerialPort* port = serialPort())
@@ -209,12 +196,14 @@ void WidgetDataPlayerBar::finishRecording()
     for (;;) {
         if (recorder_->finishRecording()) {
             if (recorder_->savedFileName().isEmpty())
-                tellUser(tr("Nothing was recorded: no data arrived from the serial port while recording."));
+                ZMessageManager::showMessageBox(
+                    tr("Nothing was recorded: no data arrived from the serial port while recording."));
             return;
         }
         zCritical() << "Error occurred while saving the recording file";
         if (!recorder_->hasUnsavedData()) {
-            tellUser(tr("The recording could not be saved: %1").arg(recorder_->errorString()));
+            ZMessageManager::showMessageBox(
+                tr("The recording could not be saved: %1").arg(recorder_->errorString()));
             return;
         }
         QMessageBox box(QMessageBox::Critical, tr("Data Recording"),
@@ -262,7 +251,8 @@ void WidgetDataPlayerBar::handleReplayClicked(bool replaying)
     }
     if (!replayer_->startReplay(file)) {
         actionReplay_->setChecked(false);
-        tellUser(tr("%1 cannot be replayed:\n%2").arg(QDir::toNativeSeparators(file), replayer_->errorString()));
+        ZMessageManager::showMessageBox(
+            tr("%1 cannot be replayed:\n%2").arg(QDir::toNativeSeparators(file), replayer_->errorString()));
         return;
     }
 

@@ -76,7 +76,6 @@ private:
     explicit WidgetDataPlayerBar(QWidget* parent);
 
     void finishRecording();
-    void tellUser(const QString& text) const;
 
     QDoubleSpinBox* speed_ = nullptr;
     QLabel* currentTime_ = nullptr;

@@ -37,18 +37,10 @@ WidgetSingleSend::WidgetSingleSend(ZSerialPort* port, const Data& data, QWidget*
     periodBox_->setObjectName(QStringLiteral("periodBox"));
     detailsToggle_->setObjectName(QStringLiteral("detailsToggle"));
 
-    nameButton_->setMinimumWidth(70);
-    hexBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ZTransmitDataWidget::setUpSendControls(nameButton_, hexBox_, timedBox_, periodBox_, detailsToggle_, timer_);
     hexBox_->setChecked(data.hex);
-    timedBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    periodBox_->setRange(1, 100000000);
     periodBox_->setValue(data.period);
-    periodBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    detailsToggle_->setCheckable(true);
-    detailsToggle_->setAutoRaise(true);
-    detailsToggle_->setFixedWidth(12);
     detailsToggle_->setChecked(data.showDetails);
-    timer_->setTimerType(Qt::PreciseTimer);
     new ZHexInputFilter(contentEdit_, [this] { return hexBox_->isChecked(); });
 
     auto* row = new QHBoxLayout;
@@ -65,16 +57,7 @@ WidgetSingleSend::WidgetSingleSend(ZSerialPort* port, const Data& data, QWidget*
     connect(nameButton_, &QPushButton::clicked, this, &WidgetSingleSend::send);
     connect(nameButton_, &ZButtonTextEditable::textEditFinished, this, &WidgetSingleSend::handleNameEdited);
     connect(timer_, &QTimer::timeout, this, &WidgetSingleSend::send);
-    connect(timedBox_, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            timer_->start(periodBox_->value());
-        else
-            timer_->stop();
-    });
-    connect(periodBox_, &QSpinBox::editingFinished, this, [this] {
-        if (timer_->isActive() && timer_->interval() != periodBox_->value())
-            timer_->start(periodBox_->value());
-    });
+    ZTransmitDataWidget::connectTimedSend(timedBox_, periodBox_, timer_);
     connect(detailsToggle_, &QToolButton::toggled, this, &WidgetSingleSend::applyDetails);
     applyDetails(data.showDetails);
 
@@ -155,10 +138,7 @@ void WidgetSingleSend::updateSettings()
 
 void WidgetSingleSend::handleStatusChanged(bool isOpen)
 {
-    if (!isOpen && timedBox_->isCheckable())
-        timedBox_->setChecked(false);
-    nameButton_->setEnabled(isOpen);
-    timedBox_->setEnabled(isOpen);
+    ZTransmitDataWidget::applyPortStatus(isOpen, nameButton_, timedBox_);
 }
 
 void WidgetSingleSend::editName()
@@ -168,14 +148,7 @@ void WidgetSingleSend::editName()
 
 void WidgetSingleSend::send()
 {
-    const QString text = contentEdit_->toPlainText();
-    QByteArray bytes;
-    if (!ZTransmitDataWidget::encodeText(text, hexBox_->isChecked(), &bytes)) {
-        timedBox_->setChecked(false);
-        QMessageBox::warning(this, tr("Error"), ZTransmitDataWidget::hexRefusedMessage(text));
-        return;
-    }
-    port_->write(bytes);
+    ZTransmitDataWidget::sendText(port_, contentEdit_->toPlainText(), hexBox_->isChecked(), timedBox_, this);
 }
 
 void WidgetSingleSend::applyDetails(bool show)

@@ -48,6 +48,12 @@ ZSerialPort::ZSerialPort(QObject* parent)
     });
 }
 
+ZSerialPort::~ZSerialPort()
+{
+    if (isOpen())
+        close();
+}
+
 bool ZSerialPort::open(int count)
 {
     QElapsedTimer elapsed;

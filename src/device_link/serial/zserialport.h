@@ -14,6 +14,10 @@ class ZSerialPort : public QSerialPort
     Q_OBJECT
 public:
     explicit ZSerialPort(QObject* parent = nullptr);
+    // Closes an open port while this object is still whole, so the closing
+    // reaches the status listeners (QSerialPort's own destructor would close
+    // it only after this part is gone).
+    ~ZSerialPort() override;
 
     // A single attempt with an open mode, as QSerialPort has it.
     using QSerialPort::open;

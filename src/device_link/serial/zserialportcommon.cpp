@@ -6,8 +6,7 @@
 
 #include <QPointer>
 
-namespace {
-QStringList toStrings(const QVector<int>& values)
+QStringList ZSerialPortCommon::toStrings(const QVector<int>& values)
 {
     QStringList texts;
     texts.reserve(values.size());
@@ -15,7 +14,6 @@ QStringList toStrings(const QVector<int>& values)
         texts << QString::number(value);
     return texts;
 }
-} // namespace
 
 const QVector<int> ZSerialPortCommon::baudRates = {
     1200,   2400,   4800,    9600,    19200,   38400,   57600,   100000,  115200,

@@ -11,6 +11,9 @@ class ZSerialPortCommon
 public:
     ZSerialPortCommon() = delete;
 
+    // Each value as decimal text, in the same order.
+    static QStringList toStrings(const QVector<int>& values);
+
     // The 18 baud rates offered in the user interface, ascending.
     static const QVector<int> baudRates;
     // The same as decimal text (the terminal's default list).

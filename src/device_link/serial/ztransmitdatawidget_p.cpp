@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -30,17 +29,9 @@ ZTransmitDataWidget_P::ZTransmitDataWidget_P(ZTransmitDataWidget* owner, ZSerial
     periodBox_->setObjectName(QStringLiteral("periodBox"));
     detailsToggle_->setObjectName(QStringLiteral("detailsToggle"));
 
-    sendButton_->setMinimumWidth(70);
-    hexBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ZTransmitDataWidget::setUpSendControls(sendButton_, hexBox_, timedBox_, periodBox_, detailsToggle_, timer_);
     hexBox_->setChecked(true);
-    timedBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    periodBox_->setRange(1, 100000000);
     periodBox_->setValue(10);
-    periodBox_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    detailsToggle_->setCheckable(true);
-    detailsToggle_->setAutoRaise(true);
-    detailsToggle_->setFixedWidth(12);
-    timer_->setTimerType(Qt::PreciseTimer);
 
     auto* layout = new QHBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -52,16 +43,7 @@ ZTransmitDataWidget_P::ZTransmitDataWidget_P(ZTransmitDataWidget* owner, ZSerial
 
     connect(sendButton_, &QPushButton::clicked, this, &ZTransmitDataWidget_P::send);
     connect(timer_, &QTimer::timeout, this, &ZTransmitDataWidget_P::send);
-    connect(timedBox_, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            timer_->start(periodBox_->value());
-        else
-            timer_->stop();
-    });
-    connect(periodBox_, &QSpinBox::editingFinished, this, [this] {
-        if (timer_->isActive() && timer_->interval() != periodBox_->value())
-            timer_->start(periodBox_->value());
-    });
+    ZTransmitDataWidget::connectTimedSend(timedBox_, periodBox_, timer_);
     connect(detailsToggle_, &QToolButton::toggled, this, &ZTransmitDataWidget_P::applyDetails);
     detailsToggle_->setChecked(true);
 
@@ -71,15 +53,7 @@ ZTransmitDataWidget_P::ZTransmitDataWidget_P(ZTransmitDataWidget* owner, ZSerial
 
 void ZTransmitDataWidget_P::send()
 {
-    const QString text = source_ ? source_() : QString();
-    QByteArray bytes;
-    if (!ZTransmitDataWidget::encodeText(text, hexBox_->isChecked(), &bytes)) {
-        // Stop a timed send first, so that no tick comes while the box is up.
-        timedBox_->setChecked(false);
-        QMessageBox::warning(q_, ZTransmitDataWidget::tr("Error"), ZTransmitDataWidget::hexRefusedMessage(text));
-        return;
-    }
-    port_->write(bytes);
+    ZTransmitDataWidget::sendText(port_, source_ ? source_() : QString(), hexBox_->isChecked(), timedBox_, q_);
 }
 
 void ZTransmitDataWidget_P::applyDetails(bool show)
@@ -92,8 +66,5 @@ void ZTransmitDataWidget_P::applyDetails(bool show)
 
 void ZTransmitDataWidget_P::handleStatusChanged(bool isOpen)
 {
-    if (!isOpen && timedBox_->isCheckable())
-        timedBox_->setChecked(false);
-    sendButton_->setEnabled(isOpen);
-    timedBox_->setEnabled(isOpen);
+    ZTransmitDataWidget::applyPortStatus(isOpen, sendButton_, timedBox_);
 }

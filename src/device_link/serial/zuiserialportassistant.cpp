@@ -43,16 +43,6 @@ const QString kKeyStopBits = QStringLiteral("SerialPort/StopBits");
 const QString kKeyParity = QStringLiteral("SerialPort/Parity");
 const QString kKeyFlowControl = QStringLiteral("SerialPort/FlowControl");
 
-QIcon iconOf(EIconGeneral::EIconGeneral id)
-{
-    return ZIconsManager::me ? ZIconsManager::me->icon(id) : QIcon();
-}
-
-QIcon iconOf(EIconSwitch::EIconSwitch id)
-{
-    return ZIconsManager::me ? ZIconsManager::me->icon(id) : QIcon();
-}
-
 // Fills a line-setting combo (text with the QSerialPort value as data) and
 // selects the saved text; an unknown text leaves the first item.
 void fillLineCombo(QComboBox* combo, const QList<QPair<QString, int>>& items, const QString& saved)
@@ -84,7 +74,7 @@ ZUiSerialPortAssistant::ZUiSerialPortAssistant(QWidget* parent)
     settings_.setFallbacksEnabled(false);
     settings_.setIniCodec(QTextCodec::codecForLocale());
     setWindowTitle(tr("Serial Port", "SerialPort Assistant"));
-    setWindowIcon(iconOf(EIconGeneral::kSerialPort));
+    setWindowIcon(ZIconsManager::schemeIcon(EIconGeneral::kSerialPort));
 
     port_ = new ZSerialPort(nullptr);
     buildWidgets();
@@ -147,12 +137,12 @@ void ZUiSerialPortAssistant::buildWidgets()
     switch_->setObjectName(QStringLiteral("connectionSwitch"));
     switch_->setCheckable(true);
     switch_->setAutoRaise(true);
-    switch_->setIcon(iconOf(EIconSwitch::kConnection));
+    switch_->setIcon(ZIconsManager::schemeIcon(EIconSwitch::kConnection));
     switch_->setIconSize(QSize(30, 30));
     switch_->setGeometry(0, 0, 30, 30);
     switch_->setFixedSize(30, 30);
 
-    actionConnect_ = new QAction(iconOf(EIconSwitch::kConnection), tr("SerialPort"), this);
+    actionConnect_ = new QAction(ZIconsManager::schemeIcon(EIconSwitch::kConnection), tr("SerialPort"), this);
     actionConnect_->setObjectName(QStringLiteral("actionConnect"));
     actionConnect_->setCheckable(true);
 

@@ -1,6 +1,7 @@
 #include "device_link/system/protocolsystem.h"
 
 #include "common/zlog.h"
+#include "common/zmessagehandler.h"
 #include "device_link/system/pellaronrole.h"
 
 #include <QMutexLocker>
@@ -96,8 +97,9 @@ void ProtocolSystem::handleData(const QByteArray& frame)
         QMutexLocker locker(&frameMutex_);
         frame_ = received;
     }
-    zDebug().noquote() << Pellaron::roleIdText(Pellaron::Role(received.role), received.id) << "data:"
-                       << frame.toHex(' ');
+    if (ZMessageHandler::isDebugOutputEnabled())
+        zDebug().noquote() << Pellaron::roleIdText(Pellaron::Role(received.role), received.id) << "data:"
+                           << frame.toHex(' ');
 }
 
 ProtocolSystem::Frame_t ProtocolSystem::frame() const

@@ -35,9 +35,7 @@ WidgetSystemInfo* WidgetSystemInfo::createInstance(QWidget* parent)
 WidgetSystemInfo::WidgetSystemInfo(QWidget* parent)
     : QWidget(parent)
 {
-    actionRecognize_ = new QAction(tr("Recognize"), this);
-    if (ZIconsManager::me)
-        actionRecognize_->setIcon(ZIconsManager::me->icon(EIconGeneral::kAutoRecognize));
+    actionRecognize_ = new QAction(ZIconsManager::schemeIcon(EIconGeneral::kAutoRecognize), tr("Recognize"), this);
     actionRecognize_->setEnabled(false);
     connect(actionRecognize_, &QAction::triggered, this, [this] { recognizeDevice(); });
 

@@ -1,6 +1,8 @@
 #include "products/pellaron/protocols/pellaron.h"
 
+#include "common/zalgo.h"
 #include "common/zlog.h"
+#include "common/zmessagehandler.h"
 
 namespace Pellaron {
 
@@ -140,9 +142,8 @@ QStringList composeIndexedNames(const NameUnit& nameUnit, int count, const QStri
 
 void updateFrameCheckSum(char (&frame)[128])
 {
-    quint64 sum = 0;
-    for (int i = 0; i < 127; ++i)
-        sum += static_cast<quint8>(frame[i]);
-    zDebug() << "std::accumulate:" << sum;
+    const quint64 sum = ZAlgo::getCheckSum(frame, 127);
+    if (ZMessageHandler::isDebugOutputEnabled())
+        zDebug() << "std::accumulate:" << sum;
     frame[127] = static_cast<char>(sum & 0xFF);
 }

@@ -51,8 +51,11 @@ void ProtocolNodeFrame1::handleData(const QByteArray& frame)
             logInvalidRole(node.role, node.id, frame);
         if (!modelManager_)
             return;
-        const NodeItems& items =
+        const NodeItems* found =
             itemsOf(nodeItems_, node.role, node.id, [&] { return makeNodeItems(node.role, node.id); });
+        if (!found)
+            return;
+        const NodeItems& items = *found;
         const float x = node.pos[0].value() / 1000.0f;
         const float y = node.pos[1].value() / 1000.0f;
         const float z = node.pos[2].value() / 1000.0f;

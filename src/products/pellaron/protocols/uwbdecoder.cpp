@@ -1,5 +1,6 @@
 #include "products/pellaron/protocols/uwbdecoder.h"
 
+#include "common/zlog.h"
 #include "products/pellaron/protocols/framewindows.h"
 #include "products/pellaron/protocols/pellaron.h"
 
@@ -45,6 +46,16 @@ bool UwbNodeDecoder::nodesFit(const QByteArray& frame, int blockSize)
         return false;
     }
     return true;
+}
+
+void UwbNodeDecoder::warnNodeKeysFull()
+{
+    if (nodeKeysWarned_)
+        return;
+    nodeKeysWarned_ = true;
+    zWarning().noquote() << QStringLiteral("%1: %2 nodes have resources already, further new nodes get none")
+                                .arg(name_)
+                                .arg(kMaxNodeKeys);
 }
 
 UwbNodeDecoder::RangeItems UwbNodeDecoder::makeRangeItems(qint8 role, quint8 id)

@@ -105,15 +105,29 @@ protected:
         return nodes;
     }
 
-    // The resources of a node, made when the node is first seen.
+    // Nodes (role and id) a decoder makes resources for. Frames of noise that
+    // pass the checksum would otherwise add made-up nodes without end, each
+    // placed, drawn and kept in the layout file.
+    static constexpr int kMaxNodeKeys = 512;
+
+    // The resources of a node, made when the node is first seen; null for a
+    // new node once kMaxNodeKeys nodes have them (warned once). Nodes with
+    // resources keep them.
     template <typename Items, typename Make>
-    static const Items& itemsOf(QMap<qint8, QMap<quint8, Items>>& byRole, qint8 role, quint8 id, Make make)
+    const Items* itemsOf(QMap<qint8, QMap<quint8, Items>>& byRole, qint8 role, quint8 id, Make make)
     {
-        QMap<quint8, Items>& ofRole = byRole[role];
-        auto found = ofRole.find(id);
-        if (found == ofRole.end())
-            found = ofRole.insert(id, make());
-        return *found;
+        const auto ofRole = byRole.find(role);
+        if (ofRole != byRole.end()) {
+            const auto found = ofRole->find(id);
+            if (found != ofRole->end())
+                return &*found;
+        }
+        if (nodeKeys_ >= kMaxNodeKeys) {
+            warnNodeKeysFull();
+            return nullptr;
+        }
+        ++nodeKeys_;
+        return &*byRole[role].insert(id, make());
     }
 
     // The lines of a node ranged with: distance and the two signal levels.
@@ -137,8 +151,9 @@ protected:
                 logInvalidRole(node.role, node.id, frame);
             if (!modelManager_)
                 return;
-            writeRange(itemsOf(rangeItems_, node.role, node.id, [&] { return makeRangeItems(node.role, node.id); }),
-                       node);
+            if (const RangeItems* items =
+                    itemsOf(rangeItems_, node.role, node.id, [&] { return makeRangeItems(node.role, node.id); }))
+                writeRange(*items, node);
         });
     }
     template <typename Node>
@@ -149,8 +164,12 @@ protected:
     }
 
 private:
+    void warnNodeKeysFull();
+
     const int headSize_;
     QMap<qint8, QMap<quint8, RangeItems>> rangeItems_;
+    int nodeKeys_ = 0; // frame-processing thread only
+    bool nodeKeysWarned_ = false;
 };
 
 } // namespace Pellaron

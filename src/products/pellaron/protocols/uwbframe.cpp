@@ -3,6 +3,7 @@
 #include "ModelView/Model/modelmanager.h"
 #include "ModelView/Model/Resource/datawidgetbasefactory.h"
 #include "common/zlog.h"
+#include "common/zmessagehandler.h"
 #include "device_link/protocol/protocolbase.h"
 
 #include <QDateTime>
@@ -68,8 +69,12 @@ QString hexText(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex(' '));
 }
 
+// Both lines below come with every such frame: the hex dump is built only
+// when Debug lines are shown at all.
 void logInvalidRole(qint8 role, quint8 id, const QByteArray& frame)
 {
+    if (!ZMessageHandler::isDebugOutputEnabled())
+        return;
     zDebug().noquote() << QStringLiteral("Invalid node role encountered,role:%1,id:%2,raw data:%3")
                               .arg(int(role))
                               .arg(int(id))
@@ -78,6 +83,8 @@ void logInvalidRole(qint8 role, quint8 id, const QByteArray& frame)
 
 void logIncompleteFrame(const QString& protocolName, const QByteArray& frame)
 {
+    if (!ZMessageHandler::isDebugOutputEnabled())
+        return;
     zDebug().noquote() << protocolName + QStringLiteral(" verify successed,but length not enough:") << hexText(frame);
 }
 

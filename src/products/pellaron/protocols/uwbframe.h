@@ -51,7 +51,8 @@ qint32 localTimeOfDay();
 // The bytes as lower-case hexadecimal pairs separated by one blank.
 QString hexText(const QByteArray& bytes);
 
-// Debug line of a node whose role the frame does not expect.
+// Debug line of a node whose role the frame does not expect (only while the
+// debug output is switched on, as the next one).
 void logInvalidRole(qint8 role, quint8 id, const QByteArray& frame);
 
 // Debug line of a frame that passed its checksum but whose blocks do not fit

@@ -5,6 +5,7 @@
 #include "ModelView/Model/Resource/attituderesourceitem.h"
 #include "ModelView/Model/Resource/scatter3dresourceitem.h"
 #include "ModelView/Model/Resource/scatterresourceitem.h"
+#include "common/zmessagehandler.h"
 #include "common/zpathlocal.h"
 #include "device_link/export/dataexportmanager.h"
 #include "device_link/system/pellaronrole.h"
@@ -72,6 +73,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // The per-frame Debug lines are only made while Debug output is on.
+        ZMessageHandler::enableDebugOutput();
         ZPathLocal::init();
         setUrlOpener(openNothing);
         setCurrentProtocolNameProvider([] { return kAnchor; });

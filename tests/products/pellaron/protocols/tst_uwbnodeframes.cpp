@@ -8,6 +8,7 @@
 #include "ModelView/Model/Resource/lineresourceitem.h"
 #include "ModelView/Model/Resource/scatter3dresourceitem.h"
 #include "ModelView/Model/Resource/scatterresourceitem.h"
+#include "common/zmessagehandler.h"
 #include "common/zpathlocal.h"
 #include "device_link/export/dataexportmanager.h"
 #include "products/pellaron/protocols/framewindows.h"
@@ -73,6 +74,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // The per-frame Debug lines are only made while Debug output is on.
+        ZMessageHandler::enableDebugOutput();
         ZPathLocal::init();
         setUrlOpener(openNothing);
         setCurrentProtocolNameProvider([] { return kFrame2; });
@@ -480,6 +483,57 @@ private slots:
         QCOMPARE(rowMismatch(rows.at(1).mid(0, 12), {0.5, -7, 0x7FFFFF, 3, 1.5, 2.5, -3.5, 7, 8, 9, 0, 4000000000.0}),
                  QString());
         decoder->takeAllDatas();
+    }
+
+    // Frames of noise that pass the checksum list made-up nodes: a decoder
+    // makes resources for the first 512 nodes (role and id) only, warns once
+    // and keeps decoding, recording and exporting every node; nodes with
+    // resources keep being written.
+    void madeUpNodesGetNoResourcesBeyondTheBound()
+    {
+        delete ProtocolNodeFrame3::me;
+        ProtocolNodeFrame3* decoder = ProtocolNodeFrame3::createInstance(nullptr);
+        decoder->setIsUsingForRead(true);
+        ModelManager own(TestEnvironment::instance()->tempDir() + "/noise.ini",
+                         {ResourceType::Data, ResourceType::Line});
+        own.load();
+        UwbPipeline::setModel(&own);
+        LogCapture log;
+        startExport();
+        // Roles 0, 1 and 2 with ids 0 to 199: 600 nodes, 200 a frame.
+        for (int role = 0; role < 3; ++role) {
+            QList<RangeNode> nodes;
+            for (int id = 0; id < 200; ++id)
+                nodes.append({role, id, 1000 + id, 2, 4});
+            decoder->updateData(nodeFrame3(1, quint32(role), 3000, nodes));
+        }
+        // Known nodes keep being written after the bound was reached.
+        decoder->updateData(nodeFrame3(1, 3, 3000, {{kRoleNode, 5, 7777, 2, 4}, {kRoleTag, 150, 8888, 2, 4}}));
+        const QVector<QStringList> rows = finishExport(kFrame3);
+        UwbPipeline::setModel(model());
+
+        const QString warning = kFrame3 + ": 512 nodes have resources already, further new nodes get none";
+        QCOMPARE(log.lines(QtWarningMsg, warning).size(), 1);
+        QCOMPARE(resourceNames(&own, ResourceType::Line, kFrame3).size(), 3 + 512 * 3);
+        auto lineOf = [&](const QString& name) {
+            return static_cast<LineResourceItem*>(findResource(&own, ResourceType::Line, kFrame3, name));
+        };
+        QVERIFY(lineOf("dis[T111](m)")); // the 512th node
+        QVERIFY(!lineOf("dis[T112](m)"));
+        QVERIFY(!lineOf("rxRssi[T199](dB)"));
+        const QList<double> n5 = lineOf("dis[N5](m)")->values();
+        QVERIFY(n5.size() == 2 && near(n5.at(0), f(1.005)) && near(n5.at(1), f(7.777)));
+        QVERIFY(near(lineOf("dis[A199](m)")->value(), f(1.199)));
+
+        const auto records = waitForRecords(decoder, 4);
+        QCOMPARE(records.size(), 4);
+        QCOMPARE(records.at(2)->nodes.size(), 200);
+        QCOMPARE(int(records.at(2)->nodes.last().id), 199);
+        QCOMPARE(records.at(3)->nodes.size(), 2);
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows.at(3).size(), 4 + 5 * 200);
+        QCOMPARE(rowMismatch(rows.at(3).mid(rows.at(3).size() - 5), {2, 199, f(1.199), -1, -2}), QString());
+        QCOMPARE(rowMismatch(rows.at(4), {1, 3, 3, 2, 0, 5, f(7.777), -1, -2, 2, 150, f(8.888), -1, -2}), QString());
     }
 };
 

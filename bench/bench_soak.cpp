@@ -45,6 +45,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <termios.h>
 #include <time.h>
@@ -85,6 +86,16 @@ long residentKb()
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+// Bytes of the heap in use (what malloc handed out and was not freed, large
+// blocks mapped of their own included), in kB:
+// resident memory that grows while this stays flat is the allocator keeping
+// freed pages, not memory the program holds.
+long heapInUseKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
 }
 
 double textViewsMb()
@@ -254,6 +265,8 @@ struct Figures
 {
     long rssStartKb = -1;
     long rssEndKb = -1;
+    long heapStartKb = -1;
+    long heapEndKb = -1;
     // The text views' own estimate of what they hold (the terminal's receive
     // pane keeps every chunk as text until the views' memory budget is
     // reached, then all are emptied).
@@ -262,6 +275,7 @@ struct Figures
     double textViewsBudgetMb = 0;
     // Resident memory every 10 s while measured: (seconds, MB).
     std::vector<std::pair<double, double>> rssSamples;
+    std::vector<std::pair<double, double>> heapSamples;
     long sent = 0;
     long decoded = 0;
     double measuredS = 0;
@@ -356,6 +370,7 @@ int main(int argc, char** argv)
 
         QTimer::singleShot(kWarmUpSeconds * 1000, qApp, [&] {
             figures.rssStartKb = residentKb();
+            figures.heapStartKb = heapInUseKb();
             figures.textViewsStartMb = textViewsMb();
             decodedAtStart = decoded;
             sentAtStart = device.sent();
@@ -363,8 +378,11 @@ int main(int argc, char** argv)
             measuring = true;
             auto* sampler = new QTimer(qApp);
             QObject::connect(sampler, &QTimer::timeout, qApp, [&figures, &measureStart, &measuring] {
-                if (measuring)
-                    figures.rssSamples.emplace_back(msSince(measureStart) / 1000.0, residentKb() / 1024.0);
+                if (!measuring)
+                    return;
+                const double at = msSince(measureStart) / 1000.0;
+                figures.rssSamples.emplace_back(at, residentKb() / 1024.0);
+                figures.heapSamples.emplace_back(at, heapInUseKb() / 1024.0);
             });
             sampler->start(10000);
         });
@@ -381,6 +399,7 @@ int main(int argc, char** argv)
                     return;
                 drain->deleteLater();
                 figures.rssEndKb = residentKb();
+                figures.heapEndKb = heapInUseKb();
                 figures.textViewsEndMb = textViewsMb();
                 if (PlainTextEditWithFileManager::me)
                     figures.textViewsBudgetMb = PlainTextEditWithFileManager::me->maximumMemory_;
@@ -411,28 +430,35 @@ int main(int argc, char** argv)
                 figures.rssStartKb / 1024.0, figures.rssEndKb / 1024.0);
     std::printf("  memory growth                %.2f MB, %.2f MB per hour\n", growthKb / 1024.0,
                 hours > 0 ? growthKb / 1024.0 / hours : 0.0);
+    std::printf("  heap in use                  %.1f MB after warm-up, %.1f MB at the end, %.2f MB per hour\n",
+                figures.heapStartKb / 1024.0, figures.heapEndKb / 1024.0,
+                hours > 0 ? (figures.heapEndKb - figures.heapStartKb) / 1024.0 / hours : 0.0);
     const double textGrowthMb = figures.textViewsEndMb - figures.textViewsStartMb;
     std::printf("  text views (estimate)        %.1f MB after warm-up, %.1f MB at the end (budget %.0f MB)\n",
                 figures.textViewsStartMb, figures.textViewsEndMb, figures.textViewsBudgetMb);
     std::printf("  growth beside the text views %.2f MB, %.2f MB per hour\n", growthKb / 1024.0 - textGrowthMb,
                 hours > 0 ? (growthKb / 1024.0 - textGrowthMb) / hours : 0.0);
     // The trend of the second half, when the program has long settled: a
-    // least-squares line through the samples.
-    std::vector<std::pair<double, double>> late;
-    for (const auto& sample : figures.rssSamples) {
-        if (sample.first >= figures.measuredS / 2)
-            late.push_back(sample);
-    }
-    double slope = 0;
-    if (late.size() >= 3) {
+    // least-squares line through the samples, in MB per hour.
+    const auto lateTrend = [&figures](const std::vector<std::pair<double, double>>& samples) {
+        std::vector<std::pair<double, double>> late;
+        for (const auto& sample : samples) {
+            if (sample.first >= figures.measuredS / 2)
+                late.push_back(sample);
+        }
+        if (late.size() < 3)
+            return std::make_pair(0.0, late.size());
         double sx = 0, sy = 0, sxx = 0, sxy = 0;
         for (const auto& p : late)
             sx += p.first, sy += p.second, sxx += p.first * p.first, sxy += p.first * p.second;
         const double n = double(late.size());
         const double d = n * sxx - sx * sx;
-        slope = d != 0 ? (n * sxy - sx * sy) / d : 0;
-    }
-    std::printf("  trend of the second half     %.2f MB per hour (%zu samples)\n", slope * 3600, late.size());
+        return std::make_pair(d != 0 ? (n * sxy - sx * sy) / d * 3600 : 0.0, late.size());
+    };
+    const auto rssTrend = lateTrend(figures.rssSamples);
+    const auto heapTrend = lateTrend(figures.heapSamples);
+    std::printf("  trend of the second half     %.2f MB per hour resident, %.2f MB per hour heap in use (%zu samples)\n",
+                rssTrend.first, heapTrend.first, rssTrend.second);
     std::printf("  GUI event-loop latency       n %zu   p50 %.3f ms   p99 %.3f ms   max %.3f ms\n",
                 figures.latencies.size(), percentile(figures.latencies, 50), percentile(figures.latencies, 99),
                 figures.latencies.empty() ? 0.0 : *std::max_element(figures.latencies.begin(), figures.latencies.end()));

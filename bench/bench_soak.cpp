@@ -2,7 +2,8 @@
 // output protocol "Zolta_Pellaron_Node_Frame2" made current, the serial
 // terminal connected to a pseudo-terminal on which a device streams node
 // frame 2 with 10 nodes at 200 Hz, for a set time (first argument, seconds,
-// default 600). Prints the resident memory after the warm-up and at the end
+// default 600) after a warm-up (second argument, seconds, default 90).
+// Prints the resident memory and the heap in use after the warm-up and at the end
 // with the growth per hour, also net of the text views (they keep the
 // received stream as text up to their memory budget, set to its smallest
 // here, by design) and as the trend of the second half, frames
@@ -58,7 +59,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kNodes = 10;
 constexpr int kFramePeriodUs = 5000; // 200 Hz
 constexpr int kProbePeriodMs = 5;
-constexpr int kWarmUpSeconds = 15;   // device recognition and first layout work
+// Device recognition and the first layout work, then the bounded buffers
+// (chart points, tracks, the decoders' record queues) filling up: the
+// program's memory settles within about a minute and a half.
+constexpr int kDefaultWarmUpSeconds = 90;
 
 double msSince(Clock::time_point start)
 {
@@ -288,6 +292,7 @@ struct Figures
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
+    const int warmUpSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultWarmUpSeconds;
 
     // A throwaway home, and a download server on this machine where nobody
     // answers: the program's update check and messages stay here.
@@ -368,7 +373,7 @@ int main(int argc, char** argv)
             }
         });
 
-        QTimer::singleShot(kWarmUpSeconds * 1000, qApp, [&] {
+        QTimer::singleShot(warmUpSeconds * 1000, qApp, [&] {
             figures.rssStartKb = residentKb();
             figures.heapStartKb = heapInUseKb();
             figures.textViewsStartMb = textViewsMb();
@@ -386,7 +391,7 @@ int main(int argc, char** argv)
             });
             sampler->start(10000);
         });
-        QTimer::singleShot((kWarmUpSeconds + seconds) * 1000, qApp, [&, window] {
+        QTimer::singleShot((warmUpSeconds + seconds) * 1000, qApp, [&, window] {
             measuring = false;
             figures.measuredS = msSince(measureStart) / 1000.0;
             device.stop();
@@ -419,7 +424,7 @@ int main(int argc, char** argv)
     const double hours = figures.measuredS / 3600.0;
     const long growthKb = figures.rssEndKb - figures.rssStartKb;
     std::printf("bench_soak: node frame 2, %d nodes, %d Hz, %d s measured after %d s warm-up, platform %s\n", kNodes,
-                1000000 / kFramePeriodUs, seconds, kWarmUpSeconds,
+                1000000 / kFramePeriodUs, seconds, warmUpSeconds,
                 qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData());
     std::printf("  port connected               %s\n", figures.connected ? "yes" : "no");
     std::printf("  frames due at 200 Hz         %ld\n", device.due());

@@ -9,6 +9,7 @@
 // argument sets the number of line resources (default 20).
 // Controls: BENCH_NO_WINDOW=1 shows no window (nothing is painted),
 // BENCH_NO_PRODUCER=1 writes no values (the machine's own noise).
+#include "benchstats.h"
 #include "ModelView/Model/Resource/lineresourceitem.h"
 #include "ModelView/Model/modelmanager.h"
 #include "ModelView/View/Refresh/chartrefreshmanager.h"
@@ -46,22 +47,9 @@ int lineCount = 20;
 constexpr int kProducerPeriodMs = 5; // 200 Hz
 constexpr int kProbePeriodMs = 5;
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const std::size_t index =
-        std::min(values.size() - 1, std::size_t(std::ceil(p / 100.0 * double(values.size()))) - 1);
-    return values[index];
-}
+using BenchStats::Clock;
+using BenchStats::msSince;
+using BenchStats::percentile;
 
 void printRow(const char* name, const std::vector<double>& values)
 {

@@ -14,6 +14,7 @@
 // not send at its rate because the program stopped reading the port.
 // Runs on the platform it is given (with an X server the 3-D views are
 // made; without one it uses the offscreen platform and turns them off).
+#include "benchstats.h"
 #include "app/protocolswitch.h"
 #include "app/startup.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
@@ -54,7 +55,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using BenchStats::Clock;
+using BenchStats::msSince;
+using BenchStats::percentile;
 
 constexpr int kNodes = 10;
 constexpr int kFramePeriodUs = 5000; // 200 Hz
@@ -63,21 +66,6 @@ constexpr int kProbePeriodMs = 5;
 // (chart points, tracks, the decoders' record queues) filling up: the
 // program's memory settles within about a minute and a half.
 constexpr int kDefaultWarmUpSeconds = 90;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const std::size_t index =
-        std::min(values.size() - 1, std::size_t(std::ceil(p / 100.0 * double(values.size()))) - 1);
-    return values[index];
-}
 
 // Resident memory of this process in kB.
 long residentKb()

@@ -1,6 +1,7 @@
 // Precision of the timer manager: the intervals of its 1 ms tick on the timer
 // thread over a run of 10 s (or the seconds given as the first argument), and
 // how late delay() returns to a worker thread and to the GUI thread.
+#include "benchstats.h"
 #include "common/zthreadmanager.h"
 #include "common/ztimermanager.h"
 
@@ -17,14 +18,7 @@
 
 namespace {
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, std::size_t(std::ceil(p / 100.0 * double(values.size()))) - 1);
-    return values[index];
-}
+using BenchStats::percentile;
 
 void printRow(const char* name, const std::vector<double>& values)
 {

@@ -24,6 +24,7 @@
 #include "ModelView/View/modelviewmanagers.h"
 #include "ModelView/View/viewmanager.h"
 #include "device_link/protocol/protocolframeextraction.h"
+#include "device_link/protocol/protocolswitchhook.h"
 #include "device_link/recording/widgetdataplayerbar.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zserialportcommon.h"
@@ -77,6 +78,7 @@ MainWindow::~MainWindow()
         stopWorkers();
     deleteSerialLink();
     delete ZHidedFeaturesManager::me;
+    setProtocolSwitcher(nullptr);
     deleteModelViewManagers();
     deleteProductRegistry();
     // The hooks call into this window; nobody may reach it any more.
@@ -150,6 +152,8 @@ void MainWindow::initInstance()
 {
     plugFrameExtraction();
     plugModelViewManagers();
+    // Reply decoders below the application switch the protocol through it.
+    setProtocolSwitcher(&setCurrentProtocol);
     plugProductRegistry();
     // The one timer manager (start-up may have made it and started its
     // thread early, so that waits never hang); moving it again is harmless.

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "common/widgets/ziresource.h"
+#include "device_link/system/pellaronrole.h"
+#include "device_link/system/protocolsystem.h"
+#include "products/pellaron/config/nodestatus.h"
+
+#include <QGroupBox>
+#include <QIcon>
+#include <QMap>
+
+class QLabel;
+class QToolButton;
+class ZColorTextLabel;
+class ZLabel;
+
+namespace Pellaron {
+
+// The tile of one remote node in the wireless-setting view: a checkable
+// button (role acronym and id under the status icon; checked = the node is
+// used, role-wide operations visit only used tiles) that carries the remote
+// node menu, the "Local" mark of the node on the cable, the node's hardware
+// and firmware versions, baud rate and system time, and a red status line
+// for the last error of an operation. Pooled by NodeWidgetCache. GUI thread.
+class WidgetNode : public QGroupBox, public ZIResource
+{
+    Q_OBJECT
+public:
+    explicit WidgetNode(QWidget* parent = nullptr);
+
+    // Takes the button text and icon of the role when the role has icons and
+    // the pair changes; stores the pair in every case.
+    void setRole(Role role, int id);
+    Role role() const { return role_; }
+    int id() const { return id_; }
+
+    // Shows the status's icon when the status changes.
+    void setStatusIcon(NodeStatus status);
+    NodeStatus status() const { return status_; }
+    void setStatusInfo(const QString& text);
+    QString statusInfo() const;
+
+    // Keeps a copy of the system frame and shows its versions, baud rate and
+    // time (the stored system time stays as it was).
+    void updateSystemData(const ProtocolSystem::Frame_t& frame);
+    const ProtocolSystem::Frame_t& systemFrame() const { return systemFrame_; }
+
+    // Stores and shows the time when it differs (the first call always does).
+    void setSystemTime(const quint32& ms);
+    // The stored time; 0 while none was ever given.
+    quint32 systemTime() const { return systemTime_; }
+    bool hasSystemTime() const { return hasSystemTime_; }
+
+    bool isUsed() const;
+    void setUsed(bool used);
+
+    // Unchecks the button, empties the status line, sets the time to 0.
+    void clear();
+    // Leaves the view, hides, clears; status, role, id and versions stay.
+    void restoreBeforeRecycled() override;
+
+    QToolButton* button() const { return button_; }
+    QLabel* localLabel() const { return localLabel_; }
+    ZLabel* hardwareLabel() const { return hardwareLabel_; }
+    ZLabel* firmwareLabel() const { return firmwareLabel_; }
+    ZLabel* baudrateLabel() const { return baudrateLabel_; }
+    ZLabel* timeLabel() const { return timeLabel_; }
+    ZColorTextLabel* statusLine() const { return statusLine_; }
+
+    // Status icon per role and status; filled by the first tile. NODE and
+    // TAG share the lights; MASTER, SLAVE and MONITOR have none.
+    static QMap<Role, QMap<NodeStatus, QIcon>> skStatusIcons;
+
+protected:
+    // A right-button release opens the remote node menu for this tile.
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    static void initStatusIcons();
+    QIcon statusIcon(Role role, NodeStatus status) const;
+    // Makes this tile's node the one the menu acts on, attaching the menu
+    // to the button when it came after the tile.
+    void selectForMenu();
+
+    QToolButton* button_ = nullptr;
+    QLabel* localLabel_ = nullptr;
+    ZLabel* hardwareLabel_ = nullptr;
+    ZLabel* firmwareLabel_ = nullptr;
+    ZLabel* baudrateLabel_ = nullptr;
+    ZLabel* timeLabel_ = nullptr;
+    ZColorTextLabel* statusLine_ = nullptr;
+    NodeStatus status_ = kNodeStatusIdle;
+    Role role_ = Role(0xFF);
+    int id_ = -1;
+    quint32 systemTime_ = 0;
+    bool hasSystemTime_ = false;
+    ProtocolSystem::Frame_t systemFrame_;
+};
+
+} // namespace Pellaron

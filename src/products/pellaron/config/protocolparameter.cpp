@@ -1,0 +1,427 @@
+#include "products/pellaron/config/protocolparameter.h"
+
+#include "ModelView/View/currentmodelmanager.h"
+#include "common/dothem.h"
+#include "common/zlog.h"
+#include "common/zmessagehandler.h"
+#include "common/ztimermanager.h"
+#include "device_link/protocol/protocolswitchhook.h"
+#include "products/pellaron/config/nodewidgetcache.h"
+#include "products/pellaron/config/producthandle.h"
+#include "products/pellaron/config/widgetnode.h"
+#include "products/pellaron/config/zconfigiteminterface.h"
+
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QSettings>
+
+#include <cstring>
+
+namespace Pellaron {
+
+namespace {
+
+constexpr int kSwitchAttempts = 5;
+constexpr int kSwitchWaitMs = 200;
+
+ProtocolParameter::ItemVisibles defaultItemVisibles()
+{
+    ProtocolParameter::ItemVisibles visibles;
+    for (int id = kItemSystemChannel; id <= kItemCoordinate; ++id)
+        visibles.insert(id, false);
+    for (int id : {kItemSystemChannel, kItemSystemId, kItemTxPower, kItemAppMode, kItemRole, kItemOnOff})
+        visibles[id] = true;
+    return visibles;
+}
+
+// Built in this order, which gives each mode and role its set.
+QMap<LPSMode, QMap<Role, ProtocolParameter::ItemVisibles>> itemVisiblesWithModeRole(
+    const ProtocolParameter::ItemVisibles& d)
+{
+    ProtocolParameter::ItemVisibles a = d;
+    for (int id : {kItemId, kItemProtocolType, kItemBaudrate, kItemRefreshRate, kItemCoordinate})
+        a[id] = true;
+
+    QMap<LPSMode, QMap<Role, ProtocolParameter::ItemVisibles>> table;
+    table[kLPMode0] = {{kRoleAnchor, a}, {kRoleTag, a}, {kRoleConsole, a}};
+    table[kDTMode0] = {{kRoleMaster, d}, {kRoleSlave, d}};
+    table[kDRMode0] = {{kRoleNode, a}};
+    table[kLPMode0][kRoleTag][kItemMathModel] = true;
+    table[kLPMode0][kRoleTag][kItemFilterFactor] = true;
+    for (LPSMode mode : {kLPMode1, kLPMode2, kLPMode3, kLPMode4, kLPMode5, kLPMode6})
+        table[mode] = table[kLPMode0];
+    table[kDTMode0][kRoleMaster][kItemBaudrate] = true;
+    table[kDTMode0][kRoleSlave][kItemBaudrate] = true;
+    table[kDTMode1] = table[kDTMode0];
+    table[kDTMode2] = table[kDTMode0];
+    table[kDTMode0][kRoleSlave][kItemId] = true;
+    table[kDRMode0][kRoleNode][kItemNodeCapacity] = true;
+    table[kDRMode0][kRoleNode][kItemCoordinate] = false;
+    return table;
+}
+
+// The fields a write's read-back compares, in this order.
+struct ComparedField
+{
+    int itemId;
+    int offset;
+    int length;
+    quint8 mask; // for one-byte fields
+    const char* name;
+};
+
+const ComparedField kComparedFields[] = {
+    {kItemSystemChannel, 8, 1, 0xFF, "systemNum"},
+    {kItemSystemId, 12, 1, 0xFF, "systemID"},
+    {kItemAppMode, 17, 1, 0xFF, "appMode"},
+    {kItemRole, 3, 1, 0xFF, "role"},
+    {kItemProtocolType, 19, 1, 0xFF, "protocol"},
+    {kItemBaudrate, 5, 3, 0xFF, "baudRate"},
+    {kItemRefreshRate, 10, 2, 0xFF, "refreshRate"},
+    {kItemOnOff, 14, 1, 0x07, "onOffControl"},
+    {kItemFilterFactor, 16, 1, 0xFF, "filterFactor"},
+    {kItemMathModel, 4, 1, 0xFF, "model"},
+};
+
+QString errorText(const char* field)
+{
+    return ProtocolParameter::tr("%1 error").arg(QLatin1String(field));
+}
+
+} // namespace
+
+const QString ProtocolParameter::kProtocolName = QStringLiteral("Zolta_Pellaron_Parameter");
+const QString ProtocolParameter::kRecognizedBaudrateKey = QStringLiteral("RecognizedBaudrate");
+const ProtocolParameter::ItemVisibles ProtocolParameter::skDefaultItemVisibles_ = defaultItemVisibles();
+const QMap<LPSMode, QMap<Role, ProtocolParameter::ItemVisibles>> ProtocolParameter::skItemVisiblesWithModeRole_ =
+    itemVisiblesWithModeRole(ProtocolParameter::skDefaultItemVisibles_);
+ProtocolParameter* ProtocolParameter::me = nullptr;
+
+// ------------------------------------------------------------------ frame
+
+QByteArray ProtocolParameter::Frame_t::toByteArray() const
+{
+    return QByteArray(reinterpret_cast<const char*>(this), int(sizeof(Frame_t)));
+}
+
+ProtocolParameter::Frame_t ProtocolParameter::Frame_t::fromByteArray(const QByteArray& bytes)
+{
+    Frame_t frame;
+    std::memcpy(&frame, bytes.constData(), std::size_t(qMin(bytes.size(), int(sizeof(Frame_t)))));
+    return frame;
+}
+
+void ProtocolParameter::Frame_t::updateCheckSum()
+{
+    updateFrameCheckSum(*reinterpret_cast<char(*)[128]>(this));
+}
+
+quint32 ProtocolParameter::Frame_t::baudRateValue() const
+{
+    return quint32(baudRate[0]) | (quint32(baudRate[1]) << 8) | (quint32(baudRate[2]) << 16);
+}
+
+void ProtocolParameter::Frame_t::setBaudRate(quint32 baud)
+{
+    baudRate[0] = quint8(baud & 0xFF);
+    baudRate[1] = quint8((baud >> 8) & 0xFF);
+    baudRate[2] = quint8((baud >> 16) & 0xFF);
+}
+
+quint16 ProtocolParameter::Frame_t::refreshRateValue() const
+{
+    return quint16(refreshRate[0] | (refreshRate[1] << 8));
+}
+
+void ProtocolParameter::Frame_t::setRefreshRate(quint16 hz)
+{
+    refreshRate[0] = quint8(hz & 0xFF);
+    refreshRate[1] = quint8(hz >> 8);
+}
+
+quint32 ProtocolParameter::Frame_t::systemTimeValue() const
+{
+    return quint32(systemTime[0]) | (quint32(systemTime[1]) << 8) | (quint32(systemTime[2]) << 16)
+        | (quint32(systemTime[3]) << 24);
+}
+
+qint32 ProtocolParameter::Frame_t::coordinate(int slot, int axis) const
+{
+    if (slot < 0 || slot >= kAnchorSlots || axis < 0 || axis > 2)
+        return 0;
+    const quint8* bytes = anchorCoordinates + 9 * slot + 3 * axis;
+    const qint32 raw = qint32(bytes[0]) | (qint32(bytes[1]) << 8) | (qint32(bytes[2]) << 16);
+    return (raw ^ 0x800000) - 0x800000;
+}
+
+void ProtocolParameter::Frame_t::setCoordinate(int slot, int axis, qint32 mm)
+{
+    if (slot < 0 || slot >= kAnchorSlots || axis < 0 || axis > 2)
+        return;
+    quint8* bytes = anchorCoordinates + 9 * slot + 3 * axis;
+    bytes[0] = quint8(mm & 0xFF);
+    bytes[1] = quint8((mm >> 8) & 0xFF);
+    bytes[2] = quint8((mm >> 16) & 0xFF);
+}
+
+// ------------------------------------------------------------------ protocol
+
+ProtocolParameter* ProtocolParameter::createInstance(QObject* parent)
+{
+    if (!me)
+        me = new ProtocolParameter(parent);
+    return me;
+}
+
+ProtocolParameter::ProtocolParameter(QObject* parent)
+    : InsideReadWriteProtocol(kProtocolName, parent)
+{
+    isFixedLength_ = true;
+    length_ = int(sizeof(Frame_t));
+    minLength_ = int(sizeof(Frame_t));
+    header_ = QByteArray("\x54\x00", 2);
+    emitParseFinished_ = true;
+
+    resultHandlers_.insert(kReadResult, [this](QString& error) { return checkRead(error); });
+    resultHandlers_.insert(kWriteResult, [this](QString& error) { return checkWrite(error, true); });
+    resultHandlers_.insert(kRestartResult, [this](QString& error) { return checkRestart(error); });
+    resultHandlers_.insert(kWriteAllResult, [this](QString& error) { return checkWrite(error, false); });
+}
+
+ProtocolParameter::~ProtocolParameter()
+{
+    if (me == this)
+        me = nullptr;
+}
+
+void ProtocolParameter::handleData(const QByteArray& frame)
+{
+    const Frame_t received = Frame_t::fromByteArray(frame);
+    const bool valid = received.role < 7;
+    if (!valid)
+        zCritical() << "error role received:" << int(received.role);
+    {
+        QMutexLocker locker(&frameMutex_);
+        receivedFrame_ = received;
+        receivedFrameValid_ = valid;
+        if (!valid)
+            invalidRole_ = received.role;
+    }
+
+    if (nodeConnectedDirectly_) {
+        QSettings().setValue(kRecognizedBaudrateKey, received.baudRateValue());
+        emit dataFrameReceived();
+
+        const ProtocolType type = ProtocolType(received.protocol);
+        if (!kFullProtocolNames.contains(type)) {
+            zCritical() << "error protocol value received:" << int(received.protocol);
+            return;
+        }
+        QElapsedTimer elapsed;
+        elapsed.start();
+        switchCurrentProtocol(kFullProtocolNames.value(type), ProductHandle::me);
+        if (const qint64 ms = elapsed.elapsed())
+            zInfo().noquote().nospace() << ms << " ms elapsed after change protocol";
+        modelManager_ = currentModelManager();
+    }
+
+    if (ZMessageHandler::isDebugOutputEnabled())
+        zDebug() << "parameter received:"
+                 << "localMode:" << int(received.localMode()) << "  runningMode:" << int(received.runningMode());
+}
+
+QByteArray ProtocolParameter::command(quint8 command, quint8 appMode, quint8 group)
+{
+    Frame_t frame;
+    frame.command = command;
+    frame.appMode = appMode;
+    frame.coordinateGroup = group;
+    frame.updateCheckSum();
+    return frame.toByteArray();
+}
+
+QByteArray ProtocolParameter::updateReadCommand()
+{
+    return updateReadCoordinateCommand(0);
+}
+
+QByteArray ProtocolParameter::updateReadCoordinateCommand(int group) const
+{
+    return command(kCommandRead, 0, quint8(group));
+}
+
+QByteArray ProtocolParameter::updateWriteCommand()
+{
+    const QString refusal = writeRefusal();
+    if (!refusal.isEmpty()) {
+        zCritical().noquote() << refusal;
+        return QByteArray();
+    }
+    outgoingFrame_.command &= quint8(~kCommandRead);
+    for (ZConfigItemInterface* item : qAsConst(configItems_)) {
+        if (item)
+            item->updateData();
+    }
+    outgoingFrame_.updateCheckSum();
+    return outgoingFrame_.toByteArray();
+}
+
+QByteArray ProtocolParameter::commandRestart() const
+{
+    return command(kCommandRestart);
+}
+
+QByteArray ProtocolParameter::commandSwitchMode(quint8 requestedRunningMode) const
+{
+    const quint8 localMode = receivedFrame().localMode();
+    const quint8 runningMode = requestedRunningMode & 0x0F;
+    zInfo() << "parameter send:"
+            << "localMode:" << int(localMode) << "  runningMode:" << int(runningMode);
+    return command(kCommandSwitchMode, quint8((localMode << 4) | runningMode));
+}
+
+QByteArray ProtocolParameter::commandCoordinateMeasure() const
+{
+    return command(kCommandCoordinateMeasure);
+}
+
+bool ProtocolParameter::switchPureAppMode(LPSMode mode)
+{
+    DoThem guard([this] { setIsUsingForRead(true); }, [this] { setIsUsingForRead(false); });
+    const quint8 wanted = quint8(mode) & 0x0F;
+    const QByteArray frame = command(kCommandSwitchMode, wanted);
+    for (int attempt = 0; attempt < kSwitchAttempts; ++attempt) {
+        sendData(frame);
+        if (ZTimerManager::waitForSignal(kSwitchWaitMs, this, &ProtocolBase::dataParseFinished))
+            continue;
+        if (ZMessageHandler::isDebugOutputEnabled())
+            zDebug() << "writeParameter" << attempt;
+        if (receivedFrame().runningMode() == wanted)
+            return true;
+    }
+    return false;
+}
+
+void ProtocolParameter::updateUi()
+{
+    for (ZConfigItemInterface* item : qAsConst(configItems_)) {
+        if (item)
+            item->updateUI();
+    }
+}
+
+ProtocolParameter::Frame_t ProtocolParameter::receivedFrame() const
+{
+    QMutexLocker locker(&frameMutex_);
+    return receivedFrame_;
+}
+
+bool ProtocolParameter::isReceivedFrameValid() const
+{
+    QMutexLocker locker(&frameMutex_);
+    return receivedFrameValid_;
+}
+
+QString ProtocolParameter::writeRefusal() const
+{
+    QMutexLocker locker(&frameMutex_);
+    if (receivedFrameValid_)
+        return QString();
+    return tr("Invalid role %1 received, read the parameters again before writing").arg(invalidRole_);
+}
+
+bool ProtocolParameter::isItemCompared(quint8 localMode, quint8 role, int itemId)
+{
+    return skItemVisiblesWithModeRole_.value(LPSMode(localMode)).value(Role(role)).value(itemId, false);
+}
+
+bool ProtocolParameter::hasRestarted(quint32 newSystemTime, quint32 oldSystemTime)
+{
+    return newSystemTime < oldSystemTime;
+}
+
+// ------------------------------------------------------------------ checks
+
+WidgetNode* ProtocolParameter::tileOf(const Frame_t& frame)
+{
+    return NodeWidgetCache::me ? NodeWidgetCache::me->node(Role(frame.role), frame.id) : nullptr;
+}
+
+QString ProtocolParameter::compareReadBack(const Frame_t& received, const Frame_t& outgoing)
+{
+    const auto* got = reinterpret_cast<const quint8*>(&received);
+    const auto* sent = reinterpret_cast<const quint8*>(&outgoing);
+    for (const ComparedField& field : kComparedFields) {
+        if (!isItemCompared(outgoing.localMode(), outgoing.role, field.itemId))
+            continue;
+        for (int i = 0; i < field.length; ++i) {
+            const int at = field.offset + i;
+            if ((got[at] & field.mask) != (sent[at] & field.mask))
+                return errorText(field.name);
+        }
+    }
+    return QString();
+}
+
+bool ProtocolParameter::checkRead(QString& error)
+{
+    error.clear();
+    const Frame_t received = receivedFrame();
+    if (WidgetNode* tile = tileOf(received)) {
+        tile->setStatusInfo(error);
+        tile->setStatusIcon(kNodeStatusNormal);
+        tile->setSystemTime(received.systemTimeValue());
+        tile->setUsed(true);
+    }
+    return true;
+}
+
+bool ProtocolParameter::checkWrite(QString& error, bool compareId)
+{
+    error.clear();
+    const Frame_t received = receivedFrame();
+    WidgetNode* tile = tileOf(received);
+    if (tile)
+        tile->setSystemTime(received.systemTimeValue());
+    error = compareReadBack(received, outgoingFrame_);
+    if (error.isEmpty() && compareId && isItemCompared(outgoingFrame_.localMode(), outgoingFrame_.role, kItemId)
+        && received.id != outgoingFrame_.id)
+        error = errorText("id");
+    const bool good = error.isEmpty();
+    if (tile) {
+        tile->setStatusInfo(error);
+        tile->setStatusIcon(good ? kNodeStatusNormal : kNodeStatusError);
+    }
+    if (good && ZMessageHandler::isDebugOutputEnabled())
+        zDebug().noquote() << "write checked:" << roleIdText(Role(received.role), received.id) << "role"
+                           << int(received.role) << "id" << int(received.id) << "systemTime"
+                           << received.systemTimeValue();
+    return good;
+}
+
+bool ProtocolParameter::checkRestart(QString& error)
+{
+    error.clear();
+    const Frame_t received = receivedFrame();
+    WidgetNode* tile = tileOf(received);
+    const quint32 now = received.systemTimeValue();
+    const bool known = tile && tile->hasSystemTime();
+    const quint32 before = tile ? tile->systemTime() : 0;
+    const bool restarted = known && hasRestarted(now, before);
+    if (ZMessageHandler::isDebugOutputEnabled())
+        zDebug() << "checkSystemTimeWhenRead" << now << before << int(received.role) << int(received.id);
+    if (!tile) {
+        error = tr("restart failed");
+        return false;
+    }
+    tile->setSystemTime(now);
+    if (tile->status() == kNodeStatusNormal)
+        return true;
+    if (!restarted)
+        error = tr("restart failed");
+    tile->setStatusInfo(error);
+    tile->setStatusIcon(restarted ? kNodeStatusNormal : kNodeStatusError);
+    return restarted;
+}
+
+} // namespace Pellaron

@@ -1,0 +1,211 @@
+#pragma once
+
+#include "device_link/protocol/insidereadwriteprotocol.h"
+#include "device_link/serial/zserialportinterface.h"
+#include "device_link/system/pellaronrole.h"
+#include "products/pellaron/protocols/pellaron.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class ZConfigItemInterface;
+
+namespace Pellaron {
+
+class WidgetNode;
+
+// Ids of the setting items: keys of the item map and of the visibility tables.
+enum ConfigItemId : int {
+    kItemSystemChannel = 0,
+    kItemSystemId = 1,
+    kItemTxPower = 2,
+    kItemAppMode = 3,
+    kItemRole = 4,
+    kItemId = 5,
+    kItemProtocolType = 6,
+    kItemBaudrate = 7,
+    kItemNodeCapacity = 8,
+    kItemRefreshRate = 9,
+    kItemOnOff = 10,
+    kItemFilterFactor = 11,
+    kItemMathModel = 12,
+    kItemCoordinate = 13,
+};
+
+// The 128-byte parameter frame of a UWB node (header 54 00): it builds every
+// parameter command the program sends, decodes every parameter reply of the
+// node on the cable and, relayed, of remote nodes, and keeps three working
+// copies of the frame:
+//  - the received frame: the last reply, written in the frame-processing
+//    thread and handed to the GUI as a copy under its lock (receivedFrame());
+//  - the displayed frame: what the setting items show and edit (GUI only);
+//  - the outgoing frame: what a write sends, filled by the items (GUI only).
+// It also checks replies to writes and restarts (resultHandlers_), and
+// holds the tables of which setting items apply in which mode and role.
+//
+// A reply whose role is not a role (7 or more) is kept as it came, marks
+// the received frame invalid and blocks writes until a valid reply came.
+class ProtocolParameter : public InsideReadWriteProtocol, public ZSerialPortInterface
+{
+    Q_OBJECT
+public:
+    enum Command : quint8 {
+        kCommandWrite = 0x00,
+        kCommandRead = 0x01, // bit 0 is the read flag
+        kCommandSwitchMode = 0x02,
+        kCommandRestart = 0x08,
+        kCommandCoordinateMeasure = 0x20,
+    };
+
+    // Keys of resultHandlers_.
+    enum ResultKey : int {
+        kReadResult = 0,     // read of one node: always good
+        kWriteResult = 1,    // write to one node: read-back and id compared
+        kRestartResult = 2,  // restart: the node's clock began again
+        kWriteAllResult = 3, // write to a whole role: read-back compared
+    };
+
+    // Each coordinate of a slot without an anchor: bytes 60 02 80.
+    static constexpr qint32 kUnusedCoordinate = -8388000;
+    static constexpr int kAnchorSlots = 10;
+
+#pragma pack(push, 1)
+    struct Frame_t
+    {
+        quint8 header = 0x54;
+        quint8 mark = 0x00;
+        quint8 command = 0x00;
+        quint8 role = 0;
+        quint8 model = 0;                    // math model 0 to 2
+        quint8 baudRate[3] = {0, 0, 0};      // bit/s, LE
+        quint8 systemNum = 0;                // system channel
+        quint8 id = 0;
+        quint8 refreshRate[2] = {0, 0};      // Hz, LE
+        quint8 systemID = 0;
+        quint8 reserved13 = 0xFF;
+        quint8 onOffControl = 0;             // bit 0 indicator light; bits 1, 2 carried
+        quint8 reserved15 = 0xFF;
+        quint8 filterFactor = 0;
+        quint8 appMode = 0;                  // high nibble local mode, low nibble running mode
+        quint8 reserved18 = 0xFF;
+        quint8 protocol = 0xFF;              // ProtocolType the node streams
+        quint8 txPower = 0;                  // gain in dB x 2
+        quint8 reserved21[2] = {0xFF, 0xFF};
+        quint8 reserved23 = 0;
+        quint8 nodeCapacity = 0;
+        quint8 reserved25[2] = {0, 0};
+        quint8 systemTime[4] = {0, 0, 0, 0}; // ms since the node started, LE
+        quint8 reserved31[5] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        quint8 coordinateGroup = 0;          // anchors 10g to 10g + 9 follow
+        quint8 anchorCoordinates[90] = {};   // 10 x (x, y, z), int24 LE, mm
+        quint8 checkSum = 0;
+
+        QByteArray toByteArray() const;
+        // The first 128 bytes; a shorter array leaves the rest fresh.
+        static Frame_t fromByteArray(const QByteArray& bytes);
+        void updateCheckSum();
+
+        quint32 baudRateValue() const;
+        void setBaudRate(quint32 baud);
+        quint16 refreshRateValue() const;
+        void setRefreshRate(quint16 hz);
+        quint32 systemTimeValue() const;
+        quint8 localMode() const { return quint8(appMode >> 4); }
+        quint8 runningMode() const { return quint8(appMode & 0x0F); }
+        // Coordinate axis (0 x, 1 y, 2 z) of anchor slot 0 to 9, in mm.
+        qint32 coordinate(int slot, int axis) const;
+        void setCoordinate(int slot, int axis, qint32 mm);
+    };
+#pragma pack(pop)
+    static_assert(sizeof(Frame_t) == 128, "the parameter frame is 128 bytes");
+
+    using ResultCheck = std::function<bool(QString& error)>;
+    using ItemVisibles = QMap<int, bool>;
+
+    static const QString kProtocolName; // "Zolta_Pellaron_Parameter"
+    static const QString kRecognizedBaudrateKey; // "RecognizedBaudrate"
+
+    static ProtocolParameter* me;
+    static ProtocolParameter* createInstance(QObject* parent);
+    ~ProtocolParameter() override;
+
+    // One verified reply (frame-processing thread): stored; for the node on
+    // the cable also its baud rate saved, dataFrameReceived, and its output
+    // protocol made current.
+    void handleData(const QByteArray& frame) override;
+
+    // Read command (byte 2 = 01); with a group, anchors of that group.
+    QByteArray updateReadCommand() override;
+    QByteArray updateReadCoordinateCommand(int group) const;
+    // Write command from the items (their updateData() in id order). Empty,
+    // logged, while writes are refused (see writeRefusal()).
+    QByteArray updateWriteCommand() override;
+    QByteArray commandRestart() const;
+    // Switch of the running mode: the node's stored local mode (high nibble
+    // of the received appMode) with the running mode requested on the page
+    // (the running-mode item's requestedRunningMode()).
+    QByteArray commandSwitchMode(quint8 requestedRunningMode) const;
+    QByteArray commandCoordinateMeasure() const;
+
+    // Puts the node on the cable into running mode `mode`: up to 5 switch
+    // frames, each waited for 200 ms; true only when an answer reports that
+    // running mode.
+    bool switchPureAppMode(LPSMode mode);
+
+    // updateUI() of every registered item in ascending id.
+    void updateUi();
+
+    // A copy of the last reply, taken under its lock.
+    Frame_t receivedFrame() const;
+    // False while the last reply carried a role that is no role.
+    bool isReceivedFrameValid() const;
+    // Why writes are refused now, or an empty text when they are allowed.
+    QString writeRefusal() const;
+
+    // Whether the read-back of a write compares the item in this local
+    // mode and role (the mode/role table alone; absent counts as not).
+    static bool isItemCompared(quint8 localMode, quint8 role, int itemId);
+    // The one restart rule: a node restarted when its clock now shows less
+    // than before.
+    static bool hasRestarted(quint32 newSystemTime, quint32 oldSystemTime);
+
+    Frame_t outgoingFrame_;  // GUI thread only
+    Frame_t displayedFrame_; // GUI thread only
+    QMap<int, ResultCheck> resultHandlers_;
+    QMap<int, ZConfigItemInterface*> configItems_; // not owned
+    // Set by the settings page while it waits for the node on the cable.
+    std::atomic<bool> nodeConnectedDirectly_{false};
+
+    static const ItemVisibles skDefaultItemVisibles_;
+    static const QMap<LPSMode, QMap<Role, ItemVisibles>> skItemVisiblesWithModeRole_;
+
+signals:
+    // A reply of the node on the cable was stored.
+    void dataFrameReceived();
+
+private:
+    explicit ProtocolParameter(QObject* parent);
+
+    static QByteArray command(quint8 command, quint8 appMode = 0, quint8 group = 0);
+    // The tile of the node that answered, when there is a tile registry.
+    static WidgetNode* tileOf(const Frame_t& frame);
+
+    bool checkRead(QString& error);
+    bool checkWrite(QString& error, bool compareId);
+    bool checkRestart(QString& error);
+    // First mismatch of the compared fields, as "<field> error"; empty when
+    // all match.
+    static QString compareReadBack(const Frame_t& received, const Frame_t& outgoing);
+
+    mutable QMutex frameMutex_;
+    Frame_t receivedFrame_;        // guarded by frameMutex_
+    bool receivedFrameValid_ = true; // guarded by frameMutex_
+    quint8 invalidRole_ = 0;       // guarded by frameMutex_
+};
+
+} // namespace Pellaron

@@ -1,0 +1,514 @@
+#include "scriptabledevice.h"
+
+#include <QPair>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr int kParameterLength = 128;
+constexpr int kSystemLength = 32;
+constexpr int kCalibrationLength = 32;
+constexpr int kRelayHeaderLength = 10;
+
+// Parameter fields by name: offset and length (little-endian).
+const QMap<QString, QPair<int, int>>& parameterFields()
+{
+    static const QMap<QString, QPair<int, int>> fields = {
+        {"role", {3, 1}},         {"model", {4, 1}},         {"baudRate", {5, 3}},   {"systemNum", {8, 1}},
+        {"id", {9, 1}},           {"refreshRate", {10, 2}},  {"systemID", {12, 1}},  {"onOffControl", {14, 1}},
+        {"filterFactor", {16, 1}}, {"appMode", {17, 1}},     {"protocol", {19, 1}},  {"txPower", {20, 1}},
+        {"nodeCapacity", {24, 1}}, {"systemTime", {27, 4}},  {"coordinateGroup", {36, 1}},
+    };
+    return fields;
+}
+
+// The fields a write takes (the node keeps its clock and answers with the
+// group asked for).
+const QStringList& writableFields()
+{
+    static const QStringList names = {"role",         "model",      "baudRate",  "systemNum", "id",
+                                      "refreshRate",  "systemID",   "onOffControl", "filterFactor",
+                                      "appMode",      "protocol",   "txPower",   "nodeCapacity"};
+    return names;
+}
+
+const QMap<QString, QPair<int, int>>& calibrationFields()
+{
+    static const QMap<QString, QPair<int, int>> fields = {
+        {"offsetType", {3, 1}},     {"xtrim", {4, 2}},     {"antennaTxDelay", {6, 2}},
+        {"antennaRxDelay", {8, 2}}, {"aoaOffset", {10, 2}},
+    };
+    return fields;
+}
+
+int fixedLength(const QByteArray& /*buffer*/, int length)
+{
+    return length;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ wire
+
+QByteArray ScriptableDevice::freshParameterFrame()
+{
+    QByteArray frame = QByteArray::fromHex("540000000000000000000000" "00ff00ff0000ffff00ffff00" "000000000000"
+                                           "00ffffffffff");
+    frame.append(QByteArray(kParameterLength - frame.size(), '\0'));
+    return frame;
+}
+
+QByteArray ScriptableDevice::withSum(QByteArray bytes)
+{
+    bytes.append('\0');
+    writeSum(bytes);
+    return bytes;
+}
+
+bool ScriptableDevice::sumIsGood(const QByteArray& frame)
+{
+    if (frame.size() < 2)
+        return false;
+    quint32 sum = 0;
+    for (int i = 0; i < frame.size() - 1; ++i)
+        sum += quint8(frame.at(i));
+    return quint8(sum & 0xFF) == quint8(frame.at(frame.size() - 1));
+}
+
+void ScriptableDevice::writeSum(QByteArray& frame)
+{
+    if (frame.isEmpty())
+        return;
+    quint32 sum = 0;
+    for (int i = 0; i < frame.size() - 1; ++i)
+        sum += quint8(frame.at(i));
+    frame[frame.size() - 1] = char(sum & 0xFF);
+}
+
+quint32 ScriptableDevice::le(const QByteArray& bytes, int offset, int length)
+{
+    quint32 value = 0;
+    for (int i = length - 1; i >= 0; --i)
+        value = (value << 8) | quint8(bytes.at(offset + i));
+    return value;
+}
+
+void ScriptableDevice::setLe(QByteArray& bytes, int offset, int length, quint32 value)
+{
+    for (int i = 0; i < length; ++i)
+        bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+qint32 ScriptableDevice::int24(const QByteArray& bytes, int offset)
+{
+    const qint32 raw = qint32(le(bytes, offset, 3));
+    return (raw ^ 0x800000) - 0x800000;
+}
+
+QPair<int, int> ScriptableDevice::fieldOffset(const QString& name)
+{
+    return parameterFields().value(name, {-1, 0});
+}
+
+bool ScriptableDevice::Relay::parse(const QByteArray& frame, Relay* relay)
+{
+    if (frame.size() < kRelayHeaderLength + 1 || quint8(frame.at(0)) != 0x54 || quint8(frame.at(1)) != 0xF1)
+        return false;
+    const int n = int(le(frame, 8, 2));
+    if (frame.size() != kRelayHeaderLength + n + 1)
+        return false;
+    relay->type = quint8(frame.at(2));
+    relay->role = quint8(frame.at(6));
+    relay->id = quint8(frame.at(7));
+    relay->payload = frame.mid(kRelayHeaderLength, n);
+    return true;
+}
+
+// ------------------------------------------------------------------ nodes
+
+quint8 ScriptableDevice::Node::role() const
+{
+    return quint8(parameter.at(3));
+}
+
+quint8 ScriptableDevice::Node::id() const
+{
+    return quint8(parameter.at(9));
+}
+
+quint32 ScriptableDevice::Node::systemTime() const
+{
+    return clockBase + quint32(clock.isValid() ? clock.elapsed() : 0);
+}
+
+quint32 ScriptableDevice::Node::field(const QString& name) const
+{
+    const QPair<int, int> at = fieldOffset(name);
+    return at.first < 0 ? 0 : le(parameter, at.first, at.second);
+}
+
+void ScriptableDevice::Node::setField(const QString& name, quint32 value)
+{
+    const QPair<int, int> at = fieldOffset(name);
+    if (at.first >= 0)
+        setLe(parameter, at.first, at.second, value);
+}
+
+void ScriptableDevice::Node::setModes(int localMode, int runningMode)
+{
+    parameter[17] = char(((localMode & 0x0F) << 4) | (runningMode & 0x0F));
+}
+
+int ScriptableDevice::Node::localMode() const
+{
+    return quint8(parameter.at(17)) >> 4;
+}
+
+int ScriptableDevice::Node::runningMode() const
+{
+    return quint8(parameter.at(17)) & 0x0F;
+}
+
+ScriptableDevice::Node ScriptableDevice::makeNode(quint8 role, quint8 id)
+{
+    Node node;
+    node.parameter = freshParameterFrame();
+    node.setField("role", role);
+    node.setField("id", id);
+    node.setField("baudRate", 921600);
+    node.setField("systemNum", 1);
+    node.setField("refreshRate", 10);
+    node.setField("onOffControl", 1);
+    node.setField("filterFactor", 100);
+    node.setModes(0, 0);
+    node.setField("protocol", role == 1 ? 0 : role == 2 ? 1 : 2);
+    node.setField("txPower", 20);
+    node.setField("nodeCapacity", 10);
+
+    node.system = QByteArray::fromHex("5200000100" "0001" "00030201" "ffffffffffffffff" "000000" "0000"
+                                      "00000000" "0000" "00" "00");
+    node.calibration = QByteArray::fromHex("540300" "00" "d204" "1040" "1040" "0000" "ffffffffffffffffffffffffffffff"
+                                           "00000000" "00");
+    node.clock.start();
+    return node;
+}
+
+// ------------------------------------------------------------------ device
+
+ScriptableDevice::ScriptableDevice(quint8 cableRole, quint8 cableId, QObject* parent)
+    : QObject(parent)
+    , cable_(new Node(makeNode(cableRole, cableId)))
+{
+    elapsed_.start();
+    const auto fixed = [](int length) { return [length](const QByteArray& buffer) { return fixedLength(buffer, length); }; };
+    setFrameKind(QByteArray::fromHex("5400"), fixed(kParameterLength),
+                 [this](Request& request) { return handleParameter(request); });
+    setFrameKind(QByteArray::fromHex("5200"), fixed(kSystemLength),
+                 [this](Request& request) { return handleSystem(request); });
+    setFrameKind(QByteArray::fromHex("5403"), fixed(kCalibrationLength),
+                 [this](Request& request) { return handleCalibration(request); });
+    setFrameKind(
+        QByteArray::fromHex("54f1"),
+        [](const QByteArray& buffer) {
+            if (buffer.size() < kRelayHeaderLength)
+                return 0;
+            return kRelayHeaderLength + int(le(buffer, 8, 2)) + 1;
+        },
+        [this](Request& request) { return handleRelay(request); });
+
+    setParameterCommand(0x01, [this](Request& request) {
+        return parameterAnswer(*request.node, 0x01, quint8(request.frame.at(36)));
+    });
+    setParameterCommand(0x00, [this](Request& request) { return writeParameter(request); });
+    setParameterCommand(0x02, [this](Request& request) { return switchMode(request); });
+    setParameterCommand(0x08, [this](Request& request) { return restart(request); });
+    setParameterCommand(0x20, [this](Request& request) { return parameterAnswer(*request.node, 0x20, 0); });
+
+    connect(&port_, &VirtualSerialDevice::bytesReceived, this, &ScriptableDevice::handleBytes);
+}
+
+ScriptableDevice::~ScriptableDevice() = default;
+
+ScriptableDevice::Node& ScriptableDevice::addRemote(quint8 role, quint8 id)
+{
+    remotes_.append(std::make_shared<Node>(makeNode(role, id)));
+    return *remotes_.last();
+}
+
+ScriptableDevice::Node* ScriptableDevice::remote(quint8 role, quint8 id)
+{
+    for (const std::shared_ptr<Node>& node : qAsConst(remotes_)) {
+        if (node->role() == role && node->id() == id)
+            return node.get();
+    }
+    return nullptr;
+}
+
+void ScriptableDevice::removeRemotes()
+{
+    remotes_.clear();
+}
+
+void ScriptableDevice::setFrameKind(const QByteArray& header, LengthRule length, Handler handler)
+{
+    for (Kind& kind : kinds_) {
+        if (kind.header == header) {
+            kind.length = std::move(length);
+            kind.handler = std::move(handler);
+            return;
+        }
+    }
+    kinds_.append({header, std::move(length), std::move(handler)});
+}
+
+void ScriptableDevice::setParameterCommand(quint8 command, Handler handler)
+{
+    parameterCommands_.insert(command, std::move(handler));
+}
+
+void ScriptableDevice::setSystemWriteHandler(Handler handler)
+{
+    systemWrite_ = std::move(handler);
+}
+
+QList<ScriptableDevice::Frame> ScriptableDevice::takeFrames()
+{
+    QList<Frame> out;
+    out.swap(frames_);
+    return out;
+}
+
+QList<QByteArray> ScriptableDevice::framesWithHeader(const QByteArray& header) const
+{
+    QList<QByteArray> out;
+    for (const Frame& frame : frames_) {
+        if (frame.bytes.startsWith(header))
+            out << frame.bytes;
+    }
+    return out;
+}
+
+bool ScriptableDevice::waitForFrames(int count, int ms)
+{
+    return QTest::qWaitFor([&] { return frames_.size() >= count; }, ms);
+}
+
+const ScriptableDevice::Kind* ScriptableDevice::kindOf(const QByteArray& frame) const
+{
+    for (const Kind& kind : kinds_) {
+        if (frame.startsWith(kind.header))
+            return &kind;
+    }
+    return nullptr;
+}
+
+void ScriptableDevice::handleBytes(const QByteArray& bytes)
+{
+    pending_ += bytes;
+    while (!pending_.isEmpty()) {
+        const Kind* kind = kindOf(pending_);
+        if (!kind) {
+            // Wait for a second byte when the first may begin a header.
+            bool mayBegin = false;
+            for (const Kind& k : qAsConst(kinds_))
+                mayBegin = mayBegin || (pending_.size() < k.header.size() && k.header.startsWith(pending_));
+            if (mayBegin)
+                return;
+            pending_.remove(0, 1);
+            ++skippedBytes_;
+            continue;
+        }
+        const int length = kind->length(pending_);
+        if (length == 0 || pending_.size() < length)
+            return;
+        if (length < 0) {
+            pending_.remove(0, 1);
+            ++skippedBytes_;
+            continue;
+        }
+        const QByteArray frame = pending_.left(length);
+        pending_.remove(0, length);
+        frames_.append({elapsed_.elapsed(), frame});
+        if (!sumIsGood(frame)) {
+            ++badFrames_;
+            continue;
+        }
+        if (!hears(*cable_))
+            continue;
+        deliver(*cable_, runOn(*cable_, frame, false));
+    }
+}
+
+QByteArray ScriptableDevice::runOn(Node& node, const QByteArray& frame, bool relayed)
+{
+    const Kind* kind = kindOf(frame);
+    if (!kind || !kind->handler)
+        return QByteArray();
+    Request request{&node, frame, relayed};
+    return kind->handler(request);
+}
+
+bool ScriptableDevice::hears(Node& node)
+{
+    if (node.silent || elapsed_.elapsed() < node.bootUntilMs)
+        return false;
+    if (node.skipRequests > 0) {
+        --node.skipRequests;
+        return false;
+    }
+    return true;
+}
+
+void ScriptableDevice::deliver(Node& node, const QByteArray& answer)
+{
+    if (answer.isEmpty())
+        return;
+    if (node.replyDelayMs <= 0) {
+        port_.write(answer);
+        return;
+    }
+    QPointer<ScriptableDevice> self(this);
+    QTimer::singleShot(node.replyDelayMs, this, [self, answer] {
+        if (self)
+            self->port_.write(answer);
+    });
+}
+
+// ------------------------------------------------------------------ kinds
+
+QByteArray ScriptableDevice::handleParameter(Request& request)
+{
+    const quint8 command = quint8(request.frame.at(2));
+    const auto handler = parameterCommands_.constFind(command);
+    if (handler == parameterCommands_.constEnd() || !handler.value())
+        return QByteArray();
+    return handler.value()(request);
+}
+
+QByteArray ScriptableDevice::parameterAnswer(Node& node, quint8 command, quint8 group)
+{
+    QByteArray answer = node.parameter;
+    answer[2] = char(command);
+    setLe(answer, 27, 4, node.systemTime());
+    answer[36] = char(group);
+    for (int slot = 0; slot < 10; ++slot) {
+        const int number = 10 * group + slot;
+        const bool present = node.anchors.contains(number);
+        const Anchor anchor = node.anchors.value(number);
+        const qint32 values[3] = {anchor.x, anchor.y, anchor.z};
+        for (int axis = 0; axis < 3; ++axis)
+            setLe(answer, 37 + 9 * slot + 3 * axis, 3, quint32(present ? values[axis] : kUnusedCoordinate) & 0xFFFFFF);
+    }
+    for (auto it = node.answerOverrides.constBegin(); it != node.answerOverrides.constEnd(); ++it)
+        answer.replace(it.key(), it.value().size(), it.value());
+    writeSum(answer);
+    return answer;
+}
+
+QByteArray ScriptableDevice::writeParameter(Request& request)
+{
+    Node& node = *request.node;
+    const QByteArray& frame = request.frame;
+    for (const QString& name : writableFields()) {
+        if (node.ignoredFields.contains(name))
+            continue;
+        const QPair<int, int> at = fieldOffset(name);
+        node.parameter.replace(at.first, at.second, frame.mid(at.first, at.second));
+    }
+    const quint8 group = quint8(frame.at(36));
+    if (!node.ignoredFields.contains(QStringLiteral("coordinates"))) {
+        for (int slot = 0; slot < 10; ++slot) {
+            const int number = 10 * group + slot;
+            const Anchor anchor{int24(frame, 37 + 9 * slot), int24(frame, 40 + 9 * slot), int24(frame, 43 + 9 * slot)};
+            if (anchor.x == kUnusedCoordinate || anchor.y == kUnusedCoordinate || anchor.z == kUnusedCoordinate)
+                node.anchors.remove(number);
+            else
+                node.anchors.insert(number, anchor);
+        }
+    }
+    return parameterAnswer(node, 0x00, group);
+}
+
+QByteArray ScriptableDevice::switchMode(Request& request)
+{
+    Node& node = *request.node;
+    if (!node.ignoredFields.contains(QStringLiteral("runningMode"))
+        && !node.ignoredFields.contains(QStringLiteral("appMode")))
+        node.setModes(node.localMode(), quint8(request.frame.at(17)) & 0x0F);
+    return parameterAnswer(node, 0x02, 0);
+}
+
+QByteArray ScriptableDevice::restart(Request& request)
+{
+    Node& node = *request.node;
+    if (!node.restartKeepsClock) {
+        node.clockBase = 0;
+        node.clock.restart();
+        node.setModes(node.localMode(), node.localMode());
+        node.bootUntilMs = elapsed_.elapsed() + node.bootMs;
+    }
+    return node.bootMs > 0 && !node.restartKeepsClock ? QByteArray() : parameterAnswer(node, 0x08, 0);
+}
+
+QByteArray ScriptableDevice::systemAnswer(Node& node) const
+{
+    QByteArray answer = node.system;
+    answer[2] = char(quint8(answer.at(2)) & 0xFE);
+    setLe(answer, 19, 3, node.field("baudRate"));
+    answer[22] = char(node.role());
+    answer[23] = char(node.id());
+    setLe(answer, 24, 4, node.systemTime());
+    writeSum(answer);
+    return answer;
+}
+
+QByteArray ScriptableDevice::handleSystem(Request& request)
+{
+    if (quint8(request.frame.at(2)) & 0x01)
+        return systemAnswer(*request.node);
+    return systemWrite_ ? systemWrite_(request) : QByteArray();
+}
+
+QByteArray ScriptableDevice::calibrationAnswer(Node& node) const
+{
+    QByteArray answer = node.calibration;
+    writeSum(answer);
+    return answer;
+}
+
+QByteArray ScriptableDevice::handleCalibration(Request& request)
+{
+    Node& node = *request.node;
+    if (!(quint8(request.frame.at(2)) & 0x01)) {
+        const QMap<QString, QPair<int, int>>& fields = calibrationFields();
+        for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+            if (!node.ignoredFields.contains(it.key()))
+                node.calibration.replace(it.value().first, it.value().second,
+                                         request.frame.mid(it.value().first, it.value().second));
+        }
+        node.calibration[2] = request.frame.at(2);
+    }
+    return calibrationAnswer(node);
+}
+
+QByteArray ScriptableDevice::handleRelay(Request& request)
+{
+    Relay relay;
+    if (!Relay::parse(request.frame, &relay) || !sumIsGood(relay.payload) || !kindOf(relay.payload))
+        return QByteArray();
+    if (relay.type == 0xA1) {
+        if (Node* node = remote(relay.role, relay.id)) {
+            if (hears(*node))
+                deliver(*node, runOn(*node, relay.payload, true));
+        }
+    } else if (relay.type == 0xA0) {
+        const QList<std::shared_ptr<Node>> nodes = remotes_;
+        for (const std::shared_ptr<Node>& node : nodes) {
+            if (node->role() == relay.role && hears(*node))
+                runOn(*node, relay.payload, true);
+        }
+    }
+    return QByteArray(); // the cable node itself does not answer a relay
+}

@@ -1,0 +1,237 @@
+#pragma once
+
+#include "virtualserialdevice.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// A UWB network behind a pseudo-terminal: the node on the cable and any
+// number of remote nodes, answering the program's requests as the wire
+// formats describe them. It is written from those formats alone (no program
+// code), so that a fault in the program's frames shows as a wrong answer or
+// none. Everything runs in the test's thread: the device reads and answers
+// while the program waits in its nested event loops.
+//
+// Frames in
+//   The bytes the program sends are cut into frames by the table of frame
+//   kinds: two header bytes -> length rule -> handler. Unknown bytes are
+//   skipped one at a time (skippedBytes()); a frame whose last byte is not
+//   the 8-bit sum of the others is logged and counted (badFrames()) and
+//   otherwise ignored, as a node would. Built-in kinds:
+//     54 00  parameter frame, 128 bytes (handled by command byte, below)
+//     52 00  system frame, 32 bytes: a read (bit 0 of byte 2) is answered
+//            with the node's system frame; a write goes to the system-write
+//            handler (none: no answer)
+//     54 F1  relay frame, 10 + n + 1 bytes (n = bytes 8-9): its payload, a
+//            complete frame of another kind, runs on remote nodes: A1
+//            (addressed) on the remote node of role byte 6 and id byte 7,
+//            which answers; A0 (broadcast) on every remote node of that
+//            role, none answers. No such node, or a silent one: no answer.
+//     54 03  UWB calibration frame, 32 bytes: 01 read, 00 write (echoed)
+//   Parameter commands (byte 2) through their own table:
+//     00 write: every field the node does not ignore is taken, anchors of
+//        the group included; the answer is the full frame after the write
+//     01 read: the full frame with the anchors of group byte 36
+//     02 switch mode: running mode (low nibble of byte 17) taken unless
+//        "runningMode" (or "appMode") is ignored; full frame
+//     08 restart: clock begins again (unless restartKeepsClock), running
+//        mode back to the local one, silent for bootMs; full frame
+//     20 coordinate measure: full frame with group 0
+//   Every parameter answer carries the node's clock in bytes 27-30, then
+//   its answerOverrides, then the sum.
+//
+// Nodes
+//   cable() is the node on the cable; addRemote(role, id) adds a remote
+//   node. A node is addressed by the role and id its parameter frame holds
+//   now (a write that changes them moves it). Knobs per node: silent (hears
+//   nothing), replyDelayMs (slow), skipRequests (the next n requests go
+//   unheard), bootMs, restartKeepsClock, ignoredFields (written fields it
+//   keeps: parameter field names of fieldOffset(), "coordinates",
+//   "runningMode", or calibration fields "offsetType", "xtrim",
+//   "antennaTxDelay", "antennaRxDelay", "aoaOffset"), answerOverrides
+//   (bytes forced into every parameter answer: a wrong role, an unknown
+//   protocol, the role and id of another node).
+//
+// Log
+//   frames() holds every frame received from the program, with its arrival
+//   time in ms since the device was made; relayed payloads are not logged
+//   apart (Relay::parse takes them out of a relay frame).
+//
+// Extending
+//   setFrameKind(header, length, handler) adds or replaces a kind (IMU
+//   calibration 53 00, firmware 52 01, time-of-flight parameter 54 20 ...);
+//   setParameterCommand(command, handler) replaces one parameter command;
+//   setSystemWriteHandler(handler) answers system writes (the firmware
+//   update request). A handler gets the node the frame is meant for and
+//   returns the answer bytes (empty for none); the device sends them after
+//   the node's reply delay unless the node is silent. parameterAnswer(),
+//   systemAnswer() and calibrationAnswer() give the standard answers.
+class ScriptableDevice : public QObject
+{
+    Q_OBJECT
+public:
+    struct Anchor
+    {
+        qint32 x = 0;
+        qint32 y = 0;
+        qint32 z = 0; // mm
+    };
+
+    struct Node
+    {
+        QByteArray parameter;   // 128 bytes; the sum is written on every answer
+        QByteArray system;      // 32 bytes; role, id, baud rate and time follow the parameter frame
+        QByteArray calibration; // 32 bytes
+        QMap<int, Anchor> anchors; // anchor number -> position
+
+        bool silent = false;
+        int replyDelayMs = 0;
+        int skipRequests = 0;
+        int bootMs = 0;
+        bool restartKeepsClock = false;
+        QSet<QString> ignoredFields;
+        QMap<int, QByteArray> answerOverrides; // offset -> bytes
+
+        // The node's clock: clockBase at the last (re)start, then running.
+        quint32 clockBase = 100000;
+        QElapsedTimer clock;
+        qint64 bootUntilMs = 0; // device time
+
+        quint8 role() const;
+        quint8 id() const;
+        quint32 systemTime() const;
+        quint32 field(const QString& name) const;
+        void setField(const QString& name, quint32 value);
+        void setModes(int localMode, int runningMode);
+        int localMode() const;
+        int runningMode() const;
+    };
+
+    struct Frame
+    {
+        qint64 atMs = 0;
+        QByteArray bytes;
+    };
+
+    // A frame meant for one node; the handler returns the answer (or none).
+    struct Request
+    {
+        Node* node = nullptr;
+        QByteArray frame;
+        bool relayed = false;
+    };
+    using Handler = std::function<QByteArray(Request& request)>;
+    // Frame length from the buffered bytes starting with the header: the
+    // length, 0 while more bytes are needed, or -1 when the bytes cannot be
+    // a frame (the first byte is skipped).
+    using LengthRule = std::function<int(const QByteArray& buffer)>;
+
+    struct Relay
+    {
+        quint8 type = 0;
+        quint8 role = 0;
+        quint8 id = 0;
+        QByteArray payload;
+        // The parts of a relay frame; false when it is none.
+        static bool parse(const QByteArray& frame, Relay* relay);
+    };
+
+    // The cable node starts as role/id with the default frames (see
+    // makeNode).
+    explicit ScriptableDevice(quint8 cableRole = 1, quint8 cableId = 0, QObject* parent = nullptr);
+    ~ScriptableDevice() override;
+
+    QString portPath() const { return port_.portPath(); }
+    VirtualSerialDevice& port() { return port_; }
+
+    Node& cable() { return *cable_; }
+    Node& addRemote(quint8 role, quint8 id);
+    // The remote node that now holds role and id; null when none does.
+    Node* remote(quint8 role, quint8 id);
+    void removeRemotes();
+
+    void setFrameKind(const QByteArray& header, LengthRule length, Handler handler);
+    void setParameterCommand(quint8 command, Handler handler);
+    void setSystemWriteHandler(Handler handler);
+
+    // Bytes to the program as they are (unsolicited frames, noise).
+    bool sendRaw(const QByteArray& bytes) { return port_.write(bytes); }
+
+    QList<Frame> frames() const { return frames_; }
+    QList<Frame> takeFrames();
+    QList<QByteArray> framesWithHeader(const QByteArray& header) const;
+    // Waits (serving events) until count frames are logged or ms passed.
+    bool waitForFrames(int count, int ms = 5000);
+    int badFrames() const { return badFrames_; }
+    int skippedBytes() const { return skippedBytes_; }
+    qint64 elapsedMs() const { return elapsed_.elapsed(); }
+
+    // Standard answers of a node.
+    QByteArray parameterAnswer(Node& node, quint8 command, quint8 group);
+    QByteArray systemAnswer(Node& node) const;
+    QByteArray calibrationAnswer(Node& node) const;
+
+    // A node as it leaves the factory: parameter frame fresh but for role,
+    // id, baud 921600, channel 1, refresh 10 Hz, indicator on, filter 100,
+    // LP_MODE0 local and running, protocol by role (ANCHOR Anchor_Frame0,
+    // TAG Tag_Frame0, else Node_Frame0), tx gain 10 dB, capacity 10; system
+    // frame of product 0 series 1, hardware 1.0, firmware 1.2.3.
+    static Node makeNode(quint8 role, quint8 id);
+
+    // Wire helpers.
+    static QByteArray freshParameterFrame();
+    static QByteArray withSum(QByteArray bytesWithoutSum);
+    static bool sumIsGood(const QByteArray& frame);
+    static void writeSum(QByteArray& frame);
+    static quint32 le(const QByteArray& bytes, int offset, int length);
+    static void setLe(QByteArray& bytes, int offset, int length, quint32 value);
+    static qint32 int24(const QByteArray& bytes, int offset);
+    // Offset and length of a named parameter field; (-1, 0) when unknown.
+    static QPair<int, int> fieldOffset(const QString& name);
+
+    static constexpr qint32 kUnusedCoordinate = -8388000; // 60 02 80
+
+private:
+    struct Kind
+    {
+        QByteArray header;
+        LengthRule length;
+        Handler handler;
+    };
+
+    void handleBytes(const QByteArray& bytes);
+    const Kind* kindOf(const QByteArray& frame) const;
+    // Whether the node hears a request now (counts skipped requests).
+    bool hears(Node& node);
+    void deliver(Node& node, const QByteArray& answer);
+    QByteArray runOn(Node& node, const QByteArray& frame, bool relayed);
+
+    QByteArray handleParameter(Request& request);
+    QByteArray handleSystem(Request& request);
+    QByteArray handleRelay(Request& request);
+    QByteArray handleCalibration(Request& request);
+
+    QByteArray writeParameter(Request& request);
+    QByteArray switchMode(Request& request);
+    QByteArray restart(Request& request);
+
+    VirtualSerialDevice port_;
+    QElapsedTimer elapsed_;
+    std::unique_ptr<Node> cable_;
+    QList<std::shared_ptr<Node>> remotes_;
+    QList<Kind> kinds_;
+    QMap<quint8, Handler> parameterCommands_;
+    Handler systemWrite_;
+    QByteArray pending_;
+    QList<Frame> frames_;
+    int badFrames_ = 0;
+    int skippedBytes_ = 0;
+};

@@ -1,0 +1,196 @@
+// The scriptable UWB device answers as the wire formats say, seen from a
+// plain serial port (no program code), so that the tests built on it test
+// the program and not the fixture.
+#include "scriptabledevice.h"
+#include "testenvironment.h"
+
+#include <QSerialPort>
+#include <QTest>
+
+namespace {
+
+// A parameter command: the fresh frame with the command byte and group.
+QByteArray parameterCommand(quint8 command, quint8 group = 0)
+{
+    QByteArray frame = ScriptableDevice::freshParameterFrame();
+    frame[2] = char(command);
+    frame[36] = char(group);
+    ScriptableDevice::writeSum(frame);
+    return frame;
+}
+
+QByteArray relay(quint8 type, quint8 role, quint8 id, const QByteArray& payload)
+{
+    QByteArray frame = QByteArray::fromHex("54f1") + char(type) + QByteArray::fromHex("ffffff") + char(role) + char(id);
+    frame += char(payload.size() & 0xFF);
+    frame += char(payload.size() >> 8);
+    return ScriptableDevice::withSum(frame + payload);
+}
+
+} // namespace
+
+class TestScriptableDevice : public QObject
+{
+    Q_OBJECT
+
+    QSerialPort* port_ = nullptr;
+    QByteArray got_;
+
+    QByteArray ask(ScriptableDevice& device, const QByteArray& request, int answerBytes, int ms = 2000)
+    {
+        got_.clear();
+        const int before = device.frames().size();
+        port_->write(request);
+        if (!device.waitForFrames(before + 1, 2000))
+            return QByteArray("no request");
+        // A request left unanswered keeps the wait to its end.
+        (void)QTest::qWaitFor([&] { got_ += port_->readAll(); return got_.size() >= answerBytes; }, ms);
+        return got_;
+    }
+
+    bool openOn(ScriptableDevice& device)
+    {
+        delete port_;
+        port_ = new QSerialPort(this);
+        port_->setPortName(device.portPath());
+        return port_->open(QIODevice::ReadWrite);
+    }
+
+private slots:
+    void cleanup()
+    {
+        delete port_;
+        port_ = nullptr;
+    }
+
+    void cableNodeAnswersParameterAndSystemRequests()
+    {
+        ScriptableDevice device(2, 5);
+        device.cable().anchors.insert(31, {1500, -250, 0});
+        QVERIFY(openOn(device));
+
+        const QByteArray read = ask(device, parameterCommand(0x01, 3), 128);
+        QCOMPARE(read.size(), 128);
+        QVERIFY(ScriptableDevice::sumIsGood(read));
+        QCOMPARE(read.left(2), QByteArray::fromHex("5400"));
+        QCOMPARE(int(read[3]), 2);
+        QCOMPARE(int(read[9]), 5);
+        QCOMPARE(ScriptableDevice::le(read, 5, 3), 921600u);
+        QCOMPARE(int(read[36]), 3);
+        QCOMPARE(read.mid(37, 9), QByteArray::fromHex("600280600280600280")); // anchor 30 absent
+        QCOMPARE(ScriptableDevice::int24(read, 46), 1500);                     // anchor 31
+        QCOMPARE(ScriptableDevice::int24(read, 49), -250);
+
+        // A write takes every field but an ignored one; the answer is the frame after it.
+        device.cable().ignoredFields.insert("filterFactor");
+        QByteArray write = read;
+        write[2] = 0x00;
+        write[16] = char(7);
+        write[12] = char(9);
+        ScriptableDevice::writeSum(write);
+        const QByteArray written = ask(device, write, 128);
+        QCOMPARE(int(written[12]), 9);
+        QCOMPARE(int(quint8(written[16])), 100);
+
+        // The system read carries the role, id and baud rate of the parameter frame.
+        QByteArray systemRead = QByteArray::fromHex("520001") + QByteArray(8, '\0') + QByteArray(8, '\xff');
+        systemRead += QByteArray(13, '\0');
+        ScriptableDevice::writeSum(systemRead);
+        const QByteArray system = ask(device, systemRead, 32);
+        QCOMPARE(system.size(), 32);
+        QVERIFY(ScriptableDevice::sumIsGood(system));
+        QCOMPARE(int(system[22]), 2);
+        QCOMPARE(int(system[23]), 5);
+        QCOMPARE(ScriptableDevice::le(system, 19, 3), 921600u);
+
+        // Switch, then restart: the clock begins again, the local mode returns.
+        QByteArray toAhrs = parameterCommand(0x02);
+        toAhrs[17] = char(0x09);
+        ScriptableDevice::writeSum(toAhrs);
+        QCOMPARE(int(ask(device, toAhrs, 128)[17]), 0x09);
+        const quint32 before = device.cable().systemTime();
+        const QByteArray restarted = ask(device, parameterCommand(0x08), 128);
+        QVERIFY(ScriptableDevice::le(restarted, 27, 4) < before);
+        QCOMPARE(int(restarted[17]), 0x00);
+
+        // A frame with a wrong sum is logged and not answered; noise is skipped.
+        QByteArray broken = parameterCommand(0x01);
+        broken[127] = char(broken[127] + 1);
+        QCOMPARE(ask(device, QByteArray::fromHex("0102") + broken, 128, 300), QByteArray());
+        QCOMPARE(device.badFrames(), 1);
+        QCOMPARE(device.skippedBytes(), 2);
+    }
+
+    void relaysReachRemoteNodes()
+    {
+        ScriptableDevice device(1, 0);
+        device.addRemote(2, 5);
+        device.addRemote(2, 6).silent = true;
+        device.addRemote(2, 7).replyDelayMs = 300;
+        device.addRemote(1, 3).answerOverrides.insert(9, QByteArray(1, char(4)));
+        QVERIFY(openOn(device));
+
+        const QByteArray read = parameterCommand(0x01);
+        QByteArray answer = ask(device, relay(0xA1, 2, 5, read), 128);
+        QCOMPARE(answer.size(), 128);
+        QCOMPARE(int(answer[3]), 2);
+        QCOMPARE(int(answer[9]), 5);
+        QCOMPARE(ask(device, relay(0xA1, 2, 6, read), 128, 300), QByteArray()); // silent
+        QCOMPARE(ask(device, relay(0xA1, 2, 9, read), 128, 300), QByteArray()); // nobody
+        QCOMPARE(ask(device, relay(0xA1, 2, 7, read), 128, 100), QByteArray());  // slow
+        QVERIFY(QTest::qWaitFor([&] { got_ += port_->readAll(); return got_.size() >= 128; }, 2000));
+        QCOMPARE(int(got_[9]), 7);
+        QCOMPARE(int(ask(device, relay(0xA1, 1, 3, read), 128)[9]), 4); // answers as another node
+
+        // A broadcast runs on every node of the role, none answers.
+        const quint32 before = device.remote(2, 5)->systemTime();
+        QCOMPARE(ask(device, relay(0xA0, 2, 255, parameterCommand(0x08)), 128, 300), QByteArray());
+        QVERIFY(device.remote(2, 5)->systemTime() < before);
+
+        // A write that changes the id moves the node.
+        QByteArray write = ScriptableDevice::makeNode(2, 5).parameter;
+        write[9] = char(8);
+        ScriptableDevice::writeSum(write);
+        QCOMPARE(int(ask(device, relay(0xA1, 2, 5, write), 128)[9]), 8);
+        QVERIFY(device.remote(2, 8));
+        QVERIFY(!device.remote(2, 5));
+
+        ScriptableDevice::Relay parts;
+        QVERIFY(ScriptableDevice::Relay::parse(relay(0xA1, 2, 5, read), &parts));
+        QCOMPARE(parts.payload, read);
+        QCOMPARE(int(parts.id), 5);
+    }
+
+    void calibrationEchoesWhatItTakes()
+    {
+        ScriptableDevice device;
+        device.cable().ignoredFields.insert("antennaTxDelay");
+        QVERIFY(openOn(device));
+        QByteArray write = QByteArray::fromHex("54030001e803222233440c00") + QByteArray(15, '\xff') + QByteArray(5, '\0');
+        ScriptableDevice::writeSum(write);
+        const QByteArray echo = ask(device, write, 32);
+        QCOMPARE(echo.size(), 32);
+        QCOMPARE(echo.mid(3, 3), write.mid(3, 3));
+        QCOMPARE(echo.mid(6, 2), QByteArray::fromHex("1040")); // kept
+        QCOMPARE(echo.mid(8, 4), write.mid(8, 4));
+    }
+
+    void newFrameKindsPlugIn()
+    {
+        ScriptableDevice device;
+        device.setFrameKind(QByteArray::fromHex("5300"), [](const QByteArray&) { return 32; },
+                            [](ScriptableDevice::Request& request) {
+                                QByteArray answer = request.frame;
+                                answer[4] = 1;
+                                ScriptableDevice::writeSum(answer);
+                                return answer;
+                            });
+        QVERIFY(openOn(device));
+        const QByteArray request = ScriptableDevice::withSum(QByteArray::fromHex("530000010006") + QByteArray(25, '\0'));
+        QCOMPARE(int(ask(device, request, 32)[4]), 1);
+        QCOMPARE(device.framesWithHeader(QByteArray::fromHex("5300")), QList<QByteArray>{request});
+    }
+};
+
+ZTEST_MAIN(TestScriptableDevice)
+#include "tst_scriptabledevice.moc"

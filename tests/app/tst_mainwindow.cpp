@@ -24,9 +24,12 @@
 #include "device_link/serial/zserialport.h"
 #include "device_link/recording/widgetdataplayerbar.h"
 #include "device_link/serial/zuiserialportassistant.h"
+#include "ModelView/View/modelviewmanagers.h"
+#include "products/pellaron/config/protocolparameter.h"
 #include "../device_link/testprotocol.h"
 #include "dialoganswerer.h"
 #include "loopbackhttpserver.h"
+#include "scriptabledevice.h"
 #include "testenvironment.h"
 #include "virtualserialdevice.h"
 
@@ -419,6 +422,30 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !decoder.frames().isEmpty(); }, 5000));
         QCOMPARE(decoder.frames(), QList<QByteArray> {frame});
         decoder.setIsUsingForRead(false);
+    }
+
+    // A parameter reply of the node on the cable makes the protocol it
+    // names current, through the switch the window installs.
+    void parameterReplyOfTheCableNodeSwitchesTheProtocol()
+    {
+        start();
+        ScriptableDevice device(1, 0);
+        device.cable().setField("protocol", 0x80);
+        device.cable().setField("baudRate", 460800);
+        ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
+        QComboBox* names = ZUiSerialPortAssistant::me->cmbPortName();
+        port->addUnlistedPort(device.portPath());
+        QVERIFY(QTest::qWaitFor([&] { return names->findText(device.portPath()) >= 0; }, 3000));
+        names->setCurrentIndex(names->findText(device.portPath()));
+        QVERIFY(ZUiSerialPortAssistant::me->changeStatus(true));
+
+        std::unique_ptr<Pellaron::ProtocolParameter> parameter(Pellaron::ProtocolParameter::createInstance(nullptr));
+        parameter->setIsUsingForRead(true);
+        parameter->nodeConnectedDirectly_ = true;
+        QVERIFY(parameter->sendData(parameter->updateReadCommand()));
+        QTRY_COMPARE_WITH_TIMEOUT(ModelViewManagers::me->currentName(), QString("NMEA0183"), 5000);
+        QCOMPARE(QSettings().value("RecognizedBaudrate").toInt(), 460800);
+        parameter->nodeConnectedDirectly_ = false;
     }
 
     void mirroredComboBoxesStayInStep()

@@ -20,6 +20,7 @@ QMap<Role, QMap<NodeStatus, QIcon>> WidgetNode::skStatusIcons;
 namespace {
 
 constexpr int kValueCharacters = 12;
+constexpr int kIconSize = 32;
 
 ZLabel* makeLabel(const QString& name, QWidget* parent)
 {
@@ -38,6 +39,7 @@ WidgetNode::WidgetNode(QWidget* parent)
     button_ = new QToolButton(this);
     button_->setObjectName(QStringLiteral("QToolButton_Without_menu_indicator"));
     button_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button_->setIconSize(QSize(kIconSize, kIconSize));
     button_->setCheckable(true);
     button_->setPopupMode(QToolButton::DelayedPopup);
     if (ZINodeMenu::me)

@@ -1,71 +1,34 @@
 #pragma once
 
+#include "seriallinkrig.h"
 #include "virtualserialdevice.h"
 
-#include "common/zthreadmanager.h"
-#include "common/ztimermanager.h"
-#include "device_link/protocol/protocolframeextraction.h"
-#include "device_link/serial/zserialport.h"
-#include "device_link/serial/zserialportcommon.h"
-#include "device_link/serial/zuiserialportassistant.h"
 #include "device_link/system/protocolsystem.h"
 
-#include <QComboBox>
 #include <QList>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QObject>
-#include <QPair>
-#include <QStringList>
 #include <QTest>
 
 #include <functional>
 
-// The program's serial side as recognition meets it: worker threads with the
-// frame extraction and the timer manager, the serial terminal with its port
-// open on a pseudo-terminal, and a device at the other end that sees every
-// 32-byte command together with the rate the port was set to when it was
-// sent, and answers what reply() returns (nothing for an empty answer).
+// The program's serial side as recognition meets it (SerialLinkRig), with a
+// device at the other end that sees every 32-byte command together with the
+// rate the port was set to when it was sent, and answers what reply()
+// returns (nothing for an empty answer).
 class RecognitionRig
 {
 public:
     RecognitionRig()
     {
-        threads_ = ZThreadManager::createInstance();
-        extraction_ = ProtocolFrameExtraction::createInstance(nullptr);
-        ZThreadManager::moveObjectToThread(extraction_, ZThreadManager::kThreadFrameExtraction);
-        ZThreadManager::moveObjectToThread(ZTimerManager::createInstance(nullptr), ZThreadManager::kThreadTimer);
-        threads_->startAll();
-        extraction_->isEnabled_ = true;
-        ZSerialPortCommon::init(nullptr);
-        terminal_ = ZUiSerialPortAssistant::me;
-        port_ = terminal_->serialPortHandle();
-        QObject::connect(port_, &ZSerialPort::dataArrived, extraction_, &ProtocolFrameExtraction::appendNewData,
-                         Qt::DirectConnection);
         QObject::connect(&device_, &VirtualSerialDevice::bytesReceived, &device_,
                          [this](const QByteArray& bytes) { handleReceived(bytes); });
     }
 
-    ~RecognitionRig()
-    {
-        extraction_->isEnabled_ = false;
-        delete terminal_;
-        delete threads_; // joins the workers, which delete what lives there
-    }
-
-    ZUiSerialPortAssistant* terminal() const { return terminal_; }
-    ZSerialPort* port() const { return port_; }
+    ZUiSerialPortAssistant* terminal() const { return link_.terminal(); }
+    ZSerialPort* port() const { return link_.port(); }
 
     // Lists the pseudo-terminal, selects it and opens the port.
-    bool open()
-    {
-        QComboBox* names = terminal_->cmbPortName();
-        port_->addUnlistedPort(device_.portPath());
-        if (!QTest::qWaitFor([&] { return names->findText(device_.portPath()) >= 0; }, 3000))
-            return false;
-        names->setCurrentIndex(names->findText(device_.portPath()));
-        return terminal_->changeStatus(true);
-    }
+    bool open() { return link_.open(device_.portPath()); }
 
     // Bytes from the device to the program.
     bool send(const QByteArray& bytes) { return device_.write(bytes); }
@@ -108,7 +71,7 @@ private:
         while (pending_.size() >= 32) {
             const QByteArray command = pending_.left(32);
             pending_.remove(0, 32);
-            const int rate = int(port_->baudRate());
+            const int rate = int(port()->baudRate());
             rates_ << rate;
             const QByteArray out = reply ? reply(command, rate) : QByteArray();
             if (!out.isEmpty())
@@ -116,11 +79,8 @@ private:
         }
     }
 
-    ZThreadManager* threads_ = nullptr;
-    ProtocolFrameExtraction* extraction_ = nullptr;
-    ZUiSerialPortAssistant* terminal_ = nullptr;
-    ZSerialPort* port_ = nullptr;
-    VirtualSerialDevice device_;
+    VirtualSerialDevice device_; // outlives the link, as a device outlives the program's port
+    SerialLinkRig link_;
     QByteArray pending_;
     QList<int> rates_;
 };

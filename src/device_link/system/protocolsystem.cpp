@@ -2,25 +2,22 @@
 
 #include "common/zlog.h"
 #include "common/zmessagehandler.h"
+#include "device_link/protocol/packedframe.h"
 #include "device_link/system/pellaronrole.h"
 
 #include <QMutexLocker>
-
-#include <cstring>
 
 const QString ProtocolSystem::kProtocolName = QStringLiteral("Zolta_Pellaron_System");
 ProtocolSystem* ProtocolSystem::me = nullptr;
 
 QByteArray ProtocolSystem::Frame_t::toByteArray() const
 {
-    return QByteArray(reinterpret_cast<const char*>(this), int(sizeof(Frame_t)));
+    return packedFrameBytes(*this);
 }
 
 ProtocolSystem::Frame_t ProtocolSystem::Frame_t::fromByteArray(const QByteArray& bytes)
 {
-    Frame_t frame;
-    std::memcpy(&frame, bytes.constData(), std::size_t(qMin(bytes.size(), int(sizeof(Frame_t)))));
-    return frame;
+    return packedFrameFrom<Frame_t>(bytes);
 }
 
 quint32 ProtocolSystem::Frame_t::baudRateValue() const

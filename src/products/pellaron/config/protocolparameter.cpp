@@ -5,6 +5,7 @@
 #include "common/zlog.h"
 #include "common/zmessagehandler.h"
 #include "common/ztimermanager.h"
+#include "device_link/protocol/packedframe.h"
 #include "device_link/protocol/protocolswitchhook.h"
 #include "products/pellaron/config/nodewidgetcache.h"
 #include "products/pellaron/config/producthandle.h"
@@ -14,8 +15,6 @@
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSettings>
-
-#include <cstring>
 
 namespace Pellaron {
 
@@ -101,67 +100,17 @@ ProtocolParameter* ProtocolParameter::me = nullptr;
 
 QByteArray ProtocolParameter::Frame_t::toByteArray() const
 {
-    return QByteArray(reinterpret_cast<const char*>(this), int(sizeof(Frame_t)));
+    return packedFrameBytes(*this);
 }
 
 ProtocolParameter::Frame_t ProtocolParameter::Frame_t::fromByteArray(const QByteArray& bytes)
 {
-    Frame_t frame;
-    std::memcpy(&frame, bytes.constData(), std::size_t(qMin(bytes.size(), int(sizeof(Frame_t)))));
-    return frame;
+    return packedFrameFrom<Frame_t>(bytes);
 }
 
 void ProtocolParameter::Frame_t::updateCheckSum()
 {
     updateFrameCheckSum(*reinterpret_cast<char(*)[128]>(this));
-}
-
-quint32 ProtocolParameter::Frame_t::baudRateValue() const
-{
-    return quint32(baudRate[0]) | (quint32(baudRate[1]) << 8) | (quint32(baudRate[2]) << 16);
-}
-
-void ProtocolParameter::Frame_t::setBaudRate(quint32 baud)
-{
-    baudRate[0] = quint8(baud & 0xFF);
-    baudRate[1] = quint8((baud >> 8) & 0xFF);
-    baudRate[2] = quint8((baud >> 16) & 0xFF);
-}
-
-quint16 ProtocolParameter::Frame_t::refreshRateValue() const
-{
-    return quint16(refreshRate[0] | (refreshRate[1] << 8));
-}
-
-void ProtocolParameter::Frame_t::setRefreshRate(quint16 hz)
-{
-    refreshRate[0] = quint8(hz & 0xFF);
-    refreshRate[1] = quint8(hz >> 8);
-}
-
-quint32 ProtocolParameter::Frame_t::systemTimeValue() const
-{
-    return quint32(systemTime[0]) | (quint32(systemTime[1]) << 8) | (quint32(systemTime[2]) << 16)
-        | (quint32(systemTime[3]) << 24);
-}
-
-qint32 ProtocolParameter::Frame_t::coordinate(int slot, int axis) const
-{
-    if (slot < 0 || slot >= kAnchorSlots || axis < 0 || axis > 2)
-        return 0;
-    const quint8* bytes = anchorCoordinates + 9 * slot + 3 * axis;
-    const qint32 raw = qint32(bytes[0]) | (qint32(bytes[1]) << 8) | (qint32(bytes[2]) << 16);
-    return (raw ^ 0x800000) - 0x800000;
-}
-
-void ProtocolParameter::Frame_t::setCoordinate(int slot, int axis, qint32 mm)
-{
-    if (slot < 0 || slot >= kAnchorSlots || axis < 0 || axis > 2)
-        return;
-    quint8* bytes = anchorCoordinates + 9 * slot + 3 * axis;
-    bytes[0] = quint8(mm & 0xFF);
-    bytes[1] = quint8((mm >> 8) & 0xFF);
-    bytes[2] = quint8((mm >> 16) & 0xFF);
 }
 
 // ------------------------------------------------------------------ protocol
@@ -209,7 +158,7 @@ void ProtocolParameter::handleData(const QByteArray& frame)
     }
 
     if (nodeConnectedDirectly_) {
-        QSettings().setValue(kRecognizedBaudrateKey, received.baudRateValue());
+        QSettings().setValue(kRecognizedBaudrateKey, received.baudRate.value());
         emit dataFrameReceived();
 
         const ProtocolType type = ProtocolType(received.protocol);
@@ -370,7 +319,7 @@ bool ProtocolParameter::checkRead(QString& error)
     if (WidgetNode* tile = tileOf(received)) {
         tile->setStatusInfo(error);
         tile->setStatusIcon(kNodeStatusNormal);
-        tile->setSystemTime(received.systemTimeValue());
+        tile->setSystemTime(received.systemTime.value());
         tile->setUsed(true);
     }
     return true;
@@ -382,7 +331,7 @@ bool ProtocolParameter::checkWrite(QString& error, bool compareId)
     const Frame_t received = receivedFrame();
     WidgetNode* tile = tileOf(received);
     if (tile)
-        tile->setSystemTime(received.systemTimeValue());
+        tile->setSystemTime(received.systemTime.value());
     error = compareReadBack(received, outgoingFrame_);
     if (error.isEmpty() && compareId && isItemCompared(outgoingFrame_.localMode(), outgoingFrame_.role, kItemId)
         && received.id != outgoingFrame_.id)
@@ -395,7 +344,7 @@ bool ProtocolParameter::checkWrite(QString& error, bool compareId)
     if (good && ZMessageHandler::isDebugOutputEnabled())
         zDebug().noquote() << "write checked:" << roleIdText(Role(received.role), received.id) << "role"
                            << int(received.role) << "id" << int(received.id) << "systemTime"
-                           << received.systemTimeValue();
+                           << received.systemTime.value();
     return good;
 }
 
@@ -404,7 +353,7 @@ bool ProtocolParameter::checkRestart(QString& error)
     error.clear();
     const Frame_t received = receivedFrame();
     WidgetNode* tile = tileOf(received);
-    const quint32 now = received.systemTimeValue();
+    const quint32 now = received.systemTime.value();
     const bool known = tile && tile->hasSystemTime();
     const quint32 before = tile ? tile->systemTime() : 0;
     const bool restarted = known && hasRestarted(now, before);

@@ -3,6 +3,7 @@
 #include "device_link/protocol/insidereadwriteprotocol.h"
 #include "device_link/serial/zserialportinterface.h"
 #include "device_link/system/pellaronrole.h"
+#include "products/pellaron/protocols/littleendian.h"
 #include "products/pellaron/protocols/pellaron.h"
 
 #include <QByteArray>
@@ -82,10 +83,10 @@ public:
         quint8 command = 0x00;
         quint8 role = 0;
         quint8 model = 0;                    // math model 0 to 2
-        quint8 baudRate[3] = {0, 0, 0};      // bit/s, LE
+        LeUInt24 baudRate = {};              // bit/s
         quint8 systemNum = 0;                // system channel
         quint8 id = 0;
-        quint8 refreshRate[2] = {0, 0};      // Hz, LE
+        LeUInt16 refreshRate = {};           // Hz
         quint8 systemID = 0;
         quint8 reserved13 = 0xFF;
         quint8 onOffControl = 0;             // bit 0 indicator light; bits 1, 2 carried
@@ -99,10 +100,10 @@ public:
         quint8 reserved23 = 0;
         quint8 nodeCapacity = 0;
         quint8 reserved25[2] = {0, 0};
-        quint8 systemTime[4] = {0, 0, 0, 0}; // ms since the node started, LE
+        LeUInt32 systemTime = {};            // ms since the node started
         quint8 reserved31[5] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         quint8 coordinateGroup = 0;          // anchors 10g to 10g + 9 follow
-        quint8 anchorCoordinates[90] = {};   // 10 x (x, y, z), int24 LE, mm
+        LeInt24 anchorCoordinates[30] = {};  // slot k: x, y, z at 3k, 3k + 1, 3k + 2; mm
         quint8 checkSum = 0;
 
         QByteArray toByteArray() const;
@@ -110,16 +111,8 @@ public:
         static Frame_t fromByteArray(const QByteArray& bytes);
         void updateCheckSum();
 
-        quint32 baudRateValue() const;
-        void setBaudRate(quint32 baud);
-        quint16 refreshRateValue() const;
-        void setRefreshRate(quint16 hz);
-        quint32 systemTimeValue() const;
         quint8 localMode() const { return quint8(appMode >> 4); }
         quint8 runningMode() const { return quint8(appMode & 0x0F); }
-        // Coordinate axis (0 x, 1 y, 2 z) of anchor slot 0 to 9, in mm.
-        qint32 coordinate(int slot, int axis) const;
-        void setCoordinate(int slot, int axis, qint32 mm);
     };
 #pragma pack(pop)
     static_assert(sizeof(Frame_t) == 128, "the parameter frame is 128 bytes");

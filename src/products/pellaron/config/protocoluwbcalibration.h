@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device_link/protocol/protocolbase.h"
+#include "products/pellaron/protocols/littleendian.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -36,28 +37,19 @@ public:
         quint8 mark = 0x03;
         quint8 command = 0x00; // 01 read, 00 write
         quint8 offsetType = 0;
-        quint8 xtrim[2] = {0, 0};          // int16 LE, value x 1000
-        quint8 antennaTxDelay[2] = {0, 0}; // uint16 LE
-        quint8 antennaRxDelay[2] = {0, 0}; // uint16 LE
-        quint8 aoaOffset[2] = {0, 0};      // int16 LE, degrees x 100
+        Pellaron::LeInt16 xtrim = {};           // value x 1000
+        Pellaron::LeUInt16 antennaTxDelay = {};
+        Pellaron::LeUInt16 antennaRxDelay = {};
+        Pellaron::LeInt16 aoaOffset = {};       // degrees x 100
         quint8 reserved[15] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-        quint8 guard[4] = {quint8(kGuard & 0xFF), quint8((kGuard >> 8) & 0xFF), quint8((kGuard >> 16) & 0xFF),
-                           quint8(kGuard >> 24)};
+        Pellaron::LeUInt32 guard = {{quint8(kGuard & 0xFF), quint8((kGuard >> 8) & 0xFF),
+                                     quint8((kGuard >> 16) & 0xFF), quint8(kGuard >> 24)}};
         quint8 checkSum = 0;
 
         QByteArray toByteArray() const;
         static Frame_t fromByteArray(const QByteArray& bytes);
         void updateCheckSum();
-
-        qint16 xtrimValue() const;
-        void setXtrim(qint16 value);
-        quint16 antennaTxDelayValue() const;
-        void setAntennaTxDelay(quint16 value);
-        quint16 antennaRxDelayValue() const;
-        void setAntennaRxDelay(quint16 value);
-        qint16 aoaOffsetValue() const;
-        void setAoaOffset(qint16 value);
     };
 #pragma pack(pop)
     static_assert(sizeof(Frame_t) == 32, "the calibration frame is 32 bytes");

@@ -19,8 +19,6 @@
 
 namespace {
 
-using Frame = ProtocolUwbCalibration::Frame_t;
-
 constexpr int kXtrimScale = 1000;
 constexpr int kAoaScale = 100;
 
@@ -120,11 +118,9 @@ void WidgetUwbCalibration::showOutcome(const QString& text, bool good)
     statusLine_->setText(text);
 }
 
-QString WidgetUwbCalibration::read()
+bool WidgetUwbCalibration::exchange(Frame command, Frame* reply)
 {
     ProtocolUwbCalibration* protocol = ProtocolUwbCalibration::me;
-    if (!protocol || busy_)
-        return tr("busy");
     DoThem guard(
         [&] {
             setBusy(true);
@@ -134,99 +130,92 @@ QString WidgetUwbCalibration::read()
             protocol->setIsUsingForRead(false);
             setBusy(false);
         });
-
-    Frame command;
-    command.command = 0x01;
     command.updateCheckSum();
     sendData(command.toByteArray());
-    if (ZTimerManager::waitForSignal(kReplyWaitMs, protocol, &ProtocolBase::dataParseFinished)) {
-        const QString text = QStringLiteral("Read parameter failed, error type: timeout");
-        zCritical().noquote() << text;
-        showOutcome(tr("Read parameter failed, error type: timeout"), false);
-        return text;
-    }
+    if (ZTimerManager::waitForSignal(kReplyWaitMs, protocol, &ProtocolBase::dataParseFinished))
+        return false;
+    *reply = protocol->frame();
+    return true;
+}
 
-    const Frame reply = protocol->frame();
-    const int type = reply.offsetType;
-    if (type > ProtocolUwbCalibration::kOffsetAoa)
-        zWarning() << "illegal offset value received:" << type;
-    offsetType_->setCurrentIndex(type > ProtocolUwbCalibration::kOffsetAoa ? -1 : type);
-    aoa_->setValue(double(float(reply.aoaOffsetValue()) / kAoaScale));
-    xtrim_->setValue(double(float(reply.xtrimValue()) / kXtrimScale));
-    antennaRxDelay_->setValue(reply.antennaRxDelayValue());
-    antennaTxDelay_->setValue(reply.antennaTxDelayValue());
-    zInfo() << "Read parameter succeeded";
-    if (type > ProtocolUwbCalibration::kOffsetAoa)
-        showOutcome(tr("Read parameter succeeded, but the offset type %1 is unknown").arg(type), false);
+QString WidgetUwbCalibration::fail(const QString& text, QtMsgType level)
+{
+    if (level == QtCriticalMsg)
+        zCritical().noquote() << text;
     else
+        zWarning().noquote() << text;
+    showOutcome(text, false);
+    return text;
+}
+
+QString WidgetUwbCalibration::read()
+{
+    if (!ProtocolUwbCalibration::me || busy_)
+        return tr("busy");
+    Frame command;
+    command.command = 0x01;
+    Frame reply;
+    if (!exchange(command, &reply))
+        return fail(tr("Read parameter failed, error type: timeout"), QtCriticalMsg);
+
+    const int type = reply.offsetType;
+    const bool known = type <= ProtocolUwbCalibration::kOffsetAoa;
+    if (!known)
+        zWarning() << "illegal offset value received:" << type;
+    offsetType_->setCurrentIndex(known ? type : -1);
+    aoa_->setValue(double(float(reply.aoaOffset.value()) / kAoaScale));
+    xtrim_->setValue(double(float(reply.xtrim.value()) / kXtrimScale));
+    antennaRxDelay_->setValue(reply.antennaRxDelay.value());
+    antennaTxDelay_->setValue(reply.antennaTxDelay.value());
+    zInfo() << "Read parameter succeeded";
+    if (known)
         showOutcome(tr("Read parameter succeeded"), true);
+    else
+        showOutcome(tr("Read parameter succeeded, but the offset type %1 is unknown").arg(type), false);
     return QString();
 }
 
 QString WidgetUwbCalibration::write()
 {
-    ProtocolUwbCalibration* protocol = ProtocolUwbCalibration::me;
-    if (!protocol || busy_)
+    if (!ProtocolUwbCalibration::me || busy_)
         return tr("busy");
-
-    const auto refuse = [this](const QString& text) {
-        zWarning().noquote() << text;
-        showOutcome(text, false);
-        return text;
-    };
     if (offsetType_->currentIndex() < 0)
-        return refuse(tr("Write parameter refused: no offset type chosen"));
+        return fail(tr("Write parameter refused: no offset type chosen"), QtWarningMsg);
     qint16 xtrim = 0;
     qint16 aoa = 0;
     if (!scaledInt16(xtrim_->value(), kXtrimScale, &xtrim))
-        return refuse(tr("Write parameter refused: Xtrim out of range"));
+        return fail(tr("Write parameter refused: Xtrim out of range"), QtWarningMsg);
     if (!scaledInt16(aoa_->value(), kAoaScale, &aoa) || qAbs(int(aoa)) > 180 * kAoaScale)
-        return refuse(tr("Write parameter refused: AOA out of range"));
+        return fail(tr("Write parameter refused: AOA out of range"), QtWarningMsg);
 
     Frame command;
     command.command = 0x00;
     command.offsetType = quint8(offsetType_->currentIndex());
-    command.setXtrim(xtrim);
-    command.setAoaOffset(aoa);
-    command.setAntennaTxDelay(quint16(antennaTxDelay_->value()));
-    command.setAntennaRxDelay(quint16(antennaRxDelay_->value()));
-    command.updateCheckSum();
+    command.xtrim.set(xtrim);
+    command.aoaOffset.set(aoa);
+    command.antennaTxDelay.set(quint16(antennaTxDelay_->value()));
+    command.antennaRxDelay.set(quint16(antennaRxDelay_->value()));
+    Frame echo;
+    if (!exchange(command, &echo))
+        return fail(tr("Write parameter failed, error type: timeout"), QtCriticalMsg);
 
-    DoThem guard(
-        [&] {
-            setBusy(true);
-            protocol->setIsUsingForRead(true);
-        },
-        [&] {
-            protocol->setIsUsingForRead(false);
-            setBusy(false);
-        });
-    sendData(command.toByteArray());
-    if (ZTimerManager::waitForSignal(kReplyWaitMs, protocol, &ProtocolBase::dataParseFinished)) {
-        const QString text = QStringLiteral("Write parameter failed, error type: timeout");
-        zCritical().noquote() << text;
-        showOutcome(tr("Write parameter failed, error type: timeout"), false);
-        return text;
-    }
-
-    const Frame echo = protocol->frame();
     QStringList mismatches;
     if (echo.offsetType != command.offsetType)
         mismatches << QStringLiteral("offsetType");
-    if (echo.xtrimValue() != command.xtrimValue())
+    if (echo.xtrim.value() != command.xtrim.value())
         mismatches << QStringLiteral("offsetXtrim()");
-    if (echo.aoaOffsetValue() != command.aoaOffsetValue())
+    if (echo.aoaOffset.value() != command.aoaOffset.value())
         mismatches << QStringLiteral("offsetAoa()");
-    if (echo.antennaTxDelayValue() != command.antennaTxDelayValue())
+    if (echo.antennaTxDelay.value() != command.antennaTxDelay.value())
         mismatches << QStringLiteral("offsetAntennaTxDelay");
-    if (echo.antennaRxDelayValue() != command.antennaRxDelayValue())
+    if (echo.antennaRxDelay.value() != command.antennaRxDelay.value())
         mismatches << QStringLiteral("offsetAntennaRxDelay");
+    const QString failed = QStringLiteral("Write parameter failed, error type:");
     for (const QString& tag : qAsConst(mismatches))
-        zCritical().noquote() << QStringLiteral("Write parameter failed, error type:") + tag;
+        zCritical().noquote() << failed + tag;
     if (!mismatches.isEmpty()) {
-        const QString text = QStringLiteral("Write parameter failed, error type:") + mismatches.join(QLatin1Char(' '));
-        showOutcome(tr("Write parameter failed, error type:") + mismatches.join(QLatin1Char(' ')), false);
-        return text;
+        showOutcome(failed + mismatches.join(QLatin1Char(' ')), false);
+        return failed + mismatches.join(QLatin1Char(' '));
     }
     zInfo() << "Write parameter succeeded";
     showOutcome(tr("Write parameter succeeded"), true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device_link/serial/zserialportinterface.h"
+#include "products/pellaron/config/protocoluwbcalibration.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -44,6 +45,13 @@ public:
     static constexpr int kReplyWaitMs = 3000;
 
 private:
+    using Frame = ProtocolUwbCalibration::Frame_t;
+
+    // Sends the command (sum written) with both buttons waiting and the
+    // protocol reading; false when no reply came in time.
+    bool exchange(Frame command, Frame* reply);
+    // Logs the text at the level, shows it as a failure, returns it.
+    QString fail(const QString& text, QtMsgType level);
     // Enables the editors of the offset type, disables the others.
     void applyOffsetType(int type);
     void setBusy(bool busy);

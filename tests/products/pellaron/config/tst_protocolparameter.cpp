@@ -255,7 +255,7 @@ private slots:
             QCOMPARE(switches, (QList<QPair<QString, QObject*>>{{name, ProductHandle::me}}));
             QVERIFY(log.lines(QtCriticalMsg).isEmpty());
         }
-        QCOMPARE(protocol_->receivedFrame().baudRateValue(), 460800u);
+        QCOMPARE(protocol_->receivedFrame().baudRate.value(), 460800u);
     }
 
     void replyOfAnotherNodeIsOnlyStored()
@@ -370,7 +370,7 @@ private slots:
         WidgetNode* tile = NodeWidgetCache::me->node(Role(protocol_->receivedFrame().role), 4);
         QCOMPARE(tile->status(), good ? kNodeStatusNormal : kNodeStatusError);
         QCOMPARE(tile->statusInfo(), error);
-        QCOMPARE(tile->systemTime(), protocol_->receivedFrame().systemTimeValue());
+        QCOMPARE(tile->systemTime(), protocol_->receivedFrame().systemTime.value());
         if (!good)
             QCOMPARE(tile->button()->icon().cacheKey(), WidgetNode::skStatusIcons.value(tile->role())
                                                             .value(kNodeStatusError)
@@ -387,7 +387,7 @@ private slots:
         WidgetNode* tile = NodeWidgetCache::me->node(kRoleTag, 11);
         QVERIFY(tile->isUsed());
         QCOMPARE(tile->status(), kNodeStatusNormal);
-        QCOMPARE(tile->systemTime(), protocol_->receivedFrame().systemTimeValue());
+        QCOMPARE(tile->systemTime(), protocol_->receivedFrame().systemTime.value());
     }
 
     // The restart check: restarted only when the clock now shows less.
@@ -421,7 +421,7 @@ private slots:
         QCOMPARE(text, restarted ? QString() : QString("restart failed"));
         QCOMPARE(tile->statusInfo(), text);
         QCOMPARE(tile->status(), restarted ? kNodeStatusNormal : kNodeStatusError);
-        QCOMPARE(tile->systemTime(), protocol_->receivedFrame().systemTimeValue());
+        QCOMPARE(tile->systemTime(), protocol_->receivedFrame().systemTime.value());
         QCOMPARE(ProtocolParameter::hasRestarted(tile->systemTime(), before), restarted);
 
         // a tile already normal passes and keeps its line

@@ -9,7 +9,9 @@ class WidgetNode;
 // handed out is placed into it, a tile taken back leaves it. The view
 // installs itself in me when it is made and clears it before it goes; tiles
 // handed out while there is none stay without a place (and without parent).
-// GUI thread only.
+// The registry owns the tiles: a view that gives them its widgets as parents
+// hands every tile it still holds back to no parent before it goes, so that
+// only the registry deletes them. GUI thread only.
 class ZINodeView
 {
 public:

@@ -7,6 +7,7 @@
 #include "common/ztimermanager.h"
 #include "device_link/protocol/packedframe.h"
 #include "device_link/protocol/protocolswitchhook.h"
+#include "device_link/system/widgetsysteminfo.h"
 #include "products/pellaron/config/nodewidgetcache.h"
 #include "products/pellaron/config/producthandle.h"
 #include "products/pellaron/config/widgetnode.h"
@@ -90,7 +91,6 @@ QString errorText(const char* field)
 } // namespace
 
 const QString ProtocolParameter::kProtocolName = QStringLiteral("Zolta_Pellaron_Parameter");
-const QString ProtocolParameter::kRecognizedBaudrateKey = QStringLiteral("RecognizedBaudrate");
 const ProtocolParameter::ItemVisibles ProtocolParameter::skDefaultItemVisibles_ = defaultItemVisibles();
 const QMap<LPSMode, QMap<Role, ProtocolParameter::ItemVisibles>> ProtocolParameter::skItemVisiblesWithModeRole_ =
     itemVisiblesWithModeRole(ProtocolParameter::skDefaultItemVisibles_);
@@ -158,7 +158,7 @@ void ProtocolParameter::handleData(const QByteArray& frame)
     }
 
     if (nodeConnectedDirectly_) {
-        QSettings().setValue(kRecognizedBaudrateKey, received.baudRate.value());
+        QSettings().setValue(WidgetSystemInfo::kRecognizedBaudrateKey, received.baudRate.value());
         emit dataFrameReceived();
 
         const ProtocolType type = ProtocolType(received.protocol);

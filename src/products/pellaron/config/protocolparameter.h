@@ -121,7 +121,6 @@ public:
     using ItemVisibles = QMap<int, bool>;
 
     static const QString kProtocolName; // "Zolta_Pellaron_Parameter"
-    static const QString kRecognizedBaudrateKey; // "RecognizedBaudrate"
 
     static ProtocolParameter* me;
     static ProtocolParameter* createInstance(QObject* parent);

@@ -113,6 +113,20 @@ void appendLittleEndian(quint64 value, int size, QByteArray* out)
     out->append(bytes, size);
 }
 
+void appendFloat(float f, QByteArray* out)
+{
+    quint32 bits;
+    std::memcpy(&bits, &f, 4);
+    appendLittleEndian(bits, 4, out);
+}
+
+void appendDouble(double d, QByteArray* out)
+{
+    quint64 bits;
+    std::memcpy(&bits, &d, 8);
+    appendLittleEndian(bits, 8, out);
+}
+
 bool isSignedType(int type)
 {
     return type >= ZcVariantSimple::kInt8 && type <= ZcVariantSimple::kInt64;
@@ -208,20 +222,12 @@ void encodeRaw(const ZcVariantSimple& codec, const QVariant& value, QByteArray* 
     case ZcVariantSimple::kInt64:
         appendLittleEndian(quint64(value.toLongLong()), 8, out);
         break;
-    case ZcVariantSimple::kFloat: {
-        const float f = value.toFloat();
-        quint32 bits;
-        std::memcpy(&bits, &f, 4);
-        appendLittleEndian(bits, 4, out);
+    case ZcVariantSimple::kFloat:
+        appendFloat(value.toFloat(), out);
         break;
-    }
-    case ZcVariantSimple::kDouble: {
-        const double d = value.toDouble();
-        quint64 bits;
-        std::memcpy(&bits, &d, 8);
-        appendLittleEndian(bits, 8, out);
+    case ZcVariantSimple::kDouble:
+        appendDouble(value.toDouble(), out);
         break;
-    }
     default:
         break;
     }
@@ -249,20 +255,12 @@ void encodeScaled(const ZcVariantSimple& codec, const QVariant& value, QByteArra
     case ZcVariantSimple::kInt64:
         appendLittleEndian(quint64(truncated<qint64>(value.toDouble() * factor)), 8, out);
         break;
-    case ZcVariantSimple::kFloat: {
-        const float f = float(double(value.toFloat()) * factor);
-        quint32 bits;
-        std::memcpy(&bits, &f, 4);
-        appendLittleEndian(bits, 4, out);
+    case ZcVariantSimple::kFloat:
+        appendFloat(float(double(value.toFloat()) * factor), out);
         break;
-    }
-    case ZcVariantSimple::kDouble: {
-        const double d = value.toDouble() * factor;
-        quint64 bits;
-        std::memcpy(&bits, &d, 8);
-        appendLittleEndian(bits, 8, out);
+    case ZcVariantSimple::kDouble:
+        appendDouble(value.toDouble() * factor, out);
         break;
-    }
     default:
         break;
     }

@@ -82,6 +82,14 @@ QStringList untimed(QStringList lines)
     return lines;
 }
 
+// The one critical line of the log, or all of them joined when there is not
+// exactly one (which no expected text matches).
+QString onlyError(const LogCapture& log)
+{
+    const QStringList errors = log.lines(QtCriticalMsg);
+    return errors.size() == 1 ? errors.first() : "errors: " + errors.join(" | ");
+}
+
 QStringList registeredNames()
 {
     QStringList out;
@@ -174,9 +182,9 @@ private slots:
 
         LogCapture log;
         selector.chooseProtocol("c"); // reads c.json, which is not there
-        const QStringList errors = log.lines(QtCriticalMsg, "parse error: ");
-        QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.at(0).contains("unexpected end of input"), qPrintable(errors.at(0)));
+        const QString error = onlyError(log);
+        QVERIFY2(error.contains("parse error: [json.exception.parse_error.101]"), qPrintable(error));
+        QVERIFY2(error.contains("unexpected end of input"), qPrintable(error));
         QVERIFY(!QSettings().contains("CurrentProtocol"));
 
         // A rescan keeps the name shown while it is listed.
@@ -256,10 +264,9 @@ private slots:
         WidgetProtocolManager selector;
         LogCapture log;
         selector.chooseProtocol("main");
-        const QStringList errors = log.lines(QtCriticalMsg);
-        QCOMPARE(errors.size(), 1);
+        const QString error = onlyError(log);
         QFETCH(QString, message);
-        QVERIFY2(errors.at(0).contains(message), qPrintable(errors.at(0)));
+        QVERIFY2(error.contains(message), qPrintable(error));
         QVERIFY(selector.protocols("main").isEmpty());
         QVERIFY(!registeredNames().contains("Outside"));
     }
@@ -374,11 +381,10 @@ private slots:
 
         LogCapture log;
         selector.chooseProtocol("bad");
-        const QStringList errors = log.lines(QtCriticalMsg);
-        QCOMPARE(errors.size(), 1);
+        const QString error = onlyError(log);
         QFETCH(QString, message);
-        QVERIFY2(errors.at(0).contains(message), qPrintable(errors.at(0)));
-        QVERIFY(errors.at(0).contains("] parse error: "));
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QVERIFY(error.contains("] parse error: "));
         QCOMPARE(registeredNames(), QStringList{"Good"});
         QCOMPARE(QSettings().value("CurrentProtocol").toString(), QString("good"));
         QCOMPARE(ModelViewManagers::me->currentName(), QString("good"));

@@ -37,6 +37,8 @@ WidgetGeneralProtocol::WidgetGeneralProtocol(GeneralProtocol* protocol, QWidget*
     layout->addWidget(splitter_);
 
     QScrollArea* framesArea = borderlessScrollArea(splitter_);
+    // Room for a frame line of 16 bytes.
+    framesArea->setMinimumWidth(fontWidth(monospaceFont(), 52));
     auto* inner = new FixedSplitter(Qt::Vertical, framesArea);
     framesArea->setWidget(inner);
     splitter_->addWidget(framesArea);

@@ -147,6 +147,9 @@ bool WidgetProtocolManager::loadProtocol(const QString& fileName, QList<GeneralP
 
 void WidgetProtocolManager::chooseProtocol(const QString& name)
 {
+    const int shown = comboBox_->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (shown >= 0)
+        comboBox_->setCurrentIndex(shown);
     if (!protocols_.contains(name)) {
         // The first choice of this file since the start: read it. A fault
         // anywhere in it leaves everything as it was: the decoders reading,

@@ -269,9 +269,15 @@ void GeneralProtocol::updateGuiFromReceived()
     rootItem_->receivedTime_ = receivedFrames_.back().time;
     rootItem_->updateGuiFromReceived();
     if (widget_) {
-        for (const ReceivedFrame& received : receivedFrames_)
-            widget_->appendReceivedData(received.time + QLatin1Char('\n') +
-                                        QString::fromLatin1(received.frame.toHex(' ')));
+        // One hand-over for the whole batch: each frame's time line, then
+        // its bytes, in arrival order.
+        QString lines;
+        for (const ReceivedFrame& received : receivedFrames_) {
+            if (!lines.isEmpty())
+                lines += QLatin1Char('\n');
+            lines += received.time + QLatin1Char('\n') + QString::fromLatin1(received.frame.toHex(' '));
+        }
+        widget_->appendReceivedData(lines);
     }
     receivedFrames_.clear();
     receivedFramesCapped_ = false;

@@ -27,7 +27,7 @@ public:
     // The data refresh: hands the frames decoded since the last refresh to
     // the window.
     void updateData() override;
-    // One received frame: its time line and its bytes.
+    // Received frames, each as its time line and its bytes.
     void appendReceivedData(const QString& line);
     // Appends a widget of the scripts as a further pane.
     void addScriptWidget(QWidget* widget);

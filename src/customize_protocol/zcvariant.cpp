@@ -6,14 +6,14 @@
 
 #include <limits>
 
-void ZcVariant::parse(const std::string& spec, const QString& valueName)
+void ZcVariant::parse(const std::string& format, const QString& valueName)
 {
-    static const QRegularExpression kSpec(QStringLiteral(
+    static const QRegularExpression kFormat(QStringLiteral(
         "(?<dataType>[\\w_]+)(/(?<dataMultiply>-?[\\d\\.]+))?(\\[(?<arrayLength>\\w+)\\])?"));
-    const QString given = QString::fromStdString(spec);
+    const QString given = QString::fromStdString(format);
     QString text = given;
     text.remove(QLatin1Char(' '));
-    const QRegularExpressionMatch match = kSpec.match(text);
+    const QRegularExpressionMatch match = kFormat.match(text);
     const QString dataType = match.captured(QStringLiteral("dataType"));
     const QString dataMultiply = match.captured(QStringLiteral("dataMultiply"));
     const QString arrayLength = match.captured(QStringLiteral("arrayLength"));

@@ -9,19 +9,19 @@
 
 #include <string>
 
-// The codec of one value of a customized protocol, made from a value spec
+// The codec of one value of a customized protocol, made from a value format
 // 'type[/factor][[count]]' such as 'int16_t/100[3]': the element codec, the
 // element count, the total byte size and one name per element ("x" for a
 // single element named x, "acc_0", "acc_1", ... for an array named acc).
-// Blanks in the spec are ignored.
+// Blanks in the format are ignored.
 class ZcVariant
 {
 public:
-    // Fills every field from the spec and the value's name. Throws
+    // Fills every field from the format and the value's name. Throws
     // CustomizeProtocol::ParseException for an element type that is not
     // known, a factor that is 0 or no number, and an array length that is
     // not a decimal count ("arrayLength %1 in %2 is illegal").
-    void parse(const std::string& spec, const QString& name);
+    void parse(const std::string& format, const QString& name);
 
     // Decodes count consecutive elements from data; returns (and keeps in
     // value) the list of them. Reads exactly size bytes.

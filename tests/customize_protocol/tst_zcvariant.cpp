@@ -1,7 +1,7 @@
-// The value codec: specs parsed into element codec, count, size and element
+// The value codec: formats parsed into element codec, count, size and element
 // names; bytes decoded into numbers or texts and typed values encoded back,
 // little-endian, with and without a factor; the padded texts of floating
-// values; and the specs refused while a description loads.
+// values; and the formats refused while a description loads.
 #include "testenvironment.h"
 
 #include "customize_protocol/parseexception.h"
@@ -32,9 +32,9 @@ class TestZcVariant : public QObject
     Q_OBJECT
 
 private slots:
-    void parsesSpecs_data()
+    void parsesFormats_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("format");
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("size");
@@ -51,11 +51,11 @@ private slots:
         QTest::newRow("double") << "double[2]" << 11 << 2 << 16 << QStringList{"x_0", "x_1"} << false;
         QTest::newRow("uint64") << "uint64_t" << 4 << 1 << 8 << QStringList{"x"} << false;
     }
-    void parsesSpecs()
+    void parsesFormats()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, format);
         ZcVariant variant;
-        variant.parse(spec.toStdString(), "x");
+        variant.parse(format.toStdString(), "x");
         QTEST(variant.simple.type, "type");
         QTEST(variant.count, "count");
         QTEST(variant.size, "size");
@@ -64,9 +64,9 @@ private slots:
         QCOMPARE(variant.name, QString("x"));
     }
 
-    void refusesBadSpecs_data()
+    void refusesBadFormats_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("message");
         QTest::newRow("array length of a name") << "uint8_t[n]" << "arrayLength n in uint8_t[n] is illegal";
         QTest::newRow("array length beyond int")
@@ -80,13 +80,13 @@ private slots:
         QTest::newRow("factor no number") << "int16_t/1.2.3" << "factor 1.2.3 in int16_t/1.2.3 is illegal";
         QTest::newRow("nothing") << "" << "data type  is not supported";
     }
-    void refusesBadSpecs()
+    void refusesBadFormats()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, format);
         QFETCH(QString, message);
         ZcVariant variant;
         try {
-            variant.parse(spec.toStdString(), "x");
+            variant.parse(format.toStdString(), "x");
             QFAIL("no exception");
         } catch (const CustomizeProtocol::ParseException& e) {
             QCOMPARE(QString::fromUtf8(e.what()), message);
@@ -95,7 +95,7 @@ private slots:
 
     void decodes_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("format");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("values");
         QTest::newRow("uint8") << "uint8_t" << hex("ff") << QStringList{"int:255"};
@@ -125,10 +125,10 @@ private slots:
     }
     void decodes()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, format);
         QFETCH(QByteArray, bytes);
         ZcVariant variant;
-        variant.parse(spec.toStdString(), "v");
+        variant.parse(format.toStdString(), "v");
         QCOMPARE(variant.size, bytes.size());
         const QVariant decoded = variant.update(bytes.constData());
         QTEST(typed(decoded.toList()), "values");
@@ -137,7 +137,7 @@ private slots:
 
     void encodes_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("format");
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("float 1.5") << "float" << QVariantList{"1.5"} << hex("0000c03f");
@@ -158,10 +158,10 @@ private slots:
     }
     void encodes()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, format);
         QFETCH(QVariantList, values);
         ZcVariant variant;
-        variant.parse(spec.toStdString(), "v");
+        variant.parse(format.toStdString(), "v");
         QByteArray out("\x42", 1);
         variant.updateRawData(values, &out);
         QFETCH(QByteArray, bytes);
@@ -170,7 +170,7 @@ private slots:
 
     void decodedValuesEncodeBack_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("format");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("float") << "float" << hex("0000c03f");
         QTest::newRow("double") << "double" << hex("000000000000e03f");
@@ -180,10 +180,10 @@ private slots:
     }
     void decodedValuesEncodeBack()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, format);
         QFETCH(QByteArray, bytes);
         ZcVariant variant;
-        variant.parse(spec.toStdString(), "v");
+        variant.parse(format.toStdString(), "v");
         QByteArray again;
         variant.updateRawData(variant.update(bytes.constData()).toList(), &again);
         QCOMPARE(again.toHex(), bytes.toHex());

@@ -47,7 +47,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <poll.h>
 #include <termios.h>
 #include <time.h>
@@ -67,28 +66,8 @@ constexpr int kProbePeriodMs = 5;
 // program's memory settles within about a minute and a half.
 constexpr int kDefaultWarmUpSeconds = 90;
 
-// Resident memory of this process in kB.
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-// Bytes of the heap in use (what malloc handed out and was not freed, large
-// blocks mapped of their own included), in kB:
-// resident memory that grows while this stays flat is the allocator keeping
-// freed pages, not memory the program holds.
-long heapInUseKb()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return long((info.uordblks + info.hblkhd) / 1024);
-}
+using BenchStats::heapInUseKb;
+using BenchStats::residentKb;
 
 double textViewsMb()
 {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
+
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,6 +30,29 @@ inline double percentile(std::vector<double> values, double p)
     const std::size_t index =
         std::min(values.size() - 1, std::size_t(std::ceil(p / 100.0 * double(values.size()))) - 1);
     return values[index];
+}
+
+// Resident memory of this process in kB; -1 when it cannot be read.
+inline long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Bytes of the heap in use (what malloc handed out and was not freed, large
+// blocks mapped of their own included), in kB: resident memory that grows
+// while this stays flat is the allocator keeping freed pages, not memory the
+// program holds.
+inline long heapInUseKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
 }
 
 } // namespace BenchStats

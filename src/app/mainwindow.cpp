@@ -23,6 +23,7 @@
 #include "ModelView/View/modelviewmanager.h"
 #include "ModelView/View/modelviewmanagers.h"
 #include "ModelView/View/viewmanager.h"
+#include "customize_protocol/widgetprotocolmanager.h"
 #include "device_link/protocol/protocolframeextraction.h"
 #include "device_link/protocol/protocolswitchhook.h"
 #include "device_link/recording/widgetdataplayerbar.h"
@@ -528,7 +529,8 @@ void MainWindow::plugRecognitionToolBar()
 
 void MainWindow::plugCustomizedProtocolSelector()
 {
-    // addWidgetToolBar(new CustomizeProtocol::WidgetProtocolManager(this)).
+    // The selector loads the protocol file chosen last, if it is still there.
+    addWidgetToolBar(new CustomizeProtocol::WidgetProtocolManager(this));
 }
 
 void MainWindow::setFrameExtractionEnabled(bool enabled)

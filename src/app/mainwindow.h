@@ -141,8 +141,7 @@ private:
     void plugProductToolBar();
     // addWidgetToolBar(WidgetSystemInfo::me) goes here.
     void plugRecognitionToolBar();
-    // addWidgetToolBar(new CustomizeProtocol::WidgetProtocolManager(this))
-    // goes here.
+    // The customized-protocol selector, last on the top tool bar.
     void plugCustomizedProtocolSelector();
     void setFrameExtractionEnabled(bool enabled);
     // The serial port's dataArrived directly to the frame extraction.

@@ -16,4 +16,8 @@ inline constexpr const char kDownloadServerKey[] = "DownloadServer/BaseUrl";
 // The maker's web page of this tool, opened by "Get Update".
 inline constexpr const char kToolWebPage[] = "http://www.zarvolin.example/kestrowyn";
 
+// The maker's web page with example protocol descriptions, offered when the
+// customized-protocol folder is empty.
+inline constexpr const char kProtocolExamplesPage[] = "http://www.zarvolin.example/kestrowyn/protocol-examples";
+
 } // namespace ZMakerInfo

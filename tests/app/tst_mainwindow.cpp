@@ -21,6 +21,10 @@
 #include "common/ztranslatormanager.h"
 #include "common/zuicolorschememanager.h"
 #include "common/zwidgetlogger.h"
+#include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/widgetprotocolmanager.h"
+#include "device_link/protocol/protocolframeextraction.h"
+#include "ModelView/View/modelviewmanagers.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/recording/widgetdataplayerbar.h"
 #include "device_link/serial/zuiserialportassistant.h"
@@ -111,6 +115,8 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         ZPathLocal::init();
         installMessageHandle();
+        // No question about the empty protocol folder while the tests run.
+        CustomizeProtocol::WidgetProtocolManager::emptyFolderQuestion_ = [](QWidget*) { return false; };
         ZTranslatorManager::createInstance(this);
         ZColorSchemeManager::createInstance(ZPathLocal::kColorScheme, this)->applyColorScheme(QString());
         PlainTextEditWithFileManager::createInstance(this);
@@ -476,6 +482,37 @@ private slots:
         port.addItem("ttyS0");
         QCOMPARE(mirror.count(), 4);
         QCOMPARE(mirror.itemText(3), QString("ttyS0"));
+    }
+
+    // The customized-protocol selector sits on the top tool bar and makes the
+    // file chosen last current again at the next start, decoding at once.
+    void customizedProtocolRestoredAtStart()
+    {
+        const QString file = ZPathLocal::kProtocol + "/sensor.json";
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(R"({"protocols":[{"name":"Sensor","block":[{"use":"frame_header","hex":"C55C"},
+                                                              {"use":"reserved","bytes":2}]}]})");
+        }
+        MainWindow* window = start();
+        auto* selector = window->findChild<CustomizeProtocol::WidgetProtocolManager*>();
+        QVERIFY(selector);
+        QVERIFY(qobject_cast<QToolBar*>(selector->parentWidget()));
+        QCOMPARE(selector->comboBox()->currentIndex(), -1);
+        selector->chooseProtocol("sensor");
+
+        window = restart();
+        selector = window->findChild<CustomizeProtocol::WidgetProtocolManager*>();
+        QCOMPARE(selector->comboBox()->currentText(), QString("sensor"));
+        QCOMPARE(ModelViewManagers::me->currentName(), QString("sensor"));
+        const QList<CustomizeProtocol::GeneralProtocol*> protocols = selector->protocols("sensor");
+        QCOMPARE(protocols.size(), 1);
+        QVERIFY(ProtocolBase::allUsedProtocols().contains(protocols.first()));
+        ProtocolFrameExtraction::me->appendNewData(QByteArray::fromHex("00c55c0102c55c03"));
+        ProtocolFrameExtraction::me->appendNewData(QByteArray::fromHex("04"));
+        QTRY_COMPARE(protocols.first()->receivedFrameCount(), 2);
+        QFile::remove(file);
     }
 
 private:

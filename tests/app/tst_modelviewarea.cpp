@@ -18,6 +18,7 @@
 #include "common/zpathlocal.h"
 #include "common/zthreadmanager.h"
 #include "common/zwidgetlogger.h"
+#include "customize_protocol/widgetprotocolmanager.h"
 #include "dialoganswerer.h"
 #include "testenvironment.h"
 
@@ -71,6 +72,8 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         ZPathLocal::init();
         installMessageHandle();
+        // No question about the empty protocol folder while the tests run.
+        CustomizeProtocol::WidgetProtocolManager::emptyFolderQuestion_ = [](QWidget*) { return false; };
         ZColorSchemeManager::createInstance(ZPathLocal::kColorScheme, this)->applyColorScheme(QString());
         PlainTextEditWithFileManager::createInstance(this);
     }

@@ -33,6 +33,11 @@ ProtocolBase::ProtocolBase(const QString& name, QObject* parent)
 
 ProtocolBase::~ProtocolBase()
 {
+    withdrawFromReading();
+}
+
+void ProtocolBase::withdrawFromReading()
+{
     isUsingForRead_ = false;
     QMutexLocker locker(&registryMutex_);
     removeFromRegistryLocked();

@@ -82,6 +82,11 @@ public:
     QByteArray tail_;
 
 protected:
+    // Leaves the reading registry for good, whatever keeps protocols listed;
+    // waits for a running extraction pass. For destructors that release what
+    // updateLength and verify use before this base is destroyed.
+    void withdrawFromReading();
+
     ModelManager* modelManager_ = nullptr; // frame-processing thread only
 
 private:

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "customize_protocol/customizejson.h"
+#include "customize_protocol/protocolitembase.h"
+#include "customize_protocol/zcvariantsimple.h"
+
+namespace CustomizeProtocol {
+
+// The frame's length field ("use": "frame_length"): an element of the bare
+// type "data_type" at a fixed offset (the length of the items before it),
+// holding the length of the whole frame, header and check included. It
+// tells the frame extraction each candidate's length, and fills in the
+// length of a composed frame. Decoding and showing skip it.
+class FrameLengthItem : public ProtocolItemBase
+{
+public:
+    FrameLengthItem(const Json& description, int offset, ProtocolItemBase* parent);
+
+    // -1 while fewer than offset + size bytes are at hand, else the field's
+    // value as an int. Frame-extraction thread.
+    int updateLength(const char* data, unsigned long available) const;
+
+    // With exactly offset bytes in out: appends a zero field. Otherwise (the
+    // protocol's call after the walk) writes the root's minimum length into
+    // the field.
+    void updateDataFromGui(QByteArray* out) override;
+
+    // The greatest length the field's type can carry.
+    double largestLength() const;
+
+    int offset() const { return offset_; }
+    const ZcVariantSimple& codec() const { return codec_; }
+
+private:
+    int offset_;
+    ZcVariantSimple codec_;
+};
+
+} // namespace CustomizeProtocol

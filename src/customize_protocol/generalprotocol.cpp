@@ -1,0 +1,341 @@
+#include "customize_protocol/generalprotocol.h"
+
+#include "ModelView/Model/Resource/dataresourceitem.h"
+#include "ModelView/Model/modelmanager.h"
+#include "ModelView/View/currentmodelmanager.h"
+#include "common/zlog.h"
+#include "customize_protocol/fixeditem.h"
+#include "customize_protocol/frameoverrun.h"
+#include "customize_protocol/framelengthitem.h"
+#include "customize_protocol/itemslib.h"
+#include "customize_protocol/parseexception.h"
+#include "customize_protocol/parsescope.h"
+#include "customize_protocol/protocolglobals.h"
+#include "customize_protocol/rootitem.h"
+#include "customize_protocol/verifyitem.h"
+#include "customize_protocol/widgetgeneralprotocol.h"
+#include "customize_protocol/widgetgeneralprotocolfactory.h"
+
+#include <QDateTime>
+#include <QMutexLocker>
+#include <QPlainTextEdit>
+#include <QTime>
+
+namespace CustomizeProtocol {
+
+QString GeneralProtocol::nameOf(const Json& description)
+{
+    const std::string name = description.at(kName).get<std::string>();
+    return QString::fromLatin1(name.data(), int(name.size()));
+}
+
+GeneralProtocol::GeneralProtocol(const Json& description, QObject* parent)
+    : ProtocolBase(nameOf(description), parent)
+    , DataExportObserver(this)
+{
+    const std::string mode = description.contains("mode") ? description.at("mode").get<std::string>() : "read";
+    mode_ = ReadWriteTypeStrings.indexOf(QString::fromStdString(mode));
+    if (mode_ < 0)
+        throw ParseException(QStringLiteral("only support Read|Write|ReadWrite,current is ") +
+                             QString::fromStdString(mode));
+
+    gVariantNames_.clear();
+    rootItem_.reset(new RootItem(this));
+    const std::vector<Json> block = description.at("block").get<std::vector<Json>>();
+    for (const Json& element : block) {
+        printInfo("parsing item: " + element.dump(2, ' ', false, Json::error_handler_t::replace));
+        parse(element);
+    }
+    finishParse();
+
+    if (header_.isEmpty())
+        throw ParseException(QStringLiteral("protocol %1 has no frame_header, its frames cannot be found").arg(name_));
+    if (frameLengthItem_ && frameLengthItem_->largestLength() < length_) {
+        throw ParseException(
+            QStringLiteral("frame_length of type %1 cannot hold the frame length %2 (header and check included)")
+                .arg(ZcVariantSimple::typeNames().value(frameLengthItem_->codec().type))
+                .arg(length_));
+    }
+    if (description.contains("minimum_length")) {
+        const int given = description.at("minimum_length").get<int>();
+        if (given != length_)
+            throw ParseException(QStringLiteral("length calculated by items is %1,not equal to %2").arg(length_).arg(given));
+    }
+    exportHeaders_ = gVariantNames_;
+    if (description.contains("scripts"))
+        scriptsJson_ = description.at("scripts");
+    // Blocks that decoding builds later resolve against the library as it is
+    // now, when this protocol's file and its imports are in it.
+    itemsLib_ = gItemsLib_;
+}
+
+GeneralProtocol::~GeneralProtocol()
+{
+    // No extraction pass may ask a check or length item being deleted.
+    withdrawFromReading();
+}
+
+void GeneralProtocol::parse(const Json& item)
+{
+    const Json resolved = transformFromLib(item);
+    const std::string use = resolved.at(kUse).get<std::string>();
+    if (use == "frame_header") {
+        auto* header = new FixedItem(resolved, rootItem_.get());
+        rootItem_->addItem(header);
+        if (!header_.isEmpty())
+            throw ParseException(resolved, QStringLiteral("frameHeader already existed"));
+        header_ = header->bytes();
+        return;
+    }
+    if (use == "frame_length") {
+        frameLengthItem_ = new FrameLengthItem(resolved, rootItem_->minimumLength(), rootItem_.get());
+        rootItem_->addItem(frameLengthItem_);
+        return;
+    }
+    if (use == "frame_tail") {
+        const std::string checkType = resolved.at("check_type").get<std::string>();
+        for (const CheckKind& kind : checkKinds()) {
+            if (checkType != kind.checkType)
+                continue;
+            if (!kind.make)
+                throw ParseException(resolved, QStringLiteral("check_type %1 is not available")
+                                                   .arg(QString::fromStdString(checkType)));
+            verifyItem_ = kind.make(resolved, rootItem_.get());
+            rootItem_->addItem(verifyItem_);
+            return;
+        }
+        throw ParseException(resolved,
+                             QStringLiteral("check_type %1 is not supported").arg(QString::fromStdString(checkType)));
+    }
+    rootItem_->parse(item);
+}
+
+int GeneralProtocol::finishParse()
+{
+    const int length = rootItem_->minimumLength();
+    if (length >= minLength_)
+        length_ = length;
+    return length;
+}
+
+bool GeneralProtocol::updateLength(const char* data, unsigned long available)
+{
+    if (!frameLengthItem_)
+        return true;
+    const int length = frameLengthItem_->updateLength(data, available);
+    if (length <= 0)
+        return false;
+    if (length >= minLength_)
+        length_ = length;
+    return true;
+}
+
+bool GeneralProtocol::verify(const char* data)
+{
+    return !verifyItem_ || verifyItem_->verify(data, length_);
+}
+
+void GeneralProtocol::generateStaticResource()
+{
+}
+
+void GeneralProtocol::handleData(const QByteArray& frame)
+{
+    // A bad frame costs its own decoding, never the thread or the frames
+    // after it.
+    try {
+        {
+            QMutexLocker locker(&mutex_);
+            values_.clear();
+            exportValues_.clear();
+            if (frame.size() < rootItem_->minimumLength())
+                throw FrameOverrun(frame.size(), rootItem_->minimumLength());
+            {
+                ParseScope scope(&itemsLib_, &decodingVariantNames_, &decodingResourceTypes_);
+                rootItem_->setReceivedFrameSize(frame.size());
+                int position = 0;
+                rootItem_->updateValue(frame.constData(), &position, &values_, &exportValues_);
+                decodingVariantNames_.clear();
+                decodingResourceTypes_.clear();
+            }
+            appendReceivedFrame(frame);
+            QHash<QString, QVariant> globalProperties;
+            {
+                QMutexLocker propertiesLocker(&globalPropertiesMutex_);
+                globalProperties = globalProperties_;
+            }
+            // The scripts' updateResource(values_, globalProperties) runs
+            // here, script by script, once scripts are set up (initScript).
+            Q_UNUSED(globalProperties)
+            generateGui();
+            if (dataResource_)
+                dataResource_->setUpdated(true);
+        }
+        updateExport();
+    } catch (const std::exception& e) {
+        exportValues_.clear();
+        reportDropped(e.what());
+    } catch (...) {
+        exportValues_.clear();
+        reportDropped("unknown error");
+    }
+}
+
+void GeneralProtocol::reportDropped(const char* reason)
+{
+    int heldBack = 0;
+    if (!droppedLog_.take(&heldBack))
+        return;
+    zWarning().noquote() << QStringLiteral("%1: frame dropped, %2 (%3 more dropped since the last report)")
+                                .arg(name_, QString::fromUtf8(reason))
+                                .arg(heldBack);
+}
+
+const QString& GeneralProtocol::timeText()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now != timeTextMs_) {
+        timeTextMs_ = now;
+        timeText_ = QDateTime::fromMSecsSinceEpoch(now).time().toString(QStringLiteral("HH:mm:ss.zzz"));
+    }
+    return timeText_;
+}
+
+void GeneralProtocol::appendReceivedFrame(const QByteArray& frame)
+{
+    if (int(receivedFrames_.size()) >= kReceivedFramesLimit) {
+        receivedFrames_.pop_front();
+        if (!receivedFramesCapped_) {
+            receivedFramesCapped_ = true;
+            zWarning().noquote() << QStringLiteral("%1: its window is not refreshed, only the newest %2 received "
+                                                   "frames are kept for it")
+                                        .arg(name_)
+                                        .arg(kReceivedFramesLimit);
+        }
+    }
+    receivedFrames_.push_back(ReceivedFrame{timeText(), frame});
+}
+
+QList<QVariant> GeneralProtocol::handleExportValues()
+{
+    return exportValues_;
+}
+
+void GeneralProtocol::generateGui()
+{
+    if (dataResource_)
+        return;
+    ModelManager* model = currentModelManager();
+    if (!model)
+        return;
+    dataResource_ = model->getResourceItem(ResourceType::Data, name_, QStringLiteral("data"), true,
+                                           new WidgetGeneralProtocolFactory(this), false);
+}
+
+void GeneralProtocol::setWidget(WidgetGeneralProtocol* widget)
+{
+    widget_ = widget;
+    try {
+        initScript();
+    } catch (const std::exception& e) {
+        zCritical().noquote() << QStringLiteral("init script failed : ") + QString::fromUtf8(e.what());
+        qDeleteAll(scripts_);
+        scripts_.clear();
+    }
+}
+
+void GeneralProtocol::initScript()
+{
+    if (scriptsJson_.is_null())
+        return;
+    // The script engine, its panes and the scripts (ScriptBase and its kinds)
+    // are set up here; until they are, a description's scripts do not run.
+    zWarning().noquote() << name_ << "scripts are not run: this version has no script engine";
+}
+
+void GeneralProtocol::updateGuiFromReceived()
+{
+    QMutexLocker locker(&mutex_);
+    if (dataResource_)
+        static_cast<DataResourceItem*>(dataResource_)->setDataCleared(false);
+    if (receivedFrames_.empty())
+        return;
+    if (valueNamesView_) {
+        QString names;
+        for (auto it = values_.cbegin(); it != values_.cend(); ++it)
+            names += it.key() + QStringLiteral(" ; ");
+        valueNamesView_->setPlainText(names);
+    }
+    rootItem_->receivedTime_ = receivedFrames_.back().time;
+    rootItem_->updateGuiFromReceived();
+    if (widget_) {
+        // One hand-over for the whole batch: each frame's time line, then
+        // its bytes, in arrival order.
+        QString lines;
+        for (const ReceivedFrame& received : receivedFrames_) {
+            if (!lines.isEmpty())
+                lines += QLatin1Char('\n');
+            lines += received.time + QLatin1Char('\n') + QString::fromLatin1(received.frame.toHex(' '));
+        }
+        widget_->appendReceivedData(lines);
+    }
+    receivedFrames_.clear();
+    receivedFramesCapped_ = false;
+}
+
+void GeneralProtocol::updateGuiForWrite(const QByteArray& frame)
+{
+    // The mutex keeps the decoding off the codecs and lists the items share
+    // between both directions.
+    QMutexLocker locker(&mutex_);
+    rootItem_->setSentFrameSize(frame.size());
+    int position = 0;
+    try {
+        rootItem_->updateGuiForWrite(frame.constData(), &position);
+    } catch (const FrameOverrun& e) {
+        zWarning().noquote() << name_ << "sent frame shown in part:" << e.what();
+    }
+}
+
+QByteArray GeneralProtocol::updateDataFromGui()
+{
+    QByteArray out;
+    rootItem_->updateDataFromGui(&out);
+    if (frameLengthItem_)
+        frameLengthItem_->updateDataFromGui(&out);
+    if (verifyItem_)
+        verifyItem_->updateDataFromGui(&out);
+    return out;
+}
+
+void GeneralProtocol::setGlobalProperty(const QString& name, const QVariant& value)
+{
+    QMutexLocker locker(&mutex_);
+    QMutexLocker propertiesLocker(&globalPropertiesMutex_);
+    globalProperties_.insert(name, value);
+}
+
+QString GeneralProtocol::modeText() const
+{
+    return ReadWriteTypeStrings.value(mode_);
+}
+
+BaseResourceItem* GeneralProtocol::dataResource() const
+{
+    QMutexLocker locker(&mutex_);
+    return dataResource_;
+}
+
+int GeneralProtocol::receivedFrameCount() const
+{
+    QMutexLocker locker(&mutex_);
+    return int(receivedFrames_.size());
+}
+
+QHash<QString, QVariant> GeneralProtocol::values() const
+{
+    QMutexLocker locker(&mutex_);
+    return values_;
+}
+
+} // namespace CustomizeProtocol

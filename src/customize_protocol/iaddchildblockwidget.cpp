@@ -1,0 +1,7 @@
+#include "customize_protocol/iaddchildblockwidget.h"
+
+namespace CustomizeProtocol {
+
+IAddChildBlockWidget::~IAddChildBlockWidget() = default;
+
+} // namespace CustomizeProtocol

@@ -1,0 +1,41 @@
+#include "customize_protocol/itemkinds.h"
+
+#include "customize_protocol/pureblockitem.h"
+#include "customize_protocol/reserveditem.h"
+
+namespace CustomizeProtocol {
+
+namespace {
+
+template <typename Item>
+ProtocolItemBase* make(const Json& description, PureBlockItem* block)
+{
+    return new Item(description, block);
+}
+
+} // namespace
+
+const QList<ItemKind>& itemKinds()
+{
+    using R = ResourceType;
+    // The kinds with a null maker are the seams of the item classes still to
+    // come: FlagItem, HexArrayItem, ValueItem, LineItem, AttitudeItem,
+    // PositionItem, PositionAttitudeItem (made with the block as a
+    // PureBlockItem), GroupItem and BlockWithIdItem. Each plugs in here as
+    // make<TheItem>, with a constructor (const Json&, PureBlockItem*).
+    static const QList<ItemKind> kinds = {
+        {"reserved", &make<ReservedItem>, {}},
+        {"flag", nullptr, {}},
+        {"hex_array", nullptr, {}},
+        {"value", nullptr, {}},
+        {"line", nullptr, {R::Line}},
+        {"attitude", nullptr, {R::Line, R::Attitude}},
+        {"position", nullptr, {R::Line, R::Scatter, R::Scatter3D}},
+        {"position_attitude", nullptr, {R::Line, R::Attitude, R::Scatter, R::Scatter3D}},
+        {"group", nullptr, {}},
+        {"block_with_id", nullptr, {}},
+    };
+    return kinds;
+}
+
+} // namespace CustomizeProtocol

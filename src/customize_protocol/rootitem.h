@@ -1,0 +1,56 @@
+#pragma once
+
+#include "customize_protocol/pureblockitem.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace CustomizeProtocol {
+
+class GeneralProtocol;
+
+// The top block of a protocol's item tree. It knows its protocol, announces
+// every edit of the write widgets with uiChanged, and holds what the walks
+// need of the frame in hand: the receive time of the newest frame of the
+// latest refresh, and the sizes of the frames being decoded and shown.
+class RootItem : public QObject, public PureBlockItem
+{
+    Q_OBJECT
+public:
+    // An empty block without parent, name or QObject parent.
+    explicit RootItem(GeneralProtocol* protocol);
+    // Deletes the root's widget while no window holds it.
+    ~RootItem() override;
+
+    // A plain widget holding the splitter; the protocol's window places it.
+    void generateGui() override;
+
+    QString protocolName() const;
+    bool isForRead() const;
+    bool isForWrite() const;
+    GeneralProtocol* protocol() const { return protocol_; }
+
+    // The byte counts of the frame being decoded (frame-processing thread,
+    // under the protocol's mutex) and of the sent frame being shown (GUI
+    // thread); set by the protocol before each walk.
+    int receivedFrameSize() const { return receivedFrameSize_; }
+    void setReceivedFrameSize(int size) { receivedFrameSize_ = size; }
+    int sentFrameSize() const { return sentFrameSize_; }
+    void setSentFrameSize(int size) { sentFrameSize_ = size; }
+
+    // "HH:mm:ss.zzz" of the newest frame of the latest refresh; guarded by
+    // the protocol's mutex.
+    QString receivedTime_;
+
+signals:
+    void uiChanged();
+
+private:
+    GeneralProtocol* protocol_;
+    QPointer<QWidget> widgetGuard_;
+    int receivedFrameSize_ = 0;
+    int sentFrameSize_ = 0;
+};
+
+} // namespace CustomizeProtocol

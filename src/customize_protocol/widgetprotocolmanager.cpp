@@ -1,0 +1,192 @@
+#include "customize_protocol/widgetprotocolmanager.h"
+
+#include "ModelView/View/modelviewmanagers.h"
+#include "common/zlog.h"
+#include "common/zmakerinfo.h"
+#include "common/zpathlocal.h"
+#include "customize_protocol/customizejson.h"
+#include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/itemslib.h"
+#include "customize_protocol/parseexception.h"
+#include "customize_protocol/protocolglobals.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+
+namespace CustomizeProtocol {
+
+namespace {
+
+const QString kCurrentProtocolKey = QStringLiteral("CurrentProtocol");
+
+// The file's path when it lies inside the folder (symbolic links resolved
+// for what exists); throws ParseException otherwise.
+QString pathInsideFolder(const QString& folder, const QString& fileName)
+{
+    const QFileInfo info(QDir(folder).filePath(fileName));
+    const QString canonical = info.canonicalFilePath();
+    const QString base = canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath())
+                                             : QFileInfo(folder).canonicalFilePath();
+    const QString path = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    if (base.isEmpty() || !path.startsWith(base + QLatin1Char('/')))
+        throw ParseException(QStringLiteral("%1 lies outside the protocol folder").arg(fileName));
+    return path;
+}
+
+} // namespace
+
+WidgetProtocolManager::Question WidgetProtocolManager::emptyFolderQuestion_;
+
+WidgetProtocolManager::WidgetProtocolManager(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    comboBox_ = new QComboBox(this);
+    comboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    layout->addWidget(comboBox_);
+    connect(comboBox_, &QComboBox::textActivated, this, &WidgetProtocolManager::chooseProtocol);
+
+    scanLocalProtocol();
+    const QString remembered = QSettings().value(kCurrentProtocolKey).toString();
+    comboBox_->setCurrentIndex(comboBox_->findText(remembered, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    const QString selected = comboBox_->currentText();
+    if (!selected.isEmpty())
+        chooseProtocol(selected);
+}
+
+WidgetProtocolManager::~WidgetProtocolManager()
+{
+    for (const QList<GeneralProtocol*>& protocols : qAsConst(protocols_))
+        qDeleteAll(protocols);
+}
+
+void WidgetProtocolManager::enterEvent(QEvent* event)
+{
+    QWidget::enterEvent(event);
+    scanLocalProtocol();
+}
+
+void WidgetProtocolManager::scanLocalProtocol()
+{
+    const QString current = comboBox_->currentText();
+    comboBox_->clear();
+    const QFileInfoList files = QDir(ZPathLocal::kProtocol)
+                                    .entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks,
+                                                   QDir::Name);
+    for (const QFileInfo& file : files)
+        comboBox_->addItem(file.baseName());
+    comboBox_->setCurrentIndex(comboBox_->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (comboBox_->count() == 0)
+        QTimer::singleShot(kEmptyFolderQuestionDelayMs, this, &WidgetProtocolManager::askForExamples);
+}
+
+void WidgetProtocolManager::askForExamples()
+{
+    if (emptyFolderQuestion_) {
+        handleExamplesAnswer(emptyFolderQuestion_(this));
+        return;
+    }
+    if (question_)
+        return; // the question is on screen already
+    question_ = new QMessageBox(
+        QMessageBox::Question, tr("question"),
+        tr("Protocol dir is empty, you must define your protocol document to use this software, check the "
+           "example?(Remember to put the files in the 'customized_protocol' folder)"),
+        QMessageBox::Yes | QMessageBox::No, this);
+    question_->setDefaultButton(QMessageBox::Yes);
+    question_->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox* box = question_;
+    connect(box, &QMessageBox::finished, this,
+            [this, box] { handleExamplesAnswer(box->clickedButton() == box->button(QMessageBox::Yes)); });
+    box->open();
+}
+
+void WidgetProtocolManager::handleExamplesAnswer(bool yes)
+{
+    if (!yes)
+        return;
+    openPath(QString::fromLatin1(ZMakerInfo::kProtocolExamplesPage));
+    openPath(ZPathLocal::kProtocol);
+}
+
+bool WidgetProtocolManager::loadProtocol(const QString& fileName, QList<GeneralProtocol*>* protocols)
+{
+    if (fileName.isEmpty())
+        return false;
+    const QString path = pathInsideFolder(ZPathLocal::kProtocol, fileName);
+    if (loadedFiles_.contains(path))
+        return false;
+    loadedFiles_.append(path);
+
+    QFile file(path);
+    QByteArray content;
+    if (file.open(QIODevice::ReadOnly))
+        content = file.readAll();
+    const OrderedJson description = OrderedJson::parse(content.constBegin(), content.constEnd());
+
+    if (description.contains("import")) {
+        for (const OrderedJson& name : description.at("import"))
+            loadProtocol(QString::fromStdString(name.get<std::string>()), protocols);
+    }
+    if (description.contains("items"))
+        gItemsLib_.merge_patch(Json(description.at("items")));
+    if (description.contains("protocols")) {
+        for (const OrderedJson& protocol : description.at("protocols"))
+            protocols->append(new GeneralProtocol(Json(protocol), this));
+    }
+    return true;
+}
+
+void WidgetProtocolManager::chooseProtocol(const QString& name)
+{
+    const int shown = comboBox_->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (shown >= 0)
+        comboBox_->setCurrentIndex(shown);
+    if (!protocols_.contains(name)) {
+        // The first choice of this file since the start: read it. A fault
+        // anywhere in it leaves everything as it was: the decoders reading,
+        // the layout shown and the remembered choice.
+        gItemsLib_ = nullptr;
+        gNeededResourceTypes = {ResourceType::Data};
+        loadedFiles_.clear();
+        QList<GeneralProtocol*> loaded;
+        try {
+            loadProtocol(name + QStringLiteral(".json"), &loaded);
+        } catch (const std::exception& e) {
+            qDeleteAll(loaded);
+            zCritical().noquote() << QStringLiteral("parse error: ") + QString::fromUtf8(e.what());
+            return;
+        }
+        protocols_.insert(name, loaded);
+        neededTypes_.insert(name, gNeededResourceTypes);
+    }
+    try {
+        for (ProtocolBase* protocol : ProtocolBase::allUsedProtocols())
+            protocol->setIsUsingForRead(false);
+        if (ModelViewManagers::me)
+            ModelViewManagers::me->setCurrentManager(name, neededTypes_.value(name));
+        for (GeneralProtocol* protocol : protocols_.value(name)) {
+            const int mode = protocol->mode();
+            if (mode == GeneralProtocol::kWrite || mode == GeneralProtocol::kReadWrite)
+                protocol->generateGui();
+            protocol->setIsUsingForRead(mode == GeneralProtocol::kRead || mode == GeneralProtocol::kReadWrite);
+            zInfo().noquote() << QStringLiteral("Protocol loaded, name: %1, mode: %2, minimum length: %3")
+                                     .arg(protocol->name(), protocol->modeText())
+                                     .arg(protocol->length());
+        }
+        QSettings().setValue(kCurrentProtocolKey, name);
+    } catch (const std::exception& e) {
+        // The protocols may be reading already: they stay.
+        zCritical().noquote() << QStringLiteral("parse error: ") + QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace CustomizeProtocol

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <string>
+
+// The element codec of the customized protocols: one of twelve fixed-width,
+// little-endian element types with an optional factor, and the pair of
+// functions that decode one element from frame bytes and encode one element
+// into frame bytes.
+//
+// Without a factor (a factor that equals 1 up to the double precision)
+// integers decode to numbers and floats to their text (fromFloat,
+// fromDouble); with a factor every type decodes to the text of the raw value
+// divided by the factor, and encoding multiplies by it.
+//
+// The coding functions are chosen once, when the codec is set up, and take
+// the codec they belong to as their first argument, so that a copied codec
+// codes with its own type, size and factor.
+class ZcVariantSimple
+{
+public:
+    enum DataType : int {
+        kUint8 = 0,
+        kUint16 = 1,
+        kUint24 = 2,
+        kUint32 = 3,
+        kUint64 = 4,
+        kInt8 = 5,
+        kInt16 = 6,
+        kInt24 = 7,
+        kInt32 = 8,
+        kInt64 = 9,
+        kFloat = 10,
+        kDouble = 11,
+        kInvalid = -1,
+    };
+
+    // Decodes the element at data; encodes value and appends its bytes.
+    using Decoder = QVariant (*)(const ZcVariantSimple& codec, const char* data);
+    using Encoder = void (*)(const ZcVariantSimple& codec, const QVariant& value, QByteArray* out);
+
+    ZcVariantSimple() = default;
+    // The new state, then parse().
+    ZcVariantSimple(const QString& typeName, double multiply);
+    ZcVariantSimple(const std::string& typeName, double multiply);
+
+    // The names of the element types, indexed by DataType: "uint8_t",
+    // "uint16_t", "uint24_t", "uint32_t", "uint64_t", "int8_t", "int16_t",
+    // "int24_t", "int32_t", "int64_t", "float", "double".
+    static const QStringList& typeNames();
+    // The byte count of a type; 0 for kInvalid.
+    static int typeSize(int type);
+
+    // Looks the name up among typeNames() (exact, case-sensitive) and sets the
+    // codec up with it. A name that is no element type throws
+    // CustomizeProtocol::ParseException ("data type %1 is not supported"):
+    // no frame byte is ever read or skipped by a codec without a size.
+    void parse(const std::string& typeName, double multiply);
+    // Stores type and factor, sets the size and chooses the coding functions.
+    void init(DataType type, double multiply);
+
+    // Decodes one element at data + *offset, keeps it in value, moves *offset
+    // on by size and returns the element.
+    QVariant update(const char* data, int* offset);
+    // Decodes one element at data without keeping it (safe on another thread
+    // than the one that decodes with update()).
+    QVariant decode(const char* data) const;
+    // Appends the size bytes of the element.
+    void updateRawData(const QVariant& value, QByteArray* out) const;
+
+    bool isScaled() const { return scaled_; }
+
+    QVariant value;          // the last decoded element; invalid until then
+    int type = kInvalid;     // a DataType, kInvalid when the name was unknown
+    int size = 0;            // the element's byte count
+    double multiply = 1.0;   // the factor
+    Decoder decoder = nullptr;
+    Encoder encoder = nullptr;
+
+private:
+    bool scaled_ = false;
+};
+
+// The text of a floating value: rounded to six decimals, trailing zeros (and
+// a bare decimal point) dropped, right-aligned in 10 characters
+// (fromFloat(0.1f) is "       0.1"); fromDouble rounds to 16 decimals before
+// the same six-decimal formatting and aligns in 20 characters.
+QString fromFloat(float value);
+QString fromDouble(double value);

@@ -1,0 +1,143 @@
+// Customized protocols on the running frame pipeline: a device on a
+// pseudo-terminal streams frames between junk, in chunks of any size; every
+// frame is decoded once and reaches the protocol's window intact, cut by its
+// length field or, without one, at the length of its items.
+#include "../products/pellaron/protocols/uwbtestsupport.h"
+#include "testenvironment.h"
+
+#include "ModelView/Model/Resource/dataresourceitem.h"
+#include "ModelView/Model/Resource/datawidgetbasefactory.h"
+#include "ModelView/View/Resource/datawidgetbase.h"
+#include "common/widgets/plaintexteditwithfile.h"
+#include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/widgetgeneralprotocol.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <memory>
+
+using namespace CustomizeProtocol;
+
+namespace {
+
+// Random bytes that hold none of the given byte.
+QByteArray junk(QRandomGenerator& random, int size, quint8 avoided)
+{
+    QByteArray bytes;
+    while (bytes.size() < size) {
+        const auto byte = quint8(random.bounded(256));
+        if (byte != avoided)
+            bytes.append(char(byte));
+    }
+    return bytes;
+}
+
+// Writes the stream in chunks of 1 to 300 bytes, waiting a little now and
+// then so that the chunks reach the program apart.
+bool stream(UwbPipeline& pipeline, const QByteArray& bytes, QRandomGenerator& random)
+{
+    for (int at = 0; at < bytes.size();) {
+        const int size = int(random.bounded(1, 301));
+        if (!pipeline.send(bytes.mid(at, size)))
+            return false;
+        at += size;
+        if (random.bounded(8) == 0)
+            QTest::qWait(1);
+    }
+    return true;
+}
+
+// The frames the protocol's window lists, as hex texts.
+QStringList shownFrames(GeneralProtocol* protocol)
+{
+    auto* data = static_cast<DataResourceItem*>(protocol->dataResource());
+    if (!data)
+        return {};
+    std::unique_ptr<DataWidgetBase> window(data->widgetFactory()->createWidget(data, nullptr));
+    window->updateData();
+    const QStringList lines =
+        static_cast<WidgetGeneralProtocol*>(window.get())->receivedView()->toPlainText().split('\n');
+    QStringList frames;
+    for (int i = 1; i < lines.size(); i += 2)
+        frames << lines.at(i);
+    return frames;
+}
+
+QString hexText(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' '));
+}
+
+} // namespace
+
+class TestCustomizedStream : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<UwbPipeline> pipeline_;
+
+private slots:
+    void initTestCase()
+    {
+        pipeline_ = std::make_unique<UwbPipeline>();
+        QVERIFY(pipeline_->isOpen());
+    }
+    void cleanupTestCase() { pipeline_.reset(); }
+
+    void framesCutByTheirLengthField()
+    {
+        GeneralProtocol protocol(Json::parse(R"({"name":"Streamed","block":[{"use":"frame_header","hex":"AA 55"},
+                                    {"use":"frame_length","data_type":"uint16_t"},{"use":"reserved","bytes":4}]})"),
+                                 nullptr);
+        protocol.setIsUsingForRead(true);
+        QRandomGenerator random(31);
+        QByteArray bytes;
+        QStringList expected;
+        for (int i = 0; i < 600; ++i) {
+            const int length = int(random.bounded(8, 60)); // at least the items' 8 bytes
+            QByteArray frame = QByteArray::fromHex("aa55") + char(length & 0xFF) + char(length >> 8);
+            frame += junk(random, length - 4, 0xAA);
+            expected << hexText(frame);
+            bytes += frame;
+            if (i % 7 == 0)
+                bytes += junk(random, int(random.bounded(1, 20)), 0xAA);
+            if (i % 50 == 0)
+                bytes += QByteArray::fromHex("aa550000"); // a length of 0 is no frame
+        }
+        QVERIFY(stream(*pipeline_, bytes, random));
+        QTRY_COMPARE_WITH_TIMEOUT(protocol.receivedFrameCount(), expected.size(), 10000);
+        QTest::qWait(50);
+        QCOMPARE(shownFrames(&protocol), expected);
+        protocol.setIsUsingForRead(false);
+    }
+
+    void framesCutAtTheItemsLengthWithoutLengthField()
+    {
+        GeneralProtocol protocol(Json::parse(R"({"name":"Fixed","block":[{"use":"frame_header","hex":"C33C"},
+                                    {"use":"reserved","bytes":6}]})"),
+                                 nullptr);
+        protocol.setIsUsingForRead(true);
+        QCOMPARE(protocol.length(), 8);
+        QRandomGenerator random(32);
+        QByteArray bytes;
+        QStringList expected;
+        for (int i = 0; i < 400; ++i) {
+            QByteArray frame = QByteArray::fromHex("c33c") + junk(random, 6, 0xC3);
+            if (i % 10 == 0)
+                frame.replace(3, 2, QByteArray::fromHex("c33c")); // a header inside a frame is no frame start
+            expected << hexText(frame);
+            bytes += frame;
+            if (i % 9 == 0)
+                bytes += junk(random, int(random.bounded(1, 5)), 0xC3);
+        }
+        QVERIFY(stream(*pipeline_, bytes, random));
+        QTRY_COMPARE_WITH_TIMEOUT(protocol.receivedFrameCount(), expected.size(), 10000);
+        QTest::qWait(50);
+        QCOMPARE(shownFrames(&protocol), expected);
+        protocol.setIsUsingForRead(false);
+    }
+};
+
+ZTEST_MAIN(TestCustomizedStream)
+#include "tst_customizedstream.moc"

@@ -1,0 +1,249 @@
+// The value codec: formats parsed into element codec, count, size and element
+// names; bytes decoded into numbers or texts and typed values encoded back,
+// little-endian, with and without a factor; the padded texts of floating
+// values; and the formats refused while a description loads.
+#include "testenvironment.h"
+
+#include "customize_protocol/parseexception.h"
+#include "customize_protocol/zcvariant.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
+
+// "type:value" texts of a list, so that a test sees int and unsigned apart.
+QStringList typed(const QVariantList& list)
+{
+    QStringList out;
+    for (const QVariant& v : list)
+        out << QStringLiteral("%1:%2").arg(QString::fromLatin1(v.typeName()), v.toString());
+    return out;
+}
+
+} // namespace
+
+class TestZcVariant : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parsesFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("scaled");
+        QTest::newRow("bare") << "uint8_t" << 0 << 1 << 1 << QStringList{"x"} << false;
+        QTest::newRow("array") << "int16_t[3]" << 6 << 3 << 6 << QStringList{"x_0", "x_1", "x_2"} << false;
+        QTest::newRow("24 bits take three bytes") << "int24_t[2]" << 7 << 2 << 6 << QStringList{"x_0", "x_1"} << false;
+        QTest::newRow("blanks ignored") << "int16_t / 100 [ 2 ]" << 6 << 2 << 4 << QStringList{"x_0", "x_1"} << true;
+        QTest::newRow("trailing text ignored") << "int8_t[2]xyz" << 5 << 2 << 2 << QStringList{"x_0", "x_1"} << false;
+        QTest::newRow("empty array") << "uint8_t[0]" << 0 << 0 << 0 << QStringList{} << false;
+        QTest::newRow("factor near 1 is none") << "uint8_t/1.0000000000001" << 0 << 1 << 1 << QStringList{"x"} << false;
+        QTest::newRow("negative factor") << "int16_t/-10" << 6 << 1 << 2 << QStringList{"x"} << true;
+        QTest::newRow("double") << "double[2]" << 11 << 2 << 16 << QStringList{"x_0", "x_1"} << false;
+        QTest::newRow("uint64") << "uint64_t" << 4 << 1 << 8 << QStringList{"x"} << false;
+    }
+    void parsesFormats()
+    {
+        QFETCH(QString, format);
+        ZcVariant variant;
+        variant.parse(format.toStdString(), "x");
+        QTEST(variant.simple.type, "type");
+        QTEST(variant.count, "count");
+        QTEST(variant.size, "size");
+        QTEST(variant.names, "names");
+        QTEST(variant.simple.isScaled(), "scaled");
+        QCOMPARE(variant.name, QString("x"));
+    }
+
+    void refusesBadFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("array length of a name") << "uint8_t[n]" << "arrayLength n in uint8_t[n] is illegal";
+        QTest::newRow("array length beyond int")
+            << "uint8_t[99999999999]" << "arrayLength 99999999999 in uint8_t[99999999999] is illegal";
+        QTest::newRow("array bytes beyond int")
+            << "double[1000000000]" << "arrayLength 1000000000 in double[1000000000] is illegal";
+        QTest::newRow("unknown type") << "int17_t" << "data type int17_t is not supported";
+        QTest::newRow("type case matters") << "Float" << "data type Float is not supported";
+        QTest::newRow("factor 0") << "int16_t/0" << "factor 0 in int16_t/0 is illegal";
+        QTest::newRow("factor 0.000") << "int16_t/0.000[2]" << "factor 0.000 in int16_t/0.000[2] is illegal";
+        QTest::newRow("factor no number") << "int16_t/1.2.3" << "factor 1.2.3 in int16_t/1.2.3 is illegal";
+        QTest::newRow("nothing") << "" << "data type  is not supported";
+    }
+    void refusesBadFormats()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, message);
+        ZcVariant variant;
+        try {
+            variant.parse(format.toStdString(), "x");
+            QFAIL("no exception");
+        } catch (const CustomizeProtocol::ParseException& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), message);
+        }
+    }
+
+    void decodes_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("uint8") << "uint8_t" << hex("ff") << QStringList{"int:255"};
+        QTest::newRow("uint16") << "uint16_t" << hex("3412") << QStringList{"int:4660"};
+        QTest::newRow("int16 array") << "int16_t[3]" << hex("0100ffff0080") << QStringList{"int:1", "int:-1", "int:-32768"};
+        QTest::newRow("uint24") << "uint24_t" << hex("ffffff") << QStringList{"uint:16777215"};
+        QTest::newRow("int24 -1") << "int24_t" << hex("ffffff") << QStringList{"int:-1"};
+        QTest::newRow("int24 lowest") << "int24_t" << hex("000080") << QStringList{"int:-8388608"};
+        QTest::newRow("int24 highest") << "int24_t" << hex("ffff7f") << QStringList{"int:8388607"};
+        QTest::newRow("uint32") << "uint32_t" << hex("ffffffff") << QStringList{"uint:4294967295"};
+        QTest::newRow("int32") << "int32_t" << hex("feffffff") << QStringList{"int:-2"};
+        QTest::newRow("uint64") << "uint64_t" << hex("ffffffffffffffff") << QStringList{"qulonglong:18446744073709551615"};
+        QTest::newRow("int64") << "int64_t" << hex("ffffffffffffffff") << QStringList{"qlonglong:-1"};
+        QTest::newRow("int8") << "int8_t[2]xyz" << hex("01ff") << QStringList{"int:1", "int:-1"};
+        QTest::newRow("scaled 0.1") << "int16_t/100" << hex("0a00") << QStringList{"QString:       0.1"};
+        QTest::newRow("scaled 12.34") << "int16_t/100" << hex("d204") << QStringList{"QString:     12.34"};
+        QTest::newRow("blanks") << "int16_t / 100 [ 2 ]" << hex("0a001400")
+                                << QStringList{"QString:       0.1", "QString:       0.2"};
+        QTest::newRow("negative factor") << "int16_t/-10" << hex("6400") << QStringList{"QString:       -10"};
+        QTest::newRow("factor near 1") << "uint8_t/1.0000000000001" << hex("05") << QStringList{"int:5"};
+        QTest::newRow("scaled uint32 in double") << "uint32_t/1000" << hex("10270000")
+                                                 << QStringList{"QString:                  10"};
+        QTest::newRow("scaled int24") << "int24_t/10" << hex("ffffff") << QStringList{"QString:      -0.1"};
+        QTest::newRow("float") << "float" << hex("0000c03f") << QStringList{"QString:       1.5"};
+        QTest::newRow("double") << "double" << hex("000000000000e03f") << QStringList{"QString:                 0.5"};
+        QTest::newRow("empty array") << "uint8_t[0]" << QByteArray() << QStringList{};
+    }
+    void decodes()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, bytes);
+        ZcVariant variant;
+        variant.parse(format.toStdString(), "v");
+        QCOMPARE(variant.size, bytes.size());
+        const QVariant decoded = variant.update(bytes.constData());
+        QTEST(typed(decoded.toList()), "values");
+        QCOMPARE(variant.value, decoded);
+    }
+
+    void encodes_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("float 1.5") << "float" << QVariantList{"1.5"} << hex("0000c03f");
+        QTest::newRow("0.29 truncates to 28") << "uint8_t/100" << QVariantList{"0.29"} << hex("1c");
+        QTest::newRow("2.55 truncates to 254") << "uint8_t/100" << QVariantList{"2.55"} << hex("fe");
+        QTest::newRow("int24 -1") << "int24_t" << QVariantList{"-1"} << hex("ffffff");
+        QTest::newRow("scaled int16") << "int16_t/100" << QVariantList{"12.34"} << hex("d204");
+        QTest::newRow("negative factor") << "int16_t/-10" << QVariantList{"-10"} << hex("6400");
+        QTest::newRow("empty text is 0") << "uint16_t" << QVariantList{""} << hex("0000");
+        QTest::newRow("no number is 0") << "uint16_t" << QVariantList{"abc"} << hex("0000");
+        QTest::newRow("low bits kept") << "uint8_t" << QVariantList{"300"} << hex("2c");
+        QTest::newRow("array") << "int8_t[2]" << QVariantList{"1", "-1"} << hex("01ff");
+        QTest::newRow("numbers too") << "uint16_t[2]" << QVariantList{7, 258u} << hex("07000201");
+        QTest::newRow("double 0.5") << "double" << QVariantList{"0.5"} << hex("000000000000e03f");
+        QTest::newRow("uint64 highest") << "uint64_t" << QVariantList{"18446744073709551615"} << hex("ffffffffffffffff");
+        QTest::newRow("scaled product beyond range")
+            << "int16_t/1000" << QVariantList{"1e30"} << hex("ffff"); // the highest int32, low two bytes
+    }
+    void encodes()
+    {
+        QFETCH(QString, format);
+        QFETCH(QVariantList, values);
+        ZcVariant variant;
+        variant.parse(format.toStdString(), "v");
+        QByteArray out("\x42", 1);
+        variant.updateRawData(values, &out);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(out.mid(1).toHex(), bytes.toHex());
+    }
+
+    void decodedValuesEncodeBack_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("float") << "float" << hex("0000c03f");
+        QTest::newRow("double") << "double" << hex("000000000000e03f");
+        QTest::newRow("scaled int16") << "int16_t/100" << hex("d204");
+        QTest::newRow("scaled uint32") << "uint32_t/1000" << hex("10270000");
+        QTest::newRow("int24") << "int24_t[2]" << hex("000080ffffff");
+    }
+    void decodedValuesEncodeBack()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, bytes);
+        ZcVariant variant;
+        variant.parse(format.toStdString(), "v");
+        QByteArray again;
+        variant.updateRawData(variant.update(bytes.constData()).toList(), &again);
+        QCOMPARE(again.toHex(), bytes.toHex());
+    }
+
+    void floatingTexts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0.1") << 0.1 << true << "       0.1";
+        QTest::newRow("2") << 2.0 << true << "         2";
+        QTest::newRow("-10") << -10.0 << true << "       -10";
+        QTest::newRow("100: zeros before the point stay") << 100.0 << true << "       100";
+        QTest::newRow("0") << 0.0 << true << "         0";
+        QTest::newRow("rounded to six decimals") << 1.23456789 << true << "  1.234568";
+        QTest::newRow("tiny negative is 0") << -0.0000001 << true << "         0";
+        // The product with 10^6 is formed in single precision.
+        QTest::newRow("longer texts are not cut") << 123456789.0 << true << "123456788.103168";
+        QTest::newRow("double 0.5") << 0.5 << false << "                 0.5";
+        QTest::newRow("double 1/3") << 1.0 / 3.0 << false << "            0.333333";
+        QTest::newRow("double wide") << 1e21 << false << "1000000000000000000000";
+        QTest::newRow("double infinity") << qInf() << false << "                 inf";
+    }
+    void floatingTexts()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, single);
+        QTEST(single ? fromFloat(float(value)) : fromDouble(value), "text");
+    }
+
+    void copiedCodecCodesWithItsOwnType()
+    {
+        ZcVariantSimple copy;
+        {
+            ZcVariantSimple original(QString("int16_t"), 100);
+            copy = original;
+        }
+        int offset = 1;
+        const QByteArray bytes = hex("00d204");
+        QCOMPARE(copy.update(bytes.constData(), &offset).toString(), QString("     12.34"));
+        QCOMPARE(offset, 3);
+        QCOMPARE(copy.value.toString(), QString("     12.34"));
+        QByteArray out;
+        copy.updateRawData("12.34", &out);
+        QCOMPARE(out.toHex(), QByteArray("d204"));
+        QCOMPARE(copy.decode(bytes.constData() + 1).toString(), QString("     12.34"));
+    }
+
+    void typeTable()
+    {
+        QCOMPARE(ZcVariantSimple::typeNames(),
+                 (QStringList{"uint8_t", "uint16_t", "uint24_t", "uint32_t", "uint64_t", "int8_t", "int16_t", "int24_t",
+                              "int32_t", "int64_t", "float", "double"}));
+        QList<int> sizes;
+        for (int type = 0; type < 12; ++type)
+            sizes << ZcVariantSimple::typeSize(type);
+        QCOMPARE(sizes, (QList<int>{1, 2, 3, 4, 8, 1, 2, 3, 4, 8, 4, 8}));
+    }
+};
+
+ZTEST_GUILESS_MAIN(TestZcVariant)
+#include "tst_zcvariant.moc"

@@ -6,10 +6,13 @@
 //   whole redraw of a graph without view (computation on the pool, surfaces
 //   handed to the series, signals); wall and CPU time per grid point;
 // - the default 25 x 25 redraw of the "DOP Visualization" window end to end:
-//   from a finished Z Plane entry to the labels, the range boxes, the
-//   settings and the next picture of the 3-D view drawn.
+//   from a finished Z Plane entry to the labels, the range boxes and the
+//   settings, and on to the next picture of the 3-D view drawn; besides, how
+//   long one picture takes and how long the view waits for its update
+//   request after the figures are in.
 // Repetitions: second argument (default 15), p50 and max are printed.
-// Run it on a display with OpenGL (Xvfb with Mesa will do).
+// Run it on a display with OpenGL (Xvfb with Mesa will do); BENCH_NO_WINDOW=1
+// leaves the window hidden (no pictures).
 #include "benchstats.h"
 #include "common/zpathlocal.h"
 #include "products/pellaron/displays/dopvisualization.h"

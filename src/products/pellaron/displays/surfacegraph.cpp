@@ -41,9 +41,6 @@ struct AnchorColumns
 {
     explicit AnchorColumns(const QVector<QVector3D>& anchors)
     {
-        x.reserve(std::size_t(anchors.size()));
-        y.reserve(std::size_t(anchors.size()));
-        z.reserve(std::size_t(anchors.size()));
         for (const QVector3D& anchor : anchors) {
             x.push_back(double(anchor.x()));
             y.push_back(double(anchor.y()));
@@ -57,39 +54,39 @@ struct AnchorColumns
     std::vector<double> z;
 };
 
-// The five values at (px, py, pz); false when the anchors give no fix there.
-inline bool dopAtPoint(double px, double py, double pz, const AnchorColumns& anchors, double* values)
+// Two grid points of one row, computed side by side.
+using Lanes = Eigen::Array2d;
+
+// What the points of one row share for each anchor: the offsets towards it
+// in y and z and their squared length. Made once per row; the vectors are
+// reused from row to row.
+struct RowOffsets
 {
-    // H^T H is the sum of the outer products of the unit vectors towards the
-    // anchors; an anchor on the point adds a zero row to H, that is nothing.
-    double a00 = 0, a01 = 0, a02 = 0, a11 = 0, a12 = 0, a22 = 0;
-    int usable = 0;
-    const int n = anchors.size();
-    const double* ax = anchors.x.data();
-    const double* ay = anchors.y.data();
-    const double* az = anchors.z.data();
-    for (int j = 0; j < n; ++j) {
-        const double dx = ax[j] - px;
-        const double dy = ay[j] - py;
-        const double dz = az[j] - pz;
-        const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-        if (!(d > kZeroDistance))
-            continue;
-        const double inverse = 1.0 / d;
-        const double ux = dx * inverse;
-        const double uy = dy * inverse;
-        const double uz = dz * inverse;
-        a00 += ux * ux;
-        a01 += ux * uy;
-        a02 += ux * uz;
-        a11 += uy * uy;
-        a12 += uy * uz;
-        a22 += uz * uz;
-        ++usable;
+    void set(const AnchorColumns& anchors, double y, double z)
+    {
+        const std::size_t n = anchors.x.size();
+        dy.resize(n);
+        dz.resize(n);
+        yz2.resize(n);
+        for (std::size_t j = 0; j < n; ++j) {
+            dy[j] = anchors.y[j] - y;
+            dz[j] = anchors.z[j] - z;
+            yz2[j] = dy[j] * dy[j] + dz[j] * dz[j];
+        }
     }
+
+    std::vector<double> dy;
+    std::vector<double> dz;
+    std::vector<double> yz2;
+};
+
+// The five values from H^T H (a00 .. a22, upper triangle) of usable anchors;
+// false when they give no fix.
+inline bool dopFromNormal(double a00, double a01, double a02, double a11, double a12, double a22, double usable,
+                          double* values)
+{
     if (usable < 3)
         return false;
-
     Eigen::Matrix3d normal;
     normal << a00, a01, a02, a01, a11, a12, a02, a12, a22;
     const double scale = (a00 + a11 + a22) / 3.0;
@@ -110,6 +107,47 @@ inline bool dopAtPoint(double px, double py, double pz, const AnchorColumns& anc
     values[XDOP] = std::sqrt(qxx);
     values[YDOP] = std::sqrt(qyy);
     return true;
+}
+
+// The five values at the grid points x0 and x1 of a row; valid[i] tells
+// whether the anchors give a fix at point i.
+inline void dopAtPair(double x0, double x1, const AnchorColumns& anchors, const RowOffsets& row,
+                      double values[2][kDopTypeCount], bool valid[2])
+{
+    // H^T H is the sum of the outer products of the unit vectors towards the
+    // anchors; an anchor on the point adds a zero row to H, that is nothing.
+    const Lanes px(x0, x1);
+    Lanes a00 = Lanes::Zero(), a01 = Lanes::Zero(), a02 = Lanes::Zero();
+    Lanes a11 = Lanes::Zero(), a12 = Lanes::Zero(), a22 = Lanes::Zero();
+    Lanes usable = Lanes::Zero();
+    const int n = anchors.size();
+    for (int j = 0; j < n; ++j) {
+        const Lanes dx = anchors.x[std::size_t(j)] - px;
+        const Lanes d = (dx * dx + row.yz2[std::size_t(j)]).sqrt();
+        Lanes inverse = d.inverse();
+        if (d.minCoeff() > kZeroDistance) {
+            usable += 1.0;
+        } else {
+            // A point on (or as good as on) the anchor: no direction there.
+            for (int i = 0; i < 2; ++i) {
+                if (d[i] > kZeroDistance)
+                    usable[i] += 1.0;
+                else
+                    inverse[i] = 0.0;
+            }
+        }
+        const Lanes ux = dx * inverse;
+        const Lanes uy = row.dy[std::size_t(j)] * inverse;
+        const Lanes uz = row.dz[std::size_t(j)] * inverse;
+        a00 += ux * ux;
+        a01 += ux * uy;
+        a02 += ux * uz;
+        a11 += uy * uy;
+        a12 += uy * uz;
+        a22 += uz * uz;
+    }
+    for (int i = 0; i < 2; ++i)
+        valid[i] = dopFromNormal(a00[i], a01[i], a02[i], a11[i], a12[i], a22[i], usable[i], values[i]);
 }
 
 // A coordinate the view can hold as a float.
@@ -206,9 +244,12 @@ std::shared_ptr<SurfaceGraph::Surfaces> SurfaceGraph::compute(const Layout& layo
     }
 
     auto computeChunk = [&](Chunk& chunk) {
-        double values[kDopTypeCount];
+        RowOffsets offsets;
+        double values[2][kDopTypeCount];
+        bool valid[2];
         for (int r = chunk.rowBegin; r < chunk.rowEnd; ++r) {
             const double y = ys[std::size_t(r)];
+            offsets.set(anchors, y, z);
             std::array<QSurfaceDataItem*, kDopTypeCount> items{};
             if (withSurfaces) {
                 for (int k = 0; k < kDopTypeCount; ++k) {
@@ -217,27 +258,31 @@ std::shared_ptr<SurfaceGraph::Surfaces> SurfaceGraph::compute(const Layout& layo
                     items[std::size_t(k)] = row->data();
                 }
             }
-            for (int c = 0; c < nx; ++c) {
-                const double x = xs[std::size_t(c)];
-                const bool valid = drawable(x) && drawable(y) && dopAtPoint(x, y, z, anchors, values);
-                if (!valid) {
-                    chunk.invalid.push_back(r * nx + c);
-                    if (withSurfaces) {
-                        for (int k = 0; k < kDopTypeCount; ++k)
-                            items[std::size_t(k)][c].setPosition(QVector3D(float(x), 0.f, float(y)));
+            for (int c = 0; c < nx; c += 2) {
+                // An odd last point is paired with itself.
+                const int pair = std::min(2, nx - c);
+                dopAtPair(xs[std::size_t(c)], xs[std::size_t(c + pair - 1)], anchors, offsets, values, valid);
+                for (int i = 0; i < pair; ++i) {
+                    const double x = xs[std::size_t(c + i)];
+                    if (!valid[i] || !drawable(x) || !drawable(y)) {
+                        chunk.invalid.push_back(r * nx + c + i);
+                        if (withSurfaces) {
+                            for (int k = 0; k < kDopTypeCount; ++k)
+                                items[std::size_t(k)][c + i].setPosition(QVector3D(float(x), 0.f, float(y)));
+                        }
+                        continue;
                     }
-                    continue;
-                }
-                ++chunk.count;
-                for (int k = 0; k < kDopTypeCount; ++k) {
-                    const double value = values[k];
-                    if (withSurfaces)
-                        items[std::size_t(k)][c].setPosition(QVector3D(float(x), float(value), float(y)));
-                    chunk.sum[std::size_t(k)] += value;
-                    if (value > chunk.max[std::size_t(k)])
-                        chunk.max[std::size_t(k)] = value;
-                    if (value < chunk.min[std::size_t(k)])
-                        chunk.min[std::size_t(k)] = value;
+                    ++chunk.count;
+                    for (int k = 0; k < kDopTypeCount; ++k) {
+                        const double value = values[i][k];
+                        if (withSurfaces)
+                            items[std::size_t(k)][c + i].setPosition(QVector3D(float(x), float(value), float(y)));
+                        chunk.sum[std::size_t(k)] += value;
+                        if (value > chunk.max[std::size_t(k)])
+                            chunk.max[std::size_t(k)] = value;
+                        if (value < chunk.min[std::size_t(k)])
+                            chunk.min[std::size_t(k)] = value;
+                    }
                 }
             }
         }
@@ -305,7 +350,15 @@ std::shared_ptr<SurfaceGraph::Surfaces> SurfaceGraph::compute(const Layout& layo
 bool SurfaceGraph::dopAt(double x, double y, double z, const QVector<QVector3D>& anchors,
                          double values[kDopTypeCount])
 {
-    return dopAtPoint(x, y, z, AnchorColumns(anchors), values);
+    const AnchorColumns columns(anchors);
+    RowOffsets row;
+    row.set(columns, y, z);
+    double pair[2][kDopTypeCount];
+    bool valid[2];
+    dopAtPair(x, x, columns, row, pair, valid);
+    if (valid[0])
+        std::copy(pair[0], pair[0] + kDopTypeCount, values);
+    return valid[0];
 }
 
 SurfaceGraph::SurfaceGraph(Q3DSurface* surface)

@@ -78,6 +78,17 @@ void setEditorText(DopVisualization& window, const QString& text)
     window.editor()->setPlainText(text);
 }
 
+// The window as a user sees it: the widgets with the view's picture painted
+// into its place.
+QImage lookOf(DopVisualization& window, const QImage& surfaces)
+{
+    QImage picture = window.grab().toImage();
+    QPainter painter(&picture);
+    painter.drawImage(QRect(window.surfaceContainer()->mapTo(&window, QPoint(0, 0)), window.surfaceContainer()->size()),
+                      surfaces);
+    return picture;
+}
+
 void savePicture(const QImage& image, const QString& name)
 {
     const QString folder = qEnvironmentVariable("ZARVOLIN_VIEW_PICTURES");
@@ -436,6 +447,16 @@ private slots:
         QVERIFY(ok && std::isfinite(max));
         QVERIFY(std::isfinite(window->meanLabel(PDOP)->text().toDouble()));
         QCOMPARE(std::isfinite(stored("/DopMax").toDouble()), true);
+
+        if (qEnvironmentVariableIsEmpty("ZARVOLIN_VIEW_PICTURES"))
+            return;
+        enter(window->xStepsBox(), "25");
+        enter(window->yStepsBox(), "25");
+        window->resize(1500, 900);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        savePicture(lookOf(*window, window->surface()->renderToImage(0, window->surfaceContainer()->size())),
+                    "dop_visualization_no_fix.png");
     }
 
     void everySettingPersistsAcrossARestart()
@@ -544,14 +565,7 @@ private slots:
         QTest::qWait(200);
         const QImage surfaces = window->surface()->renderToImage(0, window->surfaceContainer()->size());
         QVERIFY(!surfaces.isNull());
-        QImage picture = window->grab().toImage();
-        {
-            QPainter painter(&picture);
-            painter.drawImage(QRect(window->surfaceContainer()->mapTo(window.get(), QPoint(0, 0)),
-                                    window->surfaceContainer()->size()),
-                              surfaces);
-        }
-        savePicture(picture, "dop_visualization.png");
+        savePicture(lookOf(*window, surfaces), "dop_visualization.png");
 
         // The gradient's colours are there: blue and red parts of the surfaces.
         int blue = 0;

@@ -64,6 +64,7 @@ void ProtocolParameter::handleData(const QByteArray& frame)
     {
         QMutexLocker locker(&frameMutex_);
         receivedFrame_ = Frame_t::fromByteArray(frame);
+        ++repliesReceived_;
     }
     emit dataFrameReceived();
     switchCurrentProtocol(kFullProtocolNames.value(kProtocolFrame0), ProductHandle::me);

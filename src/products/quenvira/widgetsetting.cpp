@@ -172,12 +172,22 @@ QString WidgetSetting::exchange(const QByteArray& command, int waitMs, Signal si
     ProtocolParameter* protocol = ProtocolParameter::me;
     DoThem guard([protocol] { protocol->setIsUsingForRead(true); },
                  [this, protocol] { protocol->setIsUsingForRead(isVisible()); });
+    const quint32 before = protocol->repliesReceived();
     // Nothing sent, nothing to wait for.
     if (!sendData(command))
         return tr("Serial port is not open.");
-    if (ZTimerManager::waitForSignal(waitMs, protocol, signal))
-        return tr("Time out.");
-    return QString();
+    // Only the signal of a reply stored after the send ends the wait.
+    const bool timedOut = ZTimerManager::waitFor(waitMs, [protocol, signal, before](const std::function<void()>& wake) {
+        ZTimerManager::WaitConnection result;
+        result.connection = QObject::connect(protocol, signal, [wake, protocol, before] {
+            if (protocol->repliesReceived() != before)
+                wake();
+        });
+        const QMetaObject::Connection connection = result.connection;
+        result.release = [connection] { QObject::disconnect(connection); };
+        return result;
+    });
+    return timedOut ? tr("Time out.") : QString();
 }
 
 void WidgetSetting::runButton(QToolButton* button, QString (WidgetSetting::*operation)(), const QString& failed,

@@ -151,14 +151,16 @@ private slots:
             QVERIFY(qobject_cast<LineContainerItem*>(containers->containerItem(item->containerName())));
         }
         WindowView* view = ModelViewManagers::me->currentManager()->viewManager()->windowView();
-        QTRY_VERIFY(!view->findChildren<LineContainer*>().isEmpty());
-        QStringList captions;
-        for (const LineContainer* chart : view->findChildren<LineContainer*>()) {
-            for (const QLabel* label : chart->findChildren<QLabel*>())
-                captions << label->text();
-        }
+        const auto chartCaptions = [view] {
+            QStringList captions;
+            for (const LineContainer* chart : view->findChildren<LineContainer*>()) {
+                for (const QLabel* label : chart->findChildren<QLabel*>())
+                    captions << label->text();
+            }
+            return captions;
+        };
         for (const QString& name : lines)
-            QVERIFY2(captions.contains(name), qPrintable(name));
+            QTRY_VERIFY2(chartCaptions().contains(name), qPrintable(name));
 
         // export rows, the largest distance and a time with bit 31 set
         DataExportManager::instance()->handleStatusChanged(true);

@@ -7,6 +7,7 @@
 #include "device_link/protocol/protocolbase.h"
 #include "products/pellaron/protocols/framedecoders.h"
 #include "products/pellaron/protocols/pellaron.h"
+#include "products/quenvira/protocolframe0.h"
 #include "products/quenvira/quenvira.h"
 
 #include <QCoreApplication>
@@ -54,10 +55,10 @@ QList<ProtocolBase*> furtherUwbDecoders(Pellaron::ProtocolType /*type*/, QObject
     return {};
 }
 
-// Quenvira::ProtocolFrame0::createInstance(parent) is made here.
-ProtocolBase* timeOfFlightDecoder(QObject* /*parent*/)
+// The time-of-flight sensor's output decoder.
+ProtocolBase* timeOfFlightDecoder(QObject* parent)
 {
-    return nullptr;
+    return Quenvira::ProtocolFrame0::createInstance(parent);
 }
 
 Selection select(const QString& name, QObject* parent)

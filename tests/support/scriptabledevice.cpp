@@ -48,6 +48,19 @@ int fixedLength(const QByteArray& /*buffer*/, int length)
     return length;
 }
 
+constexpr int kTimeOfFlightLength = 32;
+constexpr int kTimeOfFlightOutputLength = 16;
+
+// Time-of-flight parameter fields by name: offset and length.
+const QMap<QString, QPair<int, int>>& timeOfFlightFields()
+{
+    static const QMap<QString, QPair<int, int>> fields = {
+        {"id", {4, 1}},    {"localTime", {5, 4}},  {"mode", {9, 1}},        {"baudRate", {12, 3}},
+        {"fovX", {15, 1}}, {"fovY", {16, 1}},      {"fovXOffset", {17, 1}}, {"fovYOffset", {18, 1}},
+    };
+    return fields;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ wire
@@ -156,6 +169,19 @@ void ScriptableDevice::Node::setField(const QString& name, quint32 value)
         setLe(parameter, at.first, at.second, value);
 }
 
+quint32 ScriptableDevice::Node::tofField(const QString& name) const
+{
+    const QPair<int, int> at = tofFieldOffset(name);
+    return at.first < 0 || tof.size() < kTimeOfFlightLength ? 0 : le(tof, at.first, at.second);
+}
+
+void ScriptableDevice::Node::setTofField(const QString& name, quint32 value)
+{
+    const QPair<int, int> at = tofFieldOffset(name);
+    if (at.first >= 0 && tof.size() >= kTimeOfFlightLength)
+        setLe(tof, at.first, at.second, value);
+}
+
 void ScriptableDevice::Node::setModes(int localMode, int runningMode)
 {
     parameter[17] = char(((localMode & 0x0F) << 4) | (runningMode & 0x0F));
@@ -230,6 +256,27 @@ ScriptableDevice::ScriptableDevice(quint8 cableRole, quint8 cableId, QObject* pa
 }
 
 ScriptableDevice::~ScriptableDevice() = default;
+
+void ScriptableDevice::setStream(int ms, std::function<QByteArray()> next)
+{
+    if (!stream_) {
+        stream_ = new QTimer(this);
+        stream_->setTimerType(Qt::PreciseTimer);
+        connect(stream_, &QTimer::timeout, this, [this] {
+            const QByteArray bytes = streamNext_ ? streamNext_() : QByteArray();
+            if (!bytes.isEmpty() && port_.write(bytes))
+                ++streamedFrames_;
+        });
+    }
+    streamNext_ = std::move(next);
+    stream_->start(qMax(1, ms));
+}
+
+void ScriptableDevice::stopStream()
+{
+    if (stream_)
+        stream_->stop();
+}
 
 ScriptableDevice::Node& ScriptableDevice::addRemote(quint8 role, quint8 id)
 {
@@ -456,7 +503,7 @@ QByteArray ScriptableDevice::systemAnswer(Node& node) const
 {
     QByteArray answer = node.system;
     answer[2] = char(quint8(answer.at(2)) & 0xFE);
-    setLe(answer, 19, 3, node.field("baudRate"));
+    setLe(answer, 19, 3, node.tof.isEmpty() ? node.field("baudRate") : node.tofField("baudRate"));
     answer[22] = char(node.role());
     answer[23] = char(node.id());
     setLe(answer, 24, 4, node.systemTime());
@@ -511,4 +558,79 @@ QByteArray ScriptableDevice::handleRelay(Request& request)
         }
     }
     return QByteArray(); // the cable node itself does not answer a relay
+}
+
+// ------------------------------------------------------------------ time of flight
+
+QByteArray ScriptableDevice::freshTimeOfFlightFrame()
+{
+    QByteArray frame = QByteArray::fromHex("542000ff" "00" "00000000" "00" "ffff" "000000" "00000000");
+    frame.append(QByteArray(12, '\xff'));
+    frame.append('\0');
+    setLe(frame, 12, 3, 921600);
+    frame[15] = char(27);
+    frame[16] = char(27);
+    writeSum(frame);
+    return frame;
+}
+
+QPair<int, int> ScriptableDevice::tofFieldOffset(const QString& name)
+{
+    return timeOfFlightFields().value(name, {-1, 0});
+}
+
+QByteArray ScriptableDevice::timeOfFlightFrame(quint32 systemTime, qint32 distanceMm, quint8 status, quint16 strength)
+{
+    QByteArray frame(kTimeOfFlightOutputLength, '\0');
+    frame[0] = char(0x57);
+    frame[1] = char(0x00);
+    frame[2] = char(0xA5); // not interpreted
+    frame[3] = char(0x5A);
+    setLe(frame, 4, 4, systemTime);
+    setLe(frame, 8, 3, quint32(distanceMm) & 0xFFFFFF);
+    frame[11] = char(status);
+    setLe(frame, 12, 2, strength);
+    frame[14] = char(0xC3); // not interpreted
+    writeSum(frame);
+    return frame;
+}
+
+void ScriptableDevice::becomeTimeOfFlightSensor()
+{
+    Node& node = cable();
+    node.tof = freshTimeOfFlightFrame();
+    node.system[3] = char(0); // series
+    node.system[4] = char(3); // product type
+    setFrameKind(QByteArray::fromHex("5420"),
+                 [](const QByteArray& buffer) { return fixedLength(buffer, kTimeOfFlightLength); },
+                 [this](Request& request) { return handleTimeOfFlight(request); });
+}
+
+QByteArray ScriptableDevice::timeOfFlightAnswer(Node& node, quint8 command) const
+{
+    QByteArray answer = node.tof;
+    answer[2] = char(command);
+    setLe(answer, 5, 4, node.systemTime());
+    for (auto it = node.answerOverrides.constBegin(); it != node.answerOverrides.constEnd(); ++it)
+        answer.replace(it.key(), it.value().size(), it.value());
+    answer.truncate(kTimeOfFlightLength);
+    writeSum(answer);
+    return answer;
+}
+
+QByteArray ScriptableDevice::handleTimeOfFlight(Request& request)
+{
+    Node& node = *request.node;
+    if (node.tof.size() != kTimeOfFlightLength)
+        return QByteArray();
+    const quint8 command = quint8(request.frame.at(2));
+    if (!(command & 0x01)) {
+        const QMap<QString, QPair<int, int>>& fields = timeOfFlightFields();
+        for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+            if (it.key() != QLatin1String("localTime") && !node.ignoredFields.contains(it.key()))
+                node.tof.replace(it.value().first, it.value().second,
+                                 request.frame.mid(it.value().first, it.value().second));
+        }
+    }
+    return timeOfFlightAnswer(node, command);
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -74,6 +75,20 @@
 //   returns the answer bytes (empty for none); the device sends them after
 //   the node's reply delay unless the node is silent. parameterAnswer(),
 //   systemAnswer() and calibrationAnswer() give the standard answers.
+//   setStream(ms, next) sends next() unasked every ms milliseconds (output
+//   frames of a streaming device); stopStream() ends it.
+//
+// Time-of-flight sensor
+//   becomeTimeOfFlightSensor() turns the cable node into the distance
+//   sensor: system frame of product type 3 (series 0), and the 32-byte
+//   parameter frame (Node::tof, header 54 20) with its own kind: a read
+//   (bit 0 of byte 2) is answered with the frame, a write takes id, mode,
+//   baudRate, fovX, fovY, fovXOffset and fovYOffset (unless named in
+//   ignoredFields) and is answered with the frame after the write. Every
+//   answer carries the node's clock in bytes 5-8, then its answerOverrides
+//   (offsets of the 32-byte frame), then the sum; the system frame reports
+//   the sensor's bit rate. timeOfFlightFrame() builds its 16-byte output
+//   frame (57 00) for setStream().
 class ScriptableDevice : public QObject
 {
     Q_OBJECT
@@ -90,6 +105,7 @@ public:
         QByteArray parameter;   // 128 bytes; the sum is written on every answer
         QByteArray system;      // 32 bytes; role, id, baud rate and time follow the parameter frame
         QByteArray calibration; // 32 bytes
+        QByteArray tof;         // 32 bytes; empty unless the node is a time-of-flight sensor
         QMap<int, Anchor> anchors; // anchor number -> position
 
         bool silent = false;
@@ -113,6 +129,10 @@ public:
         void setModes(int localMode, int runningMode);
         int localMode() const;
         int runningMode() const;
+        // Fields of the time-of-flight parameter frame by name (see
+        // tofFieldOffset).
+        quint32 tofField(const QString& name) const;
+        void setTofField(const QString& name, quint32 value);
     };
 
     struct Frame
@@ -164,6 +184,15 @@ public:
 
     // Bytes to the program as they are (unsolicited frames, noise).
     bool sendRaw(const QByteArray& bytes) { return port_.write(bytes); }
+    // Sends next() every ms milliseconds until stopStream() (or another
+    // setStream); an empty result sends nothing that time.
+    void setStream(int ms, std::function<QByteArray()> next);
+    void stopStream();
+    // Frames sent by the stream so far.
+    int streamedFrames() const { return streamedFrames_; }
+
+    // The cable node becomes a time-of-flight sensor (see above).
+    void becomeTimeOfFlightSensor();
 
     QList<Frame> frames() const { return frames_; }
     QList<Frame> takeFrames();
@@ -178,6 +207,7 @@ public:
     QByteArray parameterAnswer(Node& node, quint8 command, quint8 group);
     QByteArray systemAnswer(Node& node) const;
     QByteArray calibrationAnswer(Node& node) const;
+    QByteArray timeOfFlightAnswer(Node& node, quint8 command) const;
 
     // A node as it leaves the factory: parameter frame fresh but for role,
     // id, baud 921600, channel 1, refresh 10 Hz, indicator on, filter 100,
@@ -199,6 +229,16 @@ public:
 
     static constexpr qint32 kUnusedCoordinate = -8388000; // 60 02 80
 
+    // Time-of-flight wire: the parameter frame as it leaves the factory
+    // (id 0, UART, ACTIVE, SHORT, 921600 bit/s, field of view 27 x 27, no
+    // offsets; the bytes nobody interprets as the defaults 54 20 00 FF ..
+    // FF FF .. twelve FF), the offset and length of its named fields ("id",
+    // "localTime", "mode", "baudRate", "fovX", "fovY", "fovXOffset",
+    // "fovYOffset"; (-1, 0) when unknown), and an output frame.
+    static QByteArray freshTimeOfFlightFrame();
+    static QPair<int, int> tofFieldOffset(const QString& name);
+    static QByteArray timeOfFlightFrame(quint32 systemTime, qint32 distanceMm, quint8 status, quint16 strength);
+
 private:
     struct Kind
     {
@@ -218,6 +258,7 @@ private:
     QByteArray handleSystem(Request& request);
     QByteArray handleRelay(Request& request);
     QByteArray handleCalibration(Request& request);
+    QByteArray handleTimeOfFlight(Request& request);
 
     QByteArray writeParameter(Request& request);
     QByteArray switchMode(Request& request);
@@ -234,4 +275,7 @@ private:
     QList<Frame> frames_;
     int badFrames_ = 0;
     int skippedBytes_ = 0;
+    QTimer* stream_ = nullptr;
+    std::function<QByteArray()> streamNext_;
+    int streamedFrames_ = 0;
 };

@@ -190,6 +190,60 @@ private slots:
         QCOMPARE(int(ask(device, request, 32)[4]), 1);
         QCOMPARE(device.framesWithHeader(QByteArray::fromHex("5300")), QList<QByteArray>{request});
     }
+
+    // As a time-of-flight sensor: product type 3 in the system frame, reads
+    // and writes of the 32-byte parameter frame, and the output stream.
+    void timeOfFlightSensorAnswersAndStreams()
+    {
+        ScriptableDevice device;
+        device.becomeTimeOfFlightSensor();
+        device.cable().ignoredFields.insert("fovY");
+        QVERIFY(openOn(device));
+
+        const QByteArray system = ask(device, ScriptableDevice::withSum(QByteArray::fromHex("520001") + QByteArray(28, '\0')), 32);
+        QCOMPARE(system.size(), 32);
+        QCOMPARE(int(system[4]), 3);
+        QCOMPARE(int(system[3]), 0);
+        QCOMPARE(ScriptableDevice::le(system, 19, 3), 921600u);
+
+        QByteArray read = ScriptableDevice::freshTimeOfFlightFrame();
+        read[2] = char(0x01);
+        ScriptableDevice::writeSum(read);
+        const QByteArray answer = ask(device, read, 32);
+        QCOMPARE(answer.size(), 32);
+        QVERIFY(ScriptableDevice::sumIsGood(answer));
+        QCOMPARE(answer.left(2), QByteArray::fromHex("5420"));
+        QCOMPARE(int(answer[15]), 27);
+        QVERIFY(ScriptableDevice::le(answer, 5, 4) >= 100000u); // the clock
+
+        QByteArray write = answer;
+        write[2] = char(0x00);
+        write[4] = char(9);
+        write[9] = char(0x07);
+        ScriptableDevice::setLe(write, 12, 3, 500000);
+        write[15] = char(20);
+        write[16] = char(18);
+        write[17] = char(0xFA);
+        ScriptableDevice::writeSum(write);
+        const QByteArray applied = ask(device, write, 32);
+        QCOMPARE(applied.size(), 32);
+        QCOMPARE(int(applied[4]), 9);
+        QCOMPARE(int(applied[9]), 7);
+        QCOMPARE(ScriptableDevice::le(applied, 12, 3), 500000u);
+        QCOMPARE(int(applied[15]), 20);
+        QCOMPARE(int(applied[16]), 27); // ignored
+        QCOMPARE(int(qint8(applied[17])), -6);
+        QCOMPARE(device.cable().tofField("id"), 9u);
+
+        got_.clear();
+        quint32 time = 0;
+        device.setStream(5, [&] { return ScriptableDevice::timeOfFlightFrame(time += 10, -1000, 1, 0xFFFF); });
+        QVERIFY(QTest::qWaitFor([&] { got_ += port_->readAll(); return got_.size() >= 48; }, 3000));
+        device.stopStream();
+        QCOMPARE(got_.left(16), QByteArray::fromHex("5700a55a0a00000018fcff01ffffc335"));
+        QVERIFY(ScriptableDevice::sumIsGood(got_.left(16)));
+        QVERIFY(device.streamedFrames() >= 3);
+    }
 };
 
 ZTEST_MAIN(TestScriptableDevice)

@@ -1,6 +1,8 @@
 #include "products/quenvira/producthandle.h"
 
+#include "products/quenvira/protocolparameter.h"
 #include "products/quenvira/quenvira.h"
+#include "products/quenvira/widgetsetting.h"
 
 namespace Quenvira {
 
@@ -13,26 +15,33 @@ ProductHandle* ProductHandle::createInstance(QObject* parent)
     return me;
 }
 
+// The handle carries the registry's key for the sensor (3), not the UWB
+// type 0, so that whoever asks a handle for its product finds the sensor.
 ProductHandle::ProductHandle(QObject* parent)
     : ProductHandleBase(ProductType::Quenvira, parent)
 {
+    me = this; // the window and the protocol's replies find the handle from here on
     productKey_ = QStringLiteral("tof");
     seriesNames_ = {{0, tr("Quenvira")}};
-    protocolNames_ = kFullProtocolNames.values();
-    // The settings window and its show action join here.
+    protocolNames_ = QStringList{kFullProtocolNames.value(kProtocolFrame0)};
+
+    ProtocolParameter::createInstance(this);
+    widgetSetting_ = new WidgetSetting;
+    appendPage(widgetSetting_);
+    appendActionToToolBar(widgetSetting_->actionVisible());
     handleActivated(false);
 }
 
 ProductHandle::~ProductHandle()
 {
+    delete widgetSetting_;
     if (me == this)
         me = nullptr;
 }
 
 QString ProductHandle::readParameter()
 {
-    // Reading goes through the settings window, which is not there yet.
-    return tr("Configuration of this product is not available yet.");
+    return widgetSetting_->readParameter();
 }
 
 } // namespace Quenvira

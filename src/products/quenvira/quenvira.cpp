@@ -3,7 +3,7 @@
 namespace Quenvira {
 
 const QMap<int, QString> kFullProtocolNames = {
-    {0, QStringLiteral("Zolta_Quenvira_Frame0")},
+    {kProtocolFrame0, QStringLiteral("Zolta_Quenvira_Frame0")},
 };
 
 } // namespace Quenvira

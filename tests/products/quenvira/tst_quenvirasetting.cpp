@@ -1,0 +1,378 @@
+// The time-of-flight product handle and "Quenvira Setting" against a
+// scriptable sensor on a pseudo-terminal: what the handle brings, the
+// window's editors and rate lists, reading, writing with the field-by-field
+// check, time-outs, and when the parameter protocol is read.
+#include "../pellaron/protocols/uwbtestsupport.h"
+#include "scriptabledevice.h"
+#include "seriallinkrig.h"
+#include "testenvironment.h"
+
+#include "device_link/system/product.h"
+#include "products/quenvira/producthandle.h"
+#include "products/quenvira/protocolparameter.h"
+#include "products/quenvira/widgetsetting.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Quenvira;
+
+namespace {
+
+const QStringList kUart = {"115200", "230400", "460800", "921600", "1000000", "1200000", "1500000", "2000000", "3000000"};
+const QStringList kCan = {"100000", "250000", "500000", "1000000", "2000000", "3000000"};
+
+QStringList items(const QComboBox* box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+
+// The texts of a grid's labels, row by row.
+QStringList gridTexts(const QGridLayout* grid)
+{
+    QStringList texts;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            QLayoutItem* item = grid->itemAtPosition(row, column);
+            if (auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr)
+                texts << label->text();
+        }
+    }
+    return texts;
+}
+
+QStringList optionTexts(const QButtonGroup* group)
+{
+    QStringList texts;
+    for (QAbstractButton* button : group->buttons())
+        texts << button->text();
+    return texts;
+}
+
+} // namespace
+
+class TestQuenviraSetting : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SerialLinkRig> rig_;
+    std::unique_ptr<ScriptableDevice> device_;
+    ProductHandle* handle_ = nullptr;
+    WidgetSetting* window_ = nullptr;
+
+    ProtocolParameter* protocol() const { return ProtocolParameter::me; }
+
+    // Clicks the button and returns what the status bar shows afterwards.
+    QString click(QToolButton* button)
+    {
+        window_->statusBar()->clearMessage();
+        button->click();
+        return window_->statusBar()->currentMessage();
+    }
+
+    // What the editors show: id, interface, output, range, rate, fovX,
+    // fovXOffset, fovY, fovYOffset.
+    QList<QVariant> shown() const
+    {
+        return {window_->idBox()->value(),
+                window_->interfaceGroup()->checkedId(),
+                window_->outputGroup()->checkedId(),
+                window_->rangeGroup()->checkedId(),
+                window_->baudrateBox()->currentText(),
+                window_->fovXBox()->value(),
+                window_->fovXOffsetBox()->value(),
+                window_->fovYBox()->value(),
+                window_->fovYOffsetBox()->value()};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        rig_.reset(new SerialLinkRig);
+        device_.reset(new ScriptableDevice);
+        device_->becomeTimeOfFlightSensor();
+        handle_ = ProductHandle::createInstance(nullptr);
+        window_ = handle_->widgetSetting();
+        QVERIFY(window_);
+    }
+
+    void cleanupTestCase()
+    {
+        delete handle_;
+        QVERIFY(!ProductHandle::me && !ProtocolParameter::me);
+        device_.reset();
+        rig_.reset();
+    }
+
+    void init()
+    {
+        ScriptableDevice::Node& sensor = device_->cable();
+        sensor.tof = ScriptableDevice::freshTimeOfFlightFrame();
+        sensor.silent = false;
+        sensor.replyDelayMs = 0;
+        sensor.ignoredFields.clear();
+        device_->takeFrames();
+    }
+
+    void cleanup() { window_->close(); }
+
+    // The handle: the registry's key for the sensor, its folder, series,
+    // protocol, the parameter protocol and the window with its action.
+    void handleBringsTheWindow()
+    {
+        QCOMPARE(ProductHandle::createInstance(this), handle_);
+        QCOMPARE(int(handle_->productType_), 3);
+        QCOMPARE(handle_->productType_, ProductType::Quenvira);
+        QCOMPARE(handle_->productKey_, QString("tof"));
+        QCOMPARE(handle_->seriesNames_, (QMap<int, QString>{{0, "Quenvira"}}));
+        QCOMPARE(handle_->protocolNames_, QStringList{"Zolta_Quenvira_Frame0"});
+        QVERIFY(protocol() && protocol()->parent() == handle_);
+        QCOMPARE(handle_->pages_, QList<QWidget*>{window_});
+        QCOMPARE(handle_->actions_, QList<QAction*>{window_->actionVisible()});
+        QVERIFY(!handle_->activated_ && !window_->actionVisible()->isVisible());
+        QVERIFY(!window_->parent());
+        QVERIFY(!protocol()->isUsingForRead());
+    }
+
+    void windowLayout()
+    {
+        QCOMPARE(window_->windowTitle(), QString("Quenvira Setting"));
+        QCOMPARE(window_->actionVisible()->text(), QString("Quenvira Setting"));
+        QCOMPARE(window_->readButton()->text(), QString("Read Parameter"));
+        QCOMPARE(window_->writeButton()->text(), QString("Write Parameter"));
+        QVERIFY(window_->statusBar()->isVisibleTo(window_));
+
+        const auto grids = window_->centralWidget()->findChildren<QGridLayout*>();
+        QGroupBox* fov = window_->centralWidget()->findChild<QGroupBox*>();
+        QVERIFY(fov);
+        QCOMPARE(fov->title(), QString("FOV"));
+        QStringList rows;
+        QStringList fovRows;
+        for (const QGridLayout* grid : grids)
+            (grid->parentWidget() == fov ? fovRows : rows) = gridTexts(grid);
+        QCOMPARE(rows.mid(0, 1), QStringList{"Local Time(ms)"});
+        QCOMPARE(rows.mid(2), (QStringList{"ID", "Baudrate", "Interface", "Output", "Range"}));
+        QCOMPARE(fovRows, (QStringList{"X", "Offset", "Y", "Offset"}));
+
+        QCOMPARE(optionTexts(window_->interfaceGroup()), (QStringList{"UART", "CAN"}));
+        QCOMPARE(optionTexts(window_->outputGroup()), (QStringList{"ACTIVE", "INQUIRE"}));
+        QCOMPARE(optionTexts(window_->rangeGroup()), (QStringList{"SHORT", "MEDIUM", "LONG"}));
+        QCOMPARE(window_->idBox()->minimum(), 0);
+        QCOMPARE(window_->idBox()->maximum(), 255);
+        for (QSpinBox* box : {window_->fovXBox(), window_->fovYBox()})
+            QCOMPARE((QList<int>{box->minimum(), box->maximum(), box->value()}), (QList<int>{15, 27, 27}));
+        for (QSpinBox* box : {window_->fovXOffsetBox(), window_->fovYOffsetBox()})
+            QCOMPARE((QList<int>{box->minimum(), box->maximum(), box->value()}), (QList<int>{-6, 6, 0}));
+
+        // fresh: the first option of every group, the ten rates of no interface
+        QCOMPARE(shown().mid(1, 4), (QList<QVariant>{0, 0, 0, "115200"}));
+        QCOMPARE(items(window_->baudrateBox()),
+                 (QStringList{"115200", "230400", "460800", "921600", "1000000", "1382400", "1843200", "2000000",
+                              "2764800", "3000000"}));
+        QCOMPARE(window_->appliedInterface_, 255);
+        QCOMPARE(window_->baudrates_, (QMap<int, QStringList>{{0, kUart}, {1, kCan}}));
+
+        // the editors and both buttons only while the port is open
+        QVERIFY(!window_->centralWidget()->isEnabled());
+        QVERIFY(rig_->open(device_->portPath()));
+        QVERIFY(window_->centralWidget()->isEnabled());
+    }
+
+    // The read fills every editor; the offset byte FA shows -6.
+    void readFillsTheWindow()
+    {
+        ScriptableDevice::Node& sensor = device_->cable();
+        sensor.setTofField("id", 7);
+        sensor.setTofField("mode", 0x0B); // CAN, INQUIRE, LONG
+        sensor.setTofField("baudRate", 500000);
+        sensor.setTofField("fovX", 20);
+        sensor.setTofField("fovY", 18);
+        sensor.setTofField("fovXOffset", 0xFA);
+        sensor.setTofField("fovYOffset", 3);
+
+        QCOMPARE(click(window_->readButton()), QString("Read parameter succeeded"));
+        QCOMPARE(device_->framesWithHeader(QByteArray::fromHex("5420")),
+                 QList<QByteArray>{protocol()->updateReadCommand()});
+        QCOMPARE(shown(), (QList<QVariant>{7, 1, 1, 2, "500000", 20, -6, 18, 3}));
+        QCOMPARE(items(window_->baudrateBox()), kCan);
+        const quint32 localTime = window_->localTimeLabel()->text().toUInt();
+        QVERIFY(localTime >= 100000u);
+        QVERIFY(window_->readButton()->isEnabled());
+
+        // the registry's read goes through the window
+        sensor.setTofField("id", 8);
+        QCOMPARE(handle_->readParameter(), QString());
+        QCOMPARE(window_->idBox()->value(), 8);
+    }
+
+    // Range 3 has no option: logged, the group as it was, the rest shown.
+    void rangeWithoutOptionKeepsTheGroup()
+    {
+        window_->rangeGroup()->button(1)->setChecked(true);
+        device_->cable().setTofField("mode", 0x0C); // UART, ACTIVE, range 3
+        device_->cable().setTofField("fovX", 16);
+        LogCapture log;
+        QCOMPARE(window_->readParameter(), QString());
+        QCOMPARE(log.lines(QtWarningMsg, "Range mode is illegal. 3").size(), 1);
+        QCOMPARE(window_->rangeGroup()->checkedId(), 1);
+        QCOMPARE(window_->interfaceGroup()->checkedId(), 0);
+        QCOMPARE(window_->fovXBox()->value(), 16);
+        QCOMPARE(protocol()->receivedFrame().mode.bits, quint8(0x0C));
+    }
+
+    // The rate lists follow the interface; a rate the list lacks is logged.
+    void ratesFollowTheInterface()
+    {
+        QComboBox* rates = window_->baudrateBox();
+        QAbstractButton* uart = window_->interfaceGroup()->button(0);
+        QAbstractButton* can = window_->interfaceGroup()->button(1);
+        uart->click();
+        QCOMPARE(items(rates), kUart);
+
+        // a reply on UART at 1382400: the selection stays
+        rates->setCurrentText("460800");
+        device_->cable().setTofField("baudRate", 1382400);
+        LogCapture log;
+        QCOMPARE(window_->readParameter(), QString());
+        QCOMPARE(log.lines(QtWarningMsg, "Baudrate is illegal. 1382400").size(), 1);
+        QCOMPARE(rates->currentText(), QString("460800"));
+
+        rates->setCurrentText("1000000");
+        can->click();
+        QCOMPARE(items(rates), kCan);
+        QCOMPARE(rates->currentText(), QString("1000000"));
+
+        uart->click();
+        rates->setCurrentText("921600");
+        can->click();
+        QCOMPARE(rates->currentText(), QString("100000"));
+
+        // the applied interface again: no refill
+        rates->setCurrentIndex(2);
+        QSignalSpy inserted(rates->model(), &QAbstractItemModel::rowsInserted);
+        can->click();
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(rates->currentText(), QString("500000"));
+    }
+
+    // A write sends the edited fields over the frame it keeps and compares
+    // the reply field by field.
+    void writeComparesTheReply_data()
+    {
+        QTest::addColumn<QStringList>("kept"); // fields the sensor does not take
+        QTest::addColumn<QString>("error");
+        QTest::newRow("all applied") << QStringList{} << QString();
+        QTest::newRow("fovX and fovY kept") << QStringList{"fovX", "fovY"} << "fovXfovY  write failed.";
+        QTest::newRow("id and y offset kept") << QStringList{"fovYOffset", "id"} << "idfovYOffset  write failed.";
+        QTest::newRow("mode and rate kept") << QStringList{"mode", "baudRate"}
+                                            << "mode.interface_mode.outputmode.rangebaudRate  write failed.";
+    }
+    void writeComparesTheReply()
+    {
+        QFETCH(QStringList, kept);
+        QFETCH(QString, error);
+        QCOMPARE(window_->readParameter(), QString());
+        for (const QString& field : kept)
+            device_->cable().ignoredFields.insert(field);
+
+        window_->idBox()->setValue(12);
+        window_->interfaceGroup()->button(1)->click();
+        window_->outputGroup()->button(1)->click();
+        window_->rangeGroup()->button(2)->click();
+        window_->baudrateBox()->setCurrentText("250000");
+        window_->fovXBox()->setValue(16);
+        window_->fovXOffsetBox()->setValue(-6);
+        window_->fovYBox()->setValue(26);
+        window_->fovYOffsetBox()->setValue(6);
+        device_->takeFrames();
+
+        const QString shownText = click(window_->writeButton());
+        QCOMPARE(shownText, error.isEmpty() ? QString("Write parameter succeeded") : "Write parameter failed," + error);
+
+        QByteArray expected = QByteArray::fromHex("542000ff" "0c" "00000000" "0b" "ffff" "90d003" "101afa06")
+                              + QByteArray(12, '\xff') + QByteArray(1, '\0');
+        ScriptableDevice::writeSum(expected);
+        QCOMPARE(device_->framesWithHeader(QByteArray::fromHex("5420")), QList<QByteArray>{expected});
+        if (error.isEmpty())
+            QCOMPARE(shown(), (QList<QVariant>{12, 1, 1, 2, "250000", 16, -6, 26, 6}));
+        else
+            QCOMPARE(window_->writeButton()->isEnabled(), true);
+    }
+
+    // A write keeps what the window does not edit from earlier writes: the
+    // upper mode bits a test put there stay.
+    void writeFrameKeepsItsOtherBytes()
+    {
+        protocol()->writeFrame_.mode.bits = 0xA0;
+        protocol()->writeFrame_.command = 0x03;
+        window_->interfaceGroup()->button(0)->click();
+        window_->outputGroup()->button(0)->click();
+        window_->rangeGroup()->button(1)->click();
+        device_->takeFrames();
+        QCOMPARE(window_->writeParameter(), QString());
+        const QByteArray sent = device_->framesWithHeader(QByteArray::fromHex("5420")).value(0);
+        QCOMPARE(int(quint8(sent.at(2))), 0x02); // bit 0 cleared, the rest kept
+        QCOMPARE(int(quint8(sent.at(9))), 0xA4);
+        protocol()->writeFrame_ = ProtocolParameter::Frame_t();
+    }
+
+    // No answer: each request goes once and ends with "Time out.".
+    void silenceTimesOut()
+    {
+        device_->cable().silent = true;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(click(window_->readButton()), QString("Read parameter failed,Time out."));
+        QVERIFY(clock.elapsed() >= 3000);
+        QCOMPARE(click(window_->writeButton()), QString("Write parameter failed,Time out."));
+        QCOMPARE(device_->framesWithHeader(QByteArray::fromHex("5420")).size(), 2);
+        QVERIFY(window_->readButton()->isEnabled() && window_->writeButton()->isEnabled());
+    }
+
+    // Closed, a read registers the protocol for its request only; shown, it
+    // stays registered; closed or hidden again, it is out. The clicked
+    // button waits, the other one stays.
+    void readingFollowsTheWindow()
+    {
+        device_->cable().replyDelayMs = 300;
+        QList<bool> during;
+        QTimer::singleShot(100, this, [&] {
+            during = {protocol()->isUsingForRead(), window_->readButton()->isEnabled(),
+                      window_->writeButton()->isEnabled()};
+        });
+        QCOMPARE(click(window_->readButton()), QString("Read parameter succeeded"));
+        QCOMPARE(during, (QList<bool>{true, false, true}));
+        QVERIFY(!protocol()->isUsingForRead());
+
+        window_->show();
+        QVERIFY(protocol()->isUsingForRead());
+        QCOMPARE(window_->readParameter(), QString());
+        QVERIFY(protocol()->isUsingForRead());
+        window_->close();
+        QVERIFY(!protocol()->isUsingForRead());
+
+        window_->show();
+        handle_->handleActivated(false); // another product became current
+        QVERIFY(window_->isHidden());
+        QVERIFY(!protocol()->isUsingForRead());
+    }
+};
+
+ZTEST_MAIN(TestQuenviraSetting)
+#include "tst_quenvirasetting.moc"

@@ -46,6 +46,7 @@ ZAppModeItem::ZAppModeItem(ZRoleItem* roleItem, QWidget* parent)
     for (int i = 0; i < kLocalModes.size(); ++i) {
         if (i % kButtonsPerColumn == 0) {
             column = new QVBoxLayout;
+            column->setAlignment(Qt::AlignTop);
             columns->addLayout(column);
         }
         const quint8 mode = kLocalModes.at(i);
@@ -54,7 +55,6 @@ ZAppModeItem::ZAppModeItem(ZRoleItem* roleItem, QWidget* parent)
         localModeGroup_->addButton(button, mode);
         column->addWidget(button);
     }
-    column->addStretch();
 
     for (int mode = 0; mode < kRunningModes; ++mode) {
         auto* button = new QToolButton(this);

@@ -117,9 +117,13 @@ void ZCoordinateItem::updateUI()
 {
     const Frame received = receivedFrame();
     const int anchors = kWirelessNodeLimits.value(LPSMode(received.localMode())).value(kRoleAnchor, 0);
-    if (anchors == 0)
+    if (anchors == 0) {
+        // The pages stay as they are, but they no longer show this reply.
+        filledPage_ = -1;
         return;
+    }
 
+    anchorLimit_ = anchors;
     const int lastPage = anchors / 10;
     while (pages_->pages().size() <= lastPage) {
         const int index = pages_->pages().size();
@@ -293,8 +297,14 @@ void ZCoordinateItem::updateData()
             }
             out.anchorCoordinates[slot].set(value);
         }
-    for (int slot = rows * kAxes; slot < kSlots * kAxes; ++slot)
-        out.anchorCoordinates[slot].set(ProtocolParameter::kUnusedCoordinate);
+    for (int row = rows; row < kSlots; ++row) {
+        const bool anchorOfTheMode = 10 * filledPage_ + row < anchorLimit_;
+        for (int axis = 0; axis < kAxes; ++axis) {
+            const int slot = row * kAxes + axis;
+            out.anchorCoordinates[slot].set(anchorOfTheMode ? readCoordinates_[size_t(slot)]
+                                                            : ProtocolParameter::kUnusedCoordinate);
+        }
+    }
     for (int index = 0; index < pages_->pages().size(); ++index) {
         if (index != filledPage_ && hasEntries(table(index)))
             noteNotWritten(index);

@@ -31,8 +31,11 @@ class ZCoordinatePageFactory;
 // Writing: only a group that was read is written, the page filled from a
 // reply that carried that group; an empty cell, and a cell still showing
 // the value read, write the value read exactly. A page that was not read
-// is not written; the group read then goes back as read. Entries that are
-// not coordinates within +-8388.607 m are refused with a message.
+// is not written; the group read then goes back as read. Slots below the
+// page's rows are marked empty when the mode has no such anchor, else they
+// keep the value read (a page keeps the rows it was made with, which can be
+// fewer than a later mode has). Entries that are not coordinates within
+// +-8388.607 m are refused with a message.
 class ZCoordinateItem : public QWidget, public ZConfigItemInterface
 {
     Q_OBJECT
@@ -81,6 +84,7 @@ private:
     // The last fill: the page it filled (-1: none since the pages were
     // emptied), the group and the coordinates (mm) of the reply.
     int filledPage_ = -1;
+    int anchorLimit_ = 0; // of the local mode read
     quint8 readGroup_ = 0;
     std::array<qint32, 3 * kSlots> readCoordinates_{};
     bool filling_ = false;

@@ -20,7 +20,6 @@
 #include "common/zcolorschememanager.h"
 #include "common/zpathlocal.h"
 
-#include <QDir>
 #include <QLoggingCategory>
 #include <QtDataVisualization/QScatterDataProxy>
 #include <QtTest>
@@ -29,17 +28,6 @@
 #include <vector>
 
 using namespace Pellaron;
-
-namespace {
-void savePicture(const QImage& image, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("ZARVOLIN_VIEW_PICTURES");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QVERIFY(image.save(folder + "/" + name));
-}
-} // namespace
 
 class TestAnchorMarkers : public QObject
 {

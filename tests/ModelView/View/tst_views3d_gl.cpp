@@ -78,14 +78,6 @@ QImage lookOf(BaseContainer* container, QWidget* glContainer, const QImage& glPi
     return image;
 }
 
-void savePicture(const QImage& image, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("ZARVOLIN_VIEW_PICTURES");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QVERIFY(image.save(folder + "/" + name));
-}
 } // namespace
 
 class TestViews3D : public QObject

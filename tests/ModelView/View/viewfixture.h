@@ -11,7 +11,9 @@
 #include "ModelView/View/Resource/baseresource.h"
 #include "common/zpathlocal.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTest>
 #include <QReadLocker>
@@ -108,6 +110,17 @@ inline BaseContainerItem::Data* ViewFixture::containerRecord(ResourceType type)
     default:
         return new BaseContainerItem::Data();
     }
+}
+
+// Saves a picture of a view into the folder named by ZARVOLIN_VIEW_PICTURES
+// when that is set.
+inline void savePicture(const QImage& image, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ZARVOLIN_VIEW_PICTURES");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QVERIFY(image.save(folder + "/" + name));
 }
 
 // Runs one refresh of the resource the way the chart refresh thread does:

@@ -206,6 +206,7 @@ QByteArray ProtocolParameter::updateWriteCommand()
         zCritical().noquote() << refusal;
         return QByteArray();
     }
+    keptValueNotes_.clear();
     outgoingFrame_.command &= quint8(~kCommandRead);
     for (ZConfigItemInterface* item : qAsConst(configItems_)) {
         if (item)
@@ -257,6 +258,12 @@ void ProtocolParameter::updateUi()
         if (item)
             item->updateUI();
     }
+}
+
+void ProtocolParameter::noteKeptValue(const QString& text)
+{
+    zWarning().noquote() << text;
+    keptValueNotes_ << text;
 }
 
 ProtocolParameter::Frame_t ProtocolParameter::receivedFrame() const

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -152,6 +153,13 @@ public:
     // updateUI() of every registered item in ascending id.
     void updateUi();
 
+    // An item without a valid value for the write command being built keeps
+    // the value read and says so here (logged as a warning). The list holds
+    // the notes of the last write command; the settings page shows them with
+    // the write's outcome.
+    void noteKeptValue(const QString& text);
+    QStringList keptValueNotes() const { return keptValueNotes_; }
+
     // A copy of the last reply, taken under its lock.
     Frame_t receivedFrame() const;
     // False while the last reply carried a role that is no role.
@@ -194,6 +202,7 @@ private:
     // all match.
     static QString compareReadBack(const Frame_t& received, const Frame_t& outgoing);
 
+    QStringList keptValueNotes_; // GUI thread only
     mutable QMutex frameMutex_;
     Frame_t receivedFrame_;        // guarded by frameMutex_
     bool receivedFrameValid_ = true; // guarded by frameMutex_

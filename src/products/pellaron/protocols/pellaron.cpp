@@ -88,6 +88,10 @@ QHash<QString, int> protocolFrameLengths()
 const QMap<ProtocolType, QString> kFullProtocolNames = fullProtocolNames();
 const QHash<QString, int> kProtocolFrameLengths = protocolFrameLengths();
 
+namespace {
+[[maybe_unused]] const int modeMetaTypeId = qRegisterMetaType<LPSMode>("Pellaron::LPSMode");
+}
+
 const QStringList kModeNames = {
     QStringLiteral("LP_MODE0"), QStringLiteral("LP_MODE1"), QStringLiteral("LP_MODE2"),  QStringLiteral("DT_MODE0"),
     QStringLiteral("DT_MODE1"), QStringLiteral("DT_MODE2"), QStringLiteral("DT_MODE3"),  QStringLiteral("Reserved"),

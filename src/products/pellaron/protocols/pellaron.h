@@ -3,6 +3,7 @@
 #include "device_link/system/pellaronrole.h"
 
 #include <QHash>
+#include <QMetaType>
 #include <QMap>
 #include <QPair>
 #include <QString>
@@ -106,6 +107,8 @@ QStringList composeXyzNames(const NameUnit& nameUnit, const QString& nodeLabel);
 QStringList composeIndexedNames(const NameUnit& nameUnit, int count, const QString& nodeLabel);
 
 } // namespace Pellaron
+
+Q_DECLARE_METATYPE(Pellaron::LPSMode)
 
 // Writes the 8-bit sum of bytes 0 to 126 of a 128-byte parameter frame into
 // byte 127 and logs the full sum.

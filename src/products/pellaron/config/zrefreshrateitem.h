@@ -1,0 +1,49 @@
+#pragma once
+
+#include "products/pellaron/config/zconfigiteminterface.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+
+namespace Pellaron {
+
+// Setting item "Update Rate": the output refresh rate in Hz (refreshRate).
+// The rates offered follow the local mode of the displayed frame: the
+// capacity's rates in DR_MODE0, the mode's list of kRefreshRates otherwise;
+// in LP_MODE0 only the rates the serial link can carry with the output
+// protocol's frames.
+class ZRefreshRateItem : public QWidget, public ZConfigItemInterface
+{
+    Q_OBJECT
+public:
+    explicit ZRefreshRateItem(QWidget* parent = nullptr);
+
+    void updateUI() override;
+    // The rate chosen; with none (empty list) the rate read is written
+    // unchanged and noted.
+    void updateData() override;
+
+    // Replaces the list, keeping the text chosen when it is offered again,
+    // else choosing the first entry.
+    void setCurrentItems(const QStringList& rates);
+
+    // Bytes of one frame of the output protocol when it carries every node
+    // the local mode allows (the node frames grow with their node count);
+    // the table's length for the fixed frames; 10 for a protocol without
+    // one.
+    static int frameLength(quint8 protocol, quint8 localMode);
+    // The highest frame rate a link of that baud rate carries (ten bits a
+    // byte).
+    static float highestRate(quint32 baudRate, int frameLength);
+
+    QComboBox* comboBox() const { return comboBox_; }
+
+private:
+    void handleActivated(const QString& text);
+
+    QComboBox* comboBox_;
+};
+
+} // namespace Pellaron

@@ -172,6 +172,9 @@ int main(int argc, char** argv)
     open.name = "port open, no data";
     open.goalPercent = 2;
     bool connected = false;
+    double scanMs = 0;
+    int scanIntervalMs = 0;
+    constexpr int kScans = 20;
 
     ZStartup::Hooks hooks;
     hooks.afterShow = [&](QWidget* window) {
@@ -179,6 +182,14 @@ int main(int argc, char** argv)
         QTimer::singleShot(settleSeconds * 1000, qApp, [&, window] {
             measure(&closed, seconds * 1000, [&, window] {
                 ZUiSerialPortAssistant* terminal = ZUiSerialPortAssistant::me;
+                // What one scan of the ports costs, and how often the
+                // closed port runs one without being asked.
+                ZSerialPort* port = terminal->serialPortHandle();
+                scanIntervalMs = port->scanIntervalMs();
+                const double before = processCpuMs();
+                for (int i = 0; i < kScans; ++i)
+                    port->scanExistPorts();
+                scanMs = (processCpuMs() - before) / kScans;
                 terminal->serialPortHandle()->addUnlistedPort(device.path());
                 QComboBox* names = terminal->cmbPortName();
                 names->setCurrentIndex(names->findText(device.path()));
@@ -194,6 +205,8 @@ int main(int argc, char** argv)
     std::printf("bench_idle: whole program, %d s measured per phase after %d s settling, platform %s\n", seconds,
                 settleSeconds, qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData());
     printPhase(closed);
+    std::printf("  one port scan              %.2f ms of processor time, every %d ms while closed (%.2f %% of one core)\n",
+                scanMs, scanIntervalMs, scanIntervalMs > 0 ? scanMs * 100.0 / scanIntervalMs : 0.0);
     std::printf("  port connected             %s\n", connected ? "yes" : "no");
     printPhase(open);
     std::printf("  program exit code          %d\n", exitCode);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -114,6 +115,9 @@ public:
 
     void start()
     {
+        firstLoggedFrame_ = sent_;
+        writeTimes_.resize(kLogged);
+        frameSize_ = nodeFrame2(0, nodes_).size();
         started_ = Clock::now();
         running_ = true;
         writer_ = std::thread([this] { write(); });
@@ -130,6 +134,20 @@ public:
             reader_.join();
     }
     long sent() const { return sent_; }
+    // The frame period; change it only while the device is stopped.
+    void setFramePeriodUs(int framePeriodUs) { framePeriodUs_ = framePeriodUs; }
+    int framePeriodUs() const { return framePeriodUs_; }
+    // Bytes written so far, and when the write of the frame holding a byte
+    // began (for the frames written since start(); up to the last kLogged).
+    long long bytesWritten() const { return bytesWritten_; }
+    bool writeTimeOfByte(long long byte, Clock::time_point* at) const
+    {
+        const long long frame = frameSize_ > 0 ? byte / frameSize_ : -1;
+        if (frame < firstLoggedFrame_ || frame >= timed_)
+            return false;
+        *at = writeTimes_[std::size_t(frame - firstLoggedFrame_)];
+        return true;
+    }
     // The frames its clock asked for while it ran; more than were sent when
     // the program stopped reading and the writes blocked.
     long due() const { return long(ranMs_ * 1000.0 / framePeriodUs_); }
@@ -142,11 +160,17 @@ private:
         quint32 sequence = 0;
         while (running_) {
             const QByteArray frame = nodeFrame2(sequence++, nodes_);
+            const long long logged = sent_ - firstLoggedFrame_;
+            if (logged < kLogged) {
+                writeTimes_[std::size_t(logged)] = Clock::now();
+                timed_ = sent_ + 1;
+            }
             qint64 done = 0;
             while (done < frame.size()) {
                 const ssize_t n = ::write(master_, frame.constData() + done, size_t(frame.size() - done));
                 if (n > 0) {
                     done += n;
+                    bytesWritten_ += n;
                     continue;
                 }
                 if (n < 0 && errno != EAGAIN && errno != EINTR)
@@ -178,8 +202,14 @@ private:
         }
     }
 
+    static constexpr long long kLogged = 1 << 20;
     int framePeriodUs_;
     int nodes_;
+    int frameSize_ = 0;
+    std::vector<Clock::time_point> writeTimes_;
+    std::atomic<long long> firstLoggedFrame_{0};
+    std::atomic<long long> bytesWritten_{0};
+    std::atomic<long long> timed_{0}; // frames whose write time is known
     int master_ = -1;
     int slave_ = -1;
     QString path_;

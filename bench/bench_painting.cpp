@@ -17,10 +17,10 @@
 // BENCH_SHOTS=<folder> saves a picture of the window for each phase.
 #include "benchdevice.h"
 #include "benchstats.h"
+#include "benchwindow.h"
 #include "ModelView/View/Container/linecontainer.h"
 #include "ModelView/View/Container/scatter3dcontainer.h"
 #include "ModelView/View/Container/scattercontainer.h"
-#include "ModelView/View/Window/customtabwidget.h"
 #include "app/protocolswitch.h"
 #include "app/startup.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
@@ -33,7 +33,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -80,33 +79,6 @@ struct Result
     bool shown = false;
 };
 
-// Makes the page that holds widget current in every tab widget above it.
-void showInTabs(QWidget* widget)
-{
-    for (QWidget* page = widget; page; page = page->parentWidget()) {
-        auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
-        if (!stack)
-            continue;
-        if (auto* tabs = qobject_cast<CustomTabWidget*>(stack->parentWidget()))
-            tabs->setCurrentWidget(page);
-    }
-}
-
-// Shows the first container of the kind that can be made visible.
-template <typename Container>
-bool showContainer(QWidget* window)
-{
-    for (Container* container : window->findChildren<Container*>()) {
-        // Exactly this kind, not one derived from it.
-        if (container->metaObject() != &Container::staticMetaObject)
-            continue;
-        showInTabs(container);
-        if (container->isVisible())
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,9 +117,9 @@ int main(int argc, char** argv)
         std::function<bool(QWidget*)> show;
     };
     const std::vector<Phase> phases{
-        {50, "Line", showContainer<LineContainer>},   {50, "2D", showContainer<ScatterContainer>},
-        {50, "3D", showContainer<Scatter3DContainer>}, {200, "Line", showContainer<LineContainer>},
-        {200, "2D", showContainer<ScatterContainer>},  {200, "3D", showContainer<Scatter3DContainer>}};
+        {50, "Line", BenchWindow::showContainer<LineContainer>},   {50, "2D", BenchWindow::showContainer<ScatterContainer>},
+        {50, "3D", BenchWindow::showContainer<Scatter3DContainer>}, {200, "Line", BenchWindow::showContainer<LineContainer>},
+        {200, "2D", BenchWindow::showContainer<ScatterContainer>},  {200, "3D", BenchWindow::showContainer<Scatter3DContainer>}};
     std::vector<Result> results;
     bool connected = false;
     QString screen;

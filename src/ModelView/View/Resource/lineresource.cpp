@@ -2,6 +2,7 @@
 
 #include "ModelView/Model/Resource/lineresourceitem.h"
 #include "ModelView/View/Resource/lineresourcesettingwidget.h"
+#include "ModelView/View/chartrendering.h"
 
 #include <QPen>
 
@@ -12,7 +13,7 @@ LineResource::LineResource(LineResourceItem* item, QObject* parent)
     , lineItem_(item)
     , lineSeries_(new QLineSeries())
 {
-    lineSeries_->setUseOpenGL(true);
+    lineSeries_->setUseOpenGL(ChartRendering::seriesUseOpenGL());
     appendSeries(lineSeries_);
 }
 

@@ -14,7 +14,8 @@
 // At 50 Hz the device itself sends only every 20 ms, so the reads cannot
 // come more often than that; the wait of the bytes in the port shows there
 // how promptly they were read.
-// BENCH_SHOTS=<folder> saves a picture of the window for each phase.
+// BENCH_SHOTS=<folder> saves a picture of the window for each phase;
+// BENCH_PAINTS=1 prints, for each phase, the widgets painted most often.
 #include "benchdevice.h"
 #include "benchstats.h"
 #include "benchwindow.h"
@@ -30,6 +31,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
+#include <QMap>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -50,6 +53,24 @@
 #include <sys/resource.h>
 
 namespace {
+
+// Counts the paint events of each widget class (with its object name).
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && counting) {
+            QString name = QString::fromLatin1(watched->metaObject()->className());
+            if (QObject* parent = watched->parent())
+                name += QStringLiteral(" in ") + QString::fromLatin1(parent->metaObject()->className());
+            ++counts[name];
+        }
+        return false;
+    }
+    bool counting = false;
+    QMap<QString, int> counts;
+};
 
 using BenchStats::Clock;
 using BenchStats::msSince;
@@ -77,6 +98,7 @@ struct Result
     std::vector<double> readIntervals;
     std::vector<double> readWaits;
     bool shown = false;
+    QList<QPair<int, QString>> paints; // most painted first
 };
 
 } // namespace
@@ -136,10 +158,14 @@ int main(int argc, char** argv)
 
     std::atomic<bool> probing{true};
     std::thread probe;
+    PaintCounter paintCounter;
+    const bool countPaints = !qEnvironmentVariableIsEmpty("BENCH_PAINTS");
 
     ZStartup::Hooks hooks;
     hooks.afterShow = [&](QWidget* window) {
         window->setGeometry(0, 0, 1920, 1080);
+        if (countPaints)
+            qApp->installEventFilter(&paintCounter);
         setCurrentProtocol(QStringLiteral("Zolta_Pellaron_Node_Frame2"), window);
         screen = QStringLiteral("%1 x %2").arg(window->width()).arg(window->height());
 
@@ -216,9 +242,16 @@ int main(int argc, char** argv)
                 const double processStart = processCpuMs();
                 const Clock::time_point wallStart = Clock::now();
                 measuring = true;
+                paintCounter.counts.clear();
+                paintCounter.counting = true;
                 QTimer::singleShot(seconds * 1000, qApp, [&, next, index, result, guiStart, processStart,
                                                           wallStart]() mutable {
                     measuring = false;
+                    paintCounter.counting = false;
+                    for (auto it = paintCounter.counts.cbegin(); it != paintCounter.counts.cend(); ++it)
+                        result.paints << qMakePair(it.value(), it.key());
+                    std::sort(result.paints.begin(), result.paints.end(),
+                              [](const auto& a, const auto& b) { return a.first > b.first; });
                     timespec guiEnd{};
                     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &guiEnd);
                     const double wallMs = msSince(wallStart);
@@ -263,6 +296,8 @@ int main(int argc, char** argv)
                     waitMax, r.processCpu, r.shown ? "" : "  (tab not found)");
         // The read gap cannot be below the device's own period.
         const bool gapMet = gap < 20.0 || (r.hz <= 50 && percentile(r.readWaits, 95) < 20.0);
+        for (int i = 0; i < std::min(8, int(r.paints.size())); ++i)
+            std::printf("      %6.1f paints/s  %s\n", r.paints.at(i).first / r.seconds, qPrintable(r.paints.at(i).second));
         met = met && r.shown && r.guiBusy < 35.0 && p99 < 33.0 && gapMet;
     }
     std::printf("  goals (GUI busy < 35 %%, latency p99 < 33 ms, read gap p95 < 20 ms) %s\n", met ? "met" : "NOT met");

@@ -87,6 +87,20 @@ private slots:
         QCOMPARE(resource.lineSeries()->count(), 0);
     }
 
+    // Runs of equal values draw the same line from their two ends.
+    void lineHandsOverRunsByTheirEnds()
+    {
+        ViewFixture fixture("LineRuns");
+        auto* item = fixture.resourceItem<LineResourceItem>(ResourceType::Line, "P", "L");
+        LineResource resource(item, nullptr);
+        resource.initSettings();
+        for (double value : {1., 1., 1., 1., 2., 3., 3., 3., 2., 2.})
+            item->setData(LineResourceItem::ValueColumn, value);
+        resource.handleDataChanged();
+        QCOMPARE(pointsOf(resource.lineSeries()),
+                 (QList<QPointF>{{0, 1}, {3, 1}, {4, 2}, {5, 3}, {7, 3}, {8, 2}, {9, 2}}));
+    }
+
     void resourceDeletedWhileTheRefreshThreadWorks()
     {
         ViewFixture fixture("LineDelete");

@@ -5,17 +5,15 @@
 // memory and the heap in use after each protocol, how many 3-D graphs hold
 // graphics resources then, and the resident memory at the end.
 // Goal: under 600 MB at the end.
+#include "benchprogram.h"
 #include "benchwindow.h"
 #include "ModelView/View/Container/attitudecontainer.h"
 #include "ModelView/View/Container/scatter3dcontainer.h"
 #include "ModelView/View/Container/z3dscatter.h"
 #include "app/protocolswitch.h"
 #include "app/startup.h"
-#include "common/zmakerinfo.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -30,27 +28,8 @@
 #include <memory>
 #include <vector>
 
-#include <malloc.h>
 
 namespace {
-
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-long heapInUseKb()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return long((info.uordblks + info.hblkhd) / 1024);
-}
 
 // The 3-D graphs that exist now.
 int graphCount()
@@ -78,17 +57,8 @@ int main(int argc, char** argv)
     const int showMs = argc > 1 ? std::max(100, std::atoi(argv[1])) : 1500;
 
     QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"})
-        qputenv(name, home.path().toLocal8Bit());
-    {
-        const QString settingsFile = home.path() + QStringLiteral("/Zarvolin/")
-            + ZStartup::applicationNameFor(QFile::decodeName(argv[0])) + QStringLiteral(".ini");
-        QDir().mkpath(home.path() + QStringLiteral("/Zarvolin"));
-        QSettings settings(settingsFile, QSettings::IniFormat);
-        settings.setValue(QString::fromLatin1(ZMakerInfo::kDownloadServerKey), QStringLiteral("http://127.0.0.1:1"));
-        settings.setValue(QStringLiteral("SerialPort/AutoConnect"), false);
-        settings.setValue(QStringLiteral("Is3DEnabled"), true);
-    }
+    BenchProgram::prepareHome(home, argv[0],
+                              [](QSettings& settings) { settings.setValue(QStringLiteral("Is3DEnabled"), true); });
 
     std::vector<Row> rows;
     long startKb = 0;
@@ -102,13 +72,13 @@ int main(int argc, char** argv)
     ZStartup::Hooks hooks;
     hooks.afterShow = [&](QWidget* window) {
         window->setGeometry(0, 0, 1920, 1080);
-        startKb = residentKb();
+        startKb = BenchProgram::residentKb();
         auto next = std::make_shared<std::function<void(int)>>();
         *next = [&, window, next](int index) {
             if (index >= protocols.size()) {
                 // A moment for what was let go to be gone.
                 QTimer::singleShot(showMs, qApp, [&, window] {
-                    endKb = residentKb();
+                    endKb = BenchProgram::residentKb();
                     window->close();
                 });
                 return;
@@ -120,8 +90,8 @@ int main(int argc, char** argv)
             QTimer::singleShot(showMs, qApp, [&, window, next, index, row]() mutable {
                 row.shownAttitude = BenchWindow::showContainer<AttitudeContainer>(window);
                 QTimer::singleShot(showMs, qApp, [&, next, index, row]() mutable {
-                    row.rssKb = residentKb();
-                    row.heapKb = heapInUseKb();
+                    row.rssKb = BenchProgram::residentKb();
+                    row.heapKb = BenchProgram::heapInUseKb();
                     row.graphs = graphCount();
                     rows.push_back(row);
                     (*next)(index + 1);
@@ -133,7 +103,7 @@ int main(int argc, char** argv)
 
     const int exitCode = ZStartup::run(argc, argv, hooks);
     std::printf("bench_3dmemory: every UWB protocol's 3-D and attitude tabs shown for %d ms each, platform %s\n",
-                showMs, qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData());
+                showMs, BenchProgram::platformName());
     std::printf("  resident memory at the start  %.1f MB\n", startKb / 1024.0);
     bool allShown = !rows.empty();
     for (const Row& row : rows) {

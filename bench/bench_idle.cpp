@@ -11,17 +11,15 @@
 // far less than wall-clock figures; the wake-ups show the same on any
 // machine.
 #include "benchdevice.h"
+#include "benchprogram.h"
 #include "app/protocolswitch.h"
 #include "app/startup.h"
-#include "common/zmakerinfo.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zuiserialportassistant.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -34,7 +32,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -77,14 +74,6 @@ ThreadTimes threadTimes()
     return times;
 }
 
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
-}
-
 struct Phase
 {
     const char* name = "";
@@ -100,11 +89,11 @@ struct Phase
 void measure(Phase* phase, int ms, const std::function<void()>& done)
 {
     auto* start = new ThreadTimes(threadTimes());
-    const double cpuStart = processCpuMs();
+    const double cpuStart = BenchProgram::processCpuMs();
     const BenchStats::Clock::time_point wallStart = BenchStats::Clock::now();
     QTimer::singleShot(ms, qApp, [=] {
         const ThreadTimes end = threadTimes();
-        phase->cpuMs = processCpuMs() - cpuStart;
+        phase->cpuMs = BenchProgram::processCpuMs() - cpuStart;
         phase->seconds = BenchStats::msSince(wallStart) / 1000.0;
         phase->switches = end.switches - start->switches;
         for (const auto& thread : end.threads) {
@@ -143,21 +132,7 @@ int main(int argc, char** argv)
     const int settleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"})
-        qputenv(name, home.path().toLocal8Bit());
-    const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-    if (!hasDisplay)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    {
-        const QString settingsFile = home.path() + QStringLiteral("/Zarvolin/")
-            + ZStartup::applicationNameFor(QFile::decodeName(argv[0])) + QStringLiteral(".ini");
-        QDir().mkpath(home.path() + QStringLiteral("/Zarvolin"));
-        QSettings settings(settingsFile, QSettings::IniFormat);
-        settings.setValue(QString::fromLatin1(ZMakerInfo::kDownloadServerKey), QStringLiteral("http://127.0.0.1:1"));
-        settings.setValue(QStringLiteral("SerialPort/AutoConnect"), false);
-        if (!hasDisplay || qgetenv("QT_QPA_PLATFORM") == "offscreen")
-            settings.setValue(QStringLiteral("Is3DEnabled"), false);
-    }
+    BenchProgram::prepareHome(home, argv[0]);
 
     BenchDevice::Device device; // opened, never started: it sends nothing
     if (!device.open()) {
@@ -186,10 +161,10 @@ int main(int argc, char** argv)
                 // closed port runs one without being asked.
                 ZSerialPort* port = terminal->serialPortHandle();
                 scanIntervalMs = port->scanIntervalMs();
-                const double before = processCpuMs();
+                const double before = BenchProgram::processCpuMs();
                 for (int i = 0; i < kScans; ++i)
                     port->scanExistPorts();
-                scanMs = (processCpuMs() - before) / kScans;
+                scanMs = (BenchProgram::processCpuMs() - before) / kScans;
                 terminal->serialPortHandle()->addUnlistedPort(device.path());
                 QComboBox* names = terminal->cmbPortName();
                 names->setCurrentIndex(names->findText(device.path()));
@@ -203,7 +178,7 @@ int main(int argc, char** argv)
 
     const int exitCode = ZStartup::run(argc, argv, hooks);
     std::printf("bench_idle: whole program, %d s measured per phase after %d s settling, platform %s\n", seconds,
-                settleSeconds, qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData());
+                settleSeconds, BenchProgram::platformName());
     printPhase(closed);
     std::printf("  one port scan              %.2f ms of processor time, every %d ms while closed (%.2f %% of one core)\n",
                 scanMs, scanIntervalMs, scanIntervalMs > 0 ? scanMs * 100.0 / scanIntervalMs : 0.0);

@@ -17,6 +17,7 @@
 // BENCH_SHOTS=<folder> saves a picture of the window for each phase;
 // BENCH_PAINTS=1 prints, for each phase, the widgets painted most often.
 #include "benchdevice.h"
+#include "benchprogram.h"
 #include "benchstats.h"
 #include "benchwindow.h"
 #include "ModelView/View/Container/linecontainer.h"
@@ -25,7 +26,6 @@
 #include "app/protocolswitch.h"
 #include "app/startup.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
-#include "common/zmakerinfo.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zuiserialportassistant.h"
 
@@ -33,8 +33,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QMap>
-#include <QDir>
-#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -45,12 +43,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -79,14 +75,6 @@ using BenchStats::percentile;
 constexpr int kNodes = 10;
 constexpr int kProbePeriodMs = 5;
 
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
-}
-
 struct Result
 {
     int hz = 0;
@@ -110,21 +98,10 @@ int main(int argc, char** argv)
     const QString shots = qEnvironmentVariable("BENCH_SHOTS");
 
     QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"})
-        qputenv(name, home.path().toLocal8Bit());
-    const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-    if (!hasDisplay)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    {
-        const QString settingsFile = home.path() + QStringLiteral("/Zarvolin/")
-            + ZStartup::applicationNameFor(QFile::decodeName(argv[0])) + QStringLiteral(".ini");
-        QDir().mkpath(home.path() + QStringLiteral("/Zarvolin"));
-        QSettings settings(settingsFile, QSettings::IniFormat);
-        settings.setValue(QString::fromLatin1(ZMakerInfo::kDownloadServerKey), QStringLiteral("http://127.0.0.1:1"));
-        settings.setValue(QStringLiteral("SerialPort/AutoConnect"), false);
+    BenchProgram::prepareHome(home, argv[0], [](QSettings& settings) {
         settings.setValue(PlainTextEditWithFileManager::kMaximumMemoryKey,
                           PlainTextEditWithFileManager::kMinimumMaximumMemory);
-    }
+    });
 
     BenchDevice::Device device(20000, kNodes);
     if (!device.open()) {
@@ -148,16 +125,13 @@ int main(int argc, char** argv)
 
     // Filled in the GUI thread only.
     std::atomic<bool> measuring{false};
-    std::mutex latencyMutex;
-    std::vector<double> latencies;
     std::vector<double> readIntervals;
     std::vector<double> readWaits;
     Clock::time_point lastRead;
     bool hasLastRead = false;
     long long bytesRead = 0;
 
-    std::atomic<bool> probing{true};
-    std::thread probe;
+    BenchProgram::LatencyProbe probe(kProbePeriodMs);
     PaintCounter paintCounter;
     const bool countPaints = !qEnvironmentVariableIsEmpty("BENCH_PAINTS");
 
@@ -190,21 +164,7 @@ int main(int argc, char** argv)
         connected = names->currentText() == device.path() && terminal->changeStatus(true);
         device.start();
 
-        probe = std::thread([&] {
-            while (probing) {
-                const Clock::time_point posted = Clock::now();
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [&, posted] {
-                        if (!measuring)
-                            return;
-                        std::lock_guard<std::mutex> lock(latencyMutex);
-                        latencies.push_back(msSince(posted));
-                    },
-                    Qt::QueuedConnection);
-                std::this_thread::sleep_for(std::chrono::milliseconds(kProbePeriodMs));
-            }
-        });
+        probe.start();
 
         // The phases, one after the other.
         auto next = std::make_shared<std::function<void(std::size_t)>>();
@@ -230,23 +190,22 @@ int main(int argc, char** argv)
                                             .arg(shots)
                                             .arg(result.hz)
                                             .arg(QString::fromStdString(result.tab)));
-                {
-                    std::lock_guard<std::mutex> lock(latencyMutex);
-                    latencies.clear();
-                }
+                probe.take();
                 readIntervals.clear();
                 readWaits.clear();
                 hasLastRead = false;
                 timespec guiStart{};
                 clock_gettime(CLOCK_THREAD_CPUTIME_ID, &guiStart);
-                const double processStart = processCpuMs();
+                const double processStart = BenchProgram::processCpuMs();
                 const Clock::time_point wallStart = Clock::now();
                 measuring = true;
+                probe.measuring = true;
                 paintCounter.counts.clear();
                 paintCounter.counting = true;
                 QTimer::singleShot(seconds * 1000, qApp, [&, next, index, result, guiStart, processStart,
                                                           wallStart]() mutable {
                     measuring = false;
+                    probe.measuring = false;
                     paintCounter.counting = false;
                     for (auto it = paintCounter.counts.cbegin(); it != paintCounter.counts.cend(); ++it)
                         result.paints << qMakePair(it.value(), it.key());
@@ -259,11 +218,8 @@ int main(int argc, char** argv)
                         + double(guiEnd.tv_nsec - guiStart.tv_nsec) / 1e6;
                     result.seconds = wallMs / 1000.0;
                     result.guiBusy = guiMs * 100.0 / wallMs;
-                    result.processCpu = (processCpuMs() - processStart) * 100.0 / wallMs;
-                    {
-                        std::lock_guard<std::mutex> lock(latencyMutex);
-                        result.latencies = latencies;
-                    }
+                    result.processCpu = (BenchProgram::processCpuMs() - processStart) * 100.0 / wallMs;
+                    result.latencies = probe.take();
                     result.readIntervals = readIntervals;
                     result.readWaits = readWaits;
                     results.push_back(result);
@@ -275,14 +231,12 @@ int main(int argc, char** argv)
     };
 
     const int exitCode = ZStartup::run(argc, argv, hooks);
-    probing = false;
-    if (probe.joinable())
-        probe.join();
+    probe.stop();
 
     std::printf("bench_painting: node frame 2, %d nodes, main window %s, %d s measured per phase after %d s, "
                 "platform %s\n",
                 kNodes, qPrintable(screen), seconds, settleSeconds,
-                qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData());
+                BenchProgram::platformName());
     std::printf("  port connected %s\n", connected ? "yes" : "no");
     std::printf("  %-12s %9s %14s %14s %15s %15s %13s %9s\n", "phase", "GUI busy", "latency p50", "latency p99",
                 "read gap p95", "byte wait p95", "byte wait max", "process");

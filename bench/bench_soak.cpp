@@ -15,11 +15,11 @@
 // Runs on the platform it is given (with an X server the 3-D views are
 // made; without one it uses the offscreen platform and turns them off).
 #include "benchdevice.h"
+#include "benchprogram.h"
 #include "benchstats.h"
 #include "app/protocolswitch.h"
 #include "app/startup.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
-#include "common/zmakerinfo.h"
 #include "device_link/protocol/protocolbase.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zuiserialportassistant.h"
@@ -27,7 +27,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -41,11 +40,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
-#include <malloc.h>
 
 namespace {
 
@@ -53,6 +49,8 @@ using BenchStats::Clock;
 using BenchStats::msSince;
 using BenchStats::percentile;
 using BenchDevice::Device;
+using BenchProgram::heapInUseKb;
+using BenchProgram::residentKb;
 
 constexpr int kNodes = 10;
 constexpr int kFramePeriodUs = 5000; // 200 Hz
@@ -61,29 +59,6 @@ constexpr int kProbePeriodMs = 5;
 // (chart points, tracks, the decoders' record queues) filling up: the
 // program's memory settles within about a minute and a half.
 constexpr int kDefaultWarmUpSeconds = 90;
-
-// Resident memory of this process in kB.
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-// Bytes of the heap in use (what malloc handed out and was not freed, large
-// blocks mapped of their own included), in kB:
-// resident memory that grows while this stays flat is the allocator keeping
-// freed pages, not memory the program holds.
-long heapInUseKb()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return long((info.uordblks + info.hblkhd) / 1024);
-}
 
 double textViewsMb()
 {
@@ -120,31 +95,14 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
     const int warmUpSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultWarmUpSeconds;
 
-    // A throwaway home, and a download server on this machine where nobody
-    // answers: the program's update check and messages stay here.
     QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"})
-        qputenv(name, home.path().toLocal8Bit());
-    const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-    if (!hasDisplay)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    {
-        const QString settingsFile = home.path() + QStringLiteral("/Zarvolin/")
-            + ZStartup::applicationNameFor(QFile::decodeName(argv[0])) + QStringLiteral(".ini");
-        QDir().mkpath(home.path() + QStringLiteral("/Zarvolin"));
-        QSettings settings(settingsFile, QSettings::IniFormat);
-        settings.setValue(QString::fromLatin1(ZMakerInfo::kDownloadServerKey), QStringLiteral("http://127.0.0.1:1"));
-        // Only the device of the bench is connected, never a port of the
-        // machine.
-        settings.setValue(QStringLiteral("SerialPort/AutoConnect"), false);
+    BenchProgram::prepareHome(home, argv[0], [](QSettings& settings) {
         // The smallest budget of the text views, so that their saw tooth
         // (the receive pane fills, all views are emptied) stays small beside
         // the rest of the program.
         settings.setValue(PlainTextEditWithFileManager::kMaximumMemoryKey,
                           PlainTextEditWithFileManager::kMinimumMaximumMemory);
-        if (!hasDisplay || qgetenv("QT_QPA_PLATFORM") == "offscreen")
-            settings.setValue(QStringLiteral("Is3DEnabled"), false);
-    }
+    });
 
     Device device(kFramePeriodUs, kNodes);
     if (!device.open()) {
@@ -155,9 +113,7 @@ int main(int argc, char** argv)
     Figures figures;
     std::atomic<long> decoded{0};
     std::atomic<bool> measuring{false};
-    std::mutex latencyMutex;
-    std::atomic<bool> probing{true};
-    std::thread probe;
+    BenchProgram::LatencyProbe probe(kProbePeriodMs);
     Clock::time_point measureStart;
     long decodedAtStart = 0;
     long sentAtStart = 0;
@@ -183,21 +139,7 @@ int main(int argc, char** argv)
         figures.connected = names->currentText() == device.path() && terminal->changeStatus(true);
         device.start();
 
-        probe = std::thread([&] {
-            while (probing) {
-                const Clock::time_point posted = Clock::now();
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [&, posted] {
-                        if (!measuring)
-                            return;
-                        std::lock_guard<std::mutex> lock(latencyMutex);
-                        figures.latencies.push_back(msSince(posted));
-                    },
-                    Qt::QueuedConnection);
-                std::this_thread::sleep_for(std::chrono::milliseconds(kProbePeriodMs));
-            }
-        });
+        probe.start();
 
         QTimer::singleShot(warmUpSeconds * 1000, qApp, [&] {
             figures.rssStartKb = residentKb();
@@ -207,6 +149,7 @@ int main(int argc, char** argv)
             sentAtStart = device.sent();
             measureStart = Clock::now();
             measuring = true;
+            probe.measuring = true;
             auto* sampler = new QTimer(qApp);
             QObject::connect(sampler, &QTimer::timeout, qApp, [&figures, &measureStart, &measuring] {
                 if (!measuring)
@@ -219,6 +162,8 @@ int main(int argc, char** argv)
         });
         QTimer::singleShot((warmUpSeconds + seconds) * 1000, qApp, [&, window] {
             measuring = false;
+            probe.measuring = false;
+            figures.latencies = probe.take();
             figures.measuredS = msSince(measureStart) / 1000.0;
             device.stop();
             // What is on its way through the pipeline arrives within a
@@ -243,15 +188,13 @@ int main(int argc, char** argv)
     };
 
     const int exitCode = ZStartup::run(argc, argv, hooks);
-    probing = false;
-    if (probe.joinable())
-        probe.join();
+    probe.stop();
 
     const double hours = figures.measuredS / 3600.0;
     const long growthKb = figures.rssEndKb - figures.rssStartKb;
     std::printf("bench_soak: node frame 2, %d nodes, %d Hz, %d s measured after %d s warm-up, platform %s\n", kNodes,
                 1000000 / kFramePeriodUs, seconds, warmUpSeconds,
-                qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData());
+                BenchProgram::platformName());
     std::printf("  port connected               %s\n", figures.connected ? "yes" : "no");
     std::printf("  frames due at 200 Hz         %ld\n", device.due());
     std::printf("  frames sent                  %ld (%ld while measured)\n", figures.sent, figures.sent - sentAtStart);

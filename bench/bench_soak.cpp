@@ -14,11 +14,12 @@
 // not send at its rate because the program stopped reading the port.
 // Runs on the platform it is given (with an X server the 3-D views are
 // made; without one it uses the offscreen platform and turns them off).
+#include "benchdevice.h"
+#include "benchprogram.h"
 #include "benchstats.h"
 #include "app/protocolswitch.h"
 #include "app/startup.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
-#include "common/zmakerinfo.h"
 #include "device_link/protocol/protocolbase.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zuiserialportassistant.h"
@@ -26,7 +27,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -35,28 +35,22 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <time.h>
-#include <unistd.h>
 
 namespace {
 
 using BenchStats::Clock;
 using BenchStats::msSince;
 using BenchStats::percentile;
+using BenchDevice::Device;
+using BenchProgram::heapInUseKb;
+using BenchProgram::residentKb;
 
 constexpr int kNodes = 10;
 constexpr int kFramePeriodUs = 5000; // 200 Hz
@@ -66,171 +60,11 @@ constexpr int kProbePeriodMs = 5;
 // program's memory settles within about a minute and a half.
 constexpr int kDefaultWarmUpSeconds = 90;
 
-using BenchStats::heapInUseKb;
-using BenchStats::residentKb;
-
 double textViewsMb()
 {
     PlainTextEditWithFileManager* views = PlainTextEditWithFileManager::me;
     return views ? views->estimatedMemory() - PlainTextEditWithFileManager::kBaseMemory : 0.0;
 }
-
-// Node frame 2 as the device sends it: the 119-byte head (system time =
-// sequence number), ten 13-byte node blocks, the 8-bit sum.
-QByteArray nodeFrame2(quint32 sequence)
-{
-    QByteArray f;
-    auto u8 = [&f](int v) { f.append(char(quint8(v))); };
-    auto u16 = [&u8](int v) { u8(v), u8(v >> 8); };
-    auto i24 = [&u8](qint32 v) { u8(v), u8(v >> 8), u8(v >> 16); };
-    auto u32 = [&u8](quint32 v) { u8(int(v)), u8(int(v >> 8)), u8(int(v >> 16)), u8(int(v >> 24)); };
-    auto f32 = [&u32](float v) {
-        quint32 bits;
-        std::memcpy(&bits, &v, 4);
-        u32(bits);
-    };
-    const double t = sequence * 0.005;
-    u8(0x55), u8(0x04), u16(0), u16(0);
-    u32(sequence);
-    u8(10), u8(10), u8(20);
-    i24(qint32(2000 * std::cos(t))), i24(qint32(2000 * std::sin(t))), i24(1200);
-    i24(qint32(-1000 * std::sin(t))), i24(qint32(1000 * std::cos(t))), i24(0);
-    i24(0), i24(0), i24(0);
-    f32(0.01f), f32(0.02f), f32(float(std::sin(t)));
-    f32(0.1f), f32(0.2f), f32(9.81f);
-    f32(0), f32(0), f32(0);
-    u16(int(100 * std::sin(t))), u16(-200), u16(int(18000 * std::sin(t / 7)));
-    f32(1), f32(0), f32(0), f32(0);
-    f32(0);
-    u32(sequence * 5);
-    f32(0), f32(0);
-    u16(3), u16(3700);
-    u8(kNodes);
-    for (int n = 0; n < kNodes; ++n) {
-        u8(1), u8(n);
-        i24(1500 + 100 * n + qint32(50 * std::sin(t + n)));
-        u8(150 + n), u8(160 + n);
-        f.append(QByteArray(6, '\0'));
-    }
-    const int length = f.size() + 1;
-    f[2] = char(length & 0xFF);
-    f[3] = char(length >> 8);
-    quint32 sum = 0;
-    for (const char c : qAsConst(f))
-        sum += quint8(c);
-    f.append(char(sum & 0xFF));
-    return f;
-}
-
-// The device: the master side of a pseudo-terminal, writing one frame every
-// 5 ms on absolute deadlines, and reading (and dropping) what the program
-// sends it.
-class Device
-{
-public:
-    bool open()
-    {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-            return false;
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-        path_ = QString::fromLocal8Bit(ptsname(master_));
-        // Kept open so the terminal does not hang up between the program's
-        // opens; raw, so bytes pass unchanged.
-        slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
-        termios raw{};
-        if (slave_ < 0 || tcgetattr(slave_, &raw) != 0)
-            return false;
-        cfmakeraw(&raw);
-        tcsetattr(slave_, TCSANOW, &raw);
-        return true;
-    }
-    ~Device()
-    {
-        stop();
-        if (slave_ >= 0)
-            ::close(slave_);
-        if (master_ >= 0)
-            ::close(master_);
-    }
-    QString path() const { return path_; }
-
-    void start()
-    {
-        started_ = Clock::now();
-        running_ = true;
-        writer_ = std::thread([this] { write(); });
-        reader_ = std::thread([this] { drain(); });
-    }
-    void stop()
-    {
-        if (running_)
-            ranMs_ = msSince(started_);
-        running_ = false;
-        if (writer_.joinable())
-            writer_.join();
-        if (reader_.joinable())
-            reader_.join();
-    }
-    long sent() const { return sent_; }
-    // The frames its clock asked for while it ran; more than were sent when
-    // the program stopped reading and the writes blocked.
-    long due() const { return long(ranMs_ * 1000.0 / kFramePeriodUs); }
-
-private:
-    void write()
-    {
-        timespec next{};
-        clock_gettime(CLOCK_MONOTONIC, &next);
-        quint32 sequence = 0;
-        while (running_) {
-            const QByteArray frame = nodeFrame2(sequence++);
-            qint64 done = 0;
-            while (done < frame.size()) {
-                const ssize_t n = ::write(master_, frame.constData() + done, size_t(frame.size() - done));
-                if (n > 0) {
-                    done += n;
-                    continue;
-                }
-                if (n < 0 && errno != EAGAIN && errno != EINTR)
-                    return;
-                // The terminal's buffer is full: the program has not read
-                // for a while. The frame waits; the clock catches up later.
-                pollfd writable{master_, POLLOUT, 0};
-                poll(&writable, 1, 100);
-                if (!running_)
-                    return;
-            }
-            ++sent_;
-            next.tv_nsec += kFramePeriodUs * 1000L;
-            while (next.tv_nsec >= 1000000000L) {
-                next.tv_nsec -= 1000000000L;
-                ++next.tv_sec;
-            }
-            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-        }
-    }
-    // The master is non-blocking for both threads (one open file): the
-    // writer waits for room itself.
-    void drain()
-    {
-        char buffer[256];
-        while (running_) {
-            if (::read(master_, buffer, sizeof buffer) <= 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-
-    int master_ = -1;
-    int slave_ = -1;
-    QString path_;
-    std::atomic<bool> running_{false};
-    std::atomic<long> sent_{0};
-    Clock::time_point started_;
-    double ranMs_ = 0;
-    std::thread writer_;
-    std::thread reader_;
-};
 
 struct Figures
 {
@@ -261,33 +95,16 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
     const int warmUpSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultWarmUpSeconds;
 
-    // A throwaway home, and a download server on this machine where nobody
-    // answers: the program's update check and messages stay here.
     QTemporaryDir home;
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"})
-        qputenv(name, home.path().toLocal8Bit());
-    const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-    if (!hasDisplay)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    {
-        const QString settingsFile = home.path() + QStringLiteral("/Zarvolin/")
-            + ZStartup::applicationNameFor(QFile::decodeName(argv[0])) + QStringLiteral(".ini");
-        QDir().mkpath(home.path() + QStringLiteral("/Zarvolin"));
-        QSettings settings(settingsFile, QSettings::IniFormat);
-        settings.setValue(QString::fromLatin1(ZMakerInfo::kDownloadServerKey), QStringLiteral("http://127.0.0.1:1"));
-        // Only the device of the bench is connected, never a port of the
-        // machine.
-        settings.setValue(QStringLiteral("SerialPort/AutoConnect"), false);
+    BenchProgram::prepareHome(home, argv[0], [](QSettings& settings) {
         // The smallest budget of the text views, so that their saw tooth
         // (the receive pane fills, all views are emptied) stays small beside
         // the rest of the program.
         settings.setValue(PlainTextEditWithFileManager::kMaximumMemoryKey,
                           PlainTextEditWithFileManager::kMinimumMaximumMemory);
-        if (!hasDisplay || qgetenv("QT_QPA_PLATFORM") == "offscreen")
-            settings.setValue(QStringLiteral("Is3DEnabled"), false);
-    }
+    });
 
-    Device device;
+    Device device(kFramePeriodUs, kNodes);
     if (!device.open()) {
         std::fprintf(stderr, "bench_soak: no pseudo-terminal\n");
         return 2;
@@ -296,9 +113,7 @@ int main(int argc, char** argv)
     Figures figures;
     std::atomic<long> decoded{0};
     std::atomic<bool> measuring{false};
-    std::mutex latencyMutex;
-    std::atomic<bool> probing{true};
-    std::thread probe;
+    BenchProgram::LatencyProbe probe(kProbePeriodMs);
     Clock::time_point measureStart;
     long decodedAtStart = 0;
     long sentAtStart = 0;
@@ -324,21 +139,7 @@ int main(int argc, char** argv)
         figures.connected = names->currentText() == device.path() && terminal->changeStatus(true);
         device.start();
 
-        probe = std::thread([&] {
-            while (probing) {
-                const Clock::time_point posted = Clock::now();
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [&, posted] {
-                        if (!measuring)
-                            return;
-                        std::lock_guard<std::mutex> lock(latencyMutex);
-                        figures.latencies.push_back(msSince(posted));
-                    },
-                    Qt::QueuedConnection);
-                std::this_thread::sleep_for(std::chrono::milliseconds(kProbePeriodMs));
-            }
-        });
+        probe.start();
 
         QTimer::singleShot(warmUpSeconds * 1000, qApp, [&] {
             figures.rssStartKb = residentKb();
@@ -348,6 +149,7 @@ int main(int argc, char** argv)
             sentAtStart = device.sent();
             measureStart = Clock::now();
             measuring = true;
+            probe.measuring = true;
             auto* sampler = new QTimer(qApp);
             QObject::connect(sampler, &QTimer::timeout, qApp, [&figures, &measureStart, &measuring] {
                 if (!measuring)
@@ -360,6 +162,8 @@ int main(int argc, char** argv)
         });
         QTimer::singleShot((warmUpSeconds + seconds) * 1000, qApp, [&, window] {
             measuring = false;
+            probe.measuring = false;
+            figures.latencies = probe.take();
             figures.measuredS = msSince(measureStart) / 1000.0;
             device.stop();
             // What is on its way through the pipeline arrives within a
@@ -384,15 +188,13 @@ int main(int argc, char** argv)
     };
 
     const int exitCode = ZStartup::run(argc, argv, hooks);
-    probing = false;
-    if (probe.joinable())
-        probe.join();
+    probe.stop();
 
     const double hours = figures.measuredS / 3600.0;
     const long growthKb = figures.rssEndKb - figures.rssStartKb;
     std::printf("bench_soak: node frame 2, %d nodes, %d Hz, %d s measured after %d s warm-up, platform %s\n", kNodes,
                 1000000 / kFramePeriodUs, seconds, warmUpSeconds,
-                qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData());
+                BenchProgram::platformName());
     std::printf("  port connected               %s\n", figures.connected ? "yes" : "no");
     std::printf("  frames due at 200 Hz         %ld\n", device.due());
     std::printf("  frames sent                  %ld (%ld while measured)\n", figures.sent, figures.sent - sentAtStart);

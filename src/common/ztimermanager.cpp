@@ -68,6 +68,11 @@ int ZTimerManager::poolSize() const
     return d_->poolSize();
 }
 
+bool ZTimerManager::isTickRunning() const
+{
+    return d_->isTickRunning();
+}
+
 bool ZTimerManager::isTicking() const
 {
     QThread* tickThread = d_->thread();

@@ -77,6 +77,9 @@ public:
     int poolSize() const;
     // Whether time limits run: the tick's thread is running.
     bool isTicking() const;
+    // Whether the 1 ms tick runs at this moment: it runs only while armed
+    // time limits are pending, and sleeps otherwise.
+    bool isTickRunning() const;
 
 private:
     explicit ZTimerManager(QObject* parent);

@@ -1,18 +1,15 @@
 #include "common/ztimermanager_p.h"
 
+#include "common/zdemandtick.h"
 #include "common/ztimehandle.h"
 
 #include <QMutexLocker>
-#include <QTimer>
 
 ZTimerManager_P::ZTimerManager_P(QObject* parent)
     : QObject(parent)
-    , tickTimer_(new QTimer(this))
+    , tick_(new ZDemandTick(
+          1, [this] { return tick(); }, "timer manager tick create failed", this))
 {
-    tickTimer_->setTimerType(Qt::PreciseTimer);
-    tickTimer_->setInterval(1);
-    connect(tickTimer_, &QTimer::timeout, this, &ZTimerManager_P::tick, Qt::DirectConnection);
-    tickTimer_->start();
 }
 
 ZTimerManager_P::~ZTimerManager_P()
@@ -41,6 +38,8 @@ ZTimeHandle* ZTimerManager_P::arm(int ms, std::function<void()> onTimeout, quint
     if (arming)
         *arming = number;
     active_.append(handle);
+    lock.unlock();
+    tick_->wake();
     return handle;
 }
 
@@ -56,7 +55,12 @@ int ZTimerManager_P::activeCount() const
     return active_.size();
 }
 
-void ZTimerManager_P::tick()
+bool ZTimerManager_P::isTickRunning() const
+{
+    return tick_->isTicking();
+}
+
+bool ZTimerManager_P::tick()
 {
     QList<ZTimeHandle*> snapshot;
     {
@@ -75,4 +79,6 @@ void ZTimerManager_P::tick()
         handle->onTimeout_ = nullptr;
         idle_.append(handle);
     }
+    QMutexLocker lock(&mutex_);
+    return !active_.isEmpty();
 }

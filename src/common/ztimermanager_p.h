@@ -6,10 +6,12 @@
 
 #include <functional>
 
-class QTimer;
+class ZDemandTick;
 class ZTimeHandle;
 
-// The pool of the timer manager and its 1 ms tick.
+// The pool of the timer manager and its 1 ms tick. The tick runs only while
+// handles are in the active list: arming a handle wakes it, a pass that
+// leaves the list empty lets it sleep.
 class ZTimerManager_P : public QObject
 {
     Q_OBJECT
@@ -24,12 +26,15 @@ public:
     // Active plus idle handles.
     int poolSize() const;
     int activeCount() const;
+    // Whether the 1 ms timer runs (timer thread).
+    bool isTickRunning() const;
 
 private:
-    void tick();
+    // One pass; true while handles are left in the active list.
+    bool tick();
 
     QList<ZTimeHandle*> active_;
     QList<ZTimeHandle*> idle_;
     mutable QMutex mutex_;
-    QTimer* tickTimer_;
+    ZDemandTick* tick_;
 };

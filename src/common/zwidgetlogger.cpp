@@ -1,6 +1,7 @@
 #include "common/zwidgetlogger.h"
 
 #include "common/advertisemanager.h"
+#include "common/zdemandtick.h"
 #include "common/hidedfeature.h"
 #include "common/zcolorschememanager.h"
 #include "common/ziconsmanager.h"
@@ -135,9 +136,9 @@ ZWidgetLogger::ZWidgetLogger(const QString& folder, QWidget* parent)
         appendMessage(type, message);
     });
 
-    drainTimer_ = new QTimer(this);
-    connect(drainTimer_, &QTimer::timeout, this, &ZWidgetLogger::drain);
-    drainTimer_->start(kDrainIntervalMs);
+    drainTick_ = new ZDemandTick(
+        kDrainIntervalMs, [this] { return drain(); }, "log window drain timer create failed", this);
+    drainTick_->wake();
 
     advertiseManager_ = new AdvertiseManager(this);
     connect(advertiseManager_, &AdvertiseManager::advertisementChanged, advertisementLabel_, &QLabel::setText);
@@ -198,8 +199,12 @@ void ZWidgetLogger::flush()
 
 void ZWidgetLogger::appendMessage(QtMsgType type, const QString& message)
 {
-    QMutexLocker lock(&queueLock_);
-    queue_.append(qMakePair(type, message));
+    {
+        QMutexLocker lock(&queueLock_);
+        queue_.append(qMakePair(type, message));
+    }
+    if (drainTick_)
+        drainTick_->wake();
 }
 
 QString ZWidgetLogger::formatLine(QtMsgType type, const QString& message)
@@ -221,11 +226,13 @@ bool ZWidgetLogger::isShowingMessage() const
     return stack_->currentWidget() == messageLabel_;
 }
 
-void ZWidgetLogger::drain()
+bool ZWidgetLogger::drain()
 {
     QList<QPair<QtMsgType, QString>> taken;
     {
         QMutexLocker lock(&queueLock_);
+        if (queue_.isEmpty())
+            return false;
         taken.swap(queue_);
     }
     // Every line goes to the history; the strip shows only the last one of
@@ -241,9 +248,10 @@ void ZWidgetLogger::drain()
         historyView_->append(lastLine);
     }
     if (lastLine.isNull())
-        return;
+        return true;
     messageLabel_->setText(lastLine);
     if (!messageTimer_->isActive())
         stack_->setCurrentWidget(messageLabel_);
     messageTimer_->start(displayTime(lastType));
+    return true;
 }

@@ -14,6 +14,7 @@ class QStackedLayout;
 class QTextEdit;
 class QTimer;
 class QToolButton;
+class ZDemandTick;
 
 // The one-line log strip with its history window. The strip shows the latest
 // message of the chosen level and above for a few seconds, coloured by level,
@@ -64,7 +65,8 @@ private:
     ZWidgetLogger(const QString& folder, QWidget* parent);
     void buildHistoryWindow();
     void handleFeatureEnabled(bool enabled);
-    void drain();
+    // Shows what was queued; false when nothing was.
+    bool drain();
 
     QComboBox* levelChoice_ = nullptr;
     QToolButton* historyButton_ = nullptr;
@@ -72,7 +74,8 @@ private:
     QLabel* advertisementLabel_ = nullptr;
     QStackedLayout* stack_ = nullptr;
     QTimer* messageTimer_ = nullptr;
-    QTimer* drainTimer_ = nullptr;
+    // Drains every 16 ms while messages come, sleeps while none do.
+    ZDemandTick* drainTick_ = nullptr;
     QWidget* historyWindow_ = nullptr;
     QTextEdit* historyView_ = nullptr;
     QAction* actionVisible_ = nullptr;

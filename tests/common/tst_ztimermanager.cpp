@@ -227,6 +227,48 @@ private slots:
         other.wait();
     }
 
+    void tickSleepsUntilAHandleIsArmed_data()
+    {
+        QTest::addColumn<bool>("fromWorker");
+        QTest::newRow("armed on the GUI thread") << false;
+        QTest::newRow("armed on another thread") << true;
+    }
+
+    void tickSleepsUntilAHandleIsArmed()
+    {
+        QFETCH(bool, fromWorker);
+        // Nothing armed: the tick stops after its last handle went back.
+        QTRY_VERIFY_WITH_TIMEOUT(!ZTimerManager::me->isTickRunning(), 5000);
+        QTest::qWait(20);
+        QVERIFY(!ZTimerManager::me->isTickRunning());
+
+        std::atomic<int> fired{0};
+        const auto arm = [&fired] {
+            ZTimeHandle* handle = ZTimerManager::me->freeTimeHandle(30);
+            QObject::connect(handle, &ZTimeHandle::timeout, handle, [&fired, handle] {
+                ++fired;
+                QObject::disconnect(handle, &ZTimeHandle::timeout, handle, nullptr);
+            }, Qt::DirectConnection);
+        };
+        QElapsedTimer clock;
+        clock.start();
+        if (fromWorker) {
+            std::unique_ptr<QThread> worker(QThread::create(arm));
+            worker->start();
+            QVERIFY(worker->wait(5000));
+        } else {
+            arm();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(fired.load(), 1, 5000);
+        QVERIFY(clock.elapsed() >= 30);
+        // ... and goes back to sleep.
+        QTRY_VERIFY_WITH_TIMEOUT(!ZTimerManager::me->isTickRunning(), 5000);
+
+        // A wait armed while the tick sleeps still ends at its limit.
+        Emitter silent;
+        QVERIFY(ZTimerManager::waitForSignal(25, &silent, &Emitter::fired));
+    }
+
     void waitsThatNeverOverlapReuseTheirHandles()
     {
         // Each handle goes back to the pool on the tick after its wait; a

@@ -304,6 +304,48 @@ private slots:
         ProtocolDataProcessor::me->handleData();
         QCOMPARE(log_, (QStringList{"First:31", "Second:32", "First:33"}));
     }
+
+    // Last, as it runs the threads: both 1 ms ticks sleep while nothing
+    // waits, bytes wake the extraction and its frames wake the processor,
+    // and bytes that came while passes were off are handled once they are
+    // switched on.
+    void ticksRunOnlyWhileBytesOrFramesWait()
+    {
+        TestProtocol protocol("A", TestProtocol::Fixed, hex("aa55"), 6);
+        protocol.setIsUsingForRead(true);
+        ProtocolDataProcessor* processor = ProtocolDataProcessor::me;
+        ZThreadManager::moveObjectToThread(extraction_, ZThreadManager::kThreadFrameExtraction);
+        ZThreadManager::me->startThread(ZThreadManager::kThreadFrameExtraction);
+        ZThreadManager::me->startThread(ZThreadManager::kThreadDataProcessing);
+
+        const QByteArray first = withSum(hex("aa55010203"));
+        extraction_->appendNewData(first);
+        QTest::qWait(50);
+        QVERIFY(protocol.frames().isEmpty()); // passes are off
+        extraction_->isEnabled_ = true;
+        QTRY_COMPARE_WITH_TIMEOUT(protocol.frames(), QList<QByteArray>{first}, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!extraction_->isTicking() && !processor->isTicking(), 5000);
+
+        for (int round = 0; round < 3; ++round) {
+            QTest::qWait(20);
+            QVERIFY(!extraction_->isTicking() && !processor->isTicking());
+            const QByteArray frame = withSum(hex("aa5511").append(char(round)).append(char(0x33)));
+            // Split, so that the first pass keeps an incomplete frame.
+            extraction_->appendNewData(frame.left(3));
+            extraction_->appendNewData(frame.mid(3));
+            QTRY_COMPARE_WITH_TIMEOUT(protocol.frames().size(), round + 2, 5000);
+            QCOMPARE(protocol.frames().last(), frame);
+            QTRY_VERIFY_WITH_TIMEOUT(!extraction_->isTicking() && !processor->isTicking(), 5000);
+        }
+
+        extraction_->isEnabled_ = false;
+        protocol.setIsUsingForRead(false);
+        ZThreadManager::me->quitAll();
+        // Both went with their threads.
+        QVERIFY(!ProtocolFrameExtraction::me);
+        QVERIFY(!ProtocolDataProcessor::me);
+        extraction_ = nullptr;
+    }
 };
 
 ZTEST_GUILESS_MAIN(TestProtocolFrameExtraction)

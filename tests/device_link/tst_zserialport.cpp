@@ -6,8 +6,10 @@
 #include "testenvironment.h"
 #include "virtualserialdevice.h"
 
+#include <QFile>
 #include <QSerialPortInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -229,6 +231,42 @@ private slots:
         QTRY_VERIFY(!port.portNames().contains(path));
         QVERIFY(!ports.last().at(0).toStringList().contains(path));
         delete device;
+    }
+
+    // While closed the port list follows the device folders: a device that
+    // appears or goes is noticed long before the slow safety scan, which is
+    // the only periodic one.
+    void devicesAreNoticedWithoutThePeriodicScan()
+    {
+        ZSerialPort port;
+        QVERIFY(port.isWatchingDevices());
+        QCOMPARE(port.scanIntervalMs(), int(ZSerialPort::kWatchedScanIntervalMs));
+        QVERIFY(ZSerialPort::kWatchedScanIntervalMs >= 5000);
+        // Within the first 3 s of the port's life its periodic scan has not
+        // run once.
+        const int beforeTheScan = 3000;
+
+        QTemporaryDir folder;
+        const QString named = folder.filePath(QStringLiteral("ttyNamed"));
+        port.addUnlistedPort(named);
+        QVERIFY(!port.portNames().contains(named)); // no device yet
+        QSignalSpy ports(&port, &ZSerialPort::existedPortsChanged);
+        QFile device(named);
+        QVERIFY(device.open(QIODevice::WriteOnly));
+        device.close();
+        QTRY_VERIFY_WITH_TIMEOUT(port.portNames().contains(named), beforeTheScan);
+        QVERIFY(ports.last().at(0).toStringList().contains(named));
+        QVERIFY(device.remove());
+        QTRY_VERIFY_WITH_TIMEOUT(!port.portNames().contains(named), beforeTheScan);
+
+        // A pseudo-terminal comes and goes in its own folder.
+        auto* terminal = new VirtualSerialDevice(this);
+        const QString path = terminal->portPath();
+        port.addUnlistedPort(path);
+        QVERIFY(port.portNames().contains(path));
+        terminal->unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(!port.portNames().contains(path), beforeTheScan);
+        delete terminal;
     }
 };
 

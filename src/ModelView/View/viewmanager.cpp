@@ -289,8 +289,9 @@ void ViewManager::refreshPass(std::initializer_list<ResourceType> types)
         const QMap<QString, BaseResource*> map = resources_.value(type);
         for (BaseResource* resource : map) {
             BaseResourceItem* item = resource->item();
-            // An invisible resource keeps its mark until it is shown again.
-            if (!item->isUpdated() || !item->isVisible())
+            // An invisible resource, or one whose container is hidden, keeps
+            // its mark until it is shown again.
+            if (!item->isUpdated() || !item->isVisible() || !resource->isContainerShown())
                 continue;
             item->setUpdated(false);
             resource->handleDataChanged();

@@ -1,10 +1,10 @@
 #include "device_link/protocol/protocoldataprocessor.h"
 
+#include "common/zdemandtick.h"
 #include "common/zlog.h"
 #include "common/zthreadmanager.h"
 #include "device_link/protocol/protocolbase.h"
 
-#include <QTimerEvent>
 
 #include <exception>
 
@@ -20,17 +20,23 @@ ProtocolDataProcessor* ProtocolDataProcessor::createInstance(QObject* parent)
 ProtocolDataProcessor::ProtocolDataProcessor(QObject* parent)
     : QObject(parent)
 {
-    timerId_ = startTimer(1, Qt::PreciseTimer);
-    if (timerId_ == 0)
-        qFatal("%s| %s", qPrintable(zTimePrefix()), "ProtocolDataProcessor timer create failed");
+    tick_ = new ZDemandTick(
+        1, [this] { return tick(); }, "ProtocolDataProcessor timer create failed", this);
 }
 
 ProtocolDataProcessor::~ProtocolDataProcessor()
 {
-    if (timerId_ != 0)
-        killTimer(timerId_);
     if (me == this)
         me = nullptr;
+}
+
+void ProtocolDataProcessor::appendFrame(ProtocolBase* protocol, const QByteArray& frame)
+{
+    {
+        QMutexLocker locker(&mutex_);
+        frames_.push_back(QueuedFrame{protocol, frame});
+    }
+    tick_->wake();
 }
 
 void ProtocolDataProcessor::appendFrames(std::vector<QueuedFrame>& frames)
@@ -47,23 +53,27 @@ void ProtocolDataProcessor::appendFrames(std::vector<QueuedFrame>& frames)
         }
     }
     frames.clear();
+    tick_->wake();
 }
 
-void ProtocolDataProcessor::timerEvent(QTimerEvent* event)
+bool ProtocolDataProcessor::isTicking() const
 {
-    if (event->timerId() != timerId_)
-        return;
+    return tick_->isTicking();
+}
+
+bool ProtocolDataProcessor::tick()
+{
     if (ZThreadManager::isGuiThread())
         zDebug() << "ProtocolDataProcessor shouldn't be in gui thread";
-    handleData();
+    return handleData();
 }
 
-void ProtocolDataProcessor::handleData()
+bool ProtocolDataProcessor::handleData()
 {
     {
         QMutexLocker locker(&mutex_);
         if (frames_.empty())
-            return;
+            return false;
         taken_.swap(frames_);
     }
     for (QueuedFrame& queued : taken_) {
@@ -81,4 +91,5 @@ void ProtocolDataProcessor::handleData()
         }
     }
     taken_.clear();
+    return true;
 }

@@ -8,9 +8,11 @@
 #include <vector>
 
 class ProtocolBase;
+class ZDemandTick;
 
 // Hands the frames queued by the frame extraction to their decoders, in
-// stream order, every millisecond in the frame-processing thread. Made by the
+// stream order, every millisecond in the frame-processing thread while frames
+// are queued (queuing wakes the tick, a pass without frames lets it sleep). Made by the
 // frame extraction and moved to that thread.
 class ProtocolDataProcessor : public QObject
 {
@@ -28,25 +30,25 @@ public:
     ~ProtocolDataProcessor() override;
 
     // Queues one frame. Any thread.
-    void appendFrame(ProtocolBase* protocol, const QByteArray& frame)
-    {
-        QMutexLocker locker(&mutex_);
-        frames_.push_back(QueuedFrame{protocol, frame});
-    }
+    void appendFrame(ProtocolBase* protocol, const QByteArray& frame);
     // Queues all given frames at once, in order, and leaves frames empty.
     void appendFrames(std::vector<QueuedFrame>& frames);
 
-    // One pass: takes every queued frame and decodes it, outside the lock.
-    void handleData();
+    // One pass: takes every queued frame and decodes it, outside the lock;
+    // false when none was queued.
+    bool handleData();
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
+    // Whether the 1 ms tick runs at this moment (any thread may ask).
+    bool isTicking() const;
 
 private:
     explicit ProtocolDataProcessor(QObject* parent);
 
+    // One tick; true while it should go on.
+    bool tick();
+
     QMutex mutex_;
     std::vector<QueuedFrame> frames_; // guarded by mutex_
-    int timerId_ = 0;
+    ZDemandTick* tick_ = nullptr;
     std::vector<QueuedFrame> taken_;  // the frames of the running pass
 };

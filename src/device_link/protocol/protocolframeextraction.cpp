@@ -1,11 +1,11 @@
 #include "device_link/protocol/protocolframeextraction.h"
 
+#include "common/zdemandtick.h"
 #include "common/zlog.h"
 #include "common/zthreadmanager.h"
 #include "device_link/protocol/protocolbase.h"
 
 #include <QMutexLocker>
-#include <QTimerEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -47,15 +47,12 @@ ProtocolFrameExtraction::ProtocolFrameExtraction(QObject* parent)
 {
     ProtocolDataProcessor* processor = ProtocolDataProcessor::createInstance(nullptr);
     ZThreadManager::moveObjectToThread(processor, ZThreadManager::kThreadDataProcessing);
-    timerId_ = startTimer(1, Qt::PreciseTimer);
-    if (timerId_ == 0)
-        qFatal("%s| %s", qPrintable(zTimePrefix()), "protocol frame extraction handle timer create failed");
+    tick_ = new ZDemandTick(
+        1, [this] { return tick(); }, "protocol frame extraction handle timer create failed", this);
 }
 
 ProtocolFrameExtraction::~ProtocolFrameExtraction()
 {
-    if (timerId_ != 0)
-        killTimer(timerId_);
     if (me == this)
         me = nullptr;
 }
@@ -64,17 +61,29 @@ void ProtocolFrameExtraction::appendNewData(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return;
-    QMutexLocker locker(&inputMutex_);
-    input_.append(bytes);
+    {
+        QMutexLocker locker(&inputMutex_);
+        input_.append(bytes);
+    }
+    tick_->wake();
 }
 
-void ProtocolFrameExtraction::timerEvent(QTimerEvent* event)
+bool ProtocolFrameExtraction::isTicking() const
 {
-    if (event->timerId() != timerId_ || !isEnabled_.load(std::memory_order_relaxed))
-        return;
+    return tick_->isTicking();
+}
+
+bool ProtocolFrameExtraction::tick()
+{
+    if (!isEnabled_.load()) {
+        // Bytes that came while passes are off wait for the first pass
+        // after they are switched on: the tick keeps looking until then.
+        QMutexLocker locker(&inputMutex_);
+        return !input_.isEmpty();
+    }
     if (ZThreadManager::isGuiThread())
         zDebug() << "ProtocolFrameExtraction shouldn't be in gui thread";
-    handleData();
+    return handleData();
 }
 
 int ProtocolFrameExtraction::findTail(int protocolIndex, const QByteArray& tail, int from)
@@ -90,13 +99,13 @@ int ProtocolFrameExtraction::findTail(int protocolIndex, const QByteArray& tail,
     return last.hit;
 }
 
-void ProtocolFrameExtraction::handleData()
+bool ProtocolFrameExtraction::handleData()
 {
     QByteArray taken;
     {
         QMutexLocker locker(&inputMutex_);
         if (input_.isEmpty())
-            return;
+            return false;
         taken.swap(input_);
     }
 
@@ -201,4 +210,5 @@ void ProtocolFrameExtraction::handleData()
     }
     passData_ = nullptr;
     passSize_ = 0;
+    return true;
 }

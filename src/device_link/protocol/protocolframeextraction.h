@@ -10,9 +10,11 @@
 #include <vector>
 
 class ProtocolBase;
+class ZDemandTick;
 
 // Finds the frames of every protocol registered for reading in the raw byte
-// stream, every millisecond in the frame-extraction thread: candidates by
+// stream, every millisecond in the frame-extraction thread while bytes come
+// in (appending wakes the tick, a pass without new bytes lets it sleep): candidates by
 // header, ordered by offset, each length settled (fixed, self-described or up
 // to the tail), verified, accepted frames queued to the ProtocolDataProcessor,
 // the unconsumed rest kept for the next pass.
@@ -40,8 +42,12 @@ public:
     // Appends raw bytes for the next pass; empty input is ignored. Any thread.
     void appendNewData(const QByteArray& bytes);
 
-    // One pass over the bytes appended since the last pass.
-    void handleData();
+    // One pass over the bytes appended since the last pass; false when there
+    // were none.
+    bool handleData();
+
+    // Whether the 1 ms tick runs at this moment (any thread may ask).
+    bool isTicking() const;
 
     // The bytes kept from the last pass (frame-extraction thread).
     const QByteArray& leftover() const { return leftover_; }
@@ -49,11 +55,11 @@ public:
     // Passes run only while true.
     std::atomic<bool> isEnabled_{false};
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
     explicit ProtocolFrameExtraction(QObject* parent);
+
+    // One tick; true while it should go on.
+    bool tick();
 
     int findTail(int protocolIndex, const QByteArray& tail, int from);
 
@@ -62,7 +68,7 @@ private:
     QByteArray leftover_;
     int keepFrom_ = 0;
     std::vector<FrameCandidate> candidates_;
-    int timerId_ = 0;
+    ZDemandTick* tick_ = nullptr;
 
     // Scratch of a pass, kept so that their memory is reused.
     const char* passData_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMetaEnum>
 #include <QSerialPortInfo>
 #include <QTimer>
@@ -30,9 +31,20 @@ ZSerialPort::ZSerialPort(QObject* parent)
     connect(this, &QSerialPort::aboutToClose, this, &ZSerialPort::handleAboutToClose);
     connect(this, &QSerialPort::errorOccurred, this, &ZSerialPort::handleErrorClosing);
 
+    deviceWatcher_ = new QFileSystemWatcher(this);
+    connect(deviceWatcher_, &QFileSystemWatcher::directoryChanged, this, &ZSerialPort::handleDeviceFolderChanged);
+    watchDeviceFolder(QStringLiteral("/dev"));
+    settleTimer_ = new QTimer(this);
+    settleTimer_->setSingleShot(true);
+    settleTimer_->setInterval(kSettleScanMs);
+    connect(settleTimer_, &QTimer::timeout, this, [this] {
+        if (!isOpen())
+            scanExistPorts();
+    });
+
     scanTimer_ = new QTimer(this);
     connect(scanTimer_, &QTimer::timeout, this, &ZSerialPort::scanExistPorts);
-    scanTimer_->start(kScanIntervalMs);
+    scanTimer_->start(scanIntervalMs());
 
     statisticsTimer_ = new QTimer(this);
     statisticsTimer_->setTimerType(Qt::PreciseTimer);
@@ -165,8 +177,44 @@ void ZSerialPort::addUnlistedPort(const QString& name)
     if (trimmed.isEmpty() || unlistedPorts_.contains(trimmed))
         return;
     unlistedPorts_ << trimmed;
+    watchDeviceFolder(QFileInfo(deviceFile(trimmed)).absolutePath());
     if (!isOpen())
         scanExistPorts();
+}
+
+int ZSerialPort::scanIntervalMs() const
+{
+    return isWatchingDevices() ? kWatchedScanIntervalMs : kScanIntervalMs;
+}
+
+bool ZSerialPort::isWatchingDevices() const
+{
+    return deviceWatcher_->directories().contains(QStringLiteral("/dev"));
+}
+
+void ZSerialPort::watchDeviceFolder(const QString& folder)
+{
+    if (deviceWatcher_->directories().contains(folder) || !QFileInfo(folder).isDir())
+        return;
+    const bool wasWatching = isWatchingDevices();
+    if (!deviceWatcher_->addPath(folder))
+        zWarning().noquote() << "device folder" << folder << "cannot be watched; ports are scanned every"
+                             << kScanIntervalMs << "ms";
+    // Watching /dev has just begun (or failed): the scan follows suit.
+    if (scanTimer_ && wasWatching != isWatchingDevices() && scanTimer_->isActive())
+        scanTimer_->start(scanIntervalMs());
+}
+
+void ZSerialPort::handleDeviceFolderChanged()
+{
+    if (isOpen())
+        return;
+    // A burst of changes (a device node, then its links) costs a scan at its
+    // start and one when it has settled.
+    if (settleTimer_->isActive())
+        return;
+    scanExistPorts();
+    settleTimer_->start();
 }
 
 int ZSerialPort::msWaitReturnInfo(int baudRate, int bytes, int extraMs)
@@ -190,7 +238,10 @@ void ZSerialPort::handleReadyRead()
 
 void ZSerialPort::handleAboutToClose()
 {
-    scanTimer_->start(kScanIntervalMs);
+    // The port may have closed because its device went away: the list is
+    // brought up to date in a moment, once the closing is over.
+    settleTimer_->start();
+    scanTimer_->start(scanIntervalMs());
     statisticsTimer_->stop();
     emit statusChanged(false);
 }

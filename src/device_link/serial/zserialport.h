@@ -3,12 +3,19 @@
 #include <QSerialPort>
 #include <QStringList>
 
+class QFileSystemWatcher;
 class QTimer;
 
 // The program's one serial connection. Lives in the GUI thread. Every chunk
 // read is forwarded at once and whole as dataArrived; framing is left to the
-// receivers. While closed the list of ports is scanned every 100 ms, while
-// open the byte statistics tick every 1000 ms.
+// receivers. While open the byte statistics tick every 1000 ms.
+//
+// While closed the list of ports is kept current: the device folders (/dev
+// and the folders of the ports named by path) are watched, and a change in
+// one of them scans the ports at once and again a moment later, when the
+// system has finished setting a new device up; a slow scan catches what a
+// notice may have missed. Where the folders cannot be watched the ports are
+// scanned every 100 ms instead.
 class ZSerialPort : public QSerialPort
 {
     Q_OBJECT
@@ -53,7 +60,15 @@ public:
     // wire time at ten bits a byte, rounded half up, plus extraMs.
     static int msWaitReturnInfo(int baudRate, int bytes, int extraMs);
 
+    // The interval of the scan that runs while the port is closed: slow while
+    // the device folders are watched, every 100 ms when they cannot be.
+    int scanIntervalMs() const;
+    // Whether a change in the device folders starts a scan.
+    bool isWatchingDevices() const;
+
     static constexpr int kScanIntervalMs = 100;
+    static constexpr int kWatchedScanIntervalMs = 5000;
+    static constexpr int kSettleScanMs = 50;
     static constexpr int kStatisticsIntervalMs = 1000;
     static constexpr int kOpenRetryMs = 100;
     static constexpr int kBaudSettleMs = 100;
@@ -70,10 +85,14 @@ private:
     void handleAboutToClose();
     void handleErrorClosing(QSerialPort::SerialPortError error);
     void handleErrorLogging(QSerialPort::SerialPortError error);
+    void handleDeviceFolderChanged();
+    void watchDeviceFolder(const QString& folder);
 
     QStringList portNames_;
     QTimer* scanTimer_ = nullptr;
     QTimer* statisticsTimer_ = nullptr;
+    QFileSystemWatcher* deviceWatcher_ = nullptr;
+    QTimer* settleTimer_ = nullptr;
     quint64 receivedBytes_ = 0;
     quint64 receivedAtLastTick_ = 0;
     quint64 receivedPerSecond_ = 0;

@@ -9,6 +9,7 @@
 #include "ModelView/View/Resource/scatter3dresourcesettingwidget.h"
 #include "ModelView/View/Resource/scatterresource.h"
 #include "ModelView/View/Resource/scatterresourcesettingwidget.h"
+#include "ModelView/View/chartrendering.h"
 #include "common/widgets/zcolorlabel.h"
 #include "common/widgets/zcolortextlabel.h"
 #include "common/widgets/zpopupshadowwindow.h"
@@ -84,6 +85,20 @@ private slots:
         QTRY_COMPARE(resource.lineSeries()->count(), 0);
         QCoreApplication::processEvents();
         QCOMPARE(resource.lineSeries()->count(), 0);
+    }
+
+    // Runs of equal values draw the same line from their two ends.
+    void lineHandsOverRunsByTheirEnds()
+    {
+        ViewFixture fixture("LineRuns");
+        auto* item = fixture.resourceItem<LineResourceItem>(ResourceType::Line, "P", "L");
+        LineResource resource(item, nullptr);
+        resource.initSettings();
+        for (double value : {1., 1., 1., 1., 2., 3., 3., 3., 2., 2.})
+            item->setData(LineResourceItem::ValueColumn, value);
+        resource.handleDataChanged();
+        QCOMPARE(pointsOf(resource.lineSeries()),
+                 (QList<QPointF>{{0, 1}, {3, 1}, {4, 2}, {5, 3}, {7, 3}, {8, 2}, {9, 2}}));
     }
 
     void resourceDeletedWhileTheRefreshThreadWorks()
@@ -204,6 +219,27 @@ private slots:
         QCOMPARE(resource.lineSeries()->pen().width(), 7);
     }
 
+    void softwareRenderersAreKnown_data()
+    {
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("llvmpipe") << "llvmpipe (LLVM 15.0.6, 256 bits)" << true;
+        QTest::newRow("softpipe") << "softpipe" << true;
+        QTest::newRow("swrast") << "Mesa DRI swrast" << true;
+        QTest::newRow("windows software") << "GDI Generic Software Rasterizer" << true;
+        QTest::newRow("graphics card") << "Mesa Intel(R) UHD Graphics 620 (KBL GT2)" << false;
+        QTest::newRow("discrete card") << "NVIDIA GeForce RTX 3060/PCIe/SSE2" << false;
+    }
+
+    // Where OpenGL is a software rasterizer the 2-D series draw with the
+    // raster painter; on a graphics card they draw with OpenGL.
+    void softwareRenderersAreKnown()
+    {
+        QFETCH(QString, renderer);
+        QFETCH(bool, software);
+        QCOMPARE(ChartRendering::isSoftwareRenderer(renderer), software);
+    }
+
     void lineValueLabel_data()
     {
         QTest::addColumn<double>("value");
@@ -221,8 +257,17 @@ private slots:
         auto* item = fixture.resourceItem<LineResourceItem>(ResourceType::Line, "P", "L");
         LineResource resource(item, nullptr);
         resource.initSettings();
+        QLabel* label = static_cast<LineResourceSettingWidget*>(resource.settingWidget())->valueLabel();
         item->setData(LineResourceItem::ValueColumn, value);
-        QCOMPARE(static_cast<LineResourceSettingWidget*>(resource.settingWidget())->valueLabel()->text(), text);
+        // A new value shows within a moment.
+        QTRY_COMPARE(label->text(), text);
+        // Of a burst of values the label ends with the last one.
+        for (int i = 0; i < 500; ++i) {
+            item->setData(LineResourceItem::ValueColumn, double(i));
+            QCoreApplication::processEvents();
+        }
+        item->setData(LineResourceItem::ValueColumn, value);
+        QTRY_COMPARE(label->text(), text);
     }
 
     void scatterFollowsItsItemAndStaysBounded()

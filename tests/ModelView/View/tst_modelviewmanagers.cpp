@@ -174,6 +174,8 @@ private slots:
         ModelViewManagers* managers = createManagers();
         expectMissingTables(kTypes.size());
         managers->setCurrentManager("Zolta_A", kTypes);
+        // On screen, as in the program: a pass draws only shown containers.
+        managers->stackedWidget()->show();
         ModelViewManager* a = managers->currentManager();
         WindowView* viewA = currentView(managers);
         managers->newWindowAction()->trigger();

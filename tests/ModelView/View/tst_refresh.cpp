@@ -184,6 +184,18 @@ private slots:
             l1->setData(LineResourceItem::ValueColumn, v);
             l2->setData(LineResourceItem::ValueColumn, v);
         }
+        // Its container in a tab behind the data one: nothing is drawn, the
+        // marks stay until it is shown.
+        BaseContainer* lines = f.container(ResourceType::Line);
+        BaseContainer* dataContainer = f.container(ResourceType::Data);
+        QVERIFY(lines && dataContainer);
+        f.onlyWindow()->tabWidget()->setCurrentWidget(dataContainer);
+        QVERIFY(!lines->isVisible());
+        runTimeout(chart);
+        QVERIFY(l1->isUpdated());
+        QCOMPARE(qobject_cast<LineResource*>(vm->resource(ResourceType::Line, "PA"))->lineSeries()->count(), 0);
+        f.onlyWindow()->tabWidget()->setCurrentWidget(lines);
+        QVERIFY(lines->isVisible());
         runTimeout(chart);
         QVERIFY(!l1->isUpdated());
         QVERIFY(l2->isUpdated());

@@ -29,13 +29,16 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QtMath>
 #include <QTest>
+#include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DInputHandler>
+#include <QtDataVisualization/Q3DScene>
 #include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QCustom3DItem>
 #include <QtDataVisualization/QScatterDataProxy>
@@ -216,6 +219,81 @@ private slots:
         QCOMPARE(container.graph()->seriesList().size(), 2);
         QCOMPARE(second.marker()->parent(), &second);
         container.removeResource(&first);
+    }
+
+    // A hidden 3-D view lets its graph go after a moment and builds it
+    // again, with its series and their points, its axes and its camera,
+    // when it is shown; the attitude view gets its models back the same way.
+    void hiddenGraphsAreLetGoAndRebuiltWithTheirData()
+    {
+        ViewFixture fixture("Scatter3DRelease");
+        auto* containerItem = fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D);
+        auto* attitudeItem = fixture.containerItem<AttitudeContainerItem>(ResourceType::Attitude);
+        QWidget page;
+        auto* layout = new QHBoxLayout(&page);
+        auto* space = new Scatter3DContainer(containerItem, &page);
+        auto* attitude = new AttitudeContainer(attitudeItem, &page);
+        layout->addWidget(space);
+        layout->addWidget(attitude);
+        space->initSettings();
+        attitude->initSettings();
+        auto* one = fixture.resourceItem<Scatter3DResourceItem>(ResourceType::Scatter3D, "P", "1");
+        Scatter3DResource scatter(one, nullptr);
+        scatter.initSettings();
+        space->addResource(&scatter);
+        auto* pose = fixture.resourceItem<AttitudeResourceItem>(ResourceType::Attitude, "P", "1");
+        AttitudeResource model(pose, nullptr);
+        model.initSettings();
+        attitude->addResource(&model);
+        for (int i = 0; i < 20; ++i)
+            one->setData(Scatter3DResourceItem::ValueColumn,
+                         QVariant::fromValue(Scatter3DValue{float(i), 1.f, 2.f, 0.f, 0.f, 0.f}));
+        scatter.handleDataChanged();
+        containerItem->setData(Scatter3DContainerItem::ZMaxColumn, 20.0);
+        page.resize(800, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        space->graph()->scene()->activeCamera()->setXRotation(30);
+        space->graph()->scene()->activeCamera()->setZoomLevel(150);
+
+        page.hide();
+        QTRY_VERIFY_WITH_TIMEOUT(space->isGraphReleased() && attitude->isGraphReleased(), 5000);
+        QCOMPARE(space->graph(), nullptr);
+        QCOMPARE(attitude->graph(), nullptr);
+        // Series and model went back to their resources, whole.
+        QCOMPARE(scatter.marker()->parent(), &scatter);
+        QCOMPARE(scatter.trackSeries()->parent(), &scatter);
+        QCOMPARE(model.custom3DItem()->parent(), &model);
+        QCOMPARE(scatter.trackSeries()->dataProxy()->itemCount(), 20);
+        // A setting changed meanwhile is there when it comes back.
+        containerItem->setData(Scatter3DContainerItem::XGridsColumn, 7);
+
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!space->isGraphReleased() && space->isGraphReady());
+        QVERIFY(!attitude->isGraphReleased() && attitude->isGraphReady());
+        QCOMPARE(space->graph()->seriesList(), (QList<QScatter3DSeries*>{scatter.marker(), scatter.trackSeries()}));
+        QCOMPARE(scatter.trackSeries()->dataProxy()->itemCount(), 20);
+        QCOMPARE(scatter.marker()->dataProxy()->itemAt(0)->position(), QVector3D(19, 2, 1));
+        QCOMPARE(space->graph()->axisY()->max(), 20.f);
+        QCOMPARE(space->graph()->axisX()->segmentCount(), 7);
+        QCOMPARE(space->graph()->scene()->activeCamera()->xRotation(), 30.f);
+        QCOMPARE(space->graph()->scene()->activeCamera()->zoomLevel(), 150.f);
+        QCOMPARE(attitude->graph()->customItems(), QList<QCustom3DItem*>{model.custom3DItem()});
+        QVERIFY(attitude->graph()->axisX()->title().isEmpty() || !attitude->graph()->axisX()->isTitleVisible());
+        // Drawn again: not an empty picture.
+        const QImage picture = space->graph()->renderToImage(0, QSize(200, 100));
+        QVERIFY(!picture.isNull());
+
+        // A quick look elsewhere keeps the graph.
+        Z3DScatter* graph = space->graph();
+        page.hide();
+        page.show();
+        QTest::qWait(ChartContainer3D::kReleaseDelayMs + 200);
+        QCOMPARE(space->graph(), graph);
+
+        space->removeResource(&scatter);
+        attitude->removeResource(&model);
     }
 
     void attitudeModelFollowsItsItem()

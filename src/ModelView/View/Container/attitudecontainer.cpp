@@ -14,6 +14,11 @@ using namespace QtDataVisualization;
 AttitudeContainer::AttitudeContainer(AttitudeContainerItem* item, QWidget* parent)
     : ChartContainer3D(item, parent)
 {
+    setUpGraph();
+}
+
+void AttitudeContainer::setUpGraph()
+{
     if (!graphReady_)
         return;
     Q3DTheme* theme = graph_->activeTheme();
@@ -38,6 +43,18 @@ AttitudeContainer::AttitudeContainer(AttitudeContainerItem* item, QWidget* paren
     camera->setCameraPreset(Q3DCamera::CameraPresetFront);
 }
 
+void AttitudeContainer::attachResources()
+{
+    for (BaseResource* resource : qAsConst(resources_))
+        attachModel(resource);
+}
+
+void AttitudeContainer::detachResources()
+{
+    for (BaseResource* resource : qAsConst(resources_))
+        releaseModel(resource);
+}
+
 AttitudeContainer::~AttitudeContainer()
 {
     for (BaseResource* resource : qAsConst(resources_))
@@ -47,6 +64,11 @@ AttitudeContainer::~AttitudeContainer()
 void AttitudeContainer::handleResourceAdded(BaseResource* resource)
 {
     ChartContainer::handleResourceAdded(resource);
+    attachModel(resource);
+}
+
+void AttitudeContainer::attachModel(BaseResource* resource)
+{
     if (!graphReady_)
         return;
     if (auto* attitude = qobject_cast<AttitudeResource*>(resource))

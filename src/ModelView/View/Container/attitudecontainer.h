@@ -19,6 +19,12 @@ public:
     void handleResourceRemoved(BaseResource* resource) override;
     void updateSetting(int column) override;
 
+protected:
+    void setUpGraph() override;
+    void attachResources() override;
+    void detachResources() override;
+
 private:
+    void attachModel(BaseResource* resource);
     void releaseModel(BaseResource* resource);
 };

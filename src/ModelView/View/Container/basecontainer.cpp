@@ -130,6 +130,7 @@ void BaseContainer::handleInitFinished()
 
 void BaseContainer::addResource(BaseResource* resource)
 {
+    resource->setContainerShown(isVisible());
     resources_.append(resource);
     handleResourceAdded(resource);
     item_->appendResourceItem(resource->item());
@@ -144,6 +145,25 @@ void BaseContainer::removeResource(BaseResource* resource)
     resources_.removeOne(resource);
     handleResourceRemoved(resource);
     item_->removeResourceItem(resource->item());
+    resource->setContainerShown(true);
+}
+
+void BaseContainer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    setResourcesShown(true);
+}
+
+void BaseContainer::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    setResourcesShown(false);
+}
+
+void BaseContainer::setResourcesShown(bool shown)
+{
+    for (BaseResource* resource : qAsConst(resources_))
+        resource->setContainerShown(shown);
 }
 
 void BaseContainer::clearResource()

@@ -72,6 +72,9 @@ signals:
     void iconChanged(BaseContainer* container);
 
 protected:
+    // The resources follow whether the container is on screen.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
     // Saves a screenshot under screenShotFileName() (the folder is made when
     // missing) and opens the screenshot folder; a failed save is reported
@@ -85,6 +88,8 @@ protected:
     QToolBar* toolBar_;
 
 private:
+    void setResourcesShown(bool shown);
+
     QLabel* iconLabel_;
     QLabel* titleLabel_;
     VolatileCombobox* windowBox_;

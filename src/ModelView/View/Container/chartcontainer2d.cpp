@@ -1,9 +1,9 @@
 #include "ModelView/View/Container/chartcontainer2d.h"
 
 #include "ModelView/Model/Container/chartcontaineritem.h"
-
 #include "ModelView/View/Container/zchartview.h"
 #include "ModelView/View/Resource/chartresource2d.h"
+#include "ModelView/View/chartrendering.h"
 #include "ModelView/View/viewlook.h"
 
 #include <QDoubleSpinBox>
@@ -29,6 +29,9 @@ ChartContainer2D::ChartContainer2D(ChartContainerItem* item, QWidget* parent)
     view_->setProperty("noBorder", true);
     view_->setRubberBand(QChartView::RectangleRubberBand);
     view_->setRenderHint(QPainter::Antialiasing);
+    // The chart's background covers the whole view: what lies beneath need
+    // not be painted again each time the series change.
+    view_->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     chartLayout_->addWidget(view_);
 
     axisX_ = new QValueAxis(this);
@@ -44,7 +47,7 @@ ChartContainer2D::ChartContainer2D(ChartContainerItem* item, QWidget* parent)
 
     // Maps view positions to chart values; never shown.
     coordinateSeries_ = new QLineSeries(this);
-    coordinateSeries_->setUseOpenGL(true);
+    coordinateSeries_->setUseOpenGL(ChartRendering::seriesUseOpenGL());
     chart_->addSeries(coordinateSeries_);
     coordinateSeries_->attachAxis(axisX_);
     coordinateSeries_->attachAxis(axisY_);
@@ -150,13 +153,18 @@ void ChartContainer2D::updateCoordinate(const QPointF& pos)
 
 void ChartContainer2D::setBackGroundTransparent(bool transparent)
 {
+    // A transparent chart shows what lies beneath, which must then be
+    // painted first.
+    view_->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, !transparent);
     if (transparent) {
         chart_->setPlotAreaBackgroundVisible(false);
         chart_->setBackgroundBrush(QBrush(Qt::transparent, Qt::SolidPattern));
+        view_->setBackgroundBrush(Qt::NoBrush);
     } else {
         chart_->setPlotAreaBackgroundVisible(true);
-        chart_->setBackgroundBrush(
-            QBrush(viewColor(ZColorSchemeManager::kBackgroundColorNormal, QColor(Qt::white)), Qt::SolidPattern));
+        const QColor background = viewColor(ZColorSchemeManager::kBackgroundColorNormal, QColor(Qt::white));
+        chart_->setBackgroundBrush(QBrush(background, Qt::SolidPattern));
+        view_->setBackgroundBrush(QBrush(background, Qt::SolidPattern));
     }
 }
 

@@ -2,36 +2,52 @@
 
 #include "ModelView/View/Container/z3dscatter.h"
 #include "ModelView/View/viewlook.h"
+#include "common/zlog.h"
 
 #include <QApplication>
+#include <QHideEvent>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QValue3DAxis>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace QtDataVisualization;
 
 ChartContainer3D::ChartContainer3D(ChartContainerItem* item, QWidget* parent)
     : ChartContainer(item, parent)
 {
+    releaseTimer_ = new QTimer(this);
+    releaseTimer_->setSingleShot(true);
+    releaseTimer_->setInterval(kReleaseDelayMs);
+    connect(releaseTimer_, &QTimer::timeout, this, &ChartContainer3D::releaseGraph);
+
+    if (createGraph())
+        return;
+    QMessageBox box(QMessageBox::Warning, tr("3D context initialization failed"),
+                    tr("context initialization failed,lack of sufficient platform support for OpenGL.")
+                        + tr("The current graphics card does not support 3D rendering of this application. The "
+                             "program will be closed. Please restart later"),
+                    QMessageBox::Ok, this);
+    box.exec();
+    QSettings().setValue(QStringLiteral("Is3DEnabled"), false);
+    QApplication::closeAllWindows();
+}
+
+bool ChartContainer3D::createGraph()
+{
     graph_ = new Z3DScatter();
     graphContainer_ = QWidget::createWindowContainer(graph_, this);
     graphReady_ = graph_->hasContext();
-    if (!graphReady_) {
-        QMessageBox box(QMessageBox::Warning, tr("3D context initialization failed"),
-                        tr("context initialization failed,lack of sufficient platform support for OpenGL.")
-                            + tr("The current graphics card does not support 3D rendering of this application. The "
-                                 "program will be closed. Please restart later"),
-                        QMessageBox::Ok, this);
-        box.exec();
-        QSettings().setValue(QStringLiteral("Is3DEnabled"), false);
-        QApplication::closeAllWindows();
-    }
     chartLayout_->addWidget(graphContainer_);
     if (!graphReady_)
-        return;
+        return false;
 
     Q3DTheme* theme = graph_->activeTheme();
     theme->setType(Q3DTheme::ThemeQt);
@@ -52,6 +68,65 @@ ChartContainer3D::ChartContainer3D(ChartContainerItem* item, QWidget* parent)
         axis.first->setTitleVisible(true);
     }
     setBackGroundTransparent(false);
+    return true;
+}
+
+void ChartContainer3D::releaseGraph()
+{
+    releaseTimer_->stop();
+    if (graphReleased_ || !graph_)
+        return;
+    if (graphReady_) {
+        const Q3DCamera* camera = graph_->scene()->activeCamera();
+        camera_ = Camera{camera->xRotation(), camera->yRotation(), camera->zoomLevel(), camera->target()};
+        detachResources();
+    }
+    // The container widget owns the graph.
+    delete graphContainer_;
+    graphContainer_ = nullptr;
+    graph_ = nullptr;
+    graphReady_ = false;
+    graphReleased_ = true;
+#ifdef __GLIBC__
+    // The frame buffers are large: give their pages back at once.
+    malloc_trim(0);
+#endif
+}
+
+void ChartContainer3D::rebuildGraph()
+{
+    releaseTimer_->stop();
+    if (!graphReleased_)
+        return;
+    graphReleased_ = false;
+    if (!createGraph()) {
+        zWarning() << "3D graph could not be made again: no OpenGL context";
+        return;
+    }
+    setUpGraph();
+    attachResources();
+    Q3DCamera* camera = graph_->scene()->activeCamera();
+    camera->setTarget(camera_.target);
+    camera->setXRotation(camera_.xRotation);
+    camera->setYRotation(camera_.yRotation);
+    camera->setZoomLevel(camera_.zoomLevel);
+}
+
+void ChartContainer3D::showEvent(QShowEvent* event)
+{
+    ChartContainer::showEvent(event);
+    releaseTimer_->stop();
+    rebuildGraph();
+}
+
+void ChartContainer3D::hideEvent(QHideEvent* event)
+{
+    ChartContainer::hideEvent(event);
+    // A minimised window keeps its graphs; a container that is not shown
+    // lets its graph go after a moment (a quick look at another tab does
+    // not rebuild it).
+    if (!event->spontaneous() && !graphReleased_)
+        releaseTimer_->start();
 }
 
 void ChartContainer3D::setBackGroundTransparent(bool transparent)

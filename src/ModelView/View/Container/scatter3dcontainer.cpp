@@ -101,11 +101,34 @@ Scatter3DContainer::~Scatter3DContainer()
 void Scatter3DContainer::handleResourceAdded(BaseResource* resource)
 {
     ChartContainer::handleResourceAdded(resource);
+    attachSeries(resource);
+}
+
+void Scatter3DContainer::attachSeries(BaseResource* resource)
+{
     auto* scatter = qobject_cast<Scatter3DResource*>(resource);
     if (!scatter || !graphReady_)
         return;
     graph_->addSeries(scatter->marker());
     graph_->addSeries(scatter->trackSeries());
+}
+
+void Scatter3DContainer::setUpGraph()
+{
+    for (int column = Scatter3DContainerItem::XMinColumn; column <= Scatter3DContainerItem::ZGridsColumn; ++column)
+        updateSetting(column);
+}
+
+void Scatter3DContainer::attachResources()
+{
+    for (BaseResource* resource : qAsConst(resources_))
+        attachSeries(resource);
+}
+
+void Scatter3DContainer::detachResources()
+{
+    for (BaseResource* resource : qAsConst(resources_))
+        detachSeries(resource);
 }
 
 void Scatter3DContainer::handleResourceRemoved(BaseResource* resource)

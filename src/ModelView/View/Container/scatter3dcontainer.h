@@ -41,7 +41,13 @@ public:
     QCheckBox* showTrackBox() const { return showTrackBox_; }
     QSpinBox* trackLengthBox() const { return trackLengthBox_; }
 
+protected:
+    void setUpGraph() override;
+    void attachResources() override;
+    void detachResources() override;
+
 private:
+    void attachSeries(BaseResource* resource);
     void detachSeries(BaseResource* resource);
     // The item's range of the two columns in one step.
     void applyAxisRange(QtDataVisualization::QValue3DAxis* (QtDataVisualization::Q3DScatter::*axisOf)() const,

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QReadWriteLock>
 
+#include <atomic>
 #include <functional>
 
 class BaseResourceItem;
@@ -30,6 +31,14 @@ public:
 
     BaseResourceItem* item() const { return item_; }
     bool isInitFinished() const { return isInitFinished_; }
+
+    // Whether the container the resource is in is on screen. A chart pass
+    // leaves a resource whose container is hidden (another tab, another
+    // protocol's page) alone: its item keeps its mark and is drawn by the
+    // first pass after the container is shown again. True for a resource in
+    // no container. Set in the GUI thread, read by the refresh passes.
+    bool isContainerShown() const { return containerShown_.load(std::memory_order_relaxed); }
+    void setContainerShown(bool shown) { containerShown_.store(shown, std::memory_order_relaxed); }
 
     // Writes the item's column 4; the resource follows through the item's
     // dataChanged(4) like for any other column change.
@@ -65,6 +74,7 @@ protected:
     bool isInitFinished_ = false;
 
 private:
+    std::atomic<bool> containerShown_{true};
     void runHandedOver();
 
     QMutex handOverMutex_;

@@ -2,6 +2,7 @@
 
 #include "ModelView/Model/Resource/lineresourceitem.h"
 #include "ModelView/View/Resource/lineresourcesettingwidget.h"
+#include "ModelView/View/chartrendering.h"
 
 #include <QPen>
 
@@ -12,7 +13,7 @@ LineResource::LineResource(LineResourceItem* item, QObject* parent)
     , lineItem_(item)
     , lineSeries_(new QLineSeries())
 {
-    lineSeries_->setUseOpenGL(true);
+    lineSeries_->setUseOpenGL(ChartRendering::seriesUseOpenGL());
     appendSeries(lineSeries_);
 }
 
@@ -31,8 +32,16 @@ void LineResource::handleDataChanged()
 {
     const QList<double> values = lineItem_->values();
     const int count = values.size();
+    // Of a run of equal values only its two ends are handed over: the line
+    // drawn is the same, and a quiet channel costs two points, not hundreds.
     points_.resize(count);
-    for (int i = 0; i < count; ++i)
-        points_[i] = QPointF(i, values.at(i));
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const double value = values.at(i);
+        if (i > 0 && i < count - 1 && value == values.at(i - 1) && value == values.at(i + 1))
+            continue;
+        points_[kept++] = QPointF(i, value);
+    }
+    points_.resize(kept);
     handOverToGui([this, points = points_] { lineSeries_->replace(points); });
 }

@@ -21,7 +21,8 @@ public:
     // item's colour and width.
     void updateSetting(int column) override;
     // One refresh: the kept values as points (x the place in the window,
-    // y the value), handed to the series in one replace.
+    // y the value), handed to the series in one replace. A run of equal
+    // values is handed over as its first and last point.
     void handleDataChanged() override;
 
 private:

@@ -3,9 +3,51 @@
 #include "ModelView/Model/Resource/lineresourceitem.h"
 #include "common/widgets/zfont.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QSpinBox>
+#include <QTimer>
+
+// The value labels waiting for their next turn, shown together.
+class LineValueLabels : public QObject
+{
+public:
+    static LineValueLabels* instance()
+    {
+        static QPointer<LineValueLabels> me;
+        if (!me)
+            me = new LineValueLabels(QCoreApplication::instance());
+        return me;
+    }
+
+    void add(LineResourceSettingWidget* widget)
+    {
+        waiting_ << widget;
+        if (!timer_.isActive())
+            timer_.start();
+    }
+
+private:
+    explicit LineValueLabels(QObject* parent)
+        : QObject(parent)
+    {
+        timer_.setInterval(LineResourceSettingWidget::kValueIntervalMs);
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            const QList<QPointer<LineResourceSettingWidget>> waiting = waiting_;
+            waiting_.clear();
+            for (const QPointer<LineResourceSettingWidget>& widget : waiting) {
+                if (widget && widget->valuePending_)
+                    widget->showValue();
+            }
+        });
+    }
+
+    QTimer timer_;
+    QList<QPointer<LineResourceSettingWidget>> waiting_;
+};
 
 LineResourceSettingWidget::LineResourceSettingWidget(LineResourceItem* item, QWidget* parent)
     : ChartResourceSettingWidget(item, parent)
@@ -31,7 +73,14 @@ void LineResourceSettingWidget::updateUi(int column)
 {
     switch (column) {
     case LineResourceItem::ValueColumn:
-        valueLabel_->setText(QStringLiteral("%1").arg(lineItem_->value(), -12, 'g', -1));
+        if (valuePending_)
+            break; // shown with the others on their next turn
+        if (!valueShown_.isValid() || valueShown_.elapsed() >= kValueIntervalMs) {
+            showValue();
+        } else {
+            valuePending_ = true;
+            LineValueLabels::instance()->add(this);
+        }
         break;
     case LineResourceItem::WidthColumn:
         widthBox_->setValue(lineItem_->width());
@@ -41,4 +90,11 @@ void LineResourceSettingWidget::updateUi(int column)
             ChartResourceSettingWidget::updateUi(column);
         break;
     }
+}
+
+void LineResourceSettingWidget::showValue()
+{
+    valuePending_ = false;
+    valueShown_.start();
+    valueLabel_->setText(QStringLiteral("%1").arg(lineItem_->value(), -12, 'g', -1));
 }

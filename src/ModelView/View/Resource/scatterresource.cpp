@@ -2,6 +2,7 @@
 
 #include "ModelView/Model/Resource/scatterresourceitem.h"
 #include "ModelView/View/Resource/scatterresourcesettingwidget.h"
+#include "ModelView/View/chartrendering.h"
 #include "ModelView/View/viewlook.h"
 #include "common/widgets/zfont.h"
 
@@ -33,11 +34,11 @@ ScatterResource::ScatterResource(ScatterResourceItem* item, QObject* parent)
     appendSeries(markerSeries_);
 
     lineTrackSeries_->setName(name + QStringLiteral("_lt"));
-    lineTrackSeries_->setUseOpenGL(true);
+    lineTrackSeries_->setUseOpenGL(ChartRendering::seriesUseOpenGL());
     appendSeries(lineTrackSeries_);
 
     scatterTrackSeries_->setName(name + QStringLiteral("_st"));
-    scatterTrackSeries_->setUseOpenGL(true);
+    scatterTrackSeries_->setUseOpenGL(ChartRendering::seriesUseOpenGL());
     appendSeries(scatterTrackSeries_);
 }
 

@@ -1,0 +1,189 @@
+// What the whole program costs while it waits: the real start-up and main
+// window with the output protocol "Zolta_Pellaron_Node_Frame2" current, first
+// with no device and the port closed, then with the port open on a
+// pseudo-terminal whose device sends nothing. Each phase is measured for a
+// set time (first argument, seconds, default 20) after a settling time
+// (second argument, seconds, default 5): the processor time of the process
+// in percent of one core, the threads that took it, and the wake-ups (context
+// switches) per second.
+// Goals: under 1 % idle, under 2 % with the port open.
+// Processor time is what this process used, so a loaded machine disturbs it
+// far less than wall-clock figures; the wake-ups show the same on any
+// machine.
+#include "benchdevice.h"
+#include "benchprogram.h"
+#include "app/protocolswitch.h"
+#include "app/startup.h"
+#include "device_link/serial/zserialport.h"
+#include "device_link/serial/zuiserialportassistant.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+
+namespace {
+
+// Processor time of each thread of this process in ms, by thread id, with
+// its name; and the voluntary plus involuntary context switches.
+struct ThreadTimes
+{
+    std::map<int, std::pair<std::string, double>> threads;
+    long switches = 0;
+};
+
+ThreadTimes threadTimes()
+{
+    ThreadTimes times;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    const QStringList tids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& tid : tids) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('(');
+        const int close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        // After the name: state is field 0, utime 11, stime 12.
+        if (fields.size() < 13)
+            continue;
+        const double ms = double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000.0 / ticksPerSecond;
+        times.threads[tid.toInt()] = {line.mid(open + 1, close - open - 1).toStdString(), ms};
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(tid));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& row : status.readAll().split('\n')) {
+                if (row.startsWith("voluntary_ctxt_switches:") || row.startsWith("nonvoluntary_ctxt_switches:"))
+                    times.switches += row.mid(row.indexOf(':') + 1).trimmed().toLong();
+            }
+        }
+    }
+    return times;
+}
+
+struct Phase
+{
+    const char* name = "";
+    double goalPercent = 0;
+    double seconds = 0;
+    double cpuMs = 0;
+    long switches = 0;
+    std::vector<std::pair<std::string, double>> busiest; // thread name, ms
+    bool ran = false;
+};
+
+// Measures the process for ms milliseconds from now, then calls done.
+void measure(Phase* phase, int ms, const std::function<void()>& done)
+{
+    auto* start = new ThreadTimes(threadTimes());
+    const double cpuStart = BenchProgram::processCpuMs();
+    const BenchStats::Clock::time_point wallStart = BenchStats::Clock::now();
+    QTimer::singleShot(ms, qApp, [=] {
+        const ThreadTimes end = threadTimes();
+        phase->cpuMs = BenchProgram::processCpuMs() - cpuStart;
+        phase->seconds = BenchStats::msSince(wallStart) / 1000.0;
+        phase->switches = end.switches - start->switches;
+        for (const auto& thread : end.threads) {
+            const auto before = start->threads.find(thread.first);
+            const double used = thread.second.second - (before != start->threads.end() ? before->second.second : 0.0);
+            if (used > 0)
+                phase->busiest.emplace_back(thread.second.first + " (" + std::to_string(thread.first) + ")", used);
+        }
+        std::sort(phase->busiest.begin(), phase->busiest.end(),
+                  [](const auto& a, const auto& b) { return a.second > b.second; });
+        phase->ran = true;
+        delete start;
+        done();
+    });
+}
+
+void printPhase(const Phase& phase)
+{
+    if (!phase.ran) {
+        std::printf("  %-26s not measured\n", phase.name);
+        return;
+    }
+    const double percent = phase.cpuMs / 10.0 / phase.seconds;
+    std::printf("  %-26s %6.2f %% of one core (goal < %.0f %%: %s), %.0f wake-ups/s, %.1f s\n", phase.name, percent,
+                phase.goalPercent, percent < phase.goalPercent ? "met" : "NOT met", phase.switches / phase.seconds,
+                phase.seconds);
+    for (std::size_t i = 0; i < std::min<std::size_t>(5, phase.busiest.size()); ++i)
+        std::printf("      %-30s %7.1f ms\n", phase.busiest[i].first.c_str(), phase.busiest[i].second);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int settleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+
+    QTemporaryDir home;
+    BenchProgram::prepareHome(home, argv[0]);
+
+    BenchDevice::Device device; // opened, never started: it sends nothing
+    if (!device.open()) {
+        std::fprintf(stderr, "bench_idle: no pseudo-terminal\n");
+        return 2;
+    }
+
+    Phase closed;
+    closed.name = "port closed, no device";
+    closed.goalPercent = 1;
+    Phase open;
+    open.name = "port open, no data";
+    open.goalPercent = 2;
+    bool connected = false;
+    double scanMs = 0;
+    int scanIntervalMs = 0;
+    constexpr int kScans = 20;
+
+    ZStartup::Hooks hooks;
+    hooks.afterShow = [&](QWidget* window) {
+        setCurrentProtocol(QStringLiteral("Zolta_Pellaron_Node_Frame2"), window);
+        QTimer::singleShot(settleSeconds * 1000, qApp, [&, window] {
+            measure(&closed, seconds * 1000, [&, window] {
+                ZUiSerialPortAssistant* terminal = ZUiSerialPortAssistant::me;
+                // What one scan of the ports costs, and how often the
+                // closed port runs one without being asked.
+                ZSerialPort* port = terminal->serialPortHandle();
+                scanIntervalMs = port->scanIntervalMs();
+                const double before = BenchProgram::processCpuMs();
+                for (int i = 0; i < kScans; ++i)
+                    port->scanExistPorts();
+                scanMs = (BenchProgram::processCpuMs() - before) / kScans;
+                terminal->serialPortHandle()->addUnlistedPort(device.path());
+                QComboBox* names = terminal->cmbPortName();
+                names->setCurrentIndex(names->findText(device.path()));
+                connected = names->currentText() == device.path() && terminal->changeStatus(true);
+                QTimer::singleShot(settleSeconds * 1000, qApp, [&, window] {
+                    measure(&open, seconds * 1000, [window] { window->close(); });
+                });
+            });
+        });
+    };
+
+    const int exitCode = ZStartup::run(argc, argv, hooks);
+    std::printf("bench_idle: whole program, %d s measured per phase after %d s settling, platform %s\n", seconds,
+                settleSeconds, BenchProgram::platformName());
+    printPhase(closed);
+    std::printf("  one port scan              %.2f ms of processor time, every %d ms while closed (%.2f %% of one core)\n",
+                scanMs, scanIntervalMs, scanIntervalMs > 0 ? scanMs * 100.0 / scanIntervalMs : 0.0);
+    std::printf("  port connected             %s\n", connected ? "yes" : "no");
+    printPhase(open);
+    std::printf("  program exit code          %d\n", exitCode);
+    return exitCode == 0 && connected ? 0 : 1;
+}

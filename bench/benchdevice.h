@@ -1,0 +1,224 @@
+#pragma once
+
+// A device for the benchmarks: node frame 2 streamed on a pseudo-terminal
+// from threads of its own, so that the program under measurement does no
+// work for it.
+#include "benchstats.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace BenchDevice {
+
+using BenchStats::Clock;
+using BenchStats::msSince;
+
+// Node frame 2 as the device sends it: the 119-byte head (system time =
+// sequence number), one 13-byte block per node, the 8-bit sum.
+inline QByteArray nodeFrame2(quint32 sequence, int nodes = 10)
+{
+    QByteArray f;
+    auto u8 = [&f](int v) { f.append(char(quint8(v))); };
+    auto u16 = [&u8](int v) { u8(v), u8(v >> 8); };
+    auto i24 = [&u8](qint32 v) { u8(v), u8(v >> 8), u8(v >> 16); };
+    auto u32 = [&u8](quint32 v) { u8(int(v)), u8(int(v >> 8)), u8(int(v >> 16)), u8(int(v >> 24)); };
+    auto f32 = [&u32](float v) {
+        quint32 bits;
+        std::memcpy(&bits, &v, 4);
+        u32(bits);
+    };
+    const double t = sequence * 0.005;
+    u8(0x55), u8(0x04), u16(0), u16(0);
+    u32(sequence);
+    u8(10), u8(10), u8(20);
+    i24(qint32(2000 * std::cos(t))), i24(qint32(2000 * std::sin(t))), i24(1200);
+    i24(qint32(-1000 * std::sin(t))), i24(qint32(1000 * std::cos(t))), i24(0);
+    i24(0), i24(0), i24(0);
+    f32(0.01f), f32(0.02f), f32(float(std::sin(t)));
+    f32(0.1f), f32(0.2f), f32(9.81f);
+    f32(0), f32(0), f32(0);
+    u16(int(100 * std::sin(t))), u16(-200), u16(int(18000 * std::sin(t / 7)));
+    f32(1), f32(0), f32(0), f32(0);
+    f32(0);
+    u32(sequence * 5);
+    f32(0), f32(0);
+    u16(3), u16(3700);
+    u8(nodes);
+    for (int n = 0; n < nodes; ++n) {
+        u8(1), u8(n);
+        i24(1500 + 100 * n + qint32(50 * std::sin(t + n)));
+        u8(150 + n), u8(160 + n);
+        f.append(QByteArray(6, '\0'));
+    }
+    const int length = f.size() + 1;
+    f[2] = char(length & 0xFF);
+    f[3] = char(length >> 8);
+    quint32 sum = 0;
+    for (const char c : qAsConst(f))
+        sum += quint8(c);
+    f.append(char(sum & 0xFF));
+    return f;
+}
+
+// The device: the master side of a pseudo-terminal, writing one frame every
+// period on absolute deadlines (none before start()), and reading (and dropping) what the program
+// sends it.
+class Device
+{
+public:
+    explicit Device(int framePeriodUs = 5000, int nodes = 10)
+        : framePeriodUs_(framePeriodUs)
+        , nodes_(nodes)
+    {
+    }
+    bool open()
+    {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+            return false;
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        path_ = QString::fromLocal8Bit(ptsname(master_));
+        // Kept open so the terminal does not hang up between the program's
+        // opens; raw, so bytes pass unchanged.
+        slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
+        termios raw{};
+        if (slave_ < 0 || tcgetattr(slave_, &raw) != 0)
+            return false;
+        cfmakeraw(&raw);
+        tcsetattr(slave_, TCSANOW, &raw);
+        return true;
+    }
+    ~Device()
+    {
+        stop();
+        if (slave_ >= 0)
+            ::close(slave_);
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    QString path() const { return path_; }
+
+    void start()
+    {
+        firstLoggedFrame_ = sent_;
+        writeTimes_.resize(kLogged);
+        frameSize_ = nodeFrame2(0, nodes_).size();
+        started_ = Clock::now();
+        running_ = true;
+        writer_ = std::thread([this] { write(); });
+        reader_ = std::thread([this] { drain(); });
+    }
+    void stop()
+    {
+        if (running_)
+            ranMs_ = msSince(started_);
+        running_ = false;
+        if (writer_.joinable())
+            writer_.join();
+        if (reader_.joinable())
+            reader_.join();
+    }
+    long sent() const { return sent_; }
+    // The frame period; change it only while the device is stopped.
+    void setFramePeriodUs(int framePeriodUs) { framePeriodUs_ = framePeriodUs; }
+    int framePeriodUs() const { return framePeriodUs_; }
+    // Bytes written so far, and when the write of the frame holding a byte
+    // began (for the frames written since start(); up to the last kLogged).
+    long long bytesWritten() const { return bytesWritten_; }
+    bool writeTimeOfByte(long long byte, Clock::time_point* at) const
+    {
+        const long long frame = frameSize_ > 0 ? byte / frameSize_ : -1;
+        if (frame < firstLoggedFrame_ || frame >= timed_)
+            return false;
+        *at = writeTimes_[std::size_t(frame - firstLoggedFrame_)];
+        return true;
+    }
+    // The frames its clock asked for while it ran; more than were sent when
+    // the program stopped reading and the writes blocked.
+    long due() const { return long(ranMs_ * 1000.0 / framePeriodUs_); }
+
+private:
+    void write()
+    {
+        timespec next{};
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        quint32 sequence = 0;
+        while (running_) {
+            const QByteArray frame = nodeFrame2(sequence++, nodes_);
+            const long long logged = sent_ - firstLoggedFrame_;
+            if (logged < kLogged) {
+                writeTimes_[std::size_t(logged)] = Clock::now();
+                timed_ = sent_ + 1;
+            }
+            qint64 done = 0;
+            while (done < frame.size()) {
+                const ssize_t n = ::write(master_, frame.constData() + done, size_t(frame.size() - done));
+                if (n > 0) {
+                    done += n;
+                    bytesWritten_ += n;
+                    continue;
+                }
+                if (n < 0 && errno != EAGAIN && errno != EINTR)
+                    return;
+                // The terminal's buffer is full: the program has not read
+                // for a while. The frame waits; the clock catches up later.
+                pollfd writable{master_, POLLOUT, 0};
+                poll(&writable, 1, 100);
+                if (!running_)
+                    return;
+            }
+            ++sent_;
+            next.tv_nsec += framePeriodUs_ * 1000L;
+            while (next.tv_nsec >= 1000000000L) {
+                next.tv_nsec -= 1000000000L;
+                ++next.tv_sec;
+            }
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        }
+    }
+    // The master is non-blocking for both threads (one open file): the
+    // writer waits for room itself.
+    void drain()
+    {
+        char buffer[256];
+        while (running_) {
+            if (::read(master_, buffer, sizeof buffer) <= 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    static constexpr long long kLogged = 1 << 20;
+    int framePeriodUs_;
+    int nodes_;
+    int frameSize_ = 0;
+    std::vector<Clock::time_point> writeTimes_;
+    std::atomic<long long> firstLoggedFrame_{0};
+    std::atomic<long long> bytesWritten_{0};
+    std::atomic<long long> timed_{0}; // frames whose write time is known
+    int master_ = -1;
+    int slave_ = -1;
+    QString path_;
+    std::atomic<bool> running_{false};
+    std::atomic<long> sent_{0};
+    Clock::time_point started_;
+    double ranMs_ = 0;
+    std::thread writer_;
+    std::thread reader_;
+};
+
+} // namespace BenchDevice

@@ -1,0 +1,124 @@
+#pragma once
+
+// What the benchmarks of the whole program share: a throwaway home with the
+// settings they start from, the process's memory and processor time, and
+// the probe of the GUI event loop's latency.
+#include "benchstats.h"
+#include "app/startup.h"
+#include "common/zmakerinfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+namespace BenchProgram {
+
+// Points the program at a throwaway home and writes the settings it starts
+// from there: a download server on this machine where nobody answers (the
+// update check and messages stay here), no automatic connection (only the
+// bench's device is ever connected), and what more sets. Without a display
+// the program runs on the offscreen platform with the 3-D kinds off.
+inline void prepareHome(const QTemporaryDir& home, const char* argv0,
+                        const std::function<void(QSettings&)>& more = {})
+{
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"})
+        qputenv(name, home.path().toLocal8Bit());
+    const bool hasDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (!hasDisplay)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString settingsFile = home.path() + QStringLiteral("/Zarvolin/")
+        + ZStartup::applicationNameFor(QFile::decodeName(argv0)) + QStringLiteral(".ini");
+    QDir().mkpath(home.path() + QStringLiteral("/Zarvolin"));
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    settings.setValue(QString::fromLatin1(ZMakerInfo::kDownloadServerKey), QStringLiteral("http://127.0.0.1:1"));
+    settings.setValue(QStringLiteral("SerialPort/AutoConnect"), false);
+    if (more)
+        more(settings);
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        settings.setValue(QStringLiteral("Is3DEnabled"), false);
+}
+
+inline const char* platformName()
+{
+    static const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return platform.isEmpty() ? "xcb" : platform.constData();
+}
+
+using BenchStats::heapInUseKb;
+using BenchStats::residentKb;
+
+// Processor time of the whole process in ms.
+inline double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+}
+
+// The latency of the GUI event loop: a call queued to the application every
+// period from a thread of its own notes how long it waited, while measuring.
+class LatencyProbe
+{
+public:
+    explicit LatencyProbe(int periodMs = 5)
+        : periodMs_(periodMs)
+    {
+    }
+    ~LatencyProbe() { stop(); }
+
+    void start()
+    {
+        thread_ = std::thread([this] {
+            while (running_) {
+                const BenchStats::Clock::time_point posted = BenchStats::Clock::now();
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [this, posted] {
+                        if (!measuring)
+                            return;
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        latencies_.push_back(BenchStats::msSince(posted));
+                    },
+                    Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(periodMs_));
+            }
+        });
+    }
+    void stop()
+    {
+        running_ = false;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // The latencies noted so far; the probe starts a new list.
+    std::vector<double> take()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<double> taken;
+        taken.swap(latencies_);
+        return taken;
+    }
+
+    std::atomic<bool> measuring{false};
+
+private:
+    const int periodMs_;
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<double> latencies_;
+};
+
+} // namespace BenchProgram

@@ -38,6 +38,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
@@ -208,6 +209,44 @@ private slots:
         QVERIFY(!menuAction(window, "Use 3D")->isChecked());
         QVERIFY(!window->autoConnectAction()->isChecked());
         QCOMPARE(window->settingWidget()->chartRefreshFps(), 60);
+    }
+
+    // Return in a number box of the open menu finishes that edit only: it
+    // neither triggers nor marks another menu entry.
+    void returnInTheMenuSettingsEditsOnlyTheBox()
+    {
+        MainWindow* window = start();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QAction* use3D = menuAction(window, "Use 3D");
+        QSignalSpy triggered(use3D, &QAction::triggered);
+        QMenu* menu = window->mainMenu();
+        menu->popup(window->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        SettingWidget* page = window->settingWidget();
+        const struct
+        {
+            QSpinBox* box;
+            QString key;
+            int typed;
+        } edits[] = {{page->dataFpsBox(), "DataRefreshFPS", 25},
+                     {page->chartFpsBox(), "ChartRefreshFPS", 60},
+                     {page->maximumMemoryBox(), "MaximumMemory", 300},
+                     {page->dataFpsBox(), "DataRefreshFPS", 40}};
+        for (const auto& edit : edits) {
+            edit.box->setFocus();
+            edit.box->selectAll();
+            QTest::keyClicks(edit.box, QString::number(edit.typed));
+            QTest::keyClick(edit.box, Qt::Key_Return);
+            QTest::keyClick(edit.box, Qt::Key_Enter);
+            QCOMPARE(QSettings().value(edit.key).toInt(), edit.typed);
+            QVERIFY(menu->isVisible());
+            QVERIFY(!menu->activeAction() || menu->activeAction() != use3D);
+        }
+        QCOMPARE(triggered.count(), 0);
+        QVERIFY(use3D->isChecked());
+        QVERIFY(!QSettings().contains("Is3DEnabled"));
+        menu->hide();
     }
 
     void initialSize_data()

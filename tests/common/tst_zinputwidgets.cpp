@@ -140,6 +140,24 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Enter);
         QCOMPARE(renamed.count(), 2);
         QCOMPARE(renamed.at(1).at(0).toString(), QString("Reset node"));
+
+        // A button that does not click is still renamed.
+        const QImage clickable = button.grab().toImage();
+        button.setClickEnabled(false);
+        QVERIFY(button.grab().toImage() != clickable); // drawn as disabled
+        QTest::mouseClick(&button, Qt::LeftButton);
+        button.setFocus();
+        QTest::keyClick(&button, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 1);
+        QTest::mouseClick(&button, Qt::RightButton);
+        QVERIFY(editor->isVisible() && editor->isEnabled());
+        QTest::keyClicks(editor, "Ping");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(button.text(), QString("Ping"));
+        QCOMPARE(renamed.count(), 3);
+        button.setClickEnabled(true);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 2);
     }
 };
 

@@ -36,8 +36,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QSerialPort>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -337,6 +339,69 @@ private slots:
         QCOMPARE(box.title(), QString("Warning"));
         QCOMPARE(text, QString("firmware file missing"));
         Q_UNUSED(window);
+    }
+
+    // A box asked for by the hidden serial terminal (the port is opened from
+    // the main tool bar) is centred over the main window; so is a box with
+    // no parent of its own. The input dialog shows its whole title.
+    void dialogsStandOverTheShownMainWindow()
+    {
+        MainWindow* window = start();
+        // inside the offscreen screen, away from the terminal's place
+        window->resize(560, 420);
+        window->move(220, 160);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        ZUiSerialPortAssistant* terminal = ZUiSerialPortAssistant::me;
+        QVERIFY(!terminal->isVisible());
+        terminal->move(0, 0);
+
+        VirtualSerialDevice device;
+        QSerialPort other;
+        other.setPortName(device.portPath());
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        terminal->serialPortHandle()->addUnlistedPort(device.portPath());
+        QTRY_VERIFY(terminal->cmbPortName()->findText(device.portPath()) >= 0);
+        terminal->cmbPortName()->setCurrentText(device.portPath());
+
+        const auto centredOverWindow = [window](QWidget* dialog) {
+            const QPoint centre = dialog->frameGeometry().center();
+            const QPoint middle = window->frameGeometry().center();
+            return dialog->parentWidget() == window && (centre - middle).manhattanLength() < 40;
+        };
+        bool overWindow = false;
+        DialogAnswerer<QMessageBox> busy([&](QMessageBox* box) {
+            overWindow = centredOverWindow(box);
+            box->button(QMessageBox::Ok)->click();
+        });
+        terminal->actionConnect()->trigger(); // the tool bar's connect button
+        QCOMPARE(busy.seen(), 1);
+        QVERIFY(overWindow);
+
+        overWindow = false;
+        DialogAnswerer<QMessageBox> language([&](QMessageBox* box) {
+            overWindow = centredOverWindow(box);
+            box->accept();
+        });
+        for (QAction* action : ZTranslatorManager::me->menu()->actions()) {
+            if (action->text() == ZTranslatorManager::me->startupLanguage())
+                action->trigger();
+        }
+        QCOMPARE(language.seen(), 1);
+        QVERIFY(overWindow);
+
+        int width = 0;
+        DialogAnswerer<QInputDialog> code([&](QInputDialog* dialog) {
+            overWindow = centredOverWindow(dialog);
+            width = dialog->width();
+            dialog->reject();
+        });
+        menuAction(window, "Enable Features")->trigger();
+        QCOMPARE(code.title(), QString("Input code to unlock some features"));
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        QVERIFY2(width > QFontMetrics(titleFont).horizontalAdvance(code.title()) + 100, qPrintable(QString::number(width)));
+        QVERIFY(overWindow);
     }
 
     void firstShowRunsTheSilentCheckOnce()

@@ -1,6 +1,7 @@
 #include "device_link/serial/widgetsinglesend.h"
 
 #include "common/widgets/zbuttontexteditable.h"
+#include "common/zmessagemanager.h"
 #include "device_link/serial/zhexinputfilter.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/ztransmitdatawidget.h"
@@ -97,7 +98,7 @@ void WidgetSingleSend::handleNameEdited(const QString& text)
     // The settings group is named after the item: such a name would split
     // the group or share it with another item, and an item would be lost.
     nameButton_->setText(name_);
-    QMessageBox::warning(this, tr("Error"), refusal);
+    QMessageBox::warning(ZMessageManager::dialogParent(this), tr("Error"), refusal);
 }
 
 void WidgetSingleSend::setName(const QString& name)

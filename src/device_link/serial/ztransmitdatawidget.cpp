@@ -2,6 +2,7 @@
 
 #include "common/widgets/zbuttontexteditable.h"
 #include "common/zalgo.h"
+#include "common/zmessagemanager.h"
 #include "device_link/serial/zhexinputfilter.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/ztransmitdatawidget_p.h"
@@ -93,7 +94,7 @@ bool ZTransmitDataWidget::sendText(ZSerialPort* port, const QString& text, bool 
     QByteArray bytes;
     if (!encodeText(text, hex, &bytes)) {
         timedBox->setChecked(false);
-        QMessageBox::warning(parent, tr("Error"), hexRefusedMessage(text));
+        QMessageBox::warning(ZMessageManager::dialogParent(parent), tr("Error"), hexRefusedMessage(text));
         return false;
     }
     port->write(bytes);

@@ -6,6 +6,7 @@
 #include "ModelView/View/Container/basecontainer.h"
 #include "ModelView/View/Window/customtabwidget.h"
 #include "ModelView/View/viewlook.h"
+#include "common/zmessagemanager.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -123,7 +124,7 @@ bool SplitableWindow::tryCloseContainer(BaseContainer* container)
     if (item->isDefault() && !model->tryChangeCurrentDefaultContainer() && !item->resourceItems().isEmpty()) {
         const QString typeName = resourceTypeName(item->resourceType());
         QMessageBox::information(
-            this, tr("The container cannot be closed"),
+            ZMessageManager::dialogParent(this), tr("The container cannot be closed"),
             tr("It has already been the last container for %1, and %1 resources have been allocated").arg(typeName),
             QMessageBox::Ok);
         return false;

@@ -192,7 +192,17 @@ void ZSerialPort::handleAboutToClose()
 {
     scanTimer_->start(kScanIntervalMs);
     statisticsTimer_->stop();
+    clearRates();
     emit statusChanged(false);
+}
+
+void ZSerialPort::clearRates()
+{
+    // Nothing moves over a closed port; the totals stay.
+    receivedAtLastTick_ = receivedBytes_;
+    sentAtLastTick_ = sentBytes_;
+    receivedPerSecond_ = sentPerSecond_ = 0;
+    emit statisticsUpdated();
 }
 
 void ZSerialPort::handleErrorClosing(QSerialPort::SerialPortError error)

@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -202,6 +203,55 @@ private slots:
         QCOMPARE(f.containers(ResourceType::Data)->rowCount(), 1);
         QVERIFY(f.containerItem(ResourceType::Data)->isDefault());
         QCOMPARE(second->containers().size(), 2);
+    }
+
+    // A scheme with other foreground colours reaches every icon shown: the
+    // window's tool bar, the tabs and the containers' kind icons.
+    void iconsFollowTheColourScheme()
+    {
+        ZColorSchemeManager* schemes = ZColorSchemeManager::me;
+        schemes->copyColorScheme("PaperLike", "Ink");
+        QVector<QColor> colours = schemes->schemes().at(schemes->getSchemeIndex("Ink")).colors;
+        const QList<QColor> before = {colours.at(0), colours.at(2)};
+        const QList<QColor> after = {QColor("#aa0000"), QColor("#00aa00")};
+        colours[ZColorSchemeManager::kForegroundColorNormal] = after.at(0);
+        colours[ZColorSchemeManager::kForegroundColorHover] = after.at(1);
+        schemes->saveCustomizedSchemes("Ink", colours);
+
+        LayoutFixture f("Icons");
+        SplitableWindow* window = f.onlyWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // Which of the colours the picture holds.
+        const auto holds = [](const QImage& picture, const QList<QColor>& wanted) {
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (qAlpha(picture.pixel(x, y)) == 255 && wanted.contains(QColor(picture.pixel(x, y))))
+                        return true;
+            return false;
+        };
+        const auto pictures = [window] {
+            QList<QImage> list {window->toolBar()->grab().toImage()};
+            for (int i = 0; i < window->tabWidget()->tabBar()->count(); ++i)
+                list << window->tabWidget()->tabBar()->tabIcon(i).pixmap(26, 26).toImage();
+            for (BaseContainer* container : window->containers())
+                list << container->iconLabel()->pixmap(Qt::ReturnByValue).toImage();
+            return list;
+        };
+        QVERIFY(pictures().size() > 4);
+        for (const QImage& picture : pictures())
+            QVERIFY(holds(picture, before) && !holds(picture, after));
+
+        schemes->applyColorScheme("Ink");
+        QApplication::processEvents();
+        for (const QImage& picture : pictures())
+            QVERIFY(holds(picture, after) && !holds(picture, before));
+
+        schemes->applyColorScheme("PaperLike");
+        schemes->deleteColorScheme("Ink");
+        QApplication::processEvents();
+        for (const QImage& picture : pictures())
+            QVERIFY(holds(picture, before));
     }
 
     // Closing the only window: its closable containers are closed, then the

@@ -85,6 +85,10 @@ protected:
     QToolBar* toolBar_;
 
 private:
+    // Makes the kind icon's picture (default or normal look) and tells the
+    // window showing the container.
+    void updateIconPicture();
+
     QLabel* iconLabel_;
     QLabel* titleLabel_;
     VolatileCombobox* windowBox_;

@@ -10,6 +10,7 @@
 #include "common/widgets/plaintexteditwithfilemanager.h"
 #include "common/widgets/zcombobox.h"
 #include "common/widgets/zcomboboxeditable.h"
+#include "common/widgets/zfont.h"
 #include "common/widgets/ztoolbar.h"
 #include "common/zcolorschememanager.h"
 #include "common/zdownloadmanager.h"
@@ -31,6 +32,7 @@
 #include "virtualserialdevice.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QAction>
 #include <QInputDialog>
 #include <QLabel>
@@ -523,6 +525,38 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !decoder.frames().isEmpty(); }, 5000));
         QCOMPARE(decoder.frames(), QList<QByteArray> {frame});
         decoder.setIsUsingForRead(false);
+    }
+
+    // The port box of the tool bar shows a port path whole, and a very long
+    // one with both of its ends.
+    void thePortBoxShowsPortPaths()
+    {
+        MainWindow* window = start();
+        window->resize(1223, 756);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* mirror = qobject_cast<ZComboBox*>(window->toolBar()->widgetForAction(window->toolBar()->actions().at(2)));
+        QVERIFY(mirror);
+        ZUiSerialPortAssistant* terminal = ZUiSerialPortAssistant::me;
+        VirtualSerialDevice device;
+        const QString longPath = TestEnvironment::instance()->root()
+                                 + "/serial/by-id/usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0";
+        QVERIFY(QDir().mkpath(QFileInfo(longPath).path()));
+        QVERIFY(QFile::link(device.portPath(), longPath));
+        terminal->serialPortHandle()->addUnlistedPort(device.portPath());
+        terminal->serialPortHandle()->addUnlistedPort(longPath);
+        QTRY_VERIFY(terminal->cmbPortName()->findText(longPath) >= 0);
+
+        terminal->cmbPortName()->setCurrentText(device.portPath());
+        QTRY_COMPARE(mirror->shownText(), device.portPath());
+        terminal->cmbPortName()->setCurrentText(longPath);
+        QTRY_VERIFY(mirror->width() >= fontWidth(mirror->font(), 20));
+        const QString shown = mirror->shownText();
+        QVERIFY2(shown.contains(QChar(0x2026)) && shown.startsWith(longPath.left(5))
+                     && shown.endsWith("port0") && shown.size() >= 20,
+                 qPrintable(shown));
+        QVERIFY(window->toolBar()->width() <= window->width());
+        QVERIFY(QFile::remove(longPath));
     }
 
     void mirroredComboBoxesStayInStep()

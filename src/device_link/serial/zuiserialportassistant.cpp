@@ -4,6 +4,7 @@
 #include "common/widgets/separatorlines.h"
 #include "common/widgets/zcombobox.h"
 #include "common/widgets/zcomboboxeditable.h"
+#include "common/widgets/zfont.h"
 #include "common/widgets/zinputdialog.h"
 #include "common/zalgo.h"
 #include "common/ziconsmanager.h"
@@ -150,6 +151,10 @@ void ZUiSerialPortAssistant::buildWidgets()
     cmbPortName_ = new ZComboBox(central);
     cmbPortName_->setObjectName(QStringLiteral("portNameCombo"));
     cmbPortName_->setToolTip(tr("Right click to enter a port that is not listed"));
+    // Port names can be long paths: the box grows with the longest one up to
+    // about 28 characters; a longer one shows shortened in the middle.
+    cmbPortName_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cmbPortName_->setMaximumWidth(fontWidth(cmbPortName_->font(), kPortBoxCharacters));
     cmbPortName_->installEventFilter(this);
 
     cmbBaudRate_ = new ZComboBoxEditable(central);

@@ -53,9 +53,14 @@ QString ZComboBox::shownText() const
 
 QString ZComboBox::fittedText(const QStyleOptionComboBox& option) const
 {
+    // The style draws the text into the edit field and clips it there.
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    int room = field.width() - 2;
+    int room = field.width();
     if (!option.currentIcon.isNull())
         room -= option.iconSize.width() + 4;
+    // A text the box was sized for is kept whole (a pixel of its last
+    // glyph's bearing may be clipped).
+    if (option.fontMetrics.horizontalAdvance(option.currentText) <= room + 2)
+        return option.currentText;
     return option.fontMetrics.elidedText(option.currentText, Qt::ElideMiddle, qMax(0, room));
 }

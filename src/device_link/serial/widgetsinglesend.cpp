@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTextCodec>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,6 +44,10 @@ WidgetSingleSend::WidgetSingleSend(ZSerialPort* port, const Data& data, QWidget*
     periodBox_->setValue(data.period);
     detailsToggle_->setChecked(data.showDetails);
     new ZHexInputFilter(contentEdit_, [this] { return hexBox_->isChecked(); });
+    // A few lines high: several items fit the terminal's send area at its
+    // default size; a longer text scrolls.
+    contentEdit_->setMaximumHeight(contentEdit_->fontMetrics().lineSpacing() * kContentLines
+                                   + 2 * contentEdit_->frameWidth() + 2 * int(contentEdit_->document()->documentMargin()));
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);

@@ -16,6 +16,11 @@ void mirrorComboBox(ZComboBox* source, ZComboBox* mirror)
     QObject::connect(mirror, &ZComboBox::enableChanged, source, &QWidget::setEnabled);
     QObject::connect(source, &ZComboBox::enableChanged, mirror, &QWidget::setEnabled);
 
+    // It takes the room its source takes.
+    mirror->setSizeAdjustPolicy(source->sizeAdjustPolicy());
+    mirror->setMinimumContentsLength(source->minimumContentsLength());
+    mirror->setMaximumWidth(source->maximumWidth());
+
     mirror->setEnabled(source->isEnabled());
     mirror->setCurrentIndex(source->currentIndex());
 }

@@ -7,6 +7,7 @@
 #include "app/softwareinfo.h"
 #include "app/widgetcheckupdate.h"
 #include "common/hidedfeature.h"
+#include "common/widgets/zinputdialog.h"
 #include "common/widgets/zcombobox.h"
 #include "common/widgets/zcomboboxeditable.h"
 #include "common/widgets/ztoolbar.h"
@@ -36,7 +37,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -135,6 +135,7 @@ void MainWindow::initMessageManager()
     connect(this, &MainWindow::newMessageForStatusBar, this, &MainWindow::handleMessageForStatusBar);
     ZMessageManager::showOnMessageBox_ = [this](const QString& text) { emit newMessageForMessageBox(text); };
     ZMessageManager::showOnStatusBar_ = [this](const QString& text) { emit newMessageForStatusBar(text); };
+    ZMessageManager::mainWindow_ = this;
 }
 
 void MainWindow::handleMessageForStatusBar(QString message)
@@ -144,7 +145,7 @@ void MainWindow::handleMessageForStatusBar(QString message)
 
 void MainWindow::handleMessageForMessageBox(QString message)
 {
-    QMessageBox::warning(this, tr("Warning"), message, QMessageBox::Ok);
+    QMessageBox::warning(ZMessageManager::dialogParent(this), tr("Warning"), message, QMessageBox::Ok);
 }
 
 // ---------------------------------------------------------------- objects
@@ -203,7 +204,7 @@ void MainWindow::initMenuBar()
     connect(use3D, &QAction::triggered, this, [this](bool checked) {
         settings_.setValue(kIs3DEnabledKey, checked);
         if (hasCurrentModelView())
-            QMessageBox::information(this, tr("Settings changed"),
+            QMessageBox::information(ZMessageManager::dialogParent(this), tr("Settings changed"),
                                      tr("The settings will take effect after the software restarts"),
                                      QMessageBox::Ok);
     });
@@ -265,7 +266,7 @@ void MainWindow::initMenuBar()
 void MainWindow::enableFeatures()
 {
     bool ok = false;
-    const QString code = QInputDialog::getText(this, tr("Input code to unlock some features"), tr("Feature code"),
+    const QString code = ZInputDialog::getText(this, tr("Input code to unlock some features"), tr("Feature code"),
                                                QLineEdit::Normal, QString(), &ok);
     if (ok && !code.isEmpty())
         ZHidedFeaturesManager::instance()->handleFeatureKey(code);

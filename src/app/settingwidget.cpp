@@ -6,6 +6,7 @@
 #include "ModelView/View/modelviewmanagers.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
 
+#include <QKeyEvent>
 #include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -48,6 +49,15 @@ SettingWidget::SettingWidget(QWidget* parent)
     maximumMemoryBox_->setValue(settings_->value(kMaximumMemoryKey, kDefaultMaximumMemoryMb).toInt());
     emit maximumMemoryBox_->editingFinished();
     layout->addWidget(maximumMemoryBox_);
+}
+
+void SettingWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 int SettingWidget::refreshIntervalMs(int fps)

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QKeyEvent;
 class QSettings;
 class QSpinBox;
 
@@ -37,6 +38,11 @@ public:
     static constexpr int kMaximumFps = 120;
     static constexpr int kMinimumMemoryMb = 50;
     static constexpr int kMaximumMemoryMb = 10240;
+
+protected:
+    // Return and Enter end an edit in a box and stop here: in the menu they
+    // would otherwise go on to the menu and trigger one of its entries.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void handleDataFps();

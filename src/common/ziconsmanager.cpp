@@ -2,6 +2,7 @@
 
 #include "common/zlog.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +12,7 @@
 #include <QPixmap>
 #include <QSaveFile>
 #include <QUuid>
+#include <QWidget>
 
 ZIconsManager* ZIconsManager::me = nullptr;
 
@@ -240,11 +242,27 @@ QString ZIconsManager::setColorScheme(const QColor& normal, const QColor& disabl
     disabled_ = disabled;
     hover_ = hover;
     pressed_ = pressedOrChecked;
-    if (QFileInfo::exists(setFolder))
-        return setFolder;
-    QDir().mkpath(folder_);
-    writeIconSet(setFolder);
+    if (!QFileInfo::exists(setFolder)) {
+        QDir().mkpath(folder_);
+        writeIconSet(setFolder);
+    }
+    // Every icon handed out is drawn from the new set from now on.
+    generalSetIcons_.clear();
+    switchSetIcons_.clear();
+    refreshWindowIcons();
+    emit iconSetChanged();
     return setFolder;
+}
+
+void ZIconsManager::refreshWindowIcons()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->testAttribute(Qt::WA_SetWindowIcon))
+            window->setWindowIcon(window->windowIcon());
+    }
 }
 
 void ZIconsManager::generateIfNotExist(const QString& fileName)
@@ -278,7 +296,11 @@ QIcon ZIconsManager::icon(EIconGeneral::EIconGeneral id)
     if (cached != generalIcons_.constEnd())
         return cached.value();
     QIcon result;
-    addStates(result, fileName(id), QIcon::Off);
+    if (!fileName(id).isEmpty()) {
+        // Made now: a missing picture is written again on the first request.
+        currentSetIcon(ZSchemeIconEngine::Kind::General, id);
+        result = QIcon(new ZSchemeIconEngine(ZSchemeIconEngine::Kind::General, id));
+    }
     generalIcons_.insert(id, result);
     return result;
 }
@@ -289,9 +311,29 @@ QIcon ZIconsManager::icon(EIconSwitch::EIconSwitch id)
     if (cached != switchIcons_.constEnd())
         return cached.value();
     QIcon result;
-    addStates(result, offFileName(id), QIcon::Off);
-    addStates(result, onFileName(id), QIcon::On);
+    if (!offFileName(id).isEmpty()) {
+        currentSetIcon(ZSchemeIconEngine::Kind::Switch, id);
+        result = QIcon(new ZSchemeIconEngine(ZSchemeIconEngine::Kind::Switch, id));
+    }
     switchIcons_.insert(id, result);
+    return result;
+}
+
+QIcon ZIconsManager::currentSetIcon(ZSchemeIconEngine::Kind kind, int id)
+{
+    QHash<int, QIcon>& cache = kind == ZSchemeIconEngine::Kind::General ? generalSetIcons_ : switchSetIcons_;
+    const auto cached = cache.constFind(id);
+    if (cached != cache.constEnd())
+        return cached.value();
+    QIcon result;
+    if (kind == ZSchemeIconEngine::Kind::General) {
+        addStates(result, fileName(static_cast<EIconGeneral::EIconGeneral>(id)), QIcon::Off);
+    } else {
+        const auto switchId = static_cast<EIconSwitch::EIconSwitch>(id);
+        addStates(result, offFileName(switchId), QIcon::Off);
+        addStates(result, onFileName(switchId), QIcon::On);
+    }
+    cache.insert(id, result);
     return result;
 }
 

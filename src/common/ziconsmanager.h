@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include "common/zschemeiconengine.h"
+
 // Recoloured icons: the drawing's shape is kept, its colour comes from the
 // current colour scheme.
 namespace EIconGeneral {
@@ -60,9 +62,15 @@ public:
     QString setColorScheme(const QColor& normal, const QColor& disabled, const QColor& hover,
                            const QColor& pressedOrChecked);
 
+    // Recoloured icons follow the colour scheme: they are drawn from the
+    // icon set that is current when they are drawn, also after another
+    // scheme was applied.
     QIcon icon(EIconGeneral::EIconGeneral id);
     QIcon icon(EIconSwitch::EIconSwitch id);
     QIcon icon(EIconOriginal::EIconOriginal id);
+
+    // The pictures of a recoloured icon in the current icon set.
+    QIcon currentSetIcon(ZSchemeIconEngine::Kind kind, int id);
 
     // The icon of the current scheme, or an empty icon while there is no
     // manager (tests and tools that run without the look).
@@ -88,6 +96,11 @@ public:
 
     QString generalIconFolder() const { return generalIconFolder_; }
 
+signals:
+    // Other colours are current: what keeps pictures made from the icons
+    // makes them again.
+    void iconSetChanged();
+
 private:
     explicit ZIconsManager(const QString& folder, QObject* parent);
     QColor stateColor(ColorState state) const;
@@ -95,6 +108,9 @@ private:
                      bool markerLast) const;
     bool writeIconSet(const QString& setFolder) const;
     void addStates(QIcon& icon, const QString& fileName, QIcon::State state);
+    // Window icons are handed to the window system once: they are given
+    // again so that title bars show the new colours too.
+    static void refreshWindowIcons();
 
     QColor normal_ = Qt::transparent;
     QColor disabled_ = Qt::transparent;
@@ -104,5 +120,8 @@ private:
     QString generalIconFolder_;
     QHash<int, QIcon> generalIcons_;
     QHash<int, QIcon> switchIcons_;
+    // The pictures behind the icons above, of the current icon set.
+    QHash<int, QIcon> generalSetIcons_;
+    QHash<int, QIcon> switchSetIcons_;
     QHash<int, QIcon> originalIcons_;
 };

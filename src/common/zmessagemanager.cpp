@@ -2,8 +2,11 @@
 
 #include "common/zlog.h"
 
+#include <QWidget>
+
 ZMessageManager::Hook ZMessageManager::showOnMessageBox_;
 ZMessageManager::Hook ZMessageManager::showOnStatusBar_;
+QPointer<QWidget> ZMessageManager::mainWindow_;
 
 void ZMessageManager::showMessageBox(const QString& text)
 {
@@ -19,4 +22,16 @@ void ZMessageManager::showStatus(const QString& text)
         showOnStatusBar_(text);
     else
         zInfo().noquote() << text;
+}
+
+QWidget* ZMessageManager::dialogParent(QWidget* widget)
+{
+    const auto shown = [](const QWidget* candidate) {
+        return candidate && candidate->window()->isVisible() && !candidate->window()->isMinimized();
+    };
+    if (shown(widget))
+        return widget;
+    if (shown(mainWindow_))
+        return mainWindow_;
+    return nullptr;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+
+class QWidget;
 
 // The program-wide channel for messages meant for the user. The main window
 // fills both hooks; they may be called from any thread.
@@ -21,4 +24,13 @@ public:
     // line, in the log.
     static void showMessageBox(const QString& text);
     static void showStatus(const QString& text);
+
+    // The window over which dialogs are centred when the widget that asks
+    // for one is not shown (the main window registers itself).
+    static QPointer<QWidget> mainWindow_;
+    // The parent for a dialog that the widget asks for: the widget when its
+    // window is shown, else the main window when that is shown, else none
+    // (the dialog is then centred on the screen). A dialog never sits over a
+    // hidden window, which the user cannot see.
+    static QWidget* dialogParent(QWidget* widget);
 };

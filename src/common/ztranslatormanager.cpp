@@ -1,5 +1,7 @@
 #include "common/ztranslatormanager.h"
 
+#include "common/zmessagemanager.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QLocale>
@@ -102,7 +104,7 @@ QString ZTranslatorManager::pickLanguageName(const QStringList& names)
 void ZTranslatorManager::switchLanguage(const QString& language)
 {
     settings_->setValue(kLanguageKey, language);
-    QMessageBox::information(nullptr, tr("Information"), tr("Effective after restart"), QMessageBox::Ok);
+    QMessageBox::information(ZMessageManager::dialogParent(nullptr), tr("Information"), tr("Effective after restart"), QMessageBox::Ok);
     // Windows made from now on use the new language; an installed translator
     // also tells every widget through a LanguageChange event.
     translator_->load(languages().value(language));

@@ -1,14 +1,15 @@
 #include "common/zuicolorschememanager.h"
 
+#include "common/widgets/zcolorlabel.h"
+#include "common/widgets/zinputdialog.h"
 #include "common/zcolorschememanager.h"
 #include "common/ziconsmanager.h"
-#include "common/widgets/zcolorlabel.h"
 #include "common/zlog.h"
+#include "common/zmessagemanager.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -100,7 +101,7 @@ void ZUiColorSchemeManager::showScheme(int position)
 {
     if (modified_ && position != shownPosition_) {
         const auto answer = QMessageBox::question(
-            this, tr("Color Scheme Changed"),
+            ZMessageManager::dialogParent(this), tr("Color Scheme Changed"),
             tr("The color scheme %1 was modified,do you want to save the changes?")
                 .arg(schemeList_->itemText(shownPosition_)),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
@@ -152,12 +153,12 @@ void ZUiColorSchemeManager::copyCurrent()
         return;
     const QString source = schemeList_->currentText();
     bool ok = false;
-    const QString name = QInputDialog::getText(this, tr("Copy color scheme"), tr("New color scheme name:"),
+    const QString name = ZInputDialog::getText(this, tr("Copy color scheme"), tr("New color scheme name:"),
                                                QLineEdit::Normal, source + QStringLiteral("(copy)"), &ok);
     if (!ok || name.isEmpty())
         return;
     if (!ZColorSchemeManager::isStorableSchemeName(name)) {
-        QMessageBox::warning(this, tr("Copy color scheme"),
+        QMessageBox::warning(ZMessageManager::dialogParent(this), tr("Copy color scheme"),
                              tr("The name %1 cannot be used for a color scheme: it cannot be stored "
                                 "and read back under the same name (for example because of \"/\" or \"\\\").")
                                  .arg(name));

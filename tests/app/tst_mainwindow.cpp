@@ -10,6 +10,7 @@
 #include "common/widgets/plaintexteditwithfilemanager.h"
 #include "common/widgets/zcombobox.h"
 #include "common/widgets/zcomboboxeditable.h"
+#include "common/widgets/zfont.h"
 #include "common/widgets/ztoolbar.h"
 #include "common/zcolorschememanager.h"
 #include "common/zdownloadmanager.h"
@@ -38,13 +39,17 @@
 #include "virtualserialdevice.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QAction>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QSerialPort>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextEdit>
@@ -219,6 +224,44 @@ private slots:
         QCOMPARE(window->settingWidget()->chartRefreshFps(), 60);
     }
 
+    // Return in a number box of the open menu finishes that edit only: it
+    // neither triggers nor marks another menu entry.
+    void returnInTheMenuSettingsEditsOnlyTheBox()
+    {
+        MainWindow* window = start();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QAction* use3D = menuAction(window, "Use 3D");
+        QSignalSpy triggered(use3D, &QAction::triggered);
+        QMenu* menu = window->mainMenu();
+        menu->popup(window->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        SettingWidget* page = window->settingWidget();
+        const struct
+        {
+            QSpinBox* box;
+            QString key;
+            int typed;
+        } edits[] = {{page->dataFpsBox(), "DataRefreshFPS", 25},
+                     {page->chartFpsBox(), "ChartRefreshFPS", 60},
+                     {page->maximumMemoryBox(), "MaximumMemory", 300},
+                     {page->dataFpsBox(), "DataRefreshFPS", 40}};
+        for (const auto& edit : edits) {
+            edit.box->setFocus();
+            edit.box->selectAll();
+            QTest::keyClicks(edit.box, QString::number(edit.typed));
+            QTest::keyClick(edit.box, Qt::Key_Return);
+            QTest::keyClick(edit.box, Qt::Key_Enter);
+            QCOMPARE(QSettings().value(edit.key).toInt(), edit.typed);
+            QVERIFY(menu->isVisible());
+            QVERIFY(!menu->activeAction() || menu->activeAction() != use3D);
+        }
+        QCOMPARE(triggered.count(), 0);
+        QVERIFY(use3D->isChecked());
+        QVERIFY(!QSettings().contains("Is3DEnabled"));
+        menu->hide();
+    }
+
     void initialSize_data()
     {
         QTest::addColumn<QSize>("available");
@@ -307,6 +350,69 @@ private slots:
         QCOMPARE(box.title(), QString("Warning"));
         QCOMPARE(text, QString("firmware file missing"));
         Q_UNUSED(window);
+    }
+
+    // A box asked for by the hidden serial terminal (the port is opened from
+    // the main tool bar) is centred over the main window; so is a box with
+    // no parent of its own. The input dialog shows its whole title.
+    void dialogsStandOverTheShownMainWindow()
+    {
+        MainWindow* window = start();
+        // inside the offscreen screen, away from the terminal's place
+        window->resize(560, 420);
+        window->move(220, 160);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        ZUiSerialPortAssistant* terminal = ZUiSerialPortAssistant::me;
+        QVERIFY(!terminal->isVisible());
+        terminal->move(0, 0);
+
+        VirtualSerialDevice device;
+        QSerialPort other;
+        other.setPortName(device.portPath());
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        terminal->serialPortHandle()->addUnlistedPort(device.portPath());
+        QTRY_VERIFY(terminal->cmbPortName()->findText(device.portPath()) >= 0);
+        terminal->cmbPortName()->setCurrentText(device.portPath());
+
+        const auto centredOverWindow = [window](QWidget* dialog) {
+            const QPoint centre = dialog->frameGeometry().center();
+            const QPoint middle = window->frameGeometry().center();
+            return dialog->parentWidget() == window && (centre - middle).manhattanLength() < 40;
+        };
+        bool overWindow = false;
+        DialogAnswerer<QMessageBox> busy([&](QMessageBox* box) {
+            overWindow = centredOverWindow(box);
+            box->button(QMessageBox::Ok)->click();
+        });
+        terminal->actionConnect()->trigger(); // the tool bar's connect button
+        QCOMPARE(busy.seen(), 1);
+        QVERIFY(overWindow);
+
+        overWindow = false;
+        DialogAnswerer<QMessageBox> language([&](QMessageBox* box) {
+            overWindow = centredOverWindow(box);
+            box->accept();
+        });
+        for (QAction* action : ZTranslatorManager::me->menu()->actions()) {
+            if (action->text() == ZTranslatorManager::me->startupLanguage())
+                action->trigger();
+        }
+        QCOMPARE(language.seen(), 1);
+        QVERIFY(overWindow);
+
+        int width = 0;
+        DialogAnswerer<QInputDialog> code([&](QInputDialog* dialog) {
+            overWindow = centredOverWindow(dialog);
+            width = dialog->width();
+            dialog->reject();
+        });
+        menuAction(window, "Enable Features")->trigger();
+        QCOMPARE(code.title(), QString("Input code to unlock some features"));
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        QVERIFY2(width > QFontMetrics(titleFont).horizontalAdvance(code.title()) + 100, qPrintable(QString::number(width)));
+        QVERIFY(overWindow);
     }
 
     void firstShowRunsTheSilentCheckOnce()
@@ -452,6 +558,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ModelViewManagers::me->currentName(), QString("NMEA0183"), 5000);
         QCOMPARE(QSettings().value("RecognizedBaudrate").toInt(), 460800);
         parameter->nodeConnectedDirectly_ = false;
+    }
+
+    // The port box of the tool bar shows a port path whole, and a very long
+    // one with both of its ends.
+    void thePortBoxShowsPortPaths()
+    {
+        MainWindow* window = start();
+        window->resize(1223, 756);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* mirror = qobject_cast<ZComboBox*>(window->toolBar()->widgetForAction(window->toolBar()->actions().at(2)));
+        QVERIFY(mirror);
+        ZUiSerialPortAssistant* terminal = ZUiSerialPortAssistant::me;
+        VirtualSerialDevice device;
+        const QString longPath = TestEnvironment::instance()->root()
+                                 + "/serial/by-id/usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0";
+        QVERIFY(QDir().mkpath(QFileInfo(longPath).path()));
+        QVERIFY(QFile::link(device.portPath(), longPath));
+        terminal->serialPortHandle()->addUnlistedPort(device.portPath());
+        terminal->serialPortHandle()->addUnlistedPort(longPath);
+        QTRY_VERIFY(terminal->cmbPortName()->findText(longPath) >= 0);
+
+        terminal->cmbPortName()->setCurrentText(device.portPath());
+        QTRY_COMPARE(mirror->shownText(), device.portPath());
+        terminal->cmbPortName()->setCurrentText(longPath);
+        QTRY_VERIFY(mirror->width() >= fontWidth(mirror->font(), 20));
+        const QString shown = mirror->shownText();
+        QVERIFY2(shown.contains(QChar(0x2026)) && shown.startsWith(longPath.left(5))
+                     && shown.endsWith("port0") && shown.size() >= 20,
+                 qPrintable(shown));
+        QVERIFY(window->toolBar()->width() <= window->width());
+        QVERIFY(QFile::remove(longPath));
     }
 
     void mirroredComboBoxesStayInStep()

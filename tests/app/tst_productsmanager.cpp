@@ -263,6 +263,35 @@ private slots:
         QCOMPARE(QSettings().value("RecognizedBaudrate").toInt(), 0);
         QVERIFY(!ProtocolSystem::me->isUsingForRead());
     }
+
+    // Runs last: the device goes. Nothing is shown as if it were still
+    // there: neither the recognised device nor a byte rate.
+    void unplugShowsNoDevice()
+    {
+        WidgetSystemInfo* widget = WidgetSystemInfo::me;
+        QVERIFY(rig_->port()->isOpen());
+        rig_->reply = [](const QByteArray&, int rate) {
+            return rate == 115200 ? RecognitionRig::answer(0, 5, 115200) : QByteArray();
+        };
+        QVERIFY(widget->recognizeDevice());
+        rig_->reply = nullptr;
+        QVERIFY(!widget->infoBox()->isHidden());
+        auto* rate = rig_->terminal()->findChild<QLabel*>("receivedPerSecondLabel");
+        QVERIFY(rate);
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->send(QByteArray(64, 'x')) && rate->text().toInt() > 0, 5000);
+
+        rig_->unplug();
+        QTRY_VERIFY(!rig_->port()->isOpen());
+        QVERIFY(widget->infoBox()->isHidden());
+        QVERIFY(widget->failureLabel()->isHidden());
+        QVERIFY(!widget->actionRecognize()->isEnabled());
+        QCOMPARE(rig_->port()->receivedPerSecond(), quint64(0));
+        QCOMPARE(rig_->port()->sentPerSecond(), quint64(0));
+        QCOMPARE(rate->text(), QString("0"));
+        QCOMPARE(rig_->terminal()->findChild<QLabel*>("sentPerSecondLabel")->text(), QString("0"));
+        // the totals stay
+        QVERIFY(rig_->terminal()->findChild<QLabel*>("receivedBytesLabel")->text().toInt() > 0);
+    }
 };
 
 ZTEST_MAIN(TestProductsManager)

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -255,7 +256,9 @@ private slots:
         QCOMPARE(fileCount(general), 483);
     }
 
-    void iconsKeepTheColoursOfTheSetTheyCameFrom()
+    // Icons handed out before a change of scheme follow it, on a shown tool
+    // button too; re-applying the same colours changes nothing.
+    void iconsFollowTheAppliedScheme()
     {
         auto* manager = freshManager();
         writeText(userFile(), "[Ink]\ncolors\\foreground_color_normal=#aa0000\n"
@@ -266,16 +269,43 @@ private slots:
         manager = ZColorSchemeManager::createInstance(folder_->path(), nullptr);
         manager->applyColorScheme("PaperLike");
         const QIcon before = ZIconsManager::me->icon(EIconGeneral::kPause);
+        QToolButton button;
+        button.setIconSize(QSize(24, 24));
+        button.setIcon(before);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        const auto shows = [&button](const QColor& colour) {
+            const QImage picture = button.grab().toImage();
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (QColor(picture.pixel(x, y)) == colour)
+                        return true;
+            return false;
+        };
+        QVERIFY(shows(QColor("#232323")));
+        QSignalSpy changed(ZIconsManager::me, &ZIconsManager::iconSetChanged);
+
         manager->applyColorScheme("Ink");
         QCOMPARE(manager->getCurrentScheme(), QString("Ink"));
+        QCOMPARE(changed.count(), 1);
         QVERIFY(QFileInfo(setFolder("#aa0000,#bcbcbc,#1c9dff,#0078d7")).isDir());
+        QCOMPARE(QColor(before.pixmap(24).toImage().pixel(8, 12)), QColor("#aa0000"));
         QCOMPARE(QColor(ZIconsManager::me->icon(EIconGeneral::kPause).pixmap(24).toImage().pixel(8, 12)),
-                 QColor("#232323"));
-        QCOMPARE(QColor(before.pixmap(24).toImage().pixel(8, 12)), QColor("#232323"));
-        QCOMPARE(QColor(ZIconsManager::me->icon(EIconGeneral::kPlay).pixmap(24).toImage().pixel(12, 12)),
                  QColor("#aa0000"));
+        QCOMPARE(QColor(before.pixmap(24, QIcon::Disabled).toImage().pixel(8, 12)), QColor("#bcbcbc"));
+        QTRY_VERIFY(shows(QColor("#aa0000")));
+        QVERIFY(!shows(QColor("#232323")));
+        const QIcon toggle = ZIconsManager::me->icon(EIconSwitch::kSwitch);
+        QCOMPARE(QColor(toggle.pixmap(24, QIcon::Normal, QIcon::On).toImage().pixel(5, 12)), QColor("#aa0000"));
         // Roles the group does not name are red.
         QCOMPARE(manager->color(ZColorSchemeManager::kBackgroundColorNormal), QColor(Qt::red));
+
+        manager->applyColorScheme("Ink");
+        QCOMPARE(changed.count(), 1);
+        manager->applyColorScheme("PaperLike");
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(QColor(before.pixmap(24).toImage().pixel(8, 12)), QColor("#232323"));
+        QCOMPARE(QColor(toggle.pixmap(24, QIcon::Normal, QIcon::On).toImage().pixel(5, 12)), QColor("#232323"));
     }
 
     void schemeFilesAreReadToleratingFaults()

@@ -3,8 +3,11 @@
 #include "common/widgets/zbuttontexteditable.h"
 #include "common/widgets/zcombobox.h"
 #include "common/widgets/zcomboboxeditable.h"
+#include "common/zcolorschememanager.h"
+#include "common/zpathlocal.h"
 #include "testenvironment.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -104,8 +107,69 @@ private slots:
         QCOMPARE(box.valueEditor()->text(), shown);
         QTest::keyClick(box.valueEditor(), Qt::Key_Return);
         QVERIFY(!box.allItemStrings().contains(typed));
-        if (shown == "0" || shown == "9999999999")
-            QVERIFY(box.valueEditor()->isVisible()); // not acceptable: still open
+        QVERIFY(!box.valueEditor()->isVisible());
+    }
+
+    // A value the box cannot take (0, beyond the largest int) closes the
+    // editor without a change, on Enter as on leaving it; Escape closes it
+    // too. The list opens again afterwards.
+    void aRefusedValueLeavesTheBoxUsable()
+    {
+        ZComboBoxEditable box;
+        box.addItems({"9600", "115200"});
+        box.setCurrentIndex(1);
+        box.resize(120, 24);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QLineEdit* editor = box.valueEditor();
+        const auto open = [&] {
+            QTest::mouseClick(&box, Qt::RightButton);
+            QVERIFY(editor->isVisible());
+            editor->clear();
+        };
+        open();
+        QTest::keyClicks(editor, "0");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!editor->isVisible());
+        open();
+        QTest::keyClicks(editor, "0");
+        editor->clearFocus();
+        QVERIFY(!editor->isVisible());
+        open();
+        QTest::keyClicks(editor, "57600");
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(box.allItemStrings(), QStringList({"9600", "115200"}));
+        QCOMPARE(box.currentIndex(), 1);
+
+        QTest::mouseClick(&box, Qt::LeftButton);
+        QTRY_VERIFY(box.view()->isVisible());
+        box.hidePopup();
+    }
+
+    // The open editor hides the value under it: its background is opaque
+    // under the application's style sheet.
+    void theValueEditorCoversTheValue()
+    {
+        ZPathLocal::init();
+        ZColorSchemeManager::createInstance(ZPathLocal::kColorScheme, this)->applyColorScheme(QString());
+        ZComboBoxEditable box;
+        box.addItems({"9600", "1000000"});
+        box.setCurrentIndex(1);
+        box.resize(160, 28);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::mouseClick(&box, Qt::RightButton);
+        box.valueEditor()->clear();
+        const QImage picture = box.grab().toImage();
+        const QColor ground = ZColorSchemeManager::me->color(ZColorSchemeManager::kBackgroundColorInputarea);
+        // Beside the cursor and inside the frame, only the editor's ground.
+        for (int y = 4; y < picture.height() - 4; ++y)
+            for (int x = 14; x < picture.width() - 4; ++x)
+                QVERIFY2(QColor(picture.pixel(x, y)) == ground,
+                         qPrintable(QString("%1,%2 is %3").arg(x).arg(y).arg(QColor(picture.pixel(x, y)).name())));
+        qApp->setStyleSheet(QString());
+        delete ZColorSchemeManager::me;
     }
 
     void buttonIsRenamedInPlace()
@@ -140,6 +204,24 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Enter);
         QCOMPARE(renamed.count(), 2);
         QCOMPARE(renamed.at(1).at(0).toString(), QString("Reset node"));
+
+        // A button that does not click is still renamed.
+        const QImage clickable = button.grab().toImage();
+        button.setClickEnabled(false);
+        QVERIFY(button.grab().toImage() != clickable); // drawn as disabled
+        QTest::mouseClick(&button, Qt::LeftButton);
+        button.setFocus();
+        QTest::keyClick(&button, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 1);
+        QTest::mouseClick(&button, Qt::RightButton);
+        QVERIFY(editor->isVisible() && editor->isEnabled());
+        QTest::keyClicks(editor, "Ping");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(button.text(), QString("Ping"));
+        QCOMPARE(renamed.count(), 3);
+        button.setClickEnabled(true);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 2);
     }
 };
 

@@ -32,6 +32,8 @@ public:
 
     // Bytes from the device to the program.
     bool send(const QByteArray& bytes) { return device_.write(bytes); }
+    // Pulls the device's plug; it does not come back.
+    void unplug() { device_.unplug(); }
 
     // The device's answer to a command sent at a rate.
     std::function<QByteArray(const QByteArray& command, int rate)> reply;

@@ -30,6 +30,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
@@ -229,7 +230,7 @@ private slots:
         QVERIFY(device.waitForReceived(8));
         terminal_->changeStatus(false);
         QVERIFY(!timed->isChecked());
-        QVERIFY(!send->isEnabled());
+        QVERIFY(!static_cast<ZButtonTextEditable*>(send)->isClickEnabled());
         device.waitForReceived(1 << 20, 50);
         const QByteArray repeated = device.takeReceived();
         QVERIFY(repeated.size() >= 8);
@@ -319,8 +320,6 @@ private slots:
 
     void keepsSettings()
     {
-        // Send items take their names only while the port is open: the name
-        // button is disabled otherwise.
         auto* device = new VirtualSerialDevice(this);
         QVERIFY(openOn(*device));
         auto* multi = child<WidgetMultiSend>(terminal_, "multiSendPanel");
@@ -388,6 +387,66 @@ private slots:
         QCOMPARE(port_->stopBits(), QSerialPort::TwoStop);
         QCOMPARE(port_->parity(), QSerialPort::EvenParity);
         QCOMPARE(port_->flowControl(), QSerialPort::SoftwareControl);
+    }
+
+    // While the port is closed the send buttons do not send, but items are
+    // named and edited as usual; once the port opens they send.
+    void sendItemsAreEditedWhileThePortIsClosed()
+    {
+        VirtualSerialDevice device;
+        QVERIFY(!port_->isOpen());
+        auto* multi = child<WidgetMultiSend>(terminal_, "multiSendPanel");
+        terminal_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(terminal_));
+        terminal_->findChild<QTabWidget*>()->setCurrentWidget(multi);
+
+        child<QPushButton>(multi, "addNewItemButton")->click();
+        QCOMPARE(multi->items().size(), 1);
+        WidgetSingleSend* item = multi->items().first();
+        auto* button = child<ZButtonTextEditable>(item, "nameButton");
+        QLineEdit* editor = button->nameEditor();
+        QTRY_VERIFY(editor->isVisible() && editor->hasFocus());
+        QVERIFY(editor->isEnabled());
+        QTest::keyClicks(editor, QStringLiteral("reset"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(item->name(), QStringLiteral("reset"));
+        QCOMPARE(button->text(), QStringLiteral("reset"));
+        auto* content = child<QPlainTextEdit>(item, "contentEdit");
+        QVERIFY(content->isEnabled());
+        content->setFocus();
+        QTest::keyClicks(content, QStringLiteral("a5 01"));
+        QCOMPARE(item->data().content, QStringLiteral("a5 01"));
+        rename(item, QStringLiteral("reset node"));
+        QCOMPARE(item->name(), QStringLiteral("reset node"));
+
+        // The single-send button is renamed the same way.
+        auto* panel = child<QWidget>(terminal_, "singleSendPanel");
+        auto* send = child<ZButtonTextEditable>(panel, "sendButton");
+        QTest::mouseClick(send, Qt::RightButton);
+        QVERIFY(send->nameEditor()->isEnabled());
+        send->nameEditor()->selectAll();
+        QTest::keyClicks(send->nameEditor(), QStringLiteral("Go"));
+        QTest::keyClick(send->nameEditor(), Qt::Key_Return);
+        QCOMPARE(send->text(), QStringLiteral("Go"));
+
+        // Clicks do not send while closed; the timed send stays off.
+        for (ZButtonTextEditable* sender : {button, send}) {
+            QVERIFY(!sender->isClickEnabled());
+            QSignalSpy clicked(sender, &QPushButton::clicked);
+            QTest::mouseClick(sender, Qt::LeftButton);
+            sender->setFocus();
+            QTest::keyClick(sender, Qt::Key_Space);
+            QCOMPARE(clicked.count(), 0);
+        }
+        QVERIFY(!child<QCheckBox>(item, "timedBox")->isEnabled());
+        QCOMPARE(port_->sentBytes(), quint64(0));
+
+        QVERIFY(openOn(device));
+        QVERIFY(button->isClickEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(device.waitForReceived(2));
+        QCOMPARE(device.takeReceived(), QByteArray::fromHex("a501"));
+        terminal_->hide();
     }
 
     void failedOpenShowsError_data()

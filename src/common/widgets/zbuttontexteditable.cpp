@@ -1,8 +1,18 @@
 #include "common/widgets/zbuttontexteditable.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace {
+bool isClickKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Space || event->key() == Qt::Key_Select;
+}
+} // namespace
 
 ZButtonTextEditable::ZButtonTextEditable(const QString& text, QWidget* parent)
     : QPushButton(text, parent)
@@ -26,11 +36,68 @@ void ZButtonTextEditable::setEditEnabled()
     editor_->setFocus(Qt::OtherFocusReason);
 }
 
+void ZButtonTextEditable::setClickEnabled(bool enabled)
+{
+    if (enabled == clickEnabled_)
+        return;
+    clickEnabled_ = enabled;
+    if (!enabled)
+        setDown(false);
+    update();
+}
+
+void ZButtonTextEditable::mousePressEvent(QMouseEvent* event)
+{
+    if (!clickEnabled_ && event->button() == Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    QPushButton::mousePressEvent(event);
+}
+
 void ZButtonTextEditable::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton)
         setEditEnabled();
+    if (!clickEnabled_ && event->button() == Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     QAbstractButton::mouseReleaseEvent(event);
+}
+
+void ZButtonTextEditable::keyPressEvent(QKeyEvent* event)
+{
+    if (!clickEnabled_ && isClickKey(event)) {
+        event->ignore();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void ZButtonTextEditable::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!clickEnabled_ && isClickKey(event)) {
+        event->ignore();
+        return;
+    }
+    QPushButton::keyReleaseEvent(event);
+}
+
+void ZButtonTextEditable::paintEvent(QPaintEvent* event)
+{
+    if (clickEnabled_) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    // Drawn as a disabled button is drawn.
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.state &= ~(QStyle::State_Enabled | QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On
+                      | QStyle::State_HasFocus);
+    option.palette.setCurrentColorGroup(QPalette::Disabled);
+    painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 void ZButtonTextEditable::finishEditing()

@@ -15,14 +15,25 @@ public:
     void setEditEnabled();
     QLineEdit* nameEditor() const { return editor_; }
 
+    // Whether the button clicks (left button, Space). A button that does not
+    // click looks disabled but stays a live widget, so that its caption can
+    // still be edited: disabling it would disable its editor as well.
+    void setClickEnabled(bool enabled);
+    bool isClickEnabled() const { return clickEnabled_; }
+
 signals:
     void textEditFinished(QString text);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void finishEditing();
 
     QLineEdit* editor_;
+    bool clickEnabled_ = true;
 };

@@ -1,5 +1,6 @@
 #include "common/widgets/zcomboboxeditable.h"
 
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,10 +10,18 @@
 
 ZComboBoxEditable::ZComboBoxEditable(QWidget* parent)
     : ZComboBox(parent)
-    , editor_(new QLineEdit(this))
+    , editorFrame_(new QWidget(this))
+    , editor_(new QLineEdit(editorFrame_))
 {
+    // The editor sits in a frame of its own: a line edit placed straight in a
+    // combo box is styled as the combo box's own edit field, which the style
+    // sheet leaves without ground, so typed text would be written over the
+    // current value.
+    auto* frameLayout = new QHBoxLayout(editorFrame_);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(editor_);
     editor_->setValidator(new QIntValidator(1, std::numeric_limits<int>::max(), editor_));
-    editor_->hide();
+    editorFrame_->hide();
     setToolTip(tr("Right click to insert customized value"));
     connect(editor_, &QLineEdit::editingFinished, this, &ZComboBoxEditable::insertTypedValue);
     editor_->installEventFilter(this);
@@ -20,14 +29,25 @@ ZComboBoxEditable::ZComboBoxEditable(QWidget* parent)
 
 bool ZComboBoxEditable::eventFilter(QObject* watched, QEvent* event)
 {
-    // The validator holds back editingFinished for an empty text, which
-    // removes the current item; Enter and leaving the editor confirm it here.
-    if (watched == editor_ && editor_->text().isEmpty()) {
-        const bool enter = event->type() == QEvent::KeyPress
-                           && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return
-                               || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
-        if (enter || event->type() == QEvent::FocusOut)
+    if (watched != editor_ || editorFrame_->isHidden())
+        return ZComboBox::eventFilter(watched, event);
+    const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
+    if (key == Qt::Key_Escape) {
+        closeEditor();
+        return true;
+    }
+    // The validator holds back editingFinished for a text it does not accept,
+    // which would leave the editor open over the box for good. An empty text
+    // removes the current item; a value the box cannot take (0, beyond the
+    // largest int) is dropped. Enter and leaving the editor end both.
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if ((enter || event->type() == QEvent::FocusOut) && !editor_->hasAcceptableInput()) {
+        if (editor_->text().isEmpty())
             insertTypedValue();
+        else
+            closeEditor();
+        if (enter)
+            return true;
     }
     return ZComboBox::eventFilter(watched, event);
 }
@@ -35,9 +55,9 @@ bool ZComboBoxEditable::eventFilter(QObject* watched, QEvent* event)
 void ZComboBoxEditable::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        editor_->setGeometry(QRect(QPoint(0, 0), size()));
+        editorFrame_->setGeometry(QRect(QPoint(0, 0), size()));
         editor_->setText(currentText());
-        editor_->show();
+        editorFrame_->show();
         editor_->setFocus(Qt::OtherFocusReason);
     }
     QComboBox::mouseReleaseEvent(event);
@@ -48,10 +68,15 @@ void ZComboBoxEditable::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
+void ZComboBoxEditable::closeEditor()
+{
+    editorFrame_->hide();
+}
+
 void ZComboBoxEditable::insertTypedValue()
 {
     // editingFinished comes again when the hidden editor loses its focus.
-    if (editor_->isHidden())
+    if (editorFrame_->isHidden())
         return;
     const QString text = editor_->text();
     const int current = currentIndex();
@@ -70,5 +95,5 @@ void ZComboBoxEditable::insertTypedValue()
             setCurrentIndex(position);
         }
     }
-    editor_->hide();
+    closeEditor();
 }

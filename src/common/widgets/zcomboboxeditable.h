@@ -21,6 +21,8 @@ protected:
 
 private:
     void insertTypedValue();
+    void closeEditor();
 
+    QWidget* editorFrame_;
     QLineEdit* editor_;
 };

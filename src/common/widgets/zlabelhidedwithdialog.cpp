@@ -1,6 +1,6 @@
 #include "common/widgets/zlabelhidedwithdialog.h"
 
-#include <QInputDialog>
+#include "common/widgets/zinputdialog.h"
 
 ZLabelHidedWithDialog::ZLabelHidedWithDialog(const QString& title, const QString& text, int width,
                                              QWidget* parent)
@@ -20,7 +20,7 @@ void ZLabelHidedWithDialog::mouseDoubleClickEvent(QMouseEvent* event)
     }
     sinceFirst_.invalidate();
     bool ok = false;
-    const QString text = QInputDialog::getText(this, title_, QString(), QLineEdit::Normal, textInput_, &ok);
+    const QString text = ZInputDialog::getText(this, title_, QString(), QLineEdit::Normal, textInput_, &ok);
     if (!ok || text.isEmpty())
         return;
     textInput_ = text;

@@ -1,7 +1,7 @@
 #include "common/widgets/zpasswordlabel.h"
 
+#include "common/widgets/zinputdialog.h"
 #include <QDir>
-#include <QInputDialog>
 #include <QTimer>
 
 ZPasswordLabel::ZPasswordLabel(QWidget* parent)
@@ -26,7 +26,7 @@ void ZPasswordLabel::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     count_ = 0;
     bool ok = false;
-    const QString password = QInputDialog::getText(this, tr("Input"), tr("Password："), QLineEdit::Normal,
+    const QString password = ZInputDialog::getText(this, tr("Input"), tr("Password："), QLineEdit::Normal,
                                                    QDir::home().dirName(), &ok);
     if (ok)
         emit passwordInputed(password);

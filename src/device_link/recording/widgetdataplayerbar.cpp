@@ -210,7 +210,7 @@ void WidgetDataPlayerBar::finishRecording()
                         tr("The recording could not be saved as %1:\n%2\n\nIts data is kept: retry once the "
                            "problem is solved, or discard the recording.")
                             .arg(QDir::toNativeSeparators(recorder_->fileName()), recorder_->errorString()),
-                        QMessageBox::Retry | QMessageBox::Discard, window());
+                        QMessageBox::Retry | QMessageBox::Discard, ZMessageManager::dialogParent(window()));
         box.setDefaultButton(QMessageBox::Retry);
         if (box.exec() != QMessageBox::Retry) {
             recorder_->discardRecording();

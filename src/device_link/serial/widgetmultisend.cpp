@@ -16,18 +16,18 @@ WidgetMultiSend::WidgetMultiSend(ZSerialPort* port, QWidget* parent)
 {
     auto* addButton = new QPushButton(tr("Add New Item"), this);
     addButton->setObjectName(QStringLiteral("addNewItemButton"));
-    auto* scrollArea = new QScrollArea(this);
-    scrollArea->setWidgetResizable(true);
-    auto* content = new QWidget(scrollArea);
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setWidgetResizable(true);
+    auto* content = new QWidget(scrollArea_);
     flowLayout_ = new ZFlowLayout(content);
-    scrollArea->setWidget(content);
+    scrollArea_->setWidget(content);
 
     auto* row = new QHBoxLayout;
     row->addWidget(addButton);
     row->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addWidget(scrollArea, 1);
+    layout->addWidget(scrollArea_, 1);
 
     connect(addButton, &QPushButton::clicked, this, &WidgetMultiSend::addNewItem);
 
@@ -90,6 +90,10 @@ void WidgetMultiSend::appendItem(WidgetSingleSend* item)
     });
     items_.append(item);
     flowLayout_->addWidget(item);
+    // One item is always seen whole, however small the send area is made.
+    const QMargins margins = flowLayout_->contentsMargins();
+    const int height = item->sizeHint().height() + margins.top() + margins.bottom() + 2 * scrollArea_->frameWidth();
+    scrollArea_->setMinimumHeight(qMax(scrollArea_->minimumHeight(), height));
 }
 
 bool WidgetMultiSend::isNameTaken(const WidgetSingleSend* item, const QString& name) const

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 
+class QScrollArea;
 class ZFlowLayout;
 class ZSerialPort;
 class WidgetSingleSend;
@@ -28,4 +29,5 @@ private:
     ZSerialPort* port_;
     QList<WidgetSingleSend*> items_;
     ZFlowLayout* flowLayout_;
+    QScrollArea* scrollArea_ = nullptr;
 };

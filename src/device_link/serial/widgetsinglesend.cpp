@@ -1,6 +1,7 @@
 #include "device_link/serial/widgetsinglesend.h"
 
 #include "common/widgets/zbuttontexteditable.h"
+#include "common/zmessagemanager.h"
 #include "device_link/serial/zhexinputfilter.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/ztransmitdatawidget.h"
@@ -12,6 +13,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTextCodec>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,6 +44,10 @@ WidgetSingleSend::WidgetSingleSend(ZSerialPort* port, const Data& data, QWidget*
     periodBox_->setValue(data.period);
     detailsToggle_->setChecked(data.showDetails);
     new ZHexInputFilter(contentEdit_, [this] { return hexBox_->isChecked(); });
+    // A few lines high: several items fit the terminal's send area at its
+    // default size; a longer text scrolls.
+    contentEdit_->setMaximumHeight(contentEdit_->fontMetrics().lineSpacing() * kContentLines
+                                   + 2 * contentEdit_->frameWidth() + 2 * int(contentEdit_->document()->documentMargin()));
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -97,7 +103,7 @@ void WidgetSingleSend::handleNameEdited(const QString& text)
     // The settings group is named after the item: such a name would split
     // the group or share it with another item, and an item would be lost.
     nameButton_->setText(name_);
-    QMessageBox::warning(this, tr("Error"), refusal);
+    QMessageBox::warning(ZMessageManager::dialogParent(this), tr("Error"), refusal);
 }
 
 void WidgetSingleSend::setName(const QString& name)

@@ -51,6 +51,8 @@ public:
     void editName();
 
     static const QString kGroup; // "SerialPort/MultiSend"
+    // Text lines the content editor shows at once.
+    static constexpr int kContentLines = 3;
 
 signals:
     // The item got an empty name and leaves the panel.

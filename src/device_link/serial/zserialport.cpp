@@ -243,7 +243,17 @@ void ZSerialPort::handleAboutToClose()
     settleTimer_->start();
     scanTimer_->start(scanIntervalMs());
     statisticsTimer_->stop();
+    clearRates();
     emit statusChanged(false);
+}
+
+void ZSerialPort::clearRates()
+{
+    // Nothing moves over a closed port; the totals stay.
+    receivedAtLastTick_ = receivedBytes_;
+    sentAtLastTick_ = sentBytes_;
+    receivedPerSecond_ = sentPerSecond_ = 0;
+    emit statisticsUpdated();
 }
 
 void ZSerialPort::handleErrorClosing(QSerialPort::SerialPortError error)

@@ -83,6 +83,8 @@ signals:
 private:
     void handleReadyRead();
     void handleAboutToClose();
+    // The per-second rates drop to 0 when the port closes.
+    void clearRates();
     void handleErrorClosing(QSerialPort::SerialPortError error);
     void handleErrorLogging(QSerialPort::SerialPortError error);
     void handleDeviceFolderChanged();

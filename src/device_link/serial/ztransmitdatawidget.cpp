@@ -1,6 +1,8 @@
 #include "device_link/serial/ztransmitdatawidget.h"
 
+#include "common/widgets/zbuttontexteditable.h"
 #include "common/zalgo.h"
+#include "common/zmessagemanager.h"
 #include "device_link/serial/zhexinputfilter.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/ztransmitdatawidget_p.h"
@@ -76,21 +78,23 @@ void ZTransmitDataWidget::connectTimedSend(QCheckBox* timedBox, QSpinBox* period
     });
 }
 
-void ZTransmitDataWidget::applyPortStatus(bool isOpen, QWidget* sendButton, QCheckBox* timedBox)
+void ZTransmitDataWidget::applyPortStatus(bool isOpen, ZButtonTextEditable* sendButton, QCheckBox* timedBox)
 {
     if (!isOpen && timedBox->isCheckable())
         timedBox->setChecked(false);
-    sendButton->setEnabled(isOpen);
+    sendButton->setClickEnabled(isOpen);
     timedBox->setEnabled(isOpen);
 }
 
 bool ZTransmitDataWidget::sendText(ZSerialPort* port, const QString& text, bool hex, QCheckBox* timedBox,
                                    QWidget* parent)
 {
+    if (!port->isOpen())
+        return false;
     QByteArray bytes;
     if (!encodeText(text, hex, &bytes)) {
         timedBox->setChecked(false);
-        QMessageBox::warning(parent, tr("Error"), hexRefusedMessage(text));
+        QMessageBox::warning(ZMessageManager::dialogParent(parent), tr("Error"), hexRefusedMessage(text));
         return false;
     }
     port->write(bytes);

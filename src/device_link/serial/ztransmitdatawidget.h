@@ -8,6 +8,7 @@ class QCheckBox;
 class QSpinBox;
 class QTimer;
 class QToolButton;
+class ZButtonTextEditable;
 class ZSerialPort;
 class ZTransmitDataWidget_P;
 
@@ -42,9 +43,11 @@ public:
     // a changed period applies to a running timer when its editing finishes.
     static void connectTimedSend(QCheckBox* timedBox, QSpinBox* periodBox, QTimer* timer);
     // The port opened or closed: closing ends a timed send; sending works
-    // only while the port is open.
-    static void applyPortStatus(bool isOpen, QWidget* sendButton, QCheckBox* timedBox);
-    // Writes the text to the port as encodeText gives it. Text that hex mode
+    // only while the port is open. The send button stays editable: its
+    // caption can be changed while the port is closed.
+    static void applyPortStatus(bool isOpen, ZButtonTextEditable* sendButton, QCheckBox* timedBox);
+    // Writes the text to the port as encodeText gives it; nothing while the
+    // port is closed (false). Text that hex mode
     // refuses stops a timed send first (so that no tick comes while the box
     // is up) and is explained in a box over parent; false then.
     static bool sendText(ZSerialPort* port, const QString& text, bool hex, QCheckBox* timedBox, QWidget* parent);

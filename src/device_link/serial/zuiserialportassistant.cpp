@@ -4,9 +4,12 @@
 #include "common/widgets/separatorlines.h"
 #include "common/widgets/zcombobox.h"
 #include "common/widgets/zcomboboxeditable.h"
+#include "common/widgets/zfont.h"
+#include "common/widgets/zinputdialog.h"
 #include "common/zalgo.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
+#include "common/zmessagemanager.h"
 #include "device_link/serial/widgetmultisend.h"
 #include "device_link/serial/zhexinputfilter.h"
 #include "device_link/serial/zserialport.h"
@@ -17,7 +20,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -149,6 +151,10 @@ void ZUiSerialPortAssistant::buildWidgets()
     cmbPortName_ = new ZComboBox(central);
     cmbPortName_->setObjectName(QStringLiteral("portNameCombo"));
     cmbPortName_->setToolTip(tr("Right click to enter a port that is not listed"));
+    // Port names can be long paths: the box grows with the longest one up to
+    // about 28 characters; a longer one shows shortened in the middle.
+    cmbPortName_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cmbPortName_->setMaximumWidth(fontWidth(cmbPortName_->font(), kPortBoxCharacters));
     cmbPortName_->installEventFilter(this);
 
     cmbBaudRate_ = new ZComboBoxEditable(central);
@@ -338,7 +344,7 @@ bool ZUiSerialPortAssistant::changeStatus(bool open)
         // Opening at whatever rate the port had before would talk to the
         // device at a rate the user did not choose.
         zWarning() << "baud rate is no number:" << rateText;
-        QMessageBox::warning(this, tr("Error"),
+        QMessageBox::warning(ZMessageManager::dialogParent(this), tr("Error"),
                              tr("The baud rate \"%1\" is not a valid number. The serial port was not opened.")
                                  .arg(rateText));
         actionConnect_->setChecked(false);
@@ -355,7 +361,7 @@ bool ZUiSerialPortAssistant::changeStatus(bool open)
     const bool opened = port_->open(kOpenAttempts);
     if (!opened) {
         QMessageBox box(QMessageBox::Critical, tr("Error"),
-                        tr("Failed to open the serial port,                                                              please check whether the serial port driver                                                               is normal or whether the current serial port is occupied.Error code:") + port_->errorName(), QMessageBox::Ok, this);
+                        tr("Failed to open the serial port,                                                              please check whether the serial port driver                                                               is normal or whether the current serial port is occupied.Error code:") + port_->errorName(), QMessageBox::Ok, ZMessageManager::dialogParent(this));
         box.exec();
         actionConnect_->setChecked(false);
         switch_->setChecked(false);
@@ -456,7 +462,7 @@ bool ZUiSerialPortAssistant::eventFilter(QObject* watched, QEvent* event)
 void ZUiSerialPortAssistant::askUnlistedPort()
 {
     bool accepted = false;
-    const QString name = QInputDialog::getText(this, tr("Serial Port"),
+    const QString name = ZInputDialog::getText(this, tr("Serial Port"),
                                                tr("Name or path of a serial port that is not listed:"),
                                                QLineEdit::Normal, QString(), &accepted)
                              .trimmed();
@@ -468,5 +474,5 @@ void ZUiSerialPortAssistant::askUnlistedPort()
         cmbPortName_->setCurrentIndex(index);
         return;
     }
-    QMessageBox::warning(this, tr("Error"), tr("There is no serial port \"%1\".").arg(name));
+    QMessageBox::warning(ZMessageManager::dialogParent(this), tr("Error"), tr("There is no serial port \"%1\".").arg(name));
 }

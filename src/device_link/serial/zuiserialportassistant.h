@@ -54,6 +54,8 @@ public:
     void restoreBaudrate();
 
     static constexpr int kOpenAttempts = 30;
+    // The widest the port-name box grows, in characters.
+    static constexpr int kPortBoxCharacters = 28;
 
 public slots:
     void handleArrivedData(QByteArray data);

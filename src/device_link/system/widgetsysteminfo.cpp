@@ -80,6 +80,12 @@ void WidgetSystemInfo::handleConnectionStatusChanged(bool isOpen)
     // The scan gives the action back itself when it ends.
     if (!recognizing_)
         actionRecognize_->setEnabled(isOpen);
+    // With the port closed (or the device unplugged) no device is connected:
+    // the last result is no longer shown as if it were.
+    if (!isOpen) {
+        infoBox_->hide();
+        failureLabel_->hide();
+    }
 }
 
 QList<int> WidgetSystemInfo::baudratesToTry(int savedBaudrate)

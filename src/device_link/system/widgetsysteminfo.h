@@ -55,7 +55,8 @@ public:
     // Product::kBaudrates, then all of them in order.
     static QList<int> baudratesToTry(int savedBaudrate);
 
-    // Enables the recognize action while the port is open.
+    // Enables the recognize action while the port is open; a closed port
+    // also takes the last result off the row.
     void handleConnectionStatusChanged(bool isOpen) override;
 
     static const QString kRecognizedBaudrateKey; // "RecognizedBaudrate"

@@ -376,6 +376,15 @@ private slots:
         QCOMPARE(container->seriesPanel()->minimumWidth(), dragged);
         QCOMPARE(container->seriesPanel()->maximumWidth(), dragged);
 
+        // In a narrow window the chart keeps half the room; the stored width
+        // comes back with the room.
+        container->resize(420, 400);
+        QTRY_VERIFY(container->seriesPanel()->width() <= 210);
+        QTRY_VERIFY(container->splitter()->widget(1)->width() >= 190);
+        QCOMPARE(item->data(ChartContainerItem::SeriesWidgetWidthColumn, Qt::DisplayRole).toInt(), dragged);
+        container->resize(900, 400);
+        QTRY_COMPARE(container->seriesPanel()->width(), dragged);
+
         // Select all: every resource hidden, then every one shown.
         auto* one = fixture.resourceItem<LineResourceItem>(ResourceType::Line, "P", "1");
         auto* two = fixture.resourceItem<LineResourceItem>(ResourceType::Line, "P", "2");

@@ -9,6 +9,7 @@
 #include "ModelView/View/Container/volatilecombobox.h"
 #include "ModelView/View/Resource/baseresource.h"
 #include "ModelView/View/Resource/datawidgetbase.h"
+#include "common/widgets/ztabbar.h"
 #include "common/zcolorschememanager.h"
 #include "dialoganswerer.h"
 #include "layoutfixture.h"
@@ -25,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -202,6 +204,109 @@ private slots:
         QCOMPARE(f.containers(ResourceType::Data)->rowCount(), 1);
         QVERIFY(f.containerItem(ResourceType::Data)->isDefault());
         QCOMPARE(second->containers().size(), 2);
+    }
+
+    // A window as wide as half the main window at its default size, or
+    // narrower, keeps a usable tab row: nothing overlaps, every tool button
+    // stays in reach, the tabs shorten their texts before they scroll, and
+    // the window's name stays whole while the tabs fit beside it.
+    void aNarrowWindowKeepsItsTabRow_data()
+    {
+        QTest::addColumn<int>("width"); // 0: the narrowest the window gets
+        QTest::newRow("half the default main window") << 611;
+        QTest::newRow("a third of it") << 420;
+        QTest::newRow("narrowest") << 0;
+    }
+    void aNarrowWindowKeepsItsTabRow()
+    {
+        QFETCH(int, width);
+        LayoutFixture f("Narrow");
+        SplitableWindow* window = f.onlyWindow();
+        window->newContainerMenu()->actions().at(1)->trigger(); // "Line"
+        window->newContainerMenu()->actions().at(1)->trigger();
+        auto* bar = qobject_cast<ZTabBar*>(window->tabWidget()->tabBar());
+        QVERIFY(bar);
+        QCOMPARE(bar->count(), 5);
+        if (width == 0)
+            width = window->minimumSizeHint().width();
+        f.view()->resize(width, 500);
+        QTRY_COMPARE(window->width(), width);
+        QApplication::processEvents();
+
+        const QRect tabs = bar->geometry();
+        const QRect name = window->nameLabel()->geometry();
+        const QRect tools = window->toolBar()->geometry();
+        QCOMPARE(window->nameLabel()->parentWidget(), bar->parentWidget());
+        QVERIFY2(!tabs.intersects(name) && !name.intersects(tools) && !tabs.intersects(tools),
+                 qPrintable(QString("tabs %1 name %2 tools %3").arg(tabs.right()).arg(name.x()).arg(tools.x())));
+        QVERIFY(tools.right() < window->width());
+        QVERIFY(window->toolBar()->width() >= window->toolBar()->sizeHint().width());
+        QVERIFY(name.width() >= window->nameLabel()->minimumSizeHint().width());
+        for (int i = 0; i < bar->count(); ++i)
+            QCOMPARE(bar->tabToolTip(i), bar->tabText(i));
+
+        // What the row needs beside the tool bar, with some room for spacing.
+        const int slack = 24;
+        const int besideTools = width - window->toolBar()->sizeHint().width() - slack;
+        const int wholeName = window->nameLabel()->sizeHint().width();
+        const int shortName = window->nameLabel()->minimumSizeHint().width();
+        if (besideTools >= bar->compactWidth() + wholeName)
+            QVERIFY(name.width() >= wholeName);
+        if (besideTools >= bar->compactWidth() + shortName) {
+            for (int i = 0; i < bar->count(); ++i)
+                QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(QString::number(i)));
+        }
+        if (width == 611) // the case of the default size: every tab in sight
+            QVERIFY(besideTools >= bar->compactWidth() + shortName);
+    }
+
+    // A scheme with other foreground colours reaches every icon shown: the
+    // window's tool bar, the tabs and the containers' kind icons.
+    void iconsFollowTheColourScheme()
+    {
+        ZColorSchemeManager* schemes = ZColorSchemeManager::me;
+        schemes->copyColorScheme("PaperLike", "Ink");
+        QVector<QColor> colours = schemes->schemes().at(schemes->getSchemeIndex("Ink")).colors;
+        const QList<QColor> before = {colours.at(0), colours.at(2)};
+        const QList<QColor> after = {QColor("#aa0000"), QColor("#00aa00")};
+        colours[ZColorSchemeManager::kForegroundColorNormal] = after.at(0);
+        colours[ZColorSchemeManager::kForegroundColorHover] = after.at(1);
+        schemes->saveCustomizedSchemes("Ink", colours);
+
+        LayoutFixture f("Icons");
+        SplitableWindow* window = f.onlyWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // Which of the colours the picture holds.
+        const auto holds = [](const QImage& picture, const QList<QColor>& wanted) {
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (qAlpha(picture.pixel(x, y)) == 255 && wanted.contains(QColor(picture.pixel(x, y))))
+                        return true;
+            return false;
+        };
+        const auto pictures = [window] {
+            QList<QImage> list {window->toolBar()->grab().toImage()};
+            for (int i = 0; i < window->tabWidget()->tabBar()->count(); ++i)
+                list << window->tabWidget()->tabBar()->tabIcon(i).pixmap(26, 26).toImage();
+            for (BaseContainer* container : window->containers())
+                list << container->iconLabel()->pixmap(Qt::ReturnByValue).toImage();
+            return list;
+        };
+        QVERIFY(pictures().size() > 4);
+        for (const QImage& picture : pictures())
+            QVERIFY(holds(picture, before) && !holds(picture, after));
+
+        schemes->applyColorScheme("Ink");
+        QApplication::processEvents();
+        for (const QImage& picture : pictures())
+            QVERIFY(holds(picture, after) && !holds(picture, before));
+
+        schemes->applyColorScheme("PaperLike");
+        schemes->deleteColorScheme("Ink");
+        QApplication::processEvents();
+        for (const QImage& picture : pictures())
+            QVERIFY(holds(picture, before));
     }
 
     // Closing the only window: its closable containers are closed, then the

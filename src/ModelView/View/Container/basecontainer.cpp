@@ -107,6 +107,9 @@ BaseContainer::BaseContainer(BaseContainerItem* item, QWidget* parent)
     connect(screenShotButton_, &QToolButton::clicked, this, [this] { handleScreenShot(); });
     connect(clearButton_, &QToolButton::clicked, this, &BaseContainer::clearResource);
     connect(item_, &BaseItem::dataChanged, this, &BaseContainer::updateSetting);
+    // The kind icon's picture is made again in the colours of a new scheme.
+    if (ZIconsManager::me)
+        connect(ZIconsManager::me, &ZIconsManager::iconSetChanged, this, &BaseContainer::updateIconPicture);
 }
 
 BaseContainer::~BaseContainer() = default;
@@ -189,13 +192,18 @@ void BaseContainer::updateSetting(int column)
         windowBox_->setCurrentText(item_->windowName());
         break;
     case BaseContainerItem::AsDefaultColumn:
-        iconPixmap_ = kindIcon_.pixmap(iconSize_, item_->isDefault() ? QIcon::Active : QIcon::Normal, QIcon::Off);
-        iconLabel_->setPixmap(iconPixmap_);
-        emit iconChanged(this);
+        updateIconPicture();
         break;
     default:
         break;
     }
+}
+
+void BaseContainer::updateIconPicture()
+{
+    iconPixmap_ = kindIcon_.pixmap(iconSize_, item_->isDefault() ? QIcon::Active : QIcon::Normal, QIcon::Off);
+    iconLabel_->setPixmap(iconPixmap_);
+    emit iconChanged(this);
 }
 
 QString BaseContainer::screenShotFileName() const

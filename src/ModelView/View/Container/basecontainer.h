@@ -89,6 +89,9 @@ protected:
 
 private:
     void setResourcesShown(bool shown);
+    // Makes the kind icon's picture (default or normal look) and tells the
+    // window showing the container.
+    void updateIconPicture();
 
     QLabel* iconLabel_;
     QLabel* titleLabel_;

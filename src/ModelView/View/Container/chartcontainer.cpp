@@ -107,8 +107,32 @@ void ChartContainer::updateSetting(int column)
     if (column <= BaseContainerItem::AsDefaultColumn) {
         BaseContainer::updateSetting(column);
     } else if (column == ChartContainerItem::SeriesWidgetWidthColumn) {
-        seriesPanel_->setFixedWidth(item_->data(column, Qt::DisplayRole).toInt());
+        storedSeriesWidth_ = item_->data(column, Qt::DisplayRole).toInt();
+        applySeriesPanelWidth();
     }
+}
+
+int ChartContainer::seriesPanelWidth(int stored, int containerWidth)
+{
+    return qMax(0, qMin(stored, containerWidth / 2));
+}
+
+void ChartContainer::resizeEvent(QResizeEvent* event)
+{
+    BaseContainer::resizeEvent(event);
+    applySeriesPanelWidth();
+}
+
+void ChartContainer::applySeriesPanelWidth()
+{
+    const int width = seriesPanelWidth(storedSeriesWidth_, this->width());
+    if (seriesPanel_->minimumWidth() == width && seriesPanel_->maximumWidth() == width)
+        return;
+    seriesPanel_->setFixedWidth(width);
+    // The chart takes what the panel gives up: a shown splitter keeps the
+    // sizes its panes had.
+    if (splitter_->isVisible())
+        splitter_->setSizes({width, qMax(0, splitter_->width() - width - splitter_->handleWidth())});
 }
 
 void ChartContainer::generateAxisWidget(QGridLayout* grid, int& row, const QString& label, int minColumn,

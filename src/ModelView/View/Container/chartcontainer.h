@@ -28,6 +28,10 @@ public:
     // Columns 0 to 2 as the base; 3 the series panel's width.
     void updateSetting(int column) override;
 
+    // The series panel is as wide as the item says, but at most half the
+    // container: in a narrow window the chart keeps room to be read.
+    static int seriesPanelWidth(int stored, int containerWidth);
+
     // One axis row of a "Plot settings" pop-up: label, minimum and maximum
     // box; a column above 3 is written by the box when its editing ends.
     void generateAxisWidget(QGridLayout* grid, int& row, const QString& label, int minColumn, QDoubleSpinBox* minBox,
@@ -45,6 +49,8 @@ public:
     int seriesRowCount() const;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
+
     // Makes the settings button in the tool bar (with the tool tip) and the
     // pop-up it opens; returns the layout of the pop-up's content.
     QVBoxLayout* createPlotSettings(const QString& toolTip);
@@ -59,8 +65,10 @@ protected:
 
 private:
     void takeRow(BaseResource* resource);
+    void applySeriesPanelWidth();
 
     QScrollArea* seriesPanel_;
     ChartContainerSplitter* splitter_;
     QToolButton* selectAllButton_;
+    int storedSeriesWidth_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "ModelView/View/Container/z3dscatter.h"
 #include "ModelView/View/viewlook.h"
 #include "common/zlog.h"
+#include "common/zmessagemanager.h"
 
 #include <QApplication>
 #include <QHideEvent>
@@ -34,7 +35,7 @@ ChartContainer3D::ChartContainer3D(ChartContainerItem* item, QWidget* parent)
                     tr("context initialization failed,lack of sufficient platform support for OpenGL.")
                         + tr("The current graphics card does not support 3D rendering of this application. The "
                              "program will be closed. Please restart later"),
-                    QMessageBox::Ok, this);
+                    QMessageBox::Ok, ZMessageManager::dialogParent(this));
     box.exec();
     QSettings().setValue(QStringLiteral("Is3DEnabled"), false);
     QApplication::closeAllWindows();

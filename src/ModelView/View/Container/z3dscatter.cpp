@@ -1,6 +1,7 @@
 #include "ModelView/View/Container/z3dscatter.h"
 
 #include "common/zlog.h"
+#include "common/zmessagemanager.h"
 
 #include <QMessageBox>
 #include <QOffscreenSurface>
@@ -24,7 +25,7 @@ Z3DScatter::Z3DScatter()
 
     if (!isIntelVendor(vendor) || QSettings().value(QStringLiteral("IgnoreIntelCard"), false).toBool())
         return;
-    auto* box = new QMessageBox();
+    auto* box = new QMessageBox(ZMessageManager::dialogParent(nullptr));
     box->setText(tr("Detected that you are using the Intel integrated graphics card"));
     box->setInformativeText(
         tr("It is known that some Intel integrated graphics cards cannot support 3D rendering of this software "

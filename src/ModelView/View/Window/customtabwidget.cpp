@@ -1,5 +1,7 @@
 #include "ModelView/View/Window/customtabwidget.h"
 
+#include "common/widgets/ztabbar.h"
+
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -7,10 +9,12 @@
 
 CustomTabWidget::CustomTabWidget(QWidget* parent)
     : QWidget(parent)
-    , tabBar_(new QTabBar(this))
+    , tabBar_(new ZTabBar(this))
     , stack_(new QStackedWidget(this))
     , cornerLayout_(new QHBoxLayout())
 {
+    // A narrow window shortens the tab texts before it scrolls the tabs; each
+    // tab names its container in full in its tool tip.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout();
@@ -43,6 +47,7 @@ void CustomTabWidget::insertTab(QWidget* page, const QIcon& icon, const QString&
     // The page first: the tab bar's change of current tab then finds it.
     stack_->insertWidget(index, page);
     tabBar_->insertTab(index, icon, text);
+    tabBar_->setTabToolTip(index, text);
     stack_->setCurrentIndex(tabBar_->currentIndex());
 }
 

@@ -6,12 +6,16 @@
 #include "ModelView/View/Container/basecontainer.h"
 #include "ModelView/View/Window/customtabwidget.h"
 #include "ModelView/View/viewlook.h"
+#include "common/widgets/zelidedlabel.h"
+#include "common/widgets/ztabbar.h"
+#include "common/zmessagemanager.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,8 +30,11 @@ SplitableWindow::SplitableWindow(WindowItem* item, const QString& name, QList<Re
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabWidget_);
 
-    nameLabel_ = new QLabel(name, tabWidget_);
+    // In a narrow window the name gives way to the tabs.
+    nameLabel_ = new ZElidedLabel(name, tabWidget_);
     toolBar_ = new QToolBar(tabWidget_);
+    // All of its buttons stay in reach in a narrow window: the tabs give way.
+    toolBar_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     tabWidget_->cornerLayout()->addWidget(nameLabel_);
     tabWidget_->cornerLayout()->addWidget(toolBar_);
 
@@ -70,6 +77,23 @@ SplitableWindow::SplitableWindow(WindowItem* item, const QString& name, QList<Re
 
 SplitableWindow::~SplitableWindow() = default;
 
+void SplitableWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitNameLabel();
+}
+
+void SplitableWindow::fitNameLabel()
+{
+    auto* tabBar = qobject_cast<ZTabBar*>(tabWidget_->tabBar());
+    if (!tabBar)
+        return;
+    const int whole = nameLabel_->sizeHint().width();
+    const int spacing = 3 * qMax(0, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this));
+    const int room = width() - toolBar_->sizeHint().width() - tabBar->compactWidth() - spacing;
+    nameLabel_->setMinimumWidth(qBound(nameLabel_->minimumSizeHint().width(), room, whole));
+}
+
 QIcon SplitableWindow::typeIcon(ResourceType type)
 {
     switch (type) {
@@ -94,6 +118,7 @@ void SplitableWindow::addContainer(BaseContainer* container)
     tabWidget_->insertTab(container, QIcon(container->iconPixmap()), container->title(), -1);
     containers_.append(container);
     connect(container, &BaseContainer::iconChanged, this, &SplitableWindow::handleIconChanged);
+    fitNameLabel();
     if (container->title() == windowItem_->currentContainer())
         tabWidget_->setCurrentWidget(container);
 }
@@ -105,6 +130,7 @@ void SplitableWindow::removeContainer(BaseContainer* container)
     tabWidget_->removeTab(container);
     containers_.removeOne(container);
     disconnect(container, &BaseContainer::iconChanged, this, &SplitableWindow::handleIconChanged);
+    fitNameLabel();
 }
 
 void SplitableWindow::handleIconChanged(BaseContainer* container)
@@ -123,7 +149,7 @@ bool SplitableWindow::tryCloseContainer(BaseContainer* container)
     if (item->isDefault() && !model->tryChangeCurrentDefaultContainer() && !item->resourceItems().isEmpty()) {
         const QString typeName = resourceTypeName(item->resourceType());
         QMessageBox::information(
-            this, tr("The container cannot be closed"),
+            ZMessageManager::dialogParent(this), tr("The container cannot be closed"),
             tr("It has already been the last container for %1, and %1 resources have been allocated").arg(typeName),
             QMessageBox::Ok);
         return false;

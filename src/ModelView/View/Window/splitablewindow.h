@@ -2,6 +2,7 @@
 
 #include "ModelView/Model/resourcetype.h"
 #include "ModelView/View/Container/basecontainer.h"
+#include "common/widgets/zelidedlabel.h"
 
 #include <QList>
 #include <QPointer>
@@ -61,7 +62,13 @@ signals:
     void closeNeeded();
     void splitNeeded(Qt::Orientation orientation);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The name keeps its whole width while the tabs fit beside it at their
+    // shortest; a narrower window shortens the name too.
+    void fitNameLabel();
     void handleTabContextMenu(const QPoint& point);
     void handleSetAsDefault(bool checked);
     void handleClose();
@@ -72,7 +79,7 @@ private:
     // Guarded: the container may be closed while the menu is open.
     QPointer<BaseContainer> currentContainer_;
 
-    QLabel* nameLabel_ = nullptr;
+    ZElidedLabel* nameLabel_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QToolButton* newContainerButton_ = nullptr;
     QMenu* newContainerMenu_ = nullptr;

@@ -5,6 +5,7 @@
 #include "ModelView/View/Window/rootlayout.h"
 #include "ModelView/View/Window/splitterwidget.h"
 #include "ModelView/View/Window/windowwidget.h"
+#include "common/zmessagemanager.h"
 
 #include <QMessageBox>
 
@@ -73,7 +74,7 @@ void WindowView::handleWindowCreated(WindowItem* item)
 void WindowView::handleCloseNeeded(WindowItem* item)
 {
     if (windows_.size() == 1) {
-        QMessageBox::information(this, tr("Notice"), tr("It is not allowed to close the final window"),
+        QMessageBox::information(ZMessageManager::dialogParent(this), tr("Notice"), tr("It is not allowed to close the final window"),
                                  QMessageBox::Ok);
         return;
     }

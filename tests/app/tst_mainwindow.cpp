@@ -133,7 +133,14 @@ private slots:
         setUrlOpener(recordOpen);
     }
 
-    void init() { QSettings().clear(); }
+    // Auto-connect stays off unless a test switches it on: test processes
+    // running side by side must not all open the machine's own port.
+    void init()
+    {
+        QSettings settings;
+        settings.clear();
+        settings.setValue("SerialPort/AutoConnect", false);
+    }
 
     void cleanup()
     {
@@ -144,6 +151,7 @@ private slots:
 
     void firstStartComposesTheWindow()
     {
+        QSettings().remove("SerialPort/AutoConnect");
         MainWindow* window = start();
         QCOMPARE(window->windowTitle(), SoftwareInfo::name() + "   ");
         QVERIFY(!window->windowIcon().isNull());

@@ -78,7 +78,12 @@ private slots:
         PlainTextEditWithFileManager::createInstance(this);
     }
 
-    void init() { QSettings().clear(); }
+    void init()
+    {
+        QSettings settings;
+        settings.clear();
+        settings.setValue("SerialPort/AutoConnect", false); // never the machine's own port
+    }
 
     void cleanup()
     {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTextCodec>
 
@@ -35,6 +36,7 @@ TestEnvironment::TestEnvironment()
     qputenv("LANG", "en_US.UTF-8");
     qputenv("LANGUAGE", "en");
     qputenv("LC_ALL", "C.UTF-8");
+    preventAutoConnect();
     me_ = this;
 }
 
@@ -47,6 +49,18 @@ TestEnvironment::~TestEnvironment()
 }
 
 TestEnvironment* TestEnvironment::instance() { return me_; }
+
+void TestEnvironment::preventAutoConnect() const
+{
+    // Test processes run side by side: left on, every main window would open
+    // the machine's only serial port at once, and the losers would wait in an
+    // error box nobody answers. Tests of auto-connect switch it on themselves.
+    const QString file = configHome() + QStringLiteral("/Zarvolin/ZarvolinDesk.ini");
+    QDir().mkpath(QFileInfo(file).path());
+    QFile settings(file);
+    if (settings.open(QIODevice::WriteOnly | QIODevice::Text))
+        settings.write("[SerialPort]\nAutoConnect=false\n");
+}
 QString TestEnvironment::root() const { return dir_.path(); }
 QString TestEnvironment::home() const { return dir_.path() + QStringLiteral("/home"); }
 QString TestEnvironment::configHome() const { return dir_.path() + QStringLiteral("/config"); }

@@ -33,6 +33,9 @@ public:
     static void applyProgramIdentity();
 
 private:
+    // Writes a settings file that has the main window's auto-connect off.
+    void preventAutoConnect() const;
+
     QTemporaryDir dir_;
     static TestEnvironment* me_;
 };

@@ -1,6 +1,7 @@
 #include "framewindowtestsupport.h"
 
 #include "ModelView/View/Refresh/commonrefreshmanager.h"
+#include "common/widgets/plaintexteditwithfilemanager.h"
 #include "common/widgets/widgetindicator.h"
 #include "common/ziconsmanager.h"
 #include "common/zpathlocal.h"
@@ -116,6 +117,7 @@ private slots:
         ZPathLocal::init();
         ZIconsManager::createInstance(TestEnvironment::instance()->tempDir() + "/icons", this);
         CommonRefreshManager::createInstance(this);
+        PlainTextEditWithFileManager::createInstance(this);
         registry_ = std::make_unique<Registry>();
         installFrameWindows([this] { return currentHandle_; });
         pipeline_ = new UwbPipeline;
@@ -209,6 +211,34 @@ private slots:
         stream(count0_.get(), {nodeFrame0({{kRoleSlave, 6, QByteArray("\x01", 1)}})});
         refresh();
         QCOMPARE(tileNamesOf(window), QStringList({"S6"}));
+    }
+
+    // The hidden window keeps taking the records; its raw pane and its tiles'
+    // logs are text views under the common budget, which empties them all
+    // when it is passed.
+    void hiddenWindowStaysUnderTheTextBudget()
+    {
+        WidgetNodeFrame0* window = dataTransmission();
+        QVERIFY(window && window->isHidden());
+        PlainTextEditWithFileManager* views = PlainTextEditWithFileManager::me;
+        QVERIFY(views->views().contains(window->rawTextEdit()));
+        const QByteArray block(200, char(0x5A));
+        QList<QByteArray> frames;
+        for (int i = 0; i < 100; ++i)
+            frames << nodeFrame0({{kRoleSlave, 7, block}});
+        stream(count0_.get(), frames);
+        refresh();
+        WidgetNode0* tile = window->tile(kRoleSlave, 7);
+        QVERIFY(tile && views->views().contains(tile->textEdit()));
+        QVERIFY(tile->textEdit()->memory() > 0.3);
+        QVERIFY(window->rawTextEdit()->memory() > 0.3);
+        const double budget = views->maximumMemory_;
+        views->maximumMemory_ = PlainTextEditWithFileManager::kBaseMemory + 0.5;
+        QVERIFY(views->checkMemory());
+        views->maximumMemory_ = budget;
+        QCOMPARE(window->rawTextEdit()->toPlainText(), QString());
+        QCOMPARE(tile->textEdit()->toPlainText(), QString());
+        QVERIFY(ProtocolNodeFrame0::me->takeAllDatas().isEmpty());
     }
 
     // "Check DT": the count and period come from the settings (100 and

@@ -134,18 +134,19 @@ void clearArray(WidgetArray* array)
     array->clear();
 }
 
-QString timeOfDayText(qint64 ms, QChar msSeparator)
+void appendTimeOfDay(QString& text, qint64 ms, QChar msSeparator)
 {
     constexpr qint64 kDayMs = 24 * 3600 * 1000;
-    QString text;
     if (ms < 0) {
         text += QLatin1Char('-');
         ms = -ms;
     }
     const qint64 days = ms / kDayMs;
     ms %= kDayMs;
-    if (days > 0)
-        text += QString::number(days) + QStringLiteral("d ");
+    if (days > 0) {
+        text += QString::number(days);
+        text += QStringLiteral("d ");
+    }
     const int hours = int(ms / 3600000);
     const int minutes = int(ms / 60000 % 60);
     const int seconds = int(ms / 1000 % 60);
@@ -158,15 +159,27 @@ QString timeOfDayText(qint64 ms, QChar msSeparator)
         QLatin1Char(char('0' + millis % 10)),
     };
     text.append(digits, 12);
+}
+
+QString timeOfDayText(qint64 ms, QChar msSeparator)
+{
+    QString text;
+    appendTimeOfDay(text, ms, msSeparator);
     return text;
 }
 
 QString timeLine(quint32 systemTime, qint32 localTime)
 {
     QString line;
-    if (systemTime != 0)
-        line = QStringLiteral("system: ") + timeOfDayText(systemTime) + QStringLiteral(", ");
-    return line + QStringLiteral("pc: ") + timeOfDayText(localTime);
+    line.reserve(40);
+    if (systemTime != 0) {
+        line += QStringLiteral("system: ");
+        appendTimeOfDay(line, systemTime, QLatin1Char('.'));
+        line += QStringLiteral(", ");
+    }
+    line += QStringLiteral("pc: ");
+    appendTimeOfDay(line, localTime, QLatin1Char('.'));
+    return line;
 }
 
 void appendHex(QString& text, const QByteArray& bytes)
@@ -186,6 +199,16 @@ void appendHex(QString& text, const QByteArray& bytes)
         *out++ = QLatin1Char(kDigits[byte >> 4]);
         *out++ = QLatin1Char(kDigits[byte & 0x0F]);
     }
+}
+
+void appendRawRecord(QString& text, const QString& title, const QByteArray& bytes)
+{
+    text += QLatin1Char('[');
+    text += title;
+    text += QLatin1Char(']');
+    text += QChar(QChar::LineSeparator);
+    appendHex(text, bytes);
+    text += QLatin1Char('\n');
 }
 
 } // namespace Pellaron

@@ -75,6 +75,8 @@ void clearArray(WidgetArray* array);
 // more is a duration with the days in front: "1d 01:02:03.004". The
 // separator before the milliseconds is msSeparator.
 QString timeOfDayText(qint64 ms, QChar msSeparator = QLatin1Char('.'));
+// The same, appended to text.
+void appendTimeOfDay(QString& text, qint64 ms, QChar msSeparator);
 // The time line of a record: "system: <system time>, pc: <local time>",
 // the system part left out when the system time is 0.
 QString timeLine(quint32 systemTime, qint32 localTime);
@@ -87,5 +89,10 @@ inline QString protocolNameOf(const ProtocolBase* decoder, ProtocolType type)
 
 // Appends the bytes as lower-case hexadecimal pairs separated by one blank.
 void appendHex(QString& text, const QByteArray& bytes);
+// Appends the raw pane's text of one frame: "[<title>]", a line break, the
+// bytes in hex, a line break. The first break is a line separator (U+2028),
+// so that a frame is one paragraph of the text view: the view shows and
+// saves "\n" for it and takes the text in half the time.
+void appendRawRecord(QString& text, const QString& title, const QByteArray& bytes);
 
 } // namespace Pellaron

@@ -18,9 +18,8 @@ void WidgetNode0::handleFlush(const QList<Data>& records)
 {
     QString text;
     for (const Data& record : records) {
-        text += QStringLiteral("[%1, %2 B]\n").arg(record.line).arg(record.node.head.length.value());
-        appendHex(text, record.node.data);
-        text += QLatin1Char('\n');
+        appendRawRecord(text, QStringLiteral("%1, %2 B").arg(record.line).arg(record.node.head.length.value()),
+                        record.node.data);
     }
     textEdit_->appendPlainText(text);
 }

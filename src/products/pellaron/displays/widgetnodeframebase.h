@@ -59,15 +59,14 @@ public:
         if (records.isEmpty())
             return;
 
-        QString text;
+        // A buffer kept from pass to pass: a full queue makes a text of
+        // about 1.6 MB, which would otherwise be mapped and faulted in anew.
+        QString& text = rawText_;
+        text.resize(0);
         text.reserve(estimatedTextSize(records));
         for (const Record& record : records) {
             const QString line = timeLine(record->systemTime, record->localTime);
-            text += QLatin1Char('[');
-            text += line;
-            text += QStringLiteral("]\n");
-            appendHex(text, record->rawData);
-            text += QLatin1Char('\n');
+            appendRawRecord(text, line, record->rawData);
             for (const Node_t& node : record->nodes) {
                 if (WNode* tile = tileFor(WNode::keyOf(node)))
                     tile->pendingDatas_.append(TileData{line, node});
@@ -79,6 +78,8 @@ public:
         roleIdLabel_->setText(roleIdText(Role(quint8(sender.role)), sender.id));
         updateLabelData(newest);
         rawTextEdit_->appendPlainText(text);
+        if (text.capacity() > kKeptTextCapacity)
+            text = QString();
 
         for (const auto& ofRole : qAsConst(nodeWidgets_)) {
             for (WNode* each : ofRole) {
@@ -164,7 +165,11 @@ private:
         handleTilesDeleted();
     }
 
+    // The largest raw text buffer kept for the next pass, in characters.
+    static constexpr int kKeptTextCapacity = 4 << 20;
+
     int tileCount_ = 0;
+    QString rawText_;
 };
 
 } // namespace Pellaron

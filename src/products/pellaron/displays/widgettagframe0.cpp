@@ -78,12 +78,9 @@ void WidgetTagFrame0::updateData()
     QString text;
     text.reserve(records.size() * (24 + 3 * ProtocolTagFrame0::kFrameSize));
     for (const QSharedPointer<ProtocolTagFrame0::Data>& record : records) {
-        text += QLatin1Char('[');
-        text += timeOfDayText(record->systemTime, QLatin1Char(':'));
-        text += QStringLiteral("]\n");
-        appendHex(text, QByteArray::fromRawData(reinterpret_cast<const char*>(&record->frame),
+        appendRawRecord(text, timeOfDayText(record->systemTime, QLatin1Char(':')),
+                        QByteArray::fromRawData(reinterpret_cast<const char*>(&record->frame),
                                                 ProtocolTagFrame0::kFrameSize));
-        text += QLatin1Char('\n');
     }
     rawPane_->appendPlainText(text);
 

@@ -209,6 +209,12 @@ private slots:
         QCOMPARE(text, QString("x00 55 aa ff 10"));
         appendHex(text, QByteArray());
         QCOMPARE(text, QString("x00 55 aa ff 10"));
+
+        // a frame of the raw pane is one paragraph: title, a line break
+        // inside it, the hex, the paragraph's end
+        QString raw;
+        appendRawRecord(raw, "pc: 00:00:00.001", QByteArray::fromHex("55aa"));
+        QCOMPARE(raw, "[pc: 00:00:00.001]" + QString(QChar(QChar::LineSeparator)) + "55 aa\n");
     }
 };
 

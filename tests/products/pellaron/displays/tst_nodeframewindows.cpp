@@ -555,7 +555,7 @@ private slots:
             decoder->updateData(nodeFrame3(1, i + 1, 3000, {{kRoleAnchor, 1, int(i), 0, 0}}));
         window->updateData();
         QVERIFY(decoder->takeAllDatas().isEmpty());
-        QCOMPARE(window->rawTextEdit()->blockCount(), 2 * 1000 + 1);
+        QCOMPARE(window->rawTextEdit()->blockCount(), 1000 + 1); // one paragraph a frame
         QVERIFY(window->rawTextEdit()->toPlainText().startsWith("[system: 00:00:00.201, pc: "));
         QCOMPARE(valueOf(window->tile(kRoleAnchor, 1)->disLabel()), QString("1.199"));
     }

@@ -10,11 +10,16 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QToolBar>
 
 namespace Pellaron {
 
 const QSize WidgetNodeFrame0::kNodeSize(300, 150);
+
+namespace {
+const QSize kInitialSize(1280, 720);
+} // namespace
 const QString WidgetNodeFrame0::kNodeCountKey = QStringLiteral("CheckDT/%1").arg(QStringLiteral("NodeCount"));
 const QString WidgetNodeFrame0::kPeriedKey = QStringLiteral("CheckDT/%1").arg(QStringLiteral("Peried"));
 
@@ -75,6 +80,9 @@ WidgetNodeFrame0::WidgetNodeFrame0(const QSize& nodeSize, WidgetNodeFrame0Item* 
     row->addWidget(periedSpinBox_);
 
     toolBar_->addWidget(controls);
+    // Room for the controls above the raw pane and for a few tiles.
+    resize(kInitialSize);
+    splitter_->setSizes({kInitialSize.width() / 2, kInitialSize.width() / 2});
 }
 
 QAction* WidgetNodeFrame0::actionVisible()

@@ -40,7 +40,8 @@ WidgetNodeFrameCommon::WidgetNodeFrameCommon(const QSize& nodeSize, const QStrin
 {
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(0);
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    auto* splitter = splitter_;
     layout->addWidget(splitter);
 
     auto* left = new QWidget(splitter);

@@ -10,6 +10,7 @@ class PlainTextEditWithFile;
 class QLabel;
 class QSettings;
 class QSpinBox;
+class QSplitter;
 class QToolBar;
 class QVBoxLayout;
 class ZFlowLayout;
@@ -51,6 +52,7 @@ public:
     QSpinBox* nodeWidthSpinBox() const { return nodeWidthSpinBox_; }
     QSpinBox* nodeHeightSpinBox() const { return nodeHeightSpinBox_; }
     QToolBar* toolBar() const { return toolBar_; }
+    QSplitter* splitter() const { return splitter_; }
     ZFlowLayout* flowLayout() const { return flowLayout_; }
     // The tiles in the order they stand.
     QList<QWidget*> tilesInOrder() const;
@@ -76,6 +78,8 @@ protected:
     QSpinBox* nodeWidthSpinBox_ = nullptr;
     QSpinBox* nodeHeightSpinBox_ = nullptr;
     QToolBar* toolBar_ = nullptr;
+    // Left: tool bar, raw pane, sender, header rows; right: the tiles.
+    QSplitter* splitter_ = nullptr;
 
 private:
     void applyTileWidth();

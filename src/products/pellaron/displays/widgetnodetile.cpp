@@ -40,6 +40,7 @@ WidgetNodeTile::WidgetNodeTile(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* row = new QHBoxLayout;
+    row->setSpacing(4);
     row->addWidget(indicator_);
     row->addWidget(roleIdLabel_);
     row->addWidget(statusLabel_);

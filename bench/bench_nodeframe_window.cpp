@@ -8,7 +8,7 @@
 // their memory budget as in the program (checked every 3 s).
 // Runs on the platform it is given; without a display it uses the offscreen
 // platform.
-#include "benchnodeframe2.h"
+#include "benchuwbframes.h"
 #include "benchstats.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
 #include "products/pellaron/displays/widgetnodeframe2.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Frames of the UWB output protocols as the benchmarks' devices send them.
+
 #include <QByteArray>
 
 #include <cmath>
@@ -42,6 +44,28 @@ inline QByteArray benchNodeFrame2(quint32 sequence, int nodes)
         i24(1500 + 100 * n + qint32(50 * std::sin(t + n)));
         u8(150 + n), u8(160 + n);
         f.append(QByteArray(6, '\0'));
+    }
+    const int length = f.size() + 1;
+    f[2] = char(length & 0xFF);
+    f[3] = char(length >> 8);
+    quint32 sum = 0;
+    for (const char c : qAsConst(f))
+        sum += quint8(c);
+    f.append(char(sum & 0xFF));
+    return f;
+}
+
+// Node frame 0 (data transmission): blocks data blocks of slaves 0 to
+// blocks - 1, 8 bytes each, the 8-bit sum.
+inline QByteArray benchNodeFrame0(quint32 sequence, int blocks)
+{
+    QByteArray f;
+    f.append("\x55\x02\x00\x00", 4);
+    f.append(QByteArray(6, '\0'));
+    f.append(char(blocks));
+    for (int b = 0; b < blocks; ++b) {
+        f.append(char(5)).append(char(b)).append(char(8)).append(char(0));
+        f.append(QByteArray(8, char(sequence + b)));
     }
     const int length = f.size() + 1;
     f[2] = char(length & 0xFF);

@@ -7,6 +7,20 @@
 #include <cmath>
 #include <cstring>
 
+// A node frame whose length field (bytes 2 and 3) is set to its whole
+// length, followed by its 8-bit sum.
+inline QByteArray benchSealed(QByteArray f)
+{
+    const int length = f.size() + 1;
+    f[2] = char(length & 0xFF);
+    f[3] = char(length >> 8);
+    quint32 sum = 0;
+    for (const char c : qAsConst(f))
+        sum += quint8(c);
+    f.append(char(sum & 0xFF));
+    return f;
+}
+
 // Node frame 2 as a device sends it: the 119-byte head (system time =
 // sequence number) of a tag moving on a circle, one 13-byte block per
 // anchor it ranges with (ids 0 to nodes - 1), the 8-bit sum.
@@ -45,14 +59,7 @@ inline QByteArray benchNodeFrame2(quint32 sequence, int nodes)
         u8(150 + n), u8(160 + n);
         f.append(QByteArray(6, '\0'));
     }
-    const int length = f.size() + 1;
-    f[2] = char(length & 0xFF);
-    f[3] = char(length >> 8);
-    quint32 sum = 0;
-    for (const char c : qAsConst(f))
-        sum += quint8(c);
-    f.append(char(sum & 0xFF));
-    return f;
+    return benchSealed(f);
 }
 
 // Node frame 0 (data transmission): blocks data blocks of slaves 0 to
@@ -67,12 +74,5 @@ inline QByteArray benchNodeFrame0(quint32 sequence, int blocks)
         f.append(char(5)).append(char(b)).append(char(8)).append(char(0));
         f.append(QByteArray(8, char(sequence + b)));
     }
-    const int length = f.size() + 1;
-    f[2] = char(length & 0xFF);
-    f[3] = char(length >> 8);
-    quint32 sum = 0;
-    for (const char c : qAsConst(f))
-        sum += quint8(c);
-    f.append(char(sum & 0xFF));
-    return f;
+    return benchSealed(f);
 }

@@ -405,11 +405,8 @@ private slots:
         TestProtocol decoder("window-probe", TestProtocol::Fixed, QByteArray::fromHex("a55a"), 6);
         decoder.setIsUsingForRead(true);
         VirtualSerialDevice device;
-        ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
-        QComboBox* names = ZUiSerialPortAssistant::me->cmbPortName();
-        port->addUnlistedPort(device.portPath());
-        QVERIFY(QTest::qWaitFor([&] { return names->findText(device.portPath()) >= 0; }, 3000));
-        names->setCurrentIndex(names->findText(device.portPath()));
+        ZSerialPort* port = choosePort(device);
+        QVERIFY(port);
 
         window->autoConnectAction()->setChecked(false);
         emit port->singlePortInserted();
@@ -438,11 +435,8 @@ private slots:
         QSettings().setValue(MainWindow::kIs3DEnabledKey, false);
         MainWindow* window = start();
         VirtualSerialDevice device;
-        ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
-        QComboBox* names = ZUiSerialPortAssistant::me->cmbPortName();
-        port->addUnlistedPort(device.portPath());
-        QVERIFY(QTest::qWaitFor([&] { return names->findText(device.portPath()) >= 0; }, 3000));
-        names->setCurrentIndex(names->findText(device.portPath()));
+        ZSerialPort* port = choosePort(device);
+        QVERIFY(port);
         window->autoConnectAction()->setChecked(true);
         emit port->singlePortInserted();
         QVERIFY(QTest::qWaitFor([&] { return port->isOpen(); }, 5000));
@@ -515,6 +509,19 @@ private slots:
 
 private:
     // A program start: the services the main window finds, then the window.
+    // Lists the device's port and chooses it in the serial terminal; the
+    // program's port, or null when the port was not listed.
+    static ZSerialPort* choosePort(const VirtualSerialDevice& device)
+    {
+        ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
+        QComboBox* names = ZUiSerialPortAssistant::me->cmbPortName();
+        port->addUnlistedPort(device.portPath());
+        if (!QTest::qWaitFor([&] { return names->findText(device.portPath()) >= 0; }, 3000))
+            return nullptr;
+        names->setCurrentIndex(names->findText(device.portPath()));
+        return port;
+    }
+
     static QString valueOfVoltage(Pellaron::WidgetNodeFrame2* window)
     {
         return window->headLabels().voltageLabel_->valueLabel()->text();

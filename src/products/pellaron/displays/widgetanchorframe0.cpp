@@ -26,7 +26,7 @@ DataWidgetBase* WidgetAnchorFrame0::createWindow(DataResourceItem* item, QWidget
 
 QList<WidgetAnchorFrame0::Record> WidgetAnchorFrame0::takeAllDatas()
 {
-    return ProtocolAnchorFrame0::me ? ProtocolAnchorFrame0::me->takeAllDatas() : QList<Record>();
+    return takeRecordsOf<ProtocolAnchorFrame0>();
 }
 
 void WidgetAnchorFrame0::clearLabelData()

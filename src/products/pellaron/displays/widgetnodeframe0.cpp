@@ -103,7 +103,7 @@ QAction* WidgetNodeFrame0::actionVisible()
 
 QList<WidgetNodeFrame0::Record> WidgetNodeFrame0::takeAllDatas()
 {
-    return ProtocolNodeFrame0::me ? ProtocolNodeFrame0::me->takeAllDatas() : QList<Record>();
+    return takeRecordsOf<ProtocolNodeFrame0>();
 }
 
 bool WidgetNodeFrame0::isDataCleared()

@@ -22,7 +22,7 @@ DataWidgetBase* WidgetNodeFrame1::createWindow(DataResourceItem* item, QWidget* 
 
 QList<WidgetNodeFrame1::Record> WidgetNodeFrame1::takeAllDatas()
 {
-    return ProtocolNodeFrame1::me ? ProtocolNodeFrame1::me->takeAllDatas() : QList<Record>();
+    return takeRecordsOf<ProtocolNodeFrame1>();
 }
 
 void WidgetNodeFrame1::clearLabelData()

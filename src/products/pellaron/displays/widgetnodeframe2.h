@@ -2,13 +2,11 @@
 
 #include "products/pellaron/displays/framewindowfactory.h"
 #include "products/pellaron/displays/headlabels.h"
+#include "products/pellaron/displays/navigationrows.h"
 #include "products/pellaron/displays/widgetnode2.h"
 #include "products/pellaron/displays/widgetnodeframebase.h"
 
 namespace Pellaron {
-
-class WidgetArray;
-class WidgetVector3D;
 
 // The window of node frame 2: the sender's plr (with the diagnostics
 // feature), local time, system time and voltage side by side, then its
@@ -29,24 +27,12 @@ public:
 
     ZLabel* plrLabel() const { return plrLabel_; }
     const HeadLabels& headLabels() const { return head_; }
-    WidgetVector3D* posWidget() const { return posWidget_; }
-    WidgetVector3D* velWidget() const { return velWidget_; }
-    WidgetVector3D* gyroWidget() const { return gyroWidget_; }
-    WidgetVector3D* accWidget() const { return accWidget_; }
-    WidgetVector3D* angleWidget() const { return angleWidget_; }
-    WidgetArray* quaternionArray() const { return quaternionArray_; }
-    WidgetVector3D* eopWidget() const { return eopWidget_; }
+    const NavigationRows& navigationRows() const { return rows_; }
 
 private:
     ZLabel* plrLabel_ = nullptr; // only with the diagnostics feature
     HeadLabels head_;
-    WidgetVector3D* posWidget_;
-    WidgetVector3D* velWidget_;
-    WidgetVector3D* gyroWidget_;
-    WidgetVector3D* accWidget_;
-    WidgetVector3D* angleWidget_;
-    WidgetArray* quaternionArray_;
-    WidgetVector3D* eopWidget_;
+    NavigationRows rows_;
 };
 
 using WidgetNodeFrame2Factory = FrameWindowFactory<WidgetNodeFrame2>;

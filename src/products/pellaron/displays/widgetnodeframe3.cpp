@@ -20,7 +20,7 @@ DataWidgetBase* WidgetNodeFrame3::createWindow(DataResourceItem* item, QWidget* 
 
 QList<WidgetNodeFrame3::Record> WidgetNodeFrame3::takeAllDatas()
 {
-    return ProtocolNodeFrame3::me ? ProtocolNodeFrame3::me->takeAllDatas() : QList<Record>();
+    return takeRecordsOf<ProtocolNodeFrame3>();
 }
 
 void WidgetNodeFrame3::clearLabelData()

@@ -4,6 +4,7 @@
 #include "common/widgets/zlabel.h"
 #include "device_link/system/pellaronrole.h"
 #include "products/pellaron/displays/framelabels.h"
+#include "products/pellaron/displays/takerecords.h"
 #include "products/pellaron/displays/widgetnodeframecommon.h"
 
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "common/widgets/zlabel.h"
 #include "products/pellaron/displays/framelabels.h"
 #include "products/pellaron/displays/widgetarray.h"
-#include "products/pellaron/displays/widgetvector3d.h"
+#include "products/pellaron/displays/takerecords.h"
 #include "products/pellaron/protocols/protocoltagframe0.h"
 
 #include <QHBoxLayout>
@@ -17,18 +17,12 @@ WidgetTagFrame0::WidgetTagFrame0(DataResourceItem* item, QWidget* parent)
     : DataWidgetBase(parent)
     , rawPane_(new PlainTextEditWithFile(this))
     , idLabel_(new ZLabel(QStringLiteral("id:"), this, kValueWidth))
-    , posWidget_(generatePosWidget(this))
-    , velWidget_(generateVelWidget(this))
     , disArray_(generateDisArray(this))
-    , gyroWidget_(generateImuGyroWidget(this))
-    , accWidget_(generateImuAccWidget(this))
-    , angleWidget_(generateAngleWidget(this))
-    , quaternionArray_(generateQuaternionArray(this))
-    , eopWidget_(generateEopWidget(this))
     , item_(item)
 {
     if (ProtocolTagFrame0::me && ProtocolTagFrame0::me->isDiagnosticsEnabled())
         plrLabel_ = generateNameLabel(Name::packetLossRate, this);
+    rows_.create(this);
     head_.create(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -39,11 +33,7 @@ WidgetTagFrame0::WidgetTagFrame0(DataResourceItem* item, QWidget* parent)
         row->addWidget(plrLabel_);
     head_.addTo(row);
     layout->addLayout(row);
-    for (QWidget* widget :
-         {static_cast<QWidget*>(posWidget_), static_cast<QWidget*>(eopWidget_), static_cast<QWidget*>(velWidget_),
-          static_cast<QWidget*>(disArray_), static_cast<QWidget*>(angleWidget_), static_cast<QWidget*>(gyroWidget_),
-          static_cast<QWidget*>(accWidget_), static_cast<QWidget*>(quaternionArray_)})
-        layout->addWidget(widget);
+    rows_.addTo(layout, disArray_);
 }
 
 DataWidgetBase* WidgetTagFrame0::createWindow(DataResourceItem* item, QWidget* parent)
@@ -53,9 +43,7 @@ DataWidgetBase* WidgetTagFrame0::createWindow(DataResourceItem* item, QWidget* p
 
 void WidgetTagFrame0::updateData()
 {
-    const QList<QSharedPointer<ProtocolTagFrame0::Data>> records =
-        ProtocolTagFrame0::me ? ProtocolTagFrame0::me->takeAllDatas()
-                              : QList<QSharedPointer<ProtocolTagFrame0::Data>>();
+    const QList<QSharedPointer<ProtocolTagFrame0::Data>> records = takeRecordsOf<ProtocolTagFrame0>();
     bool cleared = false;
     if (item_) {
         cleared = item_->isDataCleared();
@@ -66,10 +54,8 @@ void WidgetTagFrame0::updateData()
         if (plrLabel_)
             clearLabel(plrLabel_);
         head_.clear();
-        for (WidgetVector3D* row : {posWidget_, eopWidget_, velWidget_, angleWidget_, gyroWidget_, accWidget_})
-            row->clear();
+        rows_.clear();
         clearArray(disArray_);
-        clearArray(quaternionArray_);
         return;
     }
     if (records.isEmpty())
@@ -89,15 +75,9 @@ void WidgetTagFrame0::updateData()
     if (plrLabel_)
         setLabelNumber(plrLabel_, float(frame.plr.value()) / 600.0f);
     head_.show(frame.localTime.value(), frame.systemTime.value(), frame.voltage.value());
-    setPosition(posWidget_, frame.pos);
-    setVelocity(velWidget_, frame.vel);
+    rows_.show(frame);
     for (int i = 0; i < disArray_->count() && i < 8; ++i)
         disArray_->setValue(i, float(frame.dis[i].value()) / 1000.0f);
-    setFloatVector(gyroWidget_, frame.gyro);
-    setFloatVector(accWidget_, frame.acc);
-    setAngle(angleWidget_, frame.angle);
-    setQuaternion(quaternionArray_, frame.q);
-    setEop(eopWidget_, frame.eop);
 }
 
 } // namespace Pellaron

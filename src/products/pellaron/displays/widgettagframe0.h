@@ -3,6 +3,7 @@
 #include "ModelView/View/Resource/datawidgetbase.h"
 #include "products/pellaron/displays/framewindowfactory.h"
 #include "products/pellaron/displays/headlabels.h"
+#include "products/pellaron/displays/navigationrows.h"
 
 class DataResourceItem;
 class PlainTextEditWithFile;
@@ -34,28 +35,16 @@ public:
     ZLabel* idLabel() const { return idLabel_; }
     ZLabel* plrLabel() const { return plrLabel_; }
     const HeadLabels& headLabels() const { return head_; }
-    WidgetVector3D* posWidget() const { return posWidget_; }
-    WidgetVector3D* velWidget() const { return velWidget_; }
+    const NavigationRows& navigationRows() const { return rows_; }
     WidgetArray* disArray() const { return disArray_; }
-    WidgetVector3D* gyroWidget() const { return gyroWidget_; }
-    WidgetVector3D* accWidget() const { return accWidget_; }
-    WidgetVector3D* angleWidget() const { return angleWidget_; }
-    WidgetArray* quaternionArray() const { return quaternionArray_; }
-    WidgetVector3D* eopWidget() const { return eopWidget_; }
 
 private:
     PlainTextEditWithFile* rawPane_;
     ZLabel* idLabel_;
     ZLabel* plrLabel_ = nullptr; // only with the diagnostics feature
-    WidgetVector3D* posWidget_;
-    WidgetVector3D* velWidget_;
+    NavigationRows rows_;        // pos, eop, vel, angle, g, a, q
     WidgetArray* disArray_;
-    WidgetVector3D* gyroWidget_;
-    WidgetVector3D* accWidget_;
-    WidgetVector3D* angleWidget_;
-    WidgetArray* quaternionArray_;
     HeadLabels head_; // localTime, systemTime, voltage
-    WidgetVector3D* eopWidget_;
     DataResourceItem* item_;
 };
 

@@ -43,6 +43,17 @@ private:
     QMetaObject::Connection connection_;
 };
 
+// Sends the frames through the pipeline's device at once and waits until
+// the decoder has handled them.
+inline bool streamFrames(UwbPipeline* pipeline, FrameCounter* counter, const QList<QByteArray>& frames)
+{
+    const int target = counter->count() + frames.size();
+    QByteArray bytes;
+    for (const QByteArray& frame : frames)
+        bytes += frame;
+    return pipeline->send(bytes) && counter->waitFor(target);
+}
+
 // A node frame with bytes 4 and 5 (the sender's role and id) set and its
 // checksum made again.
 inline QByteArray withSender(QByteArray frame, int role, int id)

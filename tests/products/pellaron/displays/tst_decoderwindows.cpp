@@ -72,16 +72,9 @@ private:
     ProductHandleBase* currentHandle_ = nullptr;
     std::unique_ptr<FrameCounter> count0_, countError_;
 
-    // Sends the frames through the device and waits until the decoder has
-    // handled them.
     void stream(FrameCounter* counter, const QList<QByteArray>& frames)
     {
-        const int target = counter->count() + frames.size();
-        QByteArray bytes;
-        for (const QByteArray& frame : frames)
-            bytes += frame;
-        QVERIFY(pipeline_->send(bytes));
-        QVERIFY(counter->waitFor(target));
+        QVERIFY(streamFrames(pipeline_, counter, frames));
     }
 
     // One pass of the common refresh, after the queued window builds ran.

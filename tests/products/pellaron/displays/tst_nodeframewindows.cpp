@@ -73,16 +73,9 @@ private:
 
     ModelManager* model() const { return pipeline_->model(); }
 
-    // Sends the frames through the device and waits until the decoder has
-    // handled them.
     void stream(FrameCounter* counter, const QList<QByteArray>& frames)
     {
-        const int target = counter->count() + frames.size();
-        QByteArray bytes;
-        for (const QByteArray& frame : frames)
-            bytes += frame;
-        QVERIFY(pipeline_->send(bytes));
-        QVERIFY(counter->waitFor(target));
+        QVERIFY(streamFrames(pipeline_, counter, frames));
     }
 
     template <typename Window>
@@ -221,13 +214,13 @@ private slots:
         QCOMPARE(valueOf(window->headLabels().localTimeLabel_), QString("123456"));
         QCOMPARE(valueOf(window->headLabels().systemTimeLabel_), QString::number(86400000 + 3723004));
         QCOMPARE(valueOf(window->headLabels().voltageLabel_), QString("3.7"));
-        QCOMPARE(valuesOf(window->posWidget()), QStringList({"1.5", "-2.75", "8388.61"}));
-        QCOMPARE(valuesOf(window->eopWidget()), QStringList({"0.01", "0.25", "2.55"}));
-        QCOMPARE(valuesOf(window->velWidget()), QStringList({"1.2345", "-0.0001", "0"}));
-        QCOMPARE(valuesOf(window->angleWidget()), QStringList({"-2", "180", "45"}));
-        QCOMPARE(valuesOf(window->gyroWidget()), QStringList({"0.01", "-0.02", "3"}));
-        QCOMPARE(valuesOf(window->accWidget()), QStringList({"0.1", "0.2", "9.81"}));
-        QCOMPARE(valuesOf(window->quaternionArray()), QStringList({"1", "0", "-0.5", "0.25"}));
+        QCOMPARE(valuesOf(window->navigationRows().posWidget_), QStringList({"1.5", "-2.75", "8388.61"}));
+        QCOMPARE(valuesOf(window->navigationRows().eopWidget_), QStringList({"0.01", "0.25", "2.55"}));
+        QCOMPARE(valuesOf(window->navigationRows().velWidget_), QStringList({"1.2345", "-0.0001", "0"}));
+        QCOMPARE(valuesOf(window->navigationRows().angleWidget_), QStringList({"-2", "180", "45"}));
+        QCOMPARE(valuesOf(window->navigationRows().gyroWidget_), QStringList({"0.01", "-0.02", "3"}));
+        QCOMPARE(valuesOf(window->navigationRows().accWidget_), QStringList({"0.1", "0.2", "9.81"}));
+        QCOMPARE(valuesOf(window->navigationRows().quaternionArray_), QStringList({"1", "0", "-0.5", "0.25"}));
 
         // the raw pane: one block per record, all in one append
         const QString raw = window->rawTextEdit()->toPlainText();
@@ -288,8 +281,8 @@ private slots:
         QVERIFY(window->tilesInOrder().isEmpty());
         QVERIFY(!window->tile(kRoleAnchor, 1));
         QCOMPARE(valueOf(window->headLabels().voltageLabel_), QString());
-        QCOMPARE(valuesOf(window->posWidget()), QStringList({"", "", ""}));
-        QCOMPARE(valuesOf(window->quaternionArray()), QStringList({"", "", "", ""}));
+        QCOMPARE(valuesOf(window->navigationRows().posWidget_), QStringList({"", "", ""}));
+        QCOMPARE(valuesOf(window->navigationRows().quaternionArray_), QStringList({"", "", "", ""}));
         QCOMPARE(valueOf(window->nodeCountLabel()), QString("2"));
         QCOMPARE(window->roleIdLabel()->text(), QString("T3"));
 
@@ -467,17 +460,17 @@ private slots:
                      + QString::fromLatin1(second.toHex(' ')) + "\n");
         QCOMPARE(valueOf(window->idLabel()), QString("42"));
         QCOMPARE(window->idLabel()->nameLabel()->text(), QString("id:"));
-        QCOMPARE(valuesOf(window->posWidget()), QStringList({"1.5", "-0.001", "0"}));
-        QCOMPARE(valuesOf(window->velWidget()), QStringList({"-1.2345", "1", "0.0001"}));
+        QCOMPARE(valuesOf(window->navigationRows().posWidget_), QStringList({"1.5", "-0.001", "0"}));
+        QCOMPARE(valuesOf(window->navigationRows().velWidget_), QStringList({"-1.2345", "1", "0.0001"}));
         QCOMPARE(valuesOf(window->disArray()),
                  QStringList({"0.005", "1.005", "2.005", "3.005", "4.005", "5.005", "6.005", "-8388.61"}));
-        QCOMPARE(valuesOf(window->gyroWidget()), QStringList({"1.5", "-2.5", "0.001"}));
-        QCOMPARE(valuesOf(window->accWidget()), QStringList({"9.81", "0", "-9.81"}));
-        QCOMPARE(valuesOf(window->angleWidget()), QStringList({"90", "-90", "0.01"}));
-        QCOMPARE(valuesOf(window->quaternionArray()), QStringList({"0.5", "0.5", "-0.5", "0.5"}));
+        QCOMPARE(valuesOf(window->navigationRows().gyroWidget_), QStringList({"1.5", "-2.5", "0.001"}));
+        QCOMPARE(valuesOf(window->navigationRows().accWidget_), QStringList({"9.81", "0", "-9.81"}));
+        QCOMPARE(valuesOf(window->navigationRows().angleWidget_), QStringList({"90", "-90", "0.01"}));
+        QCOMPARE(valuesOf(window->navigationRows().quaternionArray_), QStringList({"0.5", "0.5", "-0.5", "0.5"}));
         QCOMPARE(valueOf(window->headLabels().localTimeLabel_), QString("4000000000"));
         QCOMPARE(valueOf(window->headLabels().systemTimeLabel_), QString::number(86400000 + 3723004));
-        QCOMPARE(valuesOf(window->eopWidget()), QStringList({"0.05", "0.5", "2"}));
+        QCOMPARE(valuesOf(window->navigationRows().eopWidget_), QStringList({"0.05", "0.5", "2"}));
         QCOMPARE(valueOf(window->headLabels().voltageLabel_), QString("3.999"));
 
         stream(countTag_.get(), {tagFrame0(t)});
@@ -488,11 +481,12 @@ private slots:
         QCOMPARE(valueOf(window->idLabel()), QString("42"));
         QCOMPARE(valueOf(window->headLabels().localTimeLabel_), QString());
         QCOMPARE(valueOf(window->headLabels().voltageLabel_), QString());
-        for (WidgetVector3D* row : {window->posWidget(), window->velWidget(), window->gyroWidget(),
-                                    window->accWidget(), window->angleWidget(), window->eopWidget()})
+        const NavigationRows& rows = window->navigationRows();
+        for (WidgetVector3D* row :
+             {rows.posWidget_, rows.velWidget_, rows.gyroWidget_, rows.accWidget_, rows.angleWidget_, rows.eopWidget_})
             QCOMPARE(valuesOf(row), QStringList({"", "", ""}));
         QCOMPARE(valuesOf(window->disArray()), QVector<QString>(8).toList());
-        QCOMPARE(valuesOf(window->quaternionArray()), QVector<QString>(4).toList());
+        QCOMPARE(valuesOf(window->navigationRows().quaternionArray_), QVector<QString>(4).toList());
     }
 
     // With the diagnostics feature the windows of node frame 2, the anchor

@@ -3,9 +3,10 @@
 // each, and the shown window takes them all in one updateData(), as the
 // data refresh calls it when the window was not refreshed for a while.
 // Prints the time of the pass (p50, p99, max) over the passes (first
-// argument, default 40) after two warm-up passes, and the time the event
-// loop then needs to lay out and paint the window. The text views run under
-// their memory budget as in the program (checked every 3 s).
+// argument, default 40) after two warm-up passes, with the processor time
+// the GUI thread spent in it, and the time the event loop then needs to lay
+// out and paint the window. The text views run under their memory budget as
+// in the program (checked every 3 s).
 // Runs on the platform it is given; without a display it uses the offscreen
 // platform.
 #include "benchuwbframes.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -34,6 +36,15 @@ using BenchStats::percentile;
 constexpr int kRecords = 1000;
 constexpr int kNodes = 10;
 constexpr int kWarmUpPasses = 2;
+
+// Processor time of the calling thread: the pass's own work, also on a busy
+// machine where the wall-clock figure includes time the thread waited.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 void printRow(const char* name, const std::vector<double>& values)
 {
@@ -82,20 +93,24 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> passMs;
+    std::vector<double> passCpuMs;
     std::vector<double> paintMs;
     int shownRecords = 0;
     for (int pass = 0; pass < kWarmUpPasses + passes; ++pass) {
         for (const QByteArray& frame : frames)
             decoder->handleData(frame);
+        const double cpuStart = threadCpuMs();
         const Clock::time_point start = Clock::now();
         window.updateData();
         const double ms = msSince(start);
+        const double cpuMs = threadCpuMs() - cpuStart;
         const Clock::time_point paintStart = Clock::now();
         window.repaint();
         QCoreApplication::processEvents();
         const double paint = msSince(paintStart);
         if (pass >= kWarmUpPasses) {
             passMs.push_back(ms);
+            passCpuMs.push_back(cpuMs);
             paintMs.push_back(paint);
         }
         shownRecords += kRecords;
@@ -104,13 +119,16 @@ int main(int argc, char** argv)
     std::printf("bench_nodeframe_window: node frame 2 window, %d records of %d nodes a pass, %d passes, platform %s\n",
                 kRecords, kNodes, passes, QGuiApplication::platformName().toLocal8Bit().constData());
     printRow("refresh pass (updateData)", passMs);
+    printRow("  its processor time", passCpuMs);
     printRow("layout and paint after it", paintMs);
     std::printf("  tiles                              %d\n", window.tileCount());
     std::printf("  queue left after the passes        %d records\n", int(decoder->takeAllDatas().size()));
     std::printf("  raw pane                           %d lines, %.1f MB estimated (%d records shown)\n",
                 window.rawTextEdit()->blockCount(), window.rawTextEdit()->memory(), shownRecords);
     const double p99 = percentile(passMs, 99);
-    std::printf("  goal: pass under 8 ms              %s (p99 %.3f ms)\n", p99 < 8.0 ? "met" : "NOT met", p99);
+    const double p50 = percentile(passMs, 50);
+    std::printf("  goal: pass under 8 ms              %s (p50 %.3f ms, p99 %.3f ms)\n",
+                p99 < 8.0 ? "met" : p50 < 8.0 ? "met at p50, not at p99" : "NOT met", p50, p99);
     delete decoder;
     return 0;
 }

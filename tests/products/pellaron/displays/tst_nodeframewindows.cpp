@@ -538,6 +538,32 @@ private slots:
         QCOMPARE(valueOf(tag->plrLabel()), QString("109.225"));
     }
 
+    // Frames of noise that pass the checksum list made-up nodes: a window
+    // makes tiles for the first 512 nodes only and warns once; the nodes with
+    // tiles keep being shown.
+    void tilesAreBounded()
+    {
+        ProtocolNodeFrame3* decoder = ProtocolNodeFrame3::me;
+        decoder->takeAllDatas();
+        std::unique_ptr<WidgetNodeFrame3> window(makeWindow<WidgetNodeFrame3>(kFrame3));
+        LogCapture log;
+        for (int role = 0; role < 3; ++role) {
+            QList<RangeNode> nodes;
+            for (int id = 0; id < 200; ++id)
+                nodes << RangeNode{role, id, 1000 + role, 0, 0};
+            decoder->updateData(nodeFrame3(1, 2, 3000, nodes));
+        }
+        window->updateData();
+        QCOMPARE(window->tileCount(), WidgetNodeFrameCommon::kMaxTiles);
+        QCOMPARE(window->tilesInOrder().size(), 512);
+        QVERIFY(window->tile(kRoleTag, 111) && !window->tile(kRoleTag, 112));
+        decoder->updateData(nodeFrame3(1, 2, 3000, {{kRoleTag, 113, 7000, 0, 0}, {kRoleNode, 5, 9000, 0, 0}}));
+        window->updateData();
+        QCOMPARE(window->tileCount(), 512);
+        QCOMPARE(valueOf(window->tile(kRoleNode, 5)->disLabel()), QString("9"));
+        QCOMPARE(log.lines(QtWarningMsg, kFrame3 + ": 512 nodes have tiles already").size(), 1);
+    }
+
     // A hidden window takes nothing: its decoder keeps at most 1000 records
     // and the window, shown again, takes them in one pass.
     void hiddenWindowKeepsTheQueueBounded()

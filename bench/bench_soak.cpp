@@ -1,8 +1,11 @@
 // Soak run of the whole program: the real start-up and main window, the
 // output protocol "Zolta_Pellaron_Node_Frame2" made current, the serial
 // terminal connected to a pseudo-terminal on which a device streams node
-// frame 2 with 10 nodes at 200 Hz, for a set time (first argument, seconds,
-// default 600) after a warm-up (second argument, seconds, default 90).
+// frame 2 with 10 nodes at 200 Hz (and node frame 0 at 10 Hz beside it), for
+// a set time (first argument, seconds, default 600) after a warm-up (second
+// argument, seconds, default 90). The frame windows are open meanwhile: the
+// node frame 2 window in front of its tabs and the "Data Transmission"
+// window.
 // Prints the resident memory and the heap in use after the warm-up and at the end
 // with the growth per hour, also net of the text views (they keep the
 // received stream as text up to their memory budget, set to its smallest
@@ -15,6 +18,7 @@
 // Runs on the platform it is given (with an X server the 3-D views are
 // made; without one it uses the offscreen platform and turns them off).
 #include "benchdevice.h"
+#include "benchuwbframes.h"
 #include "benchprogram.h"
 #include "benchstats.h"
 #include "app/protocolswitch.h"
@@ -23,12 +27,22 @@
 #include "device_link/protocol/protocolbase.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zuiserialportassistant.h"
+#include "ModelView/View/Resource/dataresource.h"
+#include "ModelView/View/modelviewmanager.h"
+#include "ModelView/View/modelviewmanagers.h"
+#include "ModelView/View/viewmanager.h"
+#include "products/pellaron/displays/widgetnodeframe0.h"
+#include "products/pellaron/displays/widgetnodeframe0item.h"
+#include "products/pellaron/protocols/protocolnodeframe0.h"
 #include "products/pellaron/protocols/protocolnodeframe2.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QSettings>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -53,6 +67,9 @@ using BenchProgram::heapInUseKb;
 using BenchProgram::residentKb;
 
 constexpr int kNodes = 10;
+constexpr int kNodeFrame0Divider = 20;
+// The frame windows are opened this long after the stream started.
+constexpr int kOpenWindowsAfterMs = 3000;
 constexpr int kFramePeriodUs = 5000; // 200 Hz
 constexpr int kProbePeriodMs = 5;
 // Device recognition and the first layout work, then the bounded buffers
@@ -64,6 +81,39 @@ double textViewsMb()
 {
     PlainTextEditWithFileManager* views = PlainTextEditWithFileManager::me;
     return views ? views->estimatedMemory() - PlainTextEditWithFileManager::kBaseMemory : 0.0;
+}
+
+// Brings the widget to the front of every tab and stack it stands in.
+void bringToFront(QWidget* widget)
+{
+    for (QWidget* child = widget; child && child->parentWidget(); child = child->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget());
+        if (!stack)
+            continue;
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+            tabs->setCurrentWidget(child);
+        else
+            stack->setCurrentWidget(child);
+    }
+}
+
+// The window of the protocol's Data resource "data" in the current layout.
+QWidget* dataWindow(const QString& protocol)
+{
+    ModelViewManager* manager = ModelViewManagers::me ? ModelViewManagers::me->currentManager() : nullptr;
+    auto* resource = manager ? qobject_cast<DataResource*>(manager->viewManager()->resource(
+                                   ResourceType::Data, protocol + QStringLiteral("data")))
+                             : nullptr;
+    return resource ? resource->dataWidget() : nullptr;
+}
+
+// The "Data Transmission" window, once the first node frame 0 made it.
+Pellaron::WidgetNodeFrame0* dataTransmissionWindow()
+{
+    auto* item = Pellaron::ProtocolNodeFrame0::me
+        ? dynamic_cast<Pellaron::WidgetNodeFrame0Item*>(Pellaron::ProtocolNodeFrame0::me->specialItem())
+        : nullptr;
+    return item ? item->window() : nullptr;
 }
 
 struct Figures
@@ -86,6 +136,11 @@ struct Figures
     double measuredS = 0;
     std::vector<double> latencies;
     bool connected = false;
+    // The frame windows: shown while measured, and the records the node
+    // frame 2 window left in its decoder's queue at the end.
+    bool nodeFrame2WindowShown = false;
+    bool dataTransmissionShown = false;
+    int recordsLeft = -1;
 };
 
 } // namespace
@@ -105,6 +160,11 @@ int main(int argc, char** argv)
     });
 
     Device device(kFramePeriodUs, kNodes);
+    // The data-transmission blocks of three slaves at 10 Hz beside node
+    // frame 2, for the "Data Transmission" window.
+    device.setExtraFrames([](quint32 sequence) {
+        return sequence % kNodeFrame0Divider == 0 ? benchNodeFrame0(sequence, 3) : QByteArray();
+    });
     if (!device.open()) {
         std::fprintf(stderr, "bench_soak: no pseudo-terminal\n");
         return 2;
@@ -140,6 +200,15 @@ int main(int argc, char** argv)
         device.start();
 
         probe.start();
+
+        // The user opens the frame windows: the node frame 2 window in front
+        // of its tabs, the "Data Transmission" window from its action.
+        QTimer::singleShot(kOpenWindowsAfterMs, qApp, [] {
+            if (QWidget* nodeFrame2 = dataWindow(QStringLiteral("Zolta_Pellaron_Node_Frame2")))
+                bringToFront(nodeFrame2);
+            if (Pellaron::WidgetNodeFrame0* dataTransmission = dataTransmissionWindow())
+                dataTransmission->actionVisible()->trigger();
+        });
 
         QTimer::singleShot(warmUpSeconds * 1000, qApp, [&] {
             figures.rssStartKb = residentKb();
@@ -181,6 +250,11 @@ int main(int argc, char** argv)
                     figures.textViewsBudgetMb = PlainTextEditWithFileManager::me->maximumMemory_;
                 figures.sent = device.sent();
                 figures.decoded = decoded;
+                QWidget* nodeFrame2 = dataWindow(QStringLiteral("Zolta_Pellaron_Node_Frame2"));
+                figures.nodeFrame2WindowShown = nodeFrame2 && nodeFrame2->isVisible();
+                figures.dataTransmissionShown = dataTransmissionWindow() && dataTransmissionWindow()->isVisible();
+                if (Pellaron::ProtocolNodeFrame2::me)
+                    figures.recordsLeft = Pellaron::ProtocolNodeFrame2::me->takeAllDatas().size();
                 window->close();
             });
             drain->start(100);
@@ -236,6 +310,10 @@ int main(int argc, char** argv)
     std::printf("  GUI event-loop latency       n %zu   p50 %.3f ms   p99 %.3f ms   max %.3f ms\n",
                 figures.latencies.size(), percentile(figures.latencies, 50), percentile(figures.latencies, 99),
                 figures.latencies.empty() ? 0.0 : *std::max_element(figures.latencies.begin(), figures.latencies.end()));
+    std::printf("  frame windows shown          node frame 2 %s, Data Transmission %s\n",
+                figures.nodeFrame2WindowShown ? "yes" : "NO", figures.dataTransmissionShown ? "yes" : "NO");
+    std::printf("  records left in the queue    %d (the node frame 2 window takes them every refresh)\n",
+                figures.recordsLeft);
     std::printf("  program exit code            %d\n", exitCode);
     const bool allDecoded = figures.connected && figures.sent > 0 && figures.decoded == figures.sent;
     // Two seconds of slack: a writer held up by a busy program catches up

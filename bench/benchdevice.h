@@ -4,6 +4,7 @@
 // from threads of its own, so that the program under measurement does no
 // work for it.
 #include "benchstats.h"
+#include "benchuwbframes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -27,53 +29,6 @@ namespace BenchDevice {
 
 using BenchStats::Clock;
 using BenchStats::msSince;
-
-// Node frame 2 as the device sends it: the 119-byte head (system time =
-// sequence number), one 13-byte block per node, the 8-bit sum.
-inline QByteArray nodeFrame2(quint32 sequence, int nodes = 10)
-{
-    QByteArray f;
-    auto u8 = [&f](int v) { f.append(char(quint8(v))); };
-    auto u16 = [&u8](int v) { u8(v), u8(v >> 8); };
-    auto i24 = [&u8](qint32 v) { u8(v), u8(v >> 8), u8(v >> 16); };
-    auto u32 = [&u8](quint32 v) { u8(int(v)), u8(int(v >> 8)), u8(int(v >> 16)), u8(int(v >> 24)); };
-    auto f32 = [&u32](float v) {
-        quint32 bits;
-        std::memcpy(&bits, &v, 4);
-        u32(bits);
-    };
-    const double t = sequence * 0.005;
-    u8(0x55), u8(0x04), u16(0), u16(0);
-    u32(sequence);
-    u8(10), u8(10), u8(20);
-    i24(qint32(2000 * std::cos(t))), i24(qint32(2000 * std::sin(t))), i24(1200);
-    i24(qint32(-1000 * std::sin(t))), i24(qint32(1000 * std::cos(t))), i24(0);
-    i24(0), i24(0), i24(0);
-    f32(0.01f), f32(0.02f), f32(float(std::sin(t)));
-    f32(0.1f), f32(0.2f), f32(9.81f);
-    f32(0), f32(0), f32(0);
-    u16(int(100 * std::sin(t))), u16(-200), u16(int(18000 * std::sin(t / 7)));
-    f32(1), f32(0), f32(0), f32(0);
-    f32(0);
-    u32(sequence * 5);
-    f32(0), f32(0);
-    u16(3), u16(3700);
-    u8(nodes);
-    for (int n = 0; n < nodes; ++n) {
-        u8(1), u8(n);
-        i24(1500 + 100 * n + qint32(50 * std::sin(t + n)));
-        u8(150 + n), u8(160 + n);
-        f.append(QByteArray(6, '\0'));
-    }
-    const int length = f.size() + 1;
-    f[2] = char(length & 0xFF);
-    f[3] = char(length >> 8);
-    quint32 sum = 0;
-    for (const char c : qAsConst(f))
-        sum += quint8(c);
-    f.append(char(sum & 0xFF));
-    return f;
-}
 
 // The device: the master side of a pseudo-terminal, writing one frame every
 // period on absolute deadlines (none before start()), and reading (and dropping) what the program
@@ -117,7 +72,7 @@ public:
     {
         firstLoggedFrame_ = sent_;
         writeTimes_.resize(kLogged);
-        frameSize_ = nodeFrame2(0, nodes_).size();
+        frameSize_ = benchNodeFrame2(0, nodes_).size();
         started_ = Clock::now();
         running_ = true;
         writer_ = std::thread([this] { write(); });
@@ -137,6 +92,10 @@ public:
     // The frame period; change it only while the device is stopped.
     void setFramePeriodUs(int framePeriodUs) { framePeriodUs_ = framePeriodUs; }
     int framePeriodUs() const { return framePeriodUs_; }
+    // Frames written after each node frame 2 (an empty result writes
+    // nothing); set before start(). With them the write times of bytes are
+    // not kept apart by frame.
+    void setExtraFrames(std::function<QByteArray(quint32 sequence)> extra) { extra_ = std::move(extra); }
     // Bytes written so far, and when the write of the frame holding a byte
     // began (for the frames written since start(); up to the last kLogged).
     long long bytesWritten() const { return bytesWritten_; }
@@ -159,7 +118,10 @@ private:
         clock_gettime(CLOCK_MONOTONIC, &next);
         quint32 sequence = 0;
         while (running_) {
-            const QByteArray frame = nodeFrame2(sequence++, nodes_);
+            QByteArray frame = benchNodeFrame2(sequence, nodes_);
+            if (extra_)
+                frame += extra_(sequence);
+            ++sequence;
             const long long logged = sent_ - firstLoggedFrame_;
             if (logged < kLogged) {
                 writeTimes_[std::size_t(logged)] = Clock::now();
@@ -205,6 +167,7 @@ private:
     static constexpr long long kLogged = 1 << 20;
     int framePeriodUs_;
     int nodes_;
+    std::function<QByteArray(quint32)> extra_;
     int frameSize_ = 0;
     std::vector<Clock::time_point> writeTimes_;
     std::atomic<long long> firstLoggedFrame_{0};

@@ -32,6 +32,8 @@
 #include "device_link/serial/zserialportcommon.h"
 #include "device_link/serial/zuiserialportassistant.h"
 #include "device_link/system/widgetsysteminfo.h"
+#include "products/pellaron/config/producthandle.h"
+#include "products/pellaron/displays/framewindowsinstaller.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -152,6 +154,7 @@ void MainWindow::handleMessageForMessageBox(QString message)
 
 void MainWindow::initInstance()
 {
+    plugFrameWindows();
     plugFrameExtraction();
     plugModelViewManagers();
     // Reply decoders below the application switch the protocol through it.
@@ -403,6 +406,11 @@ void MainWindow::stopWorkers()
 // ---------------------------------------------------------------- seams
 // Places of objects made by other subsystems; an empty one waits for its
 // object.
+
+void MainWindow::plugFrameWindows()
+{
+    Pellaron::installFrameWindows([]() -> ProductHandleBase* { return Pellaron::ProductHandle::me; });
+}
 
 void MainWindow::plugFrameExtraction()
 {

@@ -98,6 +98,8 @@ private:
     void addWidgetToolBar(QWidget* widget);
 
     // Places where objects of other subsystems plug in, in constructor order.
+    // The UWB decoders' windows, installed before any decoder can be made.
+    void plugFrameWindows();
     // The frame extraction, moved to its thread.
     void plugFrameExtraction();
     // ModelViewManagers::createInstance(this) is made here.

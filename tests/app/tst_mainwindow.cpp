@@ -4,6 +4,13 @@
 // it, also while a wait is running.
 #include "app/comboboxmirror.h"
 #include "app/mainwindow.h"
+#include "app/productsmanager.h"
+#include "app/protocolswitch.h"
+#include "ModelView/View/Resource/dataresource.h"
+#include "ModelView/View/modelviewmanager.h"
+#include "ModelView/View/modelviewmanagers.h"
+#include "ModelView/View/viewmanager.h"
+#include "products/pellaron/displays/widgetnodeframe2.h"
 #include "app/settingwidget.h"
 #include "app/softwareinfo.h"
 #include "app/widgetcheckupdate.h"
@@ -521,11 +528,8 @@ private slots:
         TestProtocol decoder("window-probe", TestProtocol::Fixed, QByteArray::fromHex("a55a"), 6);
         decoder.setIsUsingForRead(true);
         VirtualSerialDevice device;
-        ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
-        QComboBox* names = ZUiSerialPortAssistant::me->cmbPortName();
-        port->addUnlistedPort(device.portPath());
-        QVERIFY(QTest::qWaitFor([&] { return names->findText(device.portPath()) >= 0; }, 3000));
-        names->setCurrentIndex(names->findText(device.portPath()));
+        ZSerialPort* port = choosePort(device);
+        QVERIFY(port);
 
         window->autoConnectAction()->setChecked(false);
         emit port->singlePortInserted();
@@ -600,6 +604,61 @@ private slots:
         QVERIFY(QFile::remove(longPath));
     }
 
+    // The UWB frame windows come with the program: with node frame 2 current
+    // and streaming, its Data resource shows the node frame 2 window, which
+    // the data refresh fills; the first node frame 0 puts the "Data
+    // Transmission" action on the product tool bar.
+    void frameWindowsShowTheStream()
+    {
+        // no 3-D views here: they need OpenGL
+        QSettings().setValue(MainWindow::kIs3DEnabledKey, false);
+        MainWindow* window = start();
+        // the refresh draws only what is on screen
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        VirtualSerialDevice device;
+        ZSerialPort* port = choosePort(device);
+        QVERIFY(port);
+        window->autoConnectAction()->setChecked(true);
+        emit port->singlePortInserted();
+        QVERIFY(QTest::qWaitFor([&] { return port->isOpen(); }, 5000));
+        const QString protocol = "Zolta_Pellaron_Node_Frame2";
+        setCurrentProtocol(protocol, window);
+
+        // node frame 2: a head of 119 bytes (voltage 3700 mV at 116), two
+        // 13-byte node blocks; node frame 0: one data block of node S3
+        QByteArray frame2(119, '\0');
+        frame2[0] = char(0x55), frame2[1] = char(0x04), frame2[2] = char(119 + 26 + 1);
+        frame2[116] = char(3700 & 0xFF), frame2[117] = char(3700 >> 8), frame2[118] = 2;
+        frame2 += QByteArray::fromHex("0101dc05000000000000000000") + QByteArray::fromHex("0102c409000000000000000000");
+        const QByteArray frame0 = QByteArray::fromHex("5502120000000000000001" "05030200") + QByteArray::fromHex("0102");
+        const QByteArray frames = withSum(frame2) + withSum(frame0);
+        Pellaron::WidgetNodeFrame2* shown = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                device.write(frames);
+                QTest::qWait(200);
+                ModelViewManager* current = ModelViewManagers::me->currentManager();
+                auto* resource = current ? qobject_cast<DataResource*>(current->viewManager()->resource(
+                                               ResourceType::Data, protocol + "data"))
+                                         : nullptr;
+                shown = resource ? qobject_cast<Pellaron::WidgetNodeFrame2*>(resource->dataWidget()) : nullptr;
+                return shown && shown->tileCount() == 2;
+            },
+            5000));
+        QCOMPARE(valueOfVoltage(shown), QString("3.7"));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (QAction* action : ProductsManager::me->toolBar()->actions()) {
+                    if (action->text() == "Data Transmission")
+                        return true;
+                }
+                return false;
+            },
+            3000));
+        port->close();
+    }
+
     void mirroredComboBoxesStayInStep()
     {
         QWidget holder;
@@ -663,6 +722,24 @@ private slots:
 
 private:
     // A program start: the services the main window finds, then the window.
+    // Lists the device's port and chooses it in the serial terminal; the
+    // program's port, or null when the port was not listed.
+    static ZSerialPort* choosePort(const VirtualSerialDevice& device)
+    {
+        ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
+        QComboBox* names = ZUiSerialPortAssistant::me->cmbPortName();
+        port->addUnlistedPort(device.portPath());
+        if (!QTest::qWaitFor([&] { return names->findText(device.portPath()) >= 0; }, 3000))
+            return nullptr;
+        names->setCurrentIndex(names->findText(device.portPath()));
+        return port;
+    }
+
+    static QString valueOfVoltage(Pellaron::WidgetNodeFrame2* window)
+    {
+        return window->headLabels().voltageLabel_->valueLabel()->text();
+    }
+
     MainWindow* start()
     {
         delete ZThreadManager::me;

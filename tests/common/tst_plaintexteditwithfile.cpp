@@ -137,6 +137,20 @@ private slots:
         QCOMPARE(fileContent(view.saveToFile()), QByteArray("precious\nmore\n"));
     }
 
+    // A line separator breaks a line inside one paragraph; the file gets a
+    // new line for it, as the view's text does.
+    void lineSeparatorsAreNewLinesInTheFile()
+    {
+        PlainTextEditWithFile view;
+        const QString sep(QChar(QChar::LineSeparator));
+        view.appendPlainText("[a]" + sep + "01 02\n[b]" + sep + "03\n");
+        view.appendPlainText(sep + "x" + sep);
+        QCOMPARE(view.blockCount(), 4);
+        QCOMPARE(view.toPlainText(), QString("[a]\n01 02\n[b]\n03\n\n\nx\n"));
+        QCOMPARE(view.total(), qint64(17 + 3));
+        QCOMPARE(fileContent(view.saveToFile()), QByteArray("[a]\n01 02\n[b]\n03\n\n\nx\n\n"));
+    }
+
     void temporaryFileLivesWithTheView()
     {
         auto* view = new PlainTextEditWithFile;

@@ -36,8 +36,15 @@ PlainTextEditWithFile::~PlainTextEditWithFile()
 void PlainTextEditWithFile::appendPlainText(const QString& text)
 {
     QPlainTextEdit::appendPlainText(text);
-    if (file_.isOpen())
-        stream_ << text << '\n';
+    if (file_.isOpen()) {
+        // The file holds what toPlainText() gives: a line break inside a
+        // paragraph as a new line.
+        int from = 0;
+        for (int at = text.indexOf(QChar::LineSeparator); at >= 0;
+             from = at + 1, at = text.indexOf(QChar::LineSeparator, from))
+            stream_ << text.midRef(from, at - from) << '\n';
+        stream_ << text.midRef(from) << '\n';
+    }
     total_ += text.size();
 }
 

@@ -18,6 +18,9 @@ public:
     ~PlainTextEditWithFile() override;
 
     // Appends text as a new paragraph and writes it with "\n" to the file.
+    // A line separator (U+2028) breaks a line inside a paragraph, which
+    // costs the view less than a paragraph of its own; the file gets "\n"
+    // for it, as toPlainText() does.
     void appendPlainText(const QString& text);
     // The same with the text taken as rich text for the view.
     void appendHtml(const QString& html);

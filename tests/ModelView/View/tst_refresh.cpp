@@ -55,9 +55,16 @@ public:
         ++generated;
         generatedIn = QThread::currentThread();
     }
-    void handleResourceUpdated() override { ++refreshed; }
+    void handleResourceUpdated() override
+    {
+        ++refreshed;
+        // data arriving while the refresh runs
+        if (markDuringRefresh)
+            isUpdated_ = true;
+    }
     int generated = 0;
     int refreshed = 0;
+    bool markDuringRefresh = false;
     QThread* generatedIn = nullptr;
 };
 
@@ -311,6 +318,18 @@ private slots:
         manager->setRefreshEnabled(true);
         second->setUpdated(true);
         QTRY_COMPARE(second->refreshed, 1);
+        QVERIFY(!second->isUpdated());
+
+        // data marked during a refresh is not lost: the next pass takes it
+        manager->setRefreshEnabled(false);
+        second->markDuringRefresh = true;
+        second->isUpdated_ = true;
+        runTimeout(manager);
+        QCOMPARE(second->refreshed, 2);
+        QVERIFY(second->isUpdated());
+        second->markDuringRefresh = false;
+        runTimeout(manager);
+        QCOMPARE(second->refreshed, 3);
         QVERIFY(!second->isUpdated());
 
         second.reset();

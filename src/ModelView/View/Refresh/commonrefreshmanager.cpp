@@ -44,9 +44,10 @@ void CommonRefreshManager::handleTimeout()
 {
     QMutexLocker locker(&itemsMutex_);
     for (SpecialDataResourceItem* item : qAsConst(items_)) {
-        if (!item->isUpdated_)
+        // The mark goes before the refresh: data marked while the refresh
+        // runs (after it took what was there) gets the next one.
+        if (!item->isUpdated_.exchange(false))
             continue;
         item->handleResourceUpdated();
-        item->isUpdated_ = false;
     }
 }

@@ -8,8 +8,8 @@
 class SpecialDataResourceItem;
 
 // Refreshes the windows that decoders own (special data items) in the GUI
-// thread, at the rate "DataRefreshFPS": each pass refreshes the items marked
-// updated, in registration order, and clears their marks.
+// thread, at the rate "DataRefreshFPS": each pass clears the mark of each
+// item marked updated and refreshes it, in registration order.
 class CommonRefreshManager : public ViewRefreshManager
 {
     Q_OBJECT

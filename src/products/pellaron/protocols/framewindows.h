@@ -12,8 +12,9 @@ namespace Pellaron {
 class DecoderWindowItem;
 
 // Where the UWB frame displays plug the windows of the UWB decoders in, by
-// protocol name. The displays install their makers at start, before any
-// decoder sees a frame:
+// protocol name. The displays install their makers at start
+// (Pellaron::installFrameWindows, called by the main window before any
+// decoder is made):
 // - a factory maker for each decoder with a Data resource "data": node frames
 //   1 to 3, the anchor frame and the tag frame (WidgetNodeFrame1Factory ...,
 //   WidgetAnchorFrame0Factory, WidgetTagFrame0Factory); the decoder asks for
@@ -22,8 +23,8 @@ class DecoderWindowItem;
 //   error frame (WidgetNodeFrame0Item, WidgetErrorFrame0Item); the decoder
 //   asks for its item in its constructor and passes itself as the item's
 //   parent.
-// Without a maker a decoder works all the same, only without a window.
-// Safe from any thread.
+// A decoder made without a maker (a test, a tool without the displays)
+// works all the same, only without a window. Safe from any thread.
 class FrameWindows
 {
 public:

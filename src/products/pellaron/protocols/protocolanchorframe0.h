@@ -27,7 +27,7 @@ public:
     struct Node_t
     {
         quint8 id; // 0xFF: empty slot
-        quint8 reserved;
+        qint8 role; // Pellaron::Role of the anchor; shown by the window only
         LeInt24 pos[3];   // x, y, z in mm
         LeUInt16 dis[8];  // cm
     };

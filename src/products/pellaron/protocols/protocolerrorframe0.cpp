@@ -10,8 +10,10 @@
 
 namespace Pellaron {
 
+const QString ProtocolErrorFrame0::kProtocolName = QStringLiteral("Zolta_Pellaron_Error_Frame0");
+
 ProtocolErrorFrame0::ProtocolErrorFrame0(QObject* parent)
-    : ProtocolBase(QStringLiteral("Zolta_Pellaron_Error_Frame0"), parent)
+    : ProtocolBase(kProtocolName, parent)
     , dataQueue_(name_)
 {
     frame_.header = 0x54;

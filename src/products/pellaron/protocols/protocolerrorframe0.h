@@ -44,6 +44,7 @@ public:
     using Data = Frame_t;
 
     static constexpr int kFrameSize = int(sizeof(Frame_t));
+    static const QString kProtocolName; // "Zolta_Pellaron_Error_Frame0"
 
     // Builds the window through the window item.
     void generateStaticResource() override;

@@ -122,6 +122,10 @@ private slots:
 
     void init()
     {
+        // Answers to the last test's commands that the port has not read yet
+        // pass now, while no protocol reads, instead of answering this
+        // test's first request.
+        QTest::qWait(50);
         QSettings().clear();
         device_->cable() = ScriptableDevice::makeNode(kRoleAnchor, 0);
         device_->takeFrames();

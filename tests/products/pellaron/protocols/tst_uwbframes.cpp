@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(records.at(0)->rawData, first);
         QCOMPARE(records.at(0)->systemTime, 22222u);
         QCOMPARE(records.at(0)->nodes.size(), 3);
-        QCOMPARE(records.at(0)->nodes.at(0).reserved, quint8(0x77));
+        QCOMPARE(records.at(0)->nodes.at(0).role, qint8(0x77));
         QCOMPARE(records.at(1)->rawData, empty);
         QVERIFY(records.at(1)->nodes.isEmpty());
 

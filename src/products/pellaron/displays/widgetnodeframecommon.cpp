@@ -1,0 +1,150 @@
+#include "products/pellaron/displays/widgetnodeframecommon.h"
+
+#include "ModelView/Model/Resource/dataresourceitem.h"
+#include "common/widgets/plaintexteditwithfile.h"
+#include "common/widgets/zflowlayout.h"
+#include "common/widgets/zlabel.h"
+#include "common/zlog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace Pellaron {
+
+namespace {
+constexpr int kMinimumTileSide = 25;
+constexpr int kMaximumTileSide = 10000;
+} // namespace
+
+QString WidgetNodeFrameCommon::nodeWidthKey(const QString& protocolName)
+{
+    return QStringLiteral("%1/%2").arg(protocolName, QStringLiteral("NodeWidth"));
+}
+
+QString WidgetNodeFrameCommon::nodeHeightKey(const QString& protocolName)
+{
+    return QStringLiteral("%1/%2").arg(protocolName, QStringLiteral("NodeHeight"));
+}
+
+WidgetNodeFrameCommon::WidgetNodeFrameCommon(const QSize& nodeSize, const QString& name, DataResourceItem* item,
+                                             QWidget* parent)
+    : DataWidgetBase(parent)
+    , item_(item)
+    , name_(name)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setSpacing(0);
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    auto* splitter = splitter_;
+    layout->addWidget(splitter);
+
+    auto* left = new QWidget(splitter);
+    leftLayout_ = new QVBoxLayout(left);
+    toolBar_ = new QToolBar(left);
+    toolBar_->setOrientation(Qt::Horizontal);
+    toolBar_->setMovable(false);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    leftLayout_->addWidget(toolBar_);
+    splitter->addWidget(left);
+
+    auto* right = new QWidget(splitter);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    rightLayout->addLayout(row);
+    auto* scrollArea = new QScrollArea(right);
+    scrollArea->setWidgetResizable(true);
+    auto* tiles = new QWidget(scrollArea);
+    flowLayout_ = new ZFlowLayout(tiles, -1, -1, -1);
+    scrollArea->setWidget(tiles);
+    rightLayout->addWidget(scrollArea);
+    splitter->addWidget(right);
+
+    settings_ = new QSettings(this);
+
+    nodeCountLabel_ = new ZLabel(tr("Nodes of current frame"), this, 4);
+
+    nodeWidthSpinBox_ = new QSpinBox(this);
+    nodeWidthSpinBox_->setPrefix(tr("Node Width: "));
+    nodeWidthSpinBox_->setRange(kMinimumTileSide, kMaximumTileSide);
+    nodeWidthSpinBox_->setValue(settings_->value(nodeWidthKey(name_), nodeSize.width()).toInt());
+    connect(nodeWidthSpinBox_, &QSpinBox::editingFinished, this, &WidgetNodeFrameCommon::applyTileWidth);
+
+    nodeHeightSpinBox_ = new QSpinBox(this);
+    nodeHeightSpinBox_->setPrefix(tr("Node Height: "));
+    nodeHeightSpinBox_->setRange(kMinimumTileSide, kMaximumTileSide);
+    nodeHeightSpinBox_->setValue(settings_->value(nodeHeightKey(name_), nodeSize.height()).toInt());
+    connect(nodeHeightSpinBox_, &QSpinBox::editingFinished, this, &WidgetNodeFrameCommon::applyTileHeight);
+
+    row->addWidget(nodeCountLabel_);
+    row->addWidget(nodeWidthSpinBox_);
+    row->addWidget(nodeHeightSpinBox_);
+    row->addStretch();
+
+    rawTextEdit_ = new PlainTextEditWithFile(this);
+    leftLayout_->addWidget(rawTextEdit_);
+    roleIdLabel_ = new QLabel(this);
+    leftLayout_->addWidget(roleIdLabel_);
+}
+
+bool WidgetNodeFrameCommon::isDataCleared()
+{
+    if (!item_)
+        return false;
+    const bool cleared = item_->isDataCleared();
+    item_->setDataCleared(false);
+    return cleared;
+}
+
+QList<QWidget*> WidgetNodeFrameCommon::tilesInOrder() const
+{
+    QList<QWidget*> tiles;
+    for (int i = 0; i < flowLayout_->count(); ++i) {
+        if (QWidget* tile = flowLayout_->itemAt(i)->widget())
+            tiles << tile;
+    }
+    return tiles;
+}
+
+bool WidgetNodeFrameCommon::canAddTile(int tileCount)
+{
+    if (tileCount < kMaxTiles)
+        return true;
+    if (!tilesFullWarned_) {
+        tilesFullWarned_ = true;
+        zWarning().noquote() << QStringLiteral("%1: %2 nodes have tiles already, further new nodes are not shown")
+                                    .arg(name_)
+                                    .arg(kMaxTiles);
+    }
+    return false;
+}
+
+void WidgetNodeFrameCommon::insertTile(int key, QWidget* tile)
+{
+    tile->setFixedSize(nodeWidthSpinBox_->value(), nodeHeightSpinBox_->value());
+    flowLayout_->insertWidget(key, tile);
+}
+
+void WidgetNodeFrameCommon::applyTileWidth()
+{
+    const int width = nodeWidthSpinBox_->value();
+    for (QWidget* tile : tilesInOrder())
+        tile->setFixedWidth(width);
+    settings_->setValue(nodeWidthKey(name_), width);
+}
+
+void WidgetNodeFrameCommon::applyTileHeight()
+{
+    const int height = nodeHeightSpinBox_->value();
+    for (QWidget* tile : tilesInOrder())
+        tile->setFixedHeight(height);
+    settings_->setValue(nodeHeightKey(name_), height);
+}
+
+} // namespace Pellaron

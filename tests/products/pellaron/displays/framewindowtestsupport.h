@@ -1,0 +1,105 @@
+#pragma once
+
+#include "../protocols/uwbtestsupport.h"
+
+#include "ModelView/Model/Resource/dataresourceitem.h"
+#include "common/widgets/plaintexteditwithfile.h"
+#include "common/widgets/zlabel.h"
+#include "device_link/protocol/protocolbase.h"
+#include "products/pellaron/displays/widgetarray.h"
+#include "products/pellaron/displays/widgetvector3d.h"
+
+#include <QLabel>
+#include <QPointer>
+
+#include <atomic>
+
+// Counts the frames a decoder has handled (in the frame-processing thread)
+// and waits for them.
+class FrameCounter
+{
+public:
+    explicit FrameCounter(ProtocolBase* decoder)
+    {
+        decoder->emitParseFinished_ = true;
+        connection_ = QObject::connect(decoder, &ProtocolBase::dataParseFinished, decoder, [this] { ++count_; },
+                                       Qt::DirectConnection);
+    }
+    ~FrameCounter() { QObject::disconnect(connection_); }
+
+    int count() const { return count_; }
+    // Waits (serving events) until count() is at least n.
+    bool waitFor(int n, int timeoutMs = 5000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (count_ < n && clock.elapsed() < timeoutMs)
+            QTest::qWait(2);
+        return count_ >= n;
+    }
+
+private:
+    std::atomic<int> count_{0};
+    QMetaObject::Connection connection_;
+};
+
+// Sends the frames through the pipeline's device at once and waits until
+// the decoder has handled them.
+inline bool streamFrames(UwbPipeline* pipeline, FrameCounter* counter, const QList<QByteArray>& frames)
+{
+    const int target = counter->count() + frames.size();
+    QByteArray bytes;
+    for (const QByteArray& frame : frames)
+        bytes += frame;
+    return pipeline->send(bytes) && counter->waitFor(target);
+}
+
+// A node frame with bytes 4 and 5 (the sender's role and id) set and its
+// checksum made again.
+inline QByteArray withSender(QByteArray frame, int role, int id)
+{
+    frame[4] = char(role);
+    frame[5] = char(id);
+    frame.chop(1);
+    return withSum(frame);
+}
+
+inline QString valueOf(const ZLabel* label)
+{
+    return label ? label->valueLabel()->text() : QStringLiteral("<none>");
+}
+
+inline QStringList valuesOf(const Pellaron::WidgetVector3D* row)
+{
+    return {valueOf(row->xLabel()), valueOf(row->yLabel()), valueOf(row->zLabel())};
+}
+
+inline QStringList valuesOf(const Pellaron::WidgetArray* array)
+{
+    QStringList texts;
+    for (int i = 0; i < array->count(); ++i)
+        texts << valueOf(array->label(i));
+    return texts;
+}
+
+inline DataResourceItem* dataItem(ModelManager* model, const QString& protocolName)
+{
+    return qobject_cast<DataResourceItem*>(findResource(model, ResourceType::Data, protocolName, "data"));
+}
+
+// What a raw pane shows of one frame: "[<line>]", the frame in hex.
+inline QString rawBlock(const QString& line, const QByteArray& frame)
+{
+    return "[" + line + "]\n" + QString::fromLatin1(frame.toHex(' ')) + "\n";
+}
+
+// The text of the raw pane's file (one line per append, plus the line the
+// append itself ends with).
+inline QString fileText(PlainTextEditWithFile* pane)
+{
+    pane->fileSizeMB(); // flushes
+    QFile file(pane->temporaryFileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}

@@ -332,6 +332,26 @@ QVariant ZcVariantSimple::update(const char* data, int* offset)
     return value;
 }
 
+double ZcVariantSimple::largestCount() const
+{
+    switch (type) {
+    case kUint8:
+        return 255;
+    case kUint16:
+        return 65535;
+    case kUint24:
+        return 16777215;
+    case kInt8:
+        return 127;
+    case kInt16:
+        return 32767;
+    case kInt24:
+        return 8388607;
+    default:
+        return std::numeric_limits<int>::max();
+    }
+}
+
 QVariant ZcVariantSimple::decode(const char* data) const
 {
     return decoder ? decoder(*this, data) : QVariant();

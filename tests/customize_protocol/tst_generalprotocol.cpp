@@ -178,17 +178,17 @@ private slots:
             << "length calculated by items is 4,not equal to 5";
         QTest::newRow("two headers")
             << R"({"name":"P","block":[{"use":"frame_header","hex":"55"},{"use":"frame_header","hex":"66"}]})"
-            << R"(frameHeader already existed in {"hex":"66","use":"frame_header"})";
+            << R"(frameHeader already existed in {"use":"frame_header","hex":"66"})";
         QTest::newRow("no header") << R"({"name":"P","block":[{"use":"reserved","bytes":3}]})"
                                    << "protocol P has no frame_header, its frames cannot be found";
         QTest::newRow("empty header") << R"({"name":"P","block":[{"use":"frame_header","hex":"xyz"}]})"
                                       << "protocol P has no frame_header, its frames cannot be found";
         QTest::newRow("header of neither hex nor string")
             << R"({"name":"P","block":[{"use":"frame_header","text":"55"}]})"
-            << R"(neither hex or string existed in {"text":"55","use":"frame_header"})";
+            << R"(neither hex or string existed in {"use":"frame_header","text":"55"})";
         QTest::newRow("unknown check type")
             << R"({"name":"P","block":[{"use":"frame_header","hex":"55"},{"use":"frame_tail","check_type":"md5"}]})"
-            << R"(check_type md5 is not supported in {"check_type":"md5","use":"frame_tail"})";
+            << R"(check_type md5 is not supported in {"use":"frame_tail","check_type":"md5"})";
         QTest::newRow("length field cannot hold the frame")
             << R"({"name":"P","block":[{"use":"frame_header","hex":"55AA"},{"use":"frame_length","data_type":"uint8_t"},
                   {"use":"reserved","bytes":300}]})"
@@ -202,13 +202,13 @@ private slots:
             << "data type uint12_t is not supported";
         QTest::newRow("use compared exactly")
             << R"({"name":"P","block":[{"use":"frame_header","hex":"55"},{"use":"Reserved","bytes":1}]})"
-            << R"(use is not supported in {"bytes":1,"use":"Reserved"})";
+            << R"(use is not supported in {"use":"Reserved","bytes":1})";
         QTest::newRow("library entry missing")
             << R"({"name":"P","block":[{"use":"frame_header","hex":"55"},{"import":"x","name":"y"}]})"
             << R"(x do not exist in items lib in {"import":"x","name":"y"})";
         QTest::newRow("negative reserved bytes")
             << R"({"name":"P","block":[{"use":"frame_header","hex":"55"},{"use":"reserved","bytes":-1}]})"
-            << R"(bytes -1 is illegal in {"bytes":-1,"use":"reserved"})";
+            << R"(bytes -1 is illegal in {"use":"reserved","bytes":-1})";
         QTest::newRow("placeholder not a text")
             << R"({"name":"P","block":[{"use":"frame_header","hex":"55"},{"use":"reserved","bytes":1,"placeholder":7}]})"
             << "[json.exception.type_error.302] type must be string, but is number";

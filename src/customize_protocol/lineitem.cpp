@@ -1,0 +1,50 @@
+#include "customize_protocol/lineitem.h"
+
+#include "ModelView/Model/Resource/chartresourceitem.h"
+#include "ModelView/Model/modelmanager.h"
+#include "ModelView/View/currentmodelmanager.h"
+#include "customize_protocol/rootitem.h"
+
+namespace CustomizeProtocol {
+
+LineItem::LineItem(const Json& description, ProtocolItemBase* parent)
+    : ValueItem(description, parent)
+{
+}
+
+void LineItem::handleValueUpdated(const QVariant& value)
+{
+    publish(value.toList(), receivedNames(), &lines_);
+}
+
+void LineItem::handleGuiForWriteUpdated(const QList<QVariant>& values)
+{
+    if (writeLines_.isEmpty()) {
+        const QString suffix = nameSuffix() + QStringLiteral("_w");
+        QStringList names;
+        for (const QString& name : qAsConst(variant_.names))
+            names << name + suffix;
+        publish(values, names, &writeLines_);
+    } else {
+        publish(values, QStringList(), &writeLines_);
+    }
+}
+
+void LineItem::publish(const QList<QVariant>& elements, const QStringList& names, QList<BaseResourceItem*>* lines)
+{
+    if (lines->isEmpty() && !elements.isEmpty()) {
+        ModelManager* model = currentModelManager();
+        if (!model)
+            return;
+        const RootItem* root = rootItem();
+        const QString owner = root ? root->protocolName() : QString();
+        for (const QString& name : names)
+            lines->append(model->getResourceItem(ResourceType::Line, owner, name, true, nullptr, false));
+    }
+    for (int i = 0; i < lines->size() && i < elements.size(); ++i) {
+        if (BaseResourceItem* line = lines->at(i))
+            line->setData(ChartResourceItem::ValueColumn, elements.at(i));
+    }
+}
+
+} // namespace CustomizeProtocol

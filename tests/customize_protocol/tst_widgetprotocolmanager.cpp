@@ -365,6 +365,13 @@ private slots:
             << fileWith({protocolText("Fine", "63", 1),
                          R"({"name":"Bad","block":[{"use":"value","name":"v","data_type":"uint8_t[n]"}]})"})
             << "parse error: arrayLength n in uint8_t[n] is illegal";
+        QTest::newRow("library item shown as written")
+            << fileWith({R"({"name":"Bad","block":[{"use":"frame_header","hex":"61"},{"import":"tail"}]})"},
+                        R"("items":{"tail":{"use":"frame_tail","check_type":"crc","bytes":3,"polynomial":"7",)"
+                        R"("initial_value":"0","final_xor":"0","reflect_input":false,"reflect_output":false}})")
+            << R"(parse error: crc of bytes 3 is not supported, only 1, 2, 4 or 8 in {"use":"frame_tail",)"
+               R"("check_type":"crc","bytes":3,"polynomial":"7","initial_value":"0","final_xor":"0",)"
+               R"("reflect_input":false,"reflect_output":false})";
         QTest::newRow("missing name") << fileWith({R"({"block":[]})"})
                                       << "parse error: [json.exception.out_of_range.403] key 'name' not found";
     }

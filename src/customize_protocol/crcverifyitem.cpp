@@ -64,6 +64,34 @@ CrcModel::CrcModel(int widthBits, quint64 polynomialValue, quint64 initial, quin
     , reflectInput(reflectIn)
     , reflectOutput(reflectOut)
 {
+    // Entry i: the eight steps over the register holding i where the byte
+    // meets it (the low byte reflected, the top byte otherwise).
+    for (quint64 i = 0; i < 256; ++i)
+        table_[i] = step(reflectInput ? i : i << (width - 8));
+}
+
+quint64 CrcModel::step(quint64 r) const
+{
+    if (reflectInput) {
+        for (int bit = 0; bit < 8; ++bit)
+            r = (r & 1) ? (r >> 1) ^ reversedPolynomial : r >> 1;
+    } else {
+        const quint64 top = quint64(1) << (width - 1);
+        for (int bit = 0; bit < 8; ++bit)
+            r = (r & top) ? ((r << 1) ^ polynomial) & mask : (r << 1) & mask;
+    }
+    return r;
+}
+
+quint64 CrcModel::bitwise(const char* data, int count) const
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(data);
+    quint64 r = initialValue;
+    for (int i = 0; i < count; ++i)
+        r = step(reflectInput ? r ^ bytes[i] : r ^ (quint64(bytes[i]) << (width - 8)));
+    if (reflectInput != reflectOutput)
+        r = reflectBits(r, width);
+    return r ^ finalXor;
 }
 
 quint64 CrcModel::operator()(const char* data, int count) const
@@ -71,18 +99,14 @@ quint64 CrcModel::operator()(const char* data, int count) const
     const auto* bytes = reinterpret_cast<const uchar*>(data);
     quint64 r = initialValue;
     if (reflectInput) {
-        for (int i = 0; i < count; ++i) {
-            r ^= bytes[i];
-            for (int bit = 0; bit < 8; ++bit)
-                r = (r & 1) ? (r >> 1) ^ reversedPolynomial : r >> 1;
-        }
+        // The low byte meets the data; the other bits move down untouched.
+        for (int i = 0; i < count; ++i)
+            r = (r >> 8) ^ table_[(r ^ bytes[i]) & 0xFF];
     } else {
-        const quint64 top = quint64(1) << (width - 1);
-        for (int i = 0; i < count; ++i) {
-            r ^= quint64(bytes[i]) << (width - 8);
-            for (int bit = 0; bit < 8; ++bit)
-                r = (r & top) ? ((r << 1) ^ polynomial) & mask : (r << 1) & mask;
-        }
+        // The top byte meets the data; the other bits move up untouched.
+        const int shift = width - 8;
+        for (int i = 0; i < count; ++i)
+            r = ((r << 8) & mask) ^ table_[((r >> shift) ^ bytes[i]) & 0xFF];
     }
     if (reflectInput != reflectOutput)
         r = reflectBits(r, width);

@@ -10,6 +10,10 @@ namespace CustomizeProtocol {
 // the parametrised model (width, polynomial, initial value, reflect input,
 // reflect output, final XOR) with one difference: with reflect input the
 // register starts at the initial value itself, not at its bit reversal.
+//
+// operator() takes the bytes through a table of the 256 register updates
+// that the bitwise rule makes for one byte (built with bitwise() itself), so
+// both give the same CRC for every input.
 struct CrcModel
 {
     CrcModel(int widthBits, quint64 polynomial, quint64 initialValue, quint64 finalXor, bool reflectInput,
@@ -17,6 +21,8 @@ struct CrcModel
 
     // The CRC of count bytes at data, in the model's width.
     quint64 operator()(const char* data, int count) const;
+    // The same, bit by bit.
+    quint64 bitwise(const char* data, int count) const;
 
     int width;              // in bits: 8, 16, 32 or 64
     quint64 mask;           // the width's bits
@@ -26,6 +32,12 @@ struct CrcModel
     quint64 finalXor;       // cut to the width
     bool reflectInput;
     bool reflectOutput;
+
+private:
+    // The register after one byte's eight steps, starting from r.
+    quint64 step(quint64 r) const;
+    // The register's part that one byte's update depends on.
+    quint64 table_[256];
 };
 
 // The lowest bits of value in reverse order.

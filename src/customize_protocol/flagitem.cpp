@@ -97,28 +97,41 @@ quint32 FlagItem::fieldValue(const FlagField& field, quint32 word)
     return value;
 }
 
+void FlagItem::decodeTexts(const char* data, QStringList* texts)
+{
+    const quint32 bits = word(data);
+    if (texts->size() != fields_.size()) {
+        texts->clear();
+        for (int i = 0; i < fields_.size(); ++i)
+            texts->append(QString());
+    }
+    for (int i = 0; i < fields_.size(); ++i) {
+        FlagField& field = fields_[i];
+        field.value = fieldValue(field, bits);
+        (*texts)[i] = field.elements.value(field.value);
+    }
+}
+
 QStringList FlagItem::updateFromRawData(const char* data, int* offset)
 {
-    const quint32 bits = word(data + *offset);
     QStringList texts;
-    texts.reserve(fields_.size());
-    for (FlagField& field : fields_) {
-        field.value = fieldValue(field, bits);
-        texts.append(field.elements.value(field.value));
-    }
+    decodeTexts(data + *offset, &texts);
     *offset += minimumLength_;
     return texts;
 }
 
 void FlagItem::updateValue(const char* data, int* offset, QHash<QString, QVariant>* values, QList<QVariant>* row)
 {
-    const QStringList texts = updateFromRawData(data, offset);
+    // Only the newest texts are shown: they take the place of older ones.
+    if (receivedTexts_.isEmpty())
+        receivedTexts_.append(QStringList());
+    QStringList& texts = receivedTexts_.first();
+    decodeTexts(data + *offset, &texts);
+    *offset += minimumLength_;
     for (int i = 0; i < fields_.size(); ++i) {
         values->insert(fields_.at(i).name, texts.at(i));
         row->append(texts.at(i));
     }
-    receivedTexts_.clear();
-    receivedTexts_.append(texts);
 }
 
 void FlagItem::updateGuiFromReceived()

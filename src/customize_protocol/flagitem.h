@@ -51,6 +51,9 @@ public:
 private:
     // Reads one field description of the item; bits counts the bits so far.
     void readField(const Json& item, const Json& description, int* bits);
+    // The text of every field from the item's bytes at data into texts
+    // (resized to the fields), each field's value kept.
+    void decodeTexts(const char* data, QStringList* texts);
     // The item's bytes as a word, low byte first.
     quint32 word(const char* data) const;
     // The value of a field in the word.

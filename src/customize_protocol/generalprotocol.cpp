@@ -151,7 +151,8 @@ void GeneralProtocol::handleData(const QByteArray& frame)
         {
             QMutexLocker locker(&mutex_);
             values_.clear();
-            exportValues_.clear();
+            // Emptied keeping its room: the next row is as long.
+            exportValues_.erase(exportValues_.begin(), exportValues_.end());
             if (frame.size() < rootItem_->minimumLength())
                 throw FrameOverrun(frame.size(), rootItem_->minimumLength());
             const QString time = timeText();

@@ -44,8 +44,11 @@ void ValueItem::updateValue(const char* data, int* position, QHash<QString, QVar
 {
     const QVariant value = variant_.update(data + *position);
     *position += minimumLength_;
-    receivedValues_.clear();
-    receivedValues_.append(value);
+    // Only the newest is shown: it takes the place of an older one.
+    if (receivedValues_.isEmpty())
+        receivedValues_.append(value);
+    else
+        receivedValues_.first() = value;
     const QVariantList elements = value.toList();
     values->append(elements);
     const QStringList& names = receivedNames();

@@ -14,6 +14,7 @@
 #include "customize_protocol/verifyitem.h"
 
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
@@ -360,6 +361,19 @@ private slots:
         QCOMPARE(modbus("", 0), quint64(0xFFFF));
         QCOMPARE(reflectBits(0x1, 64), quint64(1) << 63);
         QCOMPARE(reflectBits(0xB2AA, 16), quint64(0x554D));
+
+        // The table gives what the bits give, for every width and direction.
+        QRandomGenerator random(5);
+        QByteArray data(64, '\0');
+        for (int round = 0; round < 200; ++round) {
+            const int width = 8 << random.bounded(4);
+            const CrcModel model(width, random.generate64(), random.generate64(), random.generate64(),
+                                 random.bounded(2), random.bounded(2));
+            for (char& byte : data)
+                byte = char(random.bounded(256));
+            const int count = int(random.bounded(65));
+            QCOMPARE(model(data.constData(), count), model.bitwise(data.constData(), count));
+        }
     }
 };
 

@@ -20,6 +20,18 @@ namespace CustomizeProtocol {
 
 namespace {
 
+// Room for sixteen bytes a line.
+constexpr int kLineCharacters = 50;
+// Heights that keep the write text in sight below the log.
+constexpr int kLogLines = 10;
+constexpr int kWriteLines = 4;
+
+int linesHeight(const QPlainTextEdit* edit, int lines)
+{
+    return QFontMetrics(edit->font()).lineSpacing() * lines + 2 * edit->frameWidth() +
+           2 * int(edit->document()->documentMargin());
+}
+
 QString hexText(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toHex(' '));
@@ -116,11 +128,15 @@ void HexArrayItem::generateGui()
         readEdit_->setFont(monospaceFont());
         // Two lines an array.
         readEdit_->setMaximumBlockCount(2 * kReceivedArraysLimit);
+        readEdit_->setMinimumWidth(fontWidth(readEdit_->font(), kLineCharacters));
+        readEdit_->setMaximumHeight(linesHeight(readEdit_, kLogLines));
         layout->addWidget(readEdit_);
     }
     if (root && root->isForWrite()) {
         writeEdit_ = new QPlainTextEdit(box_);
         writeEdit_->setFont(monospaceFont());
+        writeEdit_->setMinimumWidth(fontWidth(writeEdit_->font(), kLineCharacters));
+        writeEdit_->setMaximumHeight(linesHeight(writeEdit_, kWriteLines));
         layout->addWidget(writeEdit_);
     }
 }

@@ -15,6 +15,7 @@ namespace CustomizeProtocol {
 namespace {
 
 constexpr int kElementsPerRow = 4;
+constexpr int kLabelCharacters = 10;
 
 } // namespace
 
@@ -86,6 +87,10 @@ void ValueItem::generateGui()
         for (int i = 0; i < count; ++i) {
             auto* label = new QLabel(box_);
             label->setFont(monospaceFont());
+            // Room for the codec's ten-character texts, numbers aligned as
+            // they are.
+            label->setMinimumWidth(fontWidth(label->font(), kLabelCharacters));
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             layout->addWidget(label, i / kElementsPerRow, i % kElementsPerRow);
             labels_.append(label);
         }

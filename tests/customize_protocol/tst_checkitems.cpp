@@ -3,6 +3,7 @@
 // short for their check, the descriptions refused at load, and the checks
 // and length fields of composed frames whose size varies.
 #include "../products/pellaron/protocols/uwbtestsupport.h"
+#include "customizetestsupport.h"
 #include "testenvironment.h"
 
 #include "ModelView/Model/modelmanager.h"
@@ -20,23 +21,10 @@
 #include <memory>
 
 using namespace CustomizeProtocol;
+using CustomizeTest::make;
+using CustomizeTest::refusal;
 
 namespace {
-
-std::unique_ptr<GeneralProtocol> make(const QString& description)
-{
-    return std::make_unique<GeneralProtocol>(Json::parse(description.toStdString()), nullptr);
-}
-
-QString refusal(const QString& description)
-{
-    try {
-        make(description);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
-}
 
 // A protocol whose frames are "123456789" followed by the tail.
 QString overDigits(const QString& tail)
@@ -75,22 +63,11 @@ class TestCheckItems : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ModelManager> model_;
+    std::unique_ptr<CustomizeTest::CurrentModel> model_;
 
 private slots:
-    void initTestCase()
-    {
-        model_ = std::make_unique<ModelManager>(TestEnvironment::instance()->tempDir() + "/layout.ini",
-                                                QList<ResourceType>{ResourceType::Data, ResourceType::Line});
-        model_->load();
-        ModelManager* model = model_.get();
-        setCurrentModelManagerProvider([model] { return model; });
-    }
-    void cleanupTestCase()
-    {
-        setCurrentModelManagerProvider(nullptr);
-        model_.reset();
-    }
+    void initTestCase() { model_ = std::make_unique<CustomizeTest::CurrentModel>(); }
+    void cleanupTestCase() { model_.reset(); }
 
     void crcModelsHoldAsTails_data()
     {

@@ -4,6 +4,7 @@
 // rules, bit layout, labels and combo boxes. And the sensor file that uses
 // them with a CRC-16 tail, decoded and composed.
 #include "../products/pellaron/protocols/uwbtestsupport.h"
+#include "customizetestsupport.h"
 #include "testenvironment.h"
 
 #include "ModelView/Model/Resource/baseresourcemodel.h"
@@ -33,23 +34,10 @@
 #include <memory>
 
 using namespace CustomizeProtocol;
+using CustomizeTest::make;
+using CustomizeTest::refusal;
 
 namespace {
-
-std::unique_ptr<GeneralProtocol> make(const QString& description)
-{
-    return std::make_unique<GeneralProtocol>(Json::parse(description.toStdString()), nullptr);
-}
-
-QString refusal(const QString& description)
-{
-    try {
-        make(description);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
-}
 
 // A protocol of the header 55 and the given items.
 QString withItems(const QString& mode, const QString& items)
@@ -95,11 +83,11 @@ class TestFieldItems : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ModelManager> model_;
+    std::unique_ptr<CustomizeTest::CurrentModel> model_;
 
     LineResourceItem* line(const QString& belong, const QString& name) const
     {
-        for (BaseItem* item : model_->resourceModels().value(ResourceType::Line)->items()) {
+        for (BaseItem* item : model_->model()->resourceModels().value(ResourceType::Line)->items()) {
             auto* line = static_cast<LineResourceItem*>(item);
             if (line->belong() == belong && line->name() == name)
                 return line;
@@ -108,19 +96,8 @@ class TestFieldItems : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        model_ = std::make_unique<ModelManager>(TestEnvironment::instance()->tempDir() + "/layout.ini",
-                                                QList<ResourceType>{ResourceType::Data, ResourceType::Line});
-        model_->load();
-        ModelManager* model = model_.get();
-        setCurrentModelManagerProvider([model] { return model; });
-    }
-    void cleanupTestCase()
-    {
-        setCurrentModelManagerProvider(nullptr);
-        model_.reset();
-    }
+    void initTestCase() { model_ = std::make_unique<CustomizeTest::CurrentModel>(); }
+    void cleanupTestCase() { model_.reset(); }
 
     void sensorFileDecodesAndComposes()
     {

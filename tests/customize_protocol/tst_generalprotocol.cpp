@@ -5,6 +5,7 @@
 // refreshed; composing a frame; the item tree's names and walks; and the
 // protocol's Data resource and window.
 #include "../products/pellaron/protocols/uwbtestsupport.h"
+#include "customizetestsupport.h"
 #include "testenvironment.h"
 
 #include "ModelView/Model/Resource/dataresourceitem.h"
@@ -35,24 +36,10 @@
 #include <stdexcept>
 
 using namespace CustomizeProtocol;
+using CustomizeTest::make;
+using CustomizeTest::refusal;
 
 namespace {
-
-std::unique_ptr<GeneralProtocol> make(const char* description)
-{
-    return std::make_unique<GeneralProtocol>(Json::parse(description), nullptr);
-}
-
-// What building the description throws; empty when it builds.
-QString refusal(const char* description)
-{
-    try {
-        make(description);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
-}
 
 // An item of the test that throws while it decodes.
 class ThrowingItem : public ProtocolItemBase
@@ -104,22 +91,11 @@ class TestGeneralProtocol : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ModelManager> model_;
+    std::unique_ptr<CustomizeTest::CurrentModel> model_;
 
 private slots:
-    void initTestCase()
-    {
-        model_ = std::make_unique<ModelManager>(TestEnvironment::instance()->tempDir() + "/layout.ini",
-                                                QList<ResourceType>{ResourceType::Data, ResourceType::Line});
-        model_->load();
-        ModelManager* model = model_.get();
-        setCurrentModelManagerProvider([model] { return model; });
-    }
-    void cleanupTestCase()
-    {
-        setCurrentModelManagerProvider(nullptr);
-        model_.reset();
-    }
+    void initTestCase() { model_ = std::make_unique<CustomizeTest::CurrentModel>(); }
+    void cleanupTestCase() { model_.reset(); }
 
     void buildsFramesFromItems_data()
     {

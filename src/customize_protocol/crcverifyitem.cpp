@@ -3,7 +3,6 @@
 #include "customize_protocol/parseexception.h"
 #include "customize_protocol/protocolglobals.h"
 
-#include <cmath>
 
 namespace CustomizeProtocol {
 
@@ -17,12 +16,11 @@ quint64 widthMask(int bits)
 // The CRC's width in bits from "bytes": 1, 2, 4 or 8.
 int crcWidthBits(const Json& description)
 {
-    const Json& bytes = description.at(kBytes);
-    const double width = std::trunc(bytes.get<double>());
+    const int width = intOf(description, kBytes);
     if (width != 1 && width != 2 && width != 4 && width != 8)
-        throw ParseException(description, QStringLiteral("crc of bytes %1 is not supported, only 1, 2, 4 or 8")
-                                              .arg(QString::fromStdString(bytes.dump())));
-    return int(width) * 8;
+        throw ParseException(description,
+                             QStringLiteral("crc of bytes %1 is not supported, only 1, 2, 4 or 8").arg(width));
+    return width * 8;
 }
 
 // A parameter text: "0x" and hexadecimal digits, or a decimal number.

@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace CustomizeProtocol {
 
@@ -46,19 +45,18 @@ FlagItem::FlagItem(const Json& description, ProtocolItemBase* parent)
 void FlagItem::readField(const Json& item, const Json& description, int* bits)
 {
     // A count as an int: a fraction cut toward zero, true and false 1 and 0.
-    const Json& bitsValue = description.at("bits");
-    const double width = std::trunc(bitsValue.is_boolean() ? double(bitsValue.get<bool>()) : bitsValue.get<double>());
-    if (!(width >= 0 && width <= kMaximumBits))
-        throw ParseException(item, QStringLiteral("bits %1 is illegal").arg(QString::fromStdString(bitsValue.dump())));
-    if (*bits + int(width) > kMaximumBits)
+    const int width = intOf(description, "bits");
+    if (width < 0 || width > kMaximumBits)
+        throw ParseException(item, QStringLiteral("bits %1 is illegal").arg(width));
+    if (*bits + width > kMaximumBits)
         throw ParseException(item, QStringLiteral("bit_field of more than %1 bits is not supported").arg(kMaximumBits));
     if (!description.contains(kName)) {
-        *bits += int(width);
+        *bits += width;
         return;
     }
     FlagField field;
     field.startBit = *bits;
-    field.bitCount = int(width);
+    field.bitCount = width;
     *bits += field.bitCount;
     field.name = QString::fromStdString(description.at(kName).get<std::string>());
     appendVariantName(field.name);

@@ -57,7 +57,7 @@ GeneralProtocol::GeneralProtocol(const Json& description, QObject* parent)
                 .arg(length_));
     }
     if (description.contains("minimum_length")) {
-        const int given = description.at("minimum_length").get<int>();
+        const int given = intOf(description, "minimum_length");
         if (given != length_)
             throw ParseException(QStringLiteral("length calculated by items is %1,not equal to %2").arg(length_).arg(given));
     }

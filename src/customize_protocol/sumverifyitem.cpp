@@ -4,19 +4,15 @@
 #include "customize_protocol/parseexception.h"
 #include "customize_protocol/protocolglobals.h"
 
-#include <cmath>
-
 namespace CustomizeProtocol {
 
 SumVerifyItem::SumVerifyItem(const Json& description, ProtocolItemBase* parent)
     : VerifyItem(parent)
 {
-    const Json& bytes = description.at(kBytes);
-    const double width = std::trunc(bytes.get<double>());
-    if (!(width >= 1 && width <= 8))
-        throw ParseException(description, QStringLiteral("sum of bytes %1 is not supported, only 1 to 8")
-                                              .arg(QString::fromStdString(bytes.dump())));
-    minimumLength_ = int(width);
+    const int width = intOf(description, kBytes);
+    if (width < 1 || width > 8)
+        throw ParseException(description, QStringLiteral("sum of bytes %1 is not supported, only 1 to 8").arg(width));
+    minimumLength_ = width;
 }
 
 quint32 SumVerifyItem::getCheckSum(const char* data, int count)

@@ -439,6 +439,10 @@ private slots:
                                      << "[json.exception.type_error.302] type must be number, but is string";
         QTest::newRow("element not a text") << R"({"use":"flag","bit_field":{"name":"a","bits":1,"elements":[1]}})"
                                             << "[json.exception.type_error.302] type must be string, but is number";
+        QTest::newRow("reserved bytes beyond an int") << R"({"use":"reserved","bytes":2.5e32})"
+                                                      << R"(bytes 2.5e+32 is out of range in {"use":"reserved","bytes":2.5e+32})";
+        QTest::newRow("bits beyond an int") << R"({"use":"flag","bit_field":{"bits":4294967297}})"
+                                            << R"(bits 4294967297 is out of range in {"bits":4294967297})";
         QTest::newRow("field not an object") << R"({"use":"flag","bit_field":[3]})"
                                              << "[json.exception.type_error.304] cannot use at() with number";
     }

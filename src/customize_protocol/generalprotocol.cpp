@@ -292,8 +292,9 @@ void GeneralProtocol::updateGuiFromReceived()
 
 void GeneralProtocol::updateGuiForWrite(const QByteArray& frame)
 {
-    // The mutex keeps the decoding off the codecs and lists the items share
-    // between both directions.
+    // The items show a sent frame with codecs and values of their own; the
+    // mutex keeps the tree itself still (decoding may add the block of a new
+    // id while the GUI thread walks it).
     QMutexLocker locker(&mutex_);
     rootItem_->setSentFrameSize(frame.size());
     int position = 0;

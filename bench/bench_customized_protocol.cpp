@@ -6,10 +6,7 @@
 // shown, so its frames pile up to their bound. Everything runs in this
 // thread; the figure covers all of it. Then the same stream for a while with
 // the resident memory and the heap in use printed every 10 s: they stay flat.
-//
-// The engine's items that the description needs may be missing: the bench
-// then says which and decodes the same frames with reserved bytes of the
-// same widths in their place.
+// Every frame must pass its check and decode: the bench fails otherwise.
 //
 // Arguments: rounds (default 5), frames a round (default 2000000), seconds
 // of the memory run (default 60).
@@ -18,7 +15,6 @@
 #include "common/zalgo.h"
 #include "common/zthreadmanager.h"
 #include "customize_protocol/generalprotocol.h"
-#include "customize_protocol/parseexception.h"
 #include "device_link/protocol/protocoldataprocessor.h"
 #include "device_link/protocol/protocolframeextraction.h"
 #include "benchstats.h"
@@ -46,13 +42,6 @@ const char kFullDescription[] = R"({"name":"BenchSensor","block":[
     {"use":"frame_tail","check_type":"crc","bytes":2,"polynomial":"4129","initial_value":"65535",
      "final_xor":"0","reflect_input":true,"reflect_output":true}]})";
 
-const char kReducedDescription[] = R"({"name":"BenchSensor","block":[
-    {"use":"frame_header","hex":"AA 55"},
-    {"use":"frame_length","data_type":"uint16_t"},
-    {"use":"reserved","bytes":2},
-    {"use":"reserved","bytes":1},
-    {"use":"reserved","bytes":2}]})";
-
 // Frame i: a slow sine in hundredths, the status byte, CRC-16/MCRF4XX low
 // byte first.
 QByteArray frame(int index)
@@ -65,20 +54,6 @@ QByteArray frame(int index)
                                                 quint32(bytes.size()), 0xFFFF);
     bytes.append(char(crc & 0xFF)).append(char(crc >> 8));
     return bytes;
-}
-
-std::unique_ptr<GeneralProtocol> makeProtocol()
-{
-    try {
-        auto protocol = std::make_unique<GeneralProtocol>(Json::parse(kFullDescription), nullptr);
-        std::printf("description: line, flag and CRC-16 items\n");
-        return protocol;
-    } catch (const std::exception& e) {
-        std::printf("TODO: the line, flag and CRC-16 items are not all in the engine yet (%s);\n"
-                    "description: the same frames with reserved bytes in place of those items\n",
-                    e.what());
-    }
-    return std::make_unique<GeneralProtocol>(Json::parse(kReducedDescription), nullptr);
 }
 
 } // namespace
@@ -102,7 +77,7 @@ int main(int argc, char** argv)
                                    {ResourceType::Data, ResourceType::Line});
     model->load();
     setCurrentModelManagerProvider([model] { return model; });
-    std::unique_ptr<GeneralProtocol> protocol = makeProtocol();
+    auto protocol = std::make_unique<GeneralProtocol>(Json::parse(kFullDescription), nullptr);
     protocol->setIsUsingForRead(true);
 
     // Distinct frames, repeated, in chunks of 1 to 4096 bytes.
@@ -124,6 +99,20 @@ int main(int argc, char** argv)
             processor->handleData();
         }
     };
+
+    // The frames pass their check and decode (the last one shown here).
+    pass();
+    const QHash<QString, QVariant> last = protocol->values();
+    if (protocol->receivedFrameCount() != GeneralProtocol::kReceivedFramesLimit ||
+        last.value(QStringLiteral("v")).toString() != QStringLiteral("    -20.37") ||
+        last.value(QStringLiteral("power")).toString() != QStringLiteral("on") ||
+        last.value(QStringLiteral("mode")).toString() != QStringLiteral("run")) {
+        std::printf("FAILED: the frames did not decode (%d kept, v '%s', power '%s', mode '%s')\n",
+                    protocol->receivedFrameCount(), qPrintable(last.value(QStringLiteral("v")).toString()),
+                    qPrintable(last.value(QStringLiteral("power")).toString()),
+                    qPrintable(last.value(QStringLiteral("mode")).toString()));
+        return 1;
+    }
 
     std::printf("Customized protocol on one core: %d-byte frames (header, uint16 length, int16/100 line, flag "
                 "byte, CRC-16); extraction + decoding + publishing into the model, window hidden\n",

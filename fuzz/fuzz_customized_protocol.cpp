@@ -1,14 +1,17 @@
 // A customized protocol built from an arbitrary description and then given
 // arbitrary bytes. The input is the description's JSON text, a zero byte,
 // then the stream. A description is either refused with an exception or
-// builds a protocol; the stream's candidate frames are settled and decoded
-// as the frame pipeline would, composed frames and sent frames are walked,
+// builds a protocol; the stream's candidate frames are settled, checked and
+// decoded as the frame pipeline would, composed frames and sent frames are
+// walked, a composed frame tells its own length and passes its own check,
 // and nothing reads beyond the bytes it was given (the address sanitizer of
 // the fuzz build watches) or throws out of the decoding.
 #include "fuzzsupport.h"
 
 #include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/protocolitembase.h"
 #include "customize_protocol/rootitem.h"
+#include "customize_protocol/verifyitem.h"
 
 #include <QByteArray>
 
@@ -59,6 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int expected = protocol->rootItem()->minimumLength();
     if (composed.size() != expected)
         ZFuzz::fail(QStringLiteral("composed %1 bytes of a %2-byte frame").arg(composed.size()).arg(expected));
+    // The program reads the frames it composes: their length field tells
+    // their size and their check passes (a check that stands last; one
+    // placed earlier shares the last bytes with the items after it).
+    const QList<ProtocolItemBase*>& items = protocol->rootItem()->items();
+    if (!protocol->verifyItem() || (!items.isEmpty() && items.last() == protocol->verifyItem())) {
+        if (!protocol->updateLength(composed.constData(), static_cast<unsigned long>(composed.size())) ||
+            protocol->length() != composed.size())
+            ZFuzz::fail(QStringLiteral("a composed frame of %1 bytes tells another length").arg(composed.size()));
+        if (!protocol->verify(composed.constData()))
+            ZFuzz::fail(QStringLiteral("a composed frame fails its own check"));
+    }
     protocol->handleData(composed);
     return 0;
 }

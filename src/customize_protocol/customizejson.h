@@ -4,12 +4,10 @@
 
 namespace CustomizeProtocol {
 
-// The JSON value of protocol descriptions and items. Description files are
-// read keeping their members in file order (nlohmann::ordered_json) while
-// their "import" and "protocols" lists are walked; the descriptions and the
-// items library are then ordinary JSON values, in which member order carries
-// no meaning.
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
+// The JSON value of description files, protocol descriptions, items and the
+// items library. Objects keep their members in the order of the file, so
+// that messages show an item as the user wrote it; member order carries no
+// meaning otherwise (the frame's order comes from the "block" lists).
+using Json = nlohmann::ordered_json;
 
 } // namespace CustomizeProtocol

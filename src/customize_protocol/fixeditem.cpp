@@ -8,16 +8,20 @@ namespace CustomizeProtocol {
 
 FixedItem::FixedItem(const Json& description, ProtocolItemBase* parent)
     : ProtocolItemBase(parent)
+    , bytes_(bytesOf(description))
 {
-    if (description.contains(kHex)) {
-        bytes_ = ZAlgo::StringToHex(QString::fromStdString(description.at(kHex).get<std::string>()));
-    } else if (description.contains(kString)) {
-        const std::string text = description.at(kString).get<std::string>();
-        bytes_ = QByteArray(text.data(), int(text.size()));
-    } else {
-        throw ParseException(description, QStringLiteral("neither hex or string existed"));
-    }
     minimumLength_ = bytes_.size();
+}
+
+QByteArray FixedItem::bytesOf(const Json& description)
+{
+    if (description.contains(kHex))
+        return ZAlgo::StringToHex(QString::fromStdString(description.at(kHex).get<std::string>()));
+    if (description.contains(kString)) {
+        const std::string text = description.at(kString).get<std::string>();
+        return QByteArray(text.data(), int(text.size()));
+    }
+    throw ParseException(description, QStringLiteral("neither hex or string existed"));
 }
 
 void FixedItem::updateDataFromGui(QByteArray* out)

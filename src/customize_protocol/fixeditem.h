@@ -19,6 +19,10 @@ public:
 
     void updateDataFromGui(QByteArray* out) override;
 
+    // The bytes of a description's "hex" or, without it, "string"; throws
+    // ParseException "neither hex or string existed" without either.
+    static QByteArray bytesOf(const Json& description);
+
     const QByteArray& bytes() const { return bytes_; }
 
 private:

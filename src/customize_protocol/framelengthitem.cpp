@@ -1,9 +1,7 @@
 #include "customize_protocol/framelengthitem.h"
 
+#include "common/zlog.h"
 #include "customize_protocol/protocolglobals.h"
-#include "customize_protocol/rootitem.h"
-
-#include <limits>
 
 namespace CustomizeProtocol {
 
@@ -24,37 +22,26 @@ int FrameLengthItem::updateLength(const char* data, unsigned long available) con
 
 void FrameLengthItem::updateDataFromGui(QByteArray* out)
 {
-    if (out->size() == offset_) {
-        codec_.updateRawData(QVariant(0), out);
-        return;
-    }
-    if (out->size() < offset_ + minimumLength_)
-        return; // the field is not where it belongs; nothing to overwrite
-    const RootItem* root = rootItem();
+    codec_.updateRawData(QVariant(0), out);
+}
+
+void FrameLengthItem::writeLength(QByteArray* frame) const
+{
+    if (frame->size() < offset_ + minimumLength_)
+        return; // the field is not in the frame
+    if (frame->size() > largestLength())
+        zWarning().noquote() << QStringLiteral("a composed frame of %1 bytes is longer than its frame_length of "
+                                               "type %2 can tell")
+                                    .arg(frame->size())
+                                    .arg(ZcVariantSimple::typeNames().value(codec_.type));
     QByteArray field;
-    codec_.updateRawData(QVariant(root ? root->minimumLength() : out->size()), &field);
-    out->replace(offset_, field.size(), field);
+    codec_.updateRawData(QVariant(frame->size()), &field);
+    frame->replace(offset_, field.size(), field);
 }
 
 double FrameLengthItem::largestLength() const
 {
-    switch (codec_.type) {
-    case ZcVariantSimple::kUint8:
-        return 255;
-    case ZcVariantSimple::kUint16:
-        return 65535;
-    case ZcVariantSimple::kUint24:
-        return 16777215;
-    case ZcVariantSimple::kInt8:
-        return 127;
-    case ZcVariantSimple::kInt16:
-        return 32767;
-    case ZcVariantSimple::kInt24:
-        return 8388607;
-    default:
-        // Wider fields are read as an int.
-        return std::numeric_limits<int>::max();
-    }
+    return codec_.largestCount();
 }
 
 } // namespace CustomizeProtocol

@@ -20,10 +20,11 @@ public:
     // value as an int. Frame-extraction thread.
     int updateLength(const char* data, unsigned long available) const;
 
-    // With exactly offset bytes in out: appends a zero field. Otherwise (the
-    // protocol's call after the walk) writes the root's minimum length into
-    // the field.
+    // Appends a zero field, a placeholder (the root's walk).
     void updateDataFromGui(QByteArray* out) override;
+    // Writes the frame's size into the field at offset (the protocol's call
+    // once the walk has composed the whole frame).
+    void writeLength(QByteArray* frame) const;
 
     // The greatest length the field's type can carry.
     double largestLength() const;

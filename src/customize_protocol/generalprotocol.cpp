@@ -57,7 +57,7 @@ GeneralProtocol::GeneralProtocol(const Json& description, QObject* parent)
                 .arg(length_));
     }
     if (description.contains("minimum_length")) {
-        const int given = description.at("minimum_length").get<int>();
+        const int given = intOf(description, "minimum_length");
         if (given != length_)
             throw ParseException(QStringLiteral("length calculated by items is %1,not equal to %2").arg(length_).arg(given));
     }
@@ -88,6 +88,10 @@ void GeneralProtocol::parse(const Json& item)
         return;
     }
     if (use == "frame_length") {
+        // The field is looked for at a fixed offset: items of variable size
+        // before it would move it.
+        if (rootItem_->hasVariableSize())
+            throw ParseException(resolved, QStringLiteral("frame_length cannot follow items of variable size"));
         frameLengthItem_ = new FrameLengthItem(resolved, rootItem_->minimumLength(), rootItem_.get());
         rootItem_->addItem(frameLengthItem_);
         return;
@@ -147,18 +151,21 @@ void GeneralProtocol::handleData(const QByteArray& frame)
         {
             QMutexLocker locker(&mutex_);
             values_.clear();
-            exportValues_.clear();
+            // Emptied keeping its room: the next row is as long.
+            exportValues_.erase(exportValues_.begin(), exportValues_.end());
             if (frame.size() < rootItem_->minimumLength())
                 throw FrameOverrun(frame.size(), rootItem_->minimumLength());
+            const QString time = timeText();
             {
                 ParseScope scope(&itemsLib_, &decodingVariantNames_, &decodingResourceTypes_);
                 rootItem_->setReceivedFrameSize(frame.size());
+                rootItem_->setReceivedFrameTime(time);
                 int position = 0;
                 rootItem_->updateValue(frame.constData(), &position, &values_, &exportValues_);
                 decodingVariantNames_.clear();
                 decodingResourceTypes_.clear();
             }
-            appendReceivedFrame(frame);
+            appendReceivedFrame(frame, time);
             QHash<QString, QVariant> globalProperties;
             {
                 QMutexLocker propertiesLocker(&globalPropertiesMutex_);
@@ -201,7 +208,7 @@ const QString& GeneralProtocol::timeText()
     return timeText_;
 }
 
-void GeneralProtocol::appendReceivedFrame(const QByteArray& frame)
+void GeneralProtocol::appendReceivedFrame(const QByteArray& frame, const QString& time)
 {
     if (int(receivedFrames_.size()) >= kReceivedFramesLimit) {
         receivedFrames_.pop_front();
@@ -213,7 +220,7 @@ void GeneralProtocol::appendReceivedFrame(const QByteArray& frame)
                                         .arg(kReceivedFramesLimit);
         }
     }
-    receivedFrames_.push_back(ReceivedFrame{timeText(), frame});
+    receivedFrames_.push_back(ReceivedFrame{time, frame});
 }
 
 QList<QVariant> GeneralProtocol::handleExportValues()
@@ -285,26 +292,30 @@ void GeneralProtocol::updateGuiFromReceived()
 
 void GeneralProtocol::updateGuiForWrite(const QByteArray& frame)
 {
-    // The mutex keeps the decoding off the codecs and lists the items share
-    // between both directions.
+    // The items show a sent frame with codecs and values of their own; the
+    // mutex keeps the tree itself still (decoding may add the block of a new
+    // id while the GUI thread walks it).
     QMutexLocker locker(&mutex_);
     rootItem_->setSentFrameSize(frame.size());
     int position = 0;
     try {
         rootItem_->updateGuiForWrite(frame.constData(), &position);
-    } catch (const FrameOverrun& e) {
+    } catch (const std::exception& e) {
         zWarning().noquote() << name_ << "sent frame shown in part:" << e.what();
     }
 }
 
 QByteArray GeneralProtocol::updateDataFromGui()
 {
+    // The walk appends every item's bytes, placeholders for the length field
+    // and the check included; then the length of the frame as composed goes
+    // into its field, and last the check over everything before it.
     QByteArray out;
     rootItem_->updateDataFromGui(&out);
     if (frameLengthItem_)
-        frameLengthItem_->updateDataFromGui(&out);
+        frameLengthItem_->writeLength(&out);
     if (verifyItem_)
-        verifyItem_->updateDataFromGui(&out);
+        verifyItem_->writeCheck(&out);
     return out;
 }
 

@@ -105,7 +105,7 @@ private:
     void initScript();
     // The local time of day as "HH:mm:ss.zzz", made once a millisecond.
     const QString& timeText();
-    void appendReceivedFrame(const QByteArray& frame);
+    void appendReceivedFrame(const QByteArray& frame, const QString& time);
     void reportDropped(const char* reason);
 
     mutable QMutex mutex_;

@@ -1,7 +1,11 @@
 #include "customize_protocol/itemkinds.h"
 
+#include "customize_protocol/flagitem.h"
+#include "customize_protocol/hexarrayitem.h"
+#include "customize_protocol/lineitem.h"
 #include "customize_protocol/pureblockitem.h"
 #include "customize_protocol/reserveditem.h"
+#include "customize_protocol/valueitem.h"
 
 namespace CustomizeProtocol {
 
@@ -19,16 +23,15 @@ const QList<ItemKind>& itemKinds()
 {
     using R = ResourceType;
     // The kinds with a null maker are the seams of the item classes still to
-    // come: FlagItem, HexArrayItem, ValueItem, LineItem, AttitudeItem,
-    // PositionItem, PositionAttitudeItem (made with the block as a
-    // PureBlockItem), GroupItem and BlockWithIdItem. Each plugs in here as
-    // make<TheItem>, with a constructor (const Json&, PureBlockItem*).
+    // come: AttitudeItem, PositionItem, PositionAttitudeItem (made with the
+    // block as a PureBlockItem), GroupItem and BlockWithIdItem. Each plugs in
+    // here as make<TheItem>, with a constructor (const Json&, PureBlockItem*).
     static const QList<ItemKind> kinds = {
         {"reserved", &make<ReservedItem>, {}},
-        {"flag", nullptr, {}},
-        {"hex_array", nullptr, {}},
-        {"value", nullptr, {}},
-        {"line", nullptr, {R::Line}},
+        {"flag", &make<FlagItem>, {}},
+        {"hex_array", &make<HexArrayItem>, {}},
+        {"value", &make<ValueItem>, {}},
+        {"line", &make<LineItem>, {R::Line}},
         {"attitude", nullptr, {R::Line, R::Attitude}},
         {"position", nullptr, {R::Line, R::Scatter, R::Scatter3D}},
         {"position_attitude", nullptr, {R::Line, R::Attitude, R::Scatter, R::Scatter3D}},

@@ -10,8 +10,8 @@ ParseException::ParseException(const QString& message)
 {
 }
 
-ParseException::ParseException(const nlohmann::json& value, const QString& message)
-    : text_(message.toStdString() + " in " + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+ParseException::ParseException(const nlohmann::ordered_json& value, const QString& message)
+    : text_(message.toStdString() + " in " + value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace))
 {
 }
 

@@ -11,12 +11,12 @@ namespace CustomizeProtocol {
 
 // A malformed protocol description. Made from a message alone, or from the
 // JSON value at fault and a message: the text is then the message, " in " and
-// the value as compact JSON text.
+// the value as compact JSON text (its members in the order of the file).
 class ParseException : public std::exception
 {
 public:
     explicit ParseException(const QString& message);
-    ParseException(const nlohmann::json& value, const QString& message);
+    ParseException(const nlohmann::ordered_json& value, const QString& message);
 
     const char* what() const noexcept override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModelView/Model/resourcetype.h"
+#include "customize_protocol/customizejson.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,12 @@ inline constexpr const char kString[] = "string";
 // names not made unique). The protocol empties it before it parses its items
 // and copies it when it is done. GUI thread.
 extern QStringList gVariantNames_;
+
+// The integer of a description's key as an int: a fraction is cut toward
+// zero; a number beyond the int range throws ParseException for the
+// description ("%1 %2 is out of range"), a value that is no number the JSON
+// library's type error.
+int intOf(const Json& description, const char* key);
 
 // Registration while items are parsed. They go to gVariantNames_ and
 // gNeededResourceTypes, or, while a ParseScope is active in the calling

@@ -57,6 +57,9 @@ public:
     const QString& name() const { return name_; }
     ProtocolItemBase* parent() const { return parent_; }
     int minimumLength() const { return minimumLength_; }
+    // Whether the item may take more bytes than its minimum length (a hex
+    // array, or a block holding one).
+    bool hasVariableSize() const { return variableSize_; }
 
 protected:
     // Throw FrameOverrun unless the count bytes at position lie inside the
@@ -67,6 +70,7 @@ protected:
     QString name_;
     ProtocolItemBase* parent_ = nullptr;
     int minimumLength_ = 0;
+    bool variableSize_ = false;
 };
 
 } // namespace CustomizeProtocol

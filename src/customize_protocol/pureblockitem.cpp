@@ -71,6 +71,7 @@ void PureBlockItem::addItem(ProtocolItemBase* item)
 {
     items_.append(item);
     minimumLength_ += item->minimumLength();
+    variableSize_ = variableSize_ || item->hasVariableSize();
 }
 
 void PureBlockItem::updateValue(const char* data, int* position, QHash<QString, QVariant>* namedValues,

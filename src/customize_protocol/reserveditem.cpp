@@ -8,7 +8,7 @@ namespace CustomizeProtocol {
 ReservedItem::ReservedItem(const Json& description, ProtocolItemBase* parent)
     : ProtocolItemBase(parent)
 {
-    const int bytes = description.at(kBytes).get<int>();
+    const int bytes = intOf(description, kBytes);
     // A negative count would move the walk backwards and shrink the frame.
     if (bytes < 0)
         throw ParseException(description, QStringLiteral("bytes %1 is illegal").arg(bytes));

@@ -39,6 +39,11 @@ public:
     int sentFrameSize() const { return sentFrameSize_; }
     void setSentFrameSize(int size) { sentFrameSize_ = size; }
 
+    // "HH:mm:ss.zzz" of the frame being decoded (frame-processing thread,
+    // under the protocol's mutex); set by the protocol before each walk.
+    const QString& receivedFrameTime() const { return receivedFrameTime_; }
+    void setReceivedFrameTime(const QString& time) { receivedFrameTime_ = time; }
+
     // "HH:mm:ss.zzz" of the newest frame of the latest refresh; guarded by
     // the protocol's mutex.
     QString receivedTime_;
@@ -49,6 +54,7 @@ signals:
 private:
     GeneralProtocol* protocol_;
     QPointer<QWidget> widgetGuard_;
+    QString receivedFrameTime_;
     int receivedFrameSize_ = 0;
     int sentFrameSize_ = 0;
 };

@@ -130,17 +130,17 @@ bool WidgetProtocolManager::loadProtocol(const QString& fileName, QList<GeneralP
     QByteArray content;
     if (file.open(QIODevice::ReadOnly))
         content = file.readAll();
-    const OrderedJson description = OrderedJson::parse(content.constBegin(), content.constEnd());
+    const Json description = Json::parse(content.constBegin(), content.constEnd());
 
     if (description.contains("import")) {
-        for (const OrderedJson& name : description.at("import"))
+        for (const Json& name : description.at("import"))
             loadProtocol(QString::fromStdString(name.get<std::string>()), protocols);
     }
     if (description.contains("items"))
-        gItemsLib_.merge_patch(Json(description.at("items")));
+        gItemsLib_.merge_patch(description.at("items"));
     if (description.contains("protocols")) {
-        for (const OrderedJson& protocol : description.at("protocols"))
-            protocols->append(new GeneralProtocol(Json(protocol), this));
+        for (const Json& protocol : description.at("protocols"))
+            protocols->append(new GeneralProtocol(protocol, this));
     }
     return true;
 }

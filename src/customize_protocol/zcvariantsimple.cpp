@@ -19,6 +19,50 @@ constexpr std::array<const char*, 12> kDataTypeNames = {
 };
 constexpr std::array<int, 12> kDataTypeSizes = {1, 2, 3, 4, 8, 1, 2, 3, 4, 8, 4, 8};
 
+// The text right-aligned in width characters (longer texts are not cut).
+QString alignedText(const char* text, int length, int width)
+{
+    const int size = std::max(width, length);
+    QString out(size, QLatin1Char(' '));
+    QChar* at = out.data() + (size - length);
+    for (int i = 0; i < length; ++i)
+        at[i] = QLatin1Char(text[i]);
+    return out;
+}
+
+// The text of micro millionths with six decimals, trailing zeros (and a bare
+// decimal point) dropped, right-aligned in width characters: what
+// floatingText gives for micro / 10^6 while that lies within 2^33, where the
+// double's error stays below half a millionth.
+QString microText(qint64 micro, int width)
+{
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    char* at = end;
+    const bool negative = micro < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(micro) : quint64(micro);
+    quint64 whole = magnitude / 1000000;
+    quint64 fraction = magnitude % 1000000;
+    int decimals = 6;
+    while (decimals > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --decimals;
+    }
+    for (int i = 0; i < decimals; ++i) {
+        *--at = char('0' + fraction % 10);
+        fraction /= 10;
+    }
+    if (decimals > 0)
+        *--at = '.';
+    do {
+        *--at = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    if (negative)
+        *--at = '-';
+    return alignedText(at, int(end - at), width);
+}
+
 // The fixed six-decimal text of value without trailing zeros, right-aligned
 // in width characters (longer texts are not cut).
 QString floatingText(double value, int width)
@@ -46,12 +90,7 @@ QString floatingText(double value, int width)
         }
         length = int(end - buffer);
     }
-    const int size = std::max(width, length);
-    QString out(size, QLatin1Char(' '));
-    QChar* at = out.data() + (size - length);
-    for (int i = 0; i < length; ++i)
-        at[i] = QLatin1Char(text[i]);
-    return out;
+    return alignedText(text, length, width);
 }
 
 // The raw element as an integer, sign-extended for the signed types.
@@ -332,6 +371,26 @@ QVariant ZcVariantSimple::update(const char* data, int* offset)
     return value;
 }
 
+double ZcVariantSimple::largestCount() const
+{
+    switch (type) {
+    case kUint8:
+        return 255;
+    case kUint16:
+        return 65535;
+    case kUint24:
+        return 16777215;
+    case kInt8:
+        return 127;
+    case kInt16:
+        return 32767;
+    case kInt24:
+        return 8388607;
+    default:
+        return std::numeric_limits<int>::max();
+    }
+}
+
 QVariant ZcVariantSimple::decode(const char* data) const
 {
     return decoder ? decoder(*this, data) : QVariant();
@@ -348,8 +407,11 @@ QString fromFloat(float value)
     // The product is formed in single precision; the rounding in double.
     const float factor = 1e6f;
     const float product = value * factor;
-    const double rounded = std::floor(double(product) + 0.5) / double(factor);
-    return floatingText(rounded, 10);
+    const double micro = std::floor(double(product) + 0.5);
+    // Within 2^33 (8e15 millionths) the millionths give the digits directly.
+    if (std::abs(micro) < 8e15)
+        return microText(qint64(micro), 10);
+    return floatingText(micro / double(factor), 10);
 }
 
 QString fromDouble(double value)

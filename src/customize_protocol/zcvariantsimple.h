@@ -73,6 +73,10 @@ public:
     void updateRawData(const QVariant& value, QByteArray* out) const;
 
     bool isScaled() const { return scaled_; }
+    // The greatest count or length a field of this type carries when it is
+    // read as an int: the type's largest value for the integer types of up
+    // to three bytes, the largest int otherwise.
+    double largestCount() const;
 
     QVariant value;          // the last decoded element; invalid until then
     int type = kInvalid;     // a DataType, kInvalid when the name was unknown

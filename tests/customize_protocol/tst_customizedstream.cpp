@@ -9,6 +9,7 @@
 #include "ModelView/Model/Resource/datawidgetbasefactory.h"
 #include "ModelView/View/Resource/datawidgetbase.h"
 #include "common/widgets/plaintexteditwithfile.h"
+#include "common/zalgo.h"
 #include "customize_protocol/generalprotocol.h"
 #include "customize_protocol/widgetgeneralprotocol.h"
 
@@ -134,6 +135,50 @@ private slots:
         QVERIFY(stream(*pipeline_, bytes, random));
         QTRY_COMPARE_WITH_TIMEOUT(protocol.receivedFrameCount(), expected.size(), 10000);
         QTest::qWait(50);
+        QCOMPARE(shownFrames(&protocol), expected);
+        protocol.setIsUsingForRead(false);
+    }
+
+    // Frames with a CRC-16 tail (CRC-16/MCRF4XX, made here by the program's
+    // own table-driven CRC): the good ones are decoded into their values,
+    // the ones with a damaged byte never reach the decoding.
+    void framesCheckedByTheirCrc()
+    {
+        GeneralProtocol protocol(Json::parse(R"({"name":"Checked","block":[{"use":"frame_header","hex":"AA 55"},
+            {"use":"frame_length","data_type":"uint16_t"},{"use":"line","name":"v","data_type":"int16_t/100"},
+            {"use":"flag","bit_field":[{"name":"power","bits":1,"elements":["off","on"]},{"bits":2},
+                                       {"name":"mode","bits":3,"elements":["idle=2","run","fault=7"]}]},
+            {"use":"frame_tail","check_type":"crc","bytes":2,"polynomial":"0x1021","initial_value":"65535",
+             "final_xor":"0","reflect_input":true,"reflect_output":true}]})"),
+                                 nullptr);
+        protocol.setIsUsingForRead(true);
+        QRandomGenerator random(33);
+        QByteArray bytes;
+        QStringList expected;
+        for (int i = 0; i < 500; ++i) {
+            const auto value = qint16(i * 37 - 9000);
+            QByteArray frame = QByteArray::fromHex("aa550900") + char(value & 0xFF) + char((value >> 8) & 0xFF) +
+                               char(i % 2 ? 0x19 : 0x39);
+            const quint16 crc = ZAlgo::getCRC16CheckSum(reinterpret_cast<const quint8*>(frame.constData()),
+                                                        quint32(frame.size()), 0xFFFF);
+            frame += char(crc & 0xFF);
+            frame += char(crc >> 8);
+            if (i % 5 == 4)
+                frame[4] = char(frame.at(4) ^ 0x01); // damaged on the way
+            else
+                expected << hexText(frame);
+            bytes += frame;
+            if (i % 11 == 0)
+                bytes += junk(random, int(random.bounded(1, 9)), 0xAA);
+        }
+        QVERIFY(stream(*pipeline_, bytes, random));
+        QTRY_COMPARE_WITH_TIMEOUT(protocol.receivedFrameCount(), expected.size(), 10000);
+        QTest::qWait(50);
+        QCOMPARE(protocol.receivedFrameCount(), expected.size());
+        const QHash<QString, QVariant> values = protocol.values(); // frame 498
+        QCOMPARE(values.value("v"), QVariant("     94.26"));
+        QCOMPARE(values.value("power"), QVariant("on"));
+        QCOMPARE(values.value("mode"), QVariant("fault"));
         QCOMPARE(shownFrames(&protocol), expected);
         protocol.setIsUsingForRead(false);
     }

@@ -5,6 +5,7 @@
 // refreshed; composing a frame; the item tree's names and walks; and the
 // protocol's Data resource and window.
 #include "../products/pellaron/protocols/uwbtestsupport.h"
+#include "customizetestsupport.h"
 #include "testenvironment.h"
 
 #include "ModelView/Model/Resource/dataresourceitem.h"
@@ -35,24 +36,10 @@
 #include <stdexcept>
 
 using namespace CustomizeProtocol;
+using CustomizeTest::make;
+using CustomizeTest::refusal;
 
 namespace {
-
-std::unique_ptr<GeneralProtocol> make(const char* description)
-{
-    return std::make_unique<GeneralProtocol>(Json::parse(description), nullptr);
-}
-
-// What building the description throws; empty when it builds.
-QString refusal(const char* description)
-{
-    try {
-        make(description);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
-}
 
 // An item of the test that throws while it decodes.
 class ThrowingItem : public ProtocolItemBase
@@ -104,22 +91,11 @@ class TestGeneralProtocol : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ModelManager> model_;
+    std::unique_ptr<CustomizeTest::CurrentModel> model_;
 
 private slots:
-    void initTestCase()
-    {
-        model_ = std::make_unique<ModelManager>(TestEnvironment::instance()->tempDir() + "/layout.ini",
-                                                QList<ResourceType>{ResourceType::Data, ResourceType::Line});
-        model_->load();
-        ModelManager* model = model_.get();
-        setCurrentModelManagerProvider([model] { return model; });
-    }
-    void cleanupTestCase()
-    {
-        setCurrentModelManagerProvider(nullptr);
-        model_.reset();
-    }
+    void initTestCase() { model_ = std::make_unique<CustomizeTest::CurrentModel>(); }
+    void cleanupTestCase() { model_.reset(); }
 
     void buildsFramesFromItems_data()
     {
@@ -178,17 +154,17 @@ private slots:
             << "length calculated by items is 4,not equal to 5";
         QTest::newRow("two headers")
             << R"({"name":"P","block":[{"use":"frame_header","hex":"55"},{"use":"frame_header","hex":"66"}]})"
-            << R"(frameHeader already existed in {"hex":"66","use":"frame_header"})";
+            << R"(frameHeader already existed in {"use":"frame_header","hex":"66"})";
         QTest::newRow("no header") << R"({"name":"P","block":[{"use":"reserved","bytes":3}]})"
                                    << "protocol P has no frame_header, its frames cannot be found";
         QTest::newRow("empty header") << R"({"name":"P","block":[{"use":"frame_header","hex":"xyz"}]})"
                                       << "protocol P has no frame_header, its frames cannot be found";
         QTest::newRow("header of neither hex nor string")
             << R"({"name":"P","block":[{"use":"frame_header","text":"55"}]})"
-            << R"(neither hex or string existed in {"text":"55","use":"frame_header"})";
+            << R"(neither hex or string existed in {"use":"frame_header","text":"55"})";
         QTest::newRow("unknown check type")
             << R"({"name":"P","block":[{"use":"frame_header","hex":"55"},{"use":"frame_tail","check_type":"md5"}]})"
-            << R"(check_type md5 is not supported in {"check_type":"md5","use":"frame_tail"})";
+            << R"(check_type md5 is not supported in {"use":"frame_tail","check_type":"md5"})";
         QTest::newRow("length field cannot hold the frame")
             << R"({"name":"P","block":[{"use":"frame_header","hex":"55AA"},{"use":"frame_length","data_type":"uint8_t"},
                   {"use":"reserved","bytes":300}]})"
@@ -202,13 +178,13 @@ private slots:
             << "data type uint12_t is not supported";
         QTest::newRow("use compared exactly")
             << R"({"name":"P","block":[{"use":"frame_header","hex":"55"},{"use":"Reserved","bytes":1}]})"
-            << R"(use is not supported in {"bytes":1,"use":"Reserved"})";
+            << R"(use is not supported in {"use":"Reserved","bytes":1})";
         QTest::newRow("library entry missing")
             << R"({"name":"P","block":[{"use":"frame_header","hex":"55"},{"import":"x","name":"y"}]})"
             << R"(x do not exist in items lib in {"import":"x","name":"y"})";
         QTest::newRow("negative reserved bytes")
             << R"({"name":"P","block":[{"use":"frame_header","hex":"55"},{"use":"reserved","bytes":-1}]})"
-            << R"(bytes -1 is illegal in {"bytes":-1,"use":"reserved"})";
+            << R"(bytes -1 is illegal in {"use":"reserved","bytes":-1})";
         QTest::newRow("placeholder not a text")
             << R"({"name":"P","block":[{"use":"frame_header","hex":"55"},{"use":"reserved","bytes":1,"placeholder":7}]})"
             << "[json.exception.type_error.302] type must be string, but is number";

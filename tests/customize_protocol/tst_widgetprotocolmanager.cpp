@@ -353,17 +353,25 @@ private slots:
                                    << "parse error: protocol Bad has no frame_header, its frames cannot be found";
         QTest::newRow("unknown check")
             << fileWith({R"({"name":"Bad","block":[{"use":"frame_header","hex":"61"},{"use":"frame_tail","check_type":"xor"}]})"})
-            << R"(parse error: check_type xor is not supported in {"check_type":"xor","use":"frame_tail"})";
+            << R"(parse error: check_type xor is not supported in {"use":"frame_tail","check_type":"xor"})";
         QTest::newRow("length field too narrow")
             << fileWith({R"({"name":"Bad","block":[{"use":"frame_header","hex":"61"},{"use":"frame_length","data_type":"uint8_t"},
                            {"use":"reserved","bytes":254}]})"})
             << "parse error: frame_length of type uint8_t cannot hold the frame length 256";
         QTest::newRow("two headers")
             << fileWith({R"({"name":"Bad","block":[{"use":"frame_header","hex":"61"},{"use":"frame_header","hex":"62"}]})"})
-            << R"(parse error: frameHeader already existed in {"hex":"62","use":"frame_header"})";
+            << R"(parse error: frameHeader already existed in {"use":"frame_header","hex":"62"})";
         QTest::newRow("second protocol bad")
-            << fileWith({protocolText("Fine", "63", 1), R"({"name":"Bad","block":[{"use":"value"}]})"})
-            << R"(parse error: use value is not available in {"use":"value"})";
+            << fileWith({protocolText("Fine", "63", 1),
+                         R"({"name":"Bad","block":[{"use":"value","name":"v","data_type":"uint8_t[n]"}]})"})
+            << "parse error: arrayLength n in uint8_t[n] is illegal";
+        QTest::newRow("library item shown as written")
+            << fileWith({R"({"name":"Bad","block":[{"use":"frame_header","hex":"61"},{"import":"tail"}]})"},
+                        R"("items":{"tail":{"use":"frame_tail","check_type":"crc","bytes":3,"polynomial":"7",)"
+                        R"("initial_value":"0","final_xor":"0","reflect_input":false,"reflect_output":false}})")
+            << R"(parse error: crc of bytes 3 is not supported, only 1, 2, 4 or 8 in {"use":"frame_tail",)"
+               R"("check_type":"crc","bytes":3,"polynomial":"7","initial_value":"0","final_xor":"0",)"
+               R"("reflect_input":false,"reflect_output":false})";
         QTest::newRow("missing name") << fileWith({R"({"block":[]})"})
                                       << "parse error: [json.exception.out_of_range.403] key 'name' not found";
     }

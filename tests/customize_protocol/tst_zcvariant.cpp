@@ -7,7 +7,13 @@
 #include "customize_protocol/parseexception.h"
 #include "customize_protocol/zcvariant.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -213,6 +219,35 @@ private slots:
         QFETCH(double, value);
         QFETCH(bool, single);
         QTEST(single ? fromFloat(float(value)) : fromDouble(value), "text");
+    }
+
+    // The single-precision text, made from the rounded millionths, is the
+    // six-decimal formatting of the rounded value for every float.
+    void floatTextsMatchTheFormatting()
+    {
+        const auto formatted = [](float value) {
+            const float product = value * 1e6f;
+            const double rounded = std::floor(double(product) + 0.5) / 1e6;
+            char buffer[400];
+            const std::to_chars_result result =
+                std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 6);
+            QString text = QString::fromLatin1(buffer, int(result.ptr - buffer));
+            text.remove(QRegularExpression("\\.?0+$"));
+            return text.rightJustified(10, ' ');
+        };
+        QRandomGenerator random(9);
+        for (int i = 0; i < 200000; ++i) {
+            float value;
+            const quint32 bits = random.generate();
+            std::memcpy(&value, &bits, 4);
+            if (!std::isfinite(value))
+                continue;
+            if (i % 2) // the ranges that frames carry
+                value = float(random.bounded(-100000.0) + random.bounded(50000.0) * 2) / float(1 << random.bounded(12));
+            QCOMPARE(fromFloat(value), formatted(value));
+        }
+        for (float value : {8589.9345f, 8589.934f, -8589.934f, 0.0000005f, -0.0000005f, 1e-7f, 999999.94f})
+            QCOMPARE(fromFloat(value), formatted(value));
     }
 
     void copiedCodecCodesWithItsOwnType()

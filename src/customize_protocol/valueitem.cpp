@@ -1,0 +1,137 @@
+#include "customize_protocol/valueitem.h"
+
+#include "common/widgets/zfont.h"
+#include "customize_protocol/protocolglobals.h"
+#include "customize_protocol/pureblockitem.h"
+#include "customize_protocol/rootitem.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace CustomizeProtocol {
+
+namespace {
+
+constexpr int kElementsPerRow = 4;
+constexpr int kLabelCharacters = 10;
+
+} // namespace
+
+ValueItem::ValueItem(const Json& description, ProtocolItemBase* parent)
+    : ProtocolItemBase(parent)
+{
+    name_ = QString::fromStdString(description.at(kName).get<std::string>());
+    variant_.parse(description.at(kDataType).get<std::string>(), name_);
+    writeVariant_ = variant_;
+    minimumLength_ = variant_.size;
+    appendVariantNames(variant_.names);
+}
+
+const QStringList& ValueItem::receivedNames()
+{
+    if (!receivedNamesMade_) {
+        const QString suffix = nameSuffix();
+        for (const QString& name : qAsConst(variant_.names))
+            receivedNames_ << name + suffix;
+        receivedNamesMade_ = true;
+    }
+    return receivedNames_;
+}
+
+void ValueItem::updateValue(const char* data, int* position, QHash<QString, QVariant>* namedValues,
+                            QList<QVariant>* values)
+{
+    const QVariant value = variant_.update(data + *position);
+    *position += minimumLength_;
+    // Only the newest is shown: it takes the place of an older one.
+    if (receivedValues_.isEmpty())
+        receivedValues_.append(value);
+    else
+        receivedValues_.first() = value;
+    const QVariantList elements = value.toList();
+    values->append(elements);
+    const QStringList& names = receivedNames();
+    for (int i = 0; i < names.size() && i < elements.size(); ++i)
+        namedValues->insert(names.at(i), elements.at(i));
+    handleValueUpdated(value);
+}
+
+void ValueItem::updateGuiFromReceived()
+{
+    generateGui();
+    if (receivedValues_.isEmpty())
+        return;
+    const QVariantList elements = receivedValues_.last().toList();
+    receivedValues_.clear();
+    for (int i = 0; i < labels_.size() && i < elements.size(); ++i)
+        labels_.at(i)->setText(elements.at(i).toString());
+}
+
+void ValueItem::generateGui()
+{
+    auto* block = dynamic_cast<PureBlockItem*>(parent_);
+    if (!block || box_)
+        return;
+    box_ = new QGroupBox(name_);
+    block->addSubItem(box_);
+    auto* layout = new QGridLayout(box_);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setHorizontalSpacing(5);
+    layout->setVerticalSpacing(10);
+    RootItem* root = rootItem();
+    const int count = variant_.count;
+    int firstEditRow = 0;
+    if (root && root->isForRead() && count > 0) {
+        for (int i = 0; i < count; ++i) {
+            auto* label = new QLabel(box_);
+            label->setFont(monospaceFont());
+            // Room for the codec's ten-character texts, numbers aligned as
+            // they are.
+            label->setMinimumWidth(fontWidth(label->font(), kLabelCharacters));
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            layout->addWidget(label, i / kElementsPerRow, i % kElementsPerRow);
+            labels_.append(label);
+        }
+        firstEditRow = (count + kElementsPerRow - 1) / kElementsPerRow;
+    }
+    if (root && root->isForWrite() && count > 0) {
+        for (int i = 0; i < count; ++i) {
+            auto* edit = new QLineEdit(box_);
+            layout->addWidget(edit, firstEditRow + i / kElementsPerRow, i % kElementsPerRow);
+            QObject::connect(edit, &QLineEdit::editingFinished, root, &RootItem::uiChanged);
+            edits_.append(edit);
+        }
+    }
+}
+
+void ValueItem::updateDataFromGui(QByteArray* out)
+{
+    QList<QVariant> elements;
+    elements.reserve(writeVariant_.count);
+    for (int i = 0; i < writeVariant_.count; ++i)
+        elements.append(i < edits_.size() ? edits_.at(i)->text() : QString());
+    writeVariant_.updateRawData(elements, out);
+}
+
+void ValueItem::updateGuiForWrite(const char* data, int* position)
+{
+    const QVariantList elements = writeVariant_.update(data + *position).toList();
+    *position += minimumLength_;
+    for (int i = 0; i < edits_.size() && i < elements.size(); ++i)
+        edits_.at(i)->setText(elements.at(i).toString());
+    handleGuiForWriteUpdated(elements);
+}
+
+void ValueItem::handleValueUpdated(const QVariant& value)
+{
+    Q_UNUSED(value)
+}
+
+void ValueItem::handleGuiForWriteUpdated(const QList<QVariant>& values)
+{
+    Q_UNUSED(values)
+}
+
+} // namespace CustomizeProtocol

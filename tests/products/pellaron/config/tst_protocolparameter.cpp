@@ -218,10 +218,11 @@ private slots:
         QVERIFY(!protocol_->switchPureAppMode(kAHRSMode));
         const QList<ScriptableDevice::Frame> frames = device_->frames();
         QCOMPARE(frames.size(), 5);
-        if (silent) {
-            for (int i = 1; i < frames.size(); ++i)
-                QVERIFY2(frames[i].atMs - frames[i - 1].atMs >= 150, qPrintable(QString::number(frames[i].atMs)));
-        }
+        // A silent node makes every attempt wait out its 200 ms: four waits
+        // lie between the first frame and the last, however late each
+        // single frame is delivered under load.
+        if (silent)
+            QVERIFY2(frames.last().atMs - frames.first().atMs >= 600, qPrintable(QString::number(frames.last().atMs)));
         QTRY_COMPARE(replies.size(), silent ? 0 : 5);
         if (!silent)
             QCOMPARE(protocol_->receivedFrame().runningMode(), quint8(0));

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
@@ -66,6 +67,7 @@ class TestWidgetSetting : public QObject
     ProtocolSystem* system_ = nullptr;
     WidgetSetting* page_ = nullptr;
     QStringList messages_;
+    bool unplugged_ = false;
 
     ScriptableDevice::Node& node() { return device_->cable(); }
     ProtocolParameter* protocol() const { return ProtocolParameter::me; }
@@ -168,6 +170,10 @@ private slots:
     void cleanup()
     {
         device_->stopStream();
+        if (unplugged_) {
+            device_.reset(new ScriptableDevice(kRoleAnchor, 0));
+            unplugged_ = false;
+        }
         if (!link_->port()->isOpen())
             QVERIFY(link_->open(device_->portPath()));
     }
@@ -483,22 +489,41 @@ private slots:
         QVERIFY(!protocol()->isUsingForRead());
     }
 
-    // A measurement without any answer says so; a closed port ends it.
+    // A measurement without any answer says so; a closed port ends it,
+    // also while the question is open (the question then goes).
+    void oneKeySetupWithoutAnswers_data()
+    {
+        QTest::addColumn<bool>("whileAsking");
+        QTest::newRow("port closes while polling") << false;
+        QTest::newRow("port closes while asking") << true;
+    }
+
     void oneKeySetupWithoutAnswers()
     {
+        QFETCH(bool, whileAsking);
         resetNode(kRoleAnchor, 0);
         showAndRead();
-        page_->oneKeyQuestionMs_ = WidgetSetting::kOneKeyQuestionMs;
+        page_->oneKeyQuestionMs_ = whileAsking ? 400 : WidgetSetting::kOneKeyQuestionMs;
         device_->setParameterCommand(0x20, [](ScriptableDevice::Request&) { return QByteArray(); });
         bool measured = false;
-        QTimer::singleShot(600, this, [&] {
+        QPointer<QMessageBox> question;
+        DialogAnswerer<QMessageBox> closePort([&](QMessageBox* box) {
+            question = box;
             measured = WidgetSetting::isMeasuring();
             link_->close();
         });
+        if (!whileAsking) {
+            QTimer::singleShot(600, this, [&] {
+                measured = WidgetSetting::isMeasuring();
+                link_->close();
+            });
+        }
         button("One Key Setup")->click();
         QTRY_VERIFY(messages_.contains("One key calibration failed"));
         QVERIFY(measured);
         QVERIFY(!WidgetSetting::isMeasuring());
+        QCOMPARE(closePort.seen(), whileAsking ? 1 : 0);
+        QVERIFY(!question);
         device_->setParameterCommand(0x20, [this](ScriptableDevice::Request& request) {
             return device_->parameterAnswer(*request.node, 0x20, 0);
         });
@@ -519,11 +544,20 @@ private slots:
         QCOMPARE(node().runningMode(), int(kLPMode1));
 
         // in its local mode: nothing to do
-        page_->show();
-        QTRY_VERIFY(messages_.contains("Read parameter succeeded"));
+        showAndRead();
         takeParameterFrames();
         page_->close();
         QVERIFY(takeParameterFrames().isEmpty());
+
+        // a running mode no button knows: the page cannot tell the node's
+        // modes, and asks for no switch
+        node().setModes(kLPMode1, 15);
+        showAndRead();
+        QCOMPARE(int(page_->appModeItem()->runningMode()), 0xFF);
+        takeParameterFrames();
+        page_->close();
+        QVERIFY(takeParameterFrames().isEmpty());
+        QCOMPARE(node().runningMode(), 15);
     }
 
     // A wait ends when the port closes or the page closes, as a time-out.
@@ -531,6 +565,7 @@ private slots:
     {
         QTest::addColumn<QString>("ending");
         QTest::newRow("port closed") << "port";
+        QTest::newRow("device unplugged") << "unplug";
         QTest::newRow("page closed") << "page";
     }
 
@@ -541,10 +576,14 @@ private slots:
         showAndRead();
         node().silent = true;
         QTimer::singleShot(200, this, [&] {
-            if (ending == "port")
+            if (ending == "port") {
                 link_->close();
-            else
+            } else if (ending == "unplug") {
+                device_->port().unplug();
+                unplugged_ = true;
+            } else {
                 page_->close();
+            }
         });
         QElapsedTimer elapsed;
         elapsed.start();
@@ -553,7 +592,7 @@ private slots:
         QVERIFY2(elapsed.elapsed() < 2500, qPrintable(QString::number(elapsed.elapsed())));
         QVERIFY(!protocol()->isUsingForRead());
         QVERIFY(!protocol()->nodeConnectedDirectly_);
-        if (ending == "port")
+        if (ending != "page")
             QVERIFY(!page_->centralWidget()->isEnabled());
     }
 

@@ -335,6 +335,20 @@ private slots:
         }
     }
 
+    // A write that keeps a value as read (no choice for it on the page)
+    // says so with its outcome.
+    void writeTellsOfValuesKeptAsRead()
+    {
+        resetNode(kRoleTag, 1).setField("model", 5);
+        QCOMPARE(page_->readParameterOfNodeConnected(0), QString());
+        takeMessages();
+        page_->writeButton()->click();
+        QCOMPARE(takeMessages(),
+                 QStringList{"Write parameter succeeded (Math Model: the value read (5) has no valid choice here and "
+                             "is written unchanged)"});
+        QCOMPARE(node().field("model"), 5u);
+    }
+
     // "Wireless Setting" switches the node into DT_MODE0: the view stands
     // beside the settings, which scroll, and Read, Write and Restart wait;
     // clicking it again takes the node back.

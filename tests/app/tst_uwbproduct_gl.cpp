@@ -3,22 +3,10 @@
 // the registry's read through the settings window makes the node's output
 // protocol current; "DOP" keeps one window; the settings window writes and
 // the device is recognised again; another product hides the family's tools.
-#include "app/mainwindow.h"
 #include "app/productsmanager.h"
 #include "ModelView/View/modelviewmanagers.h"
-#include "common/widgets/plaintexteditwithfilemanager.h"
 #include "common/widgets/ztoolbar.h"
-#include "common/zcolorschememanager.h"
-#include "common/zdownloadmanager.h"
-#include "common/zmessagehandler.h"
-#include "common/zpathlocal.h"
-#include "common/zthreadmanager.h"
-#include "common/ztranslatormanager.h"
-#include "common/zuicolorschememanager.h"
-#include "common/zwidgetlogger.h"
 #include "device_link/export/dataexportmanager.h"
-#include "device_link/serial/zserialport.h"
-#include "device_link/serial/zuiserialportassistant.h"
 #include "device_link/system/widgetsysteminfo.h"
 #include "products/pellaron/config/producthandle.h"
 #include "products/pellaron/config/protocolparameter.h"
@@ -26,6 +14,7 @@
 #include "products/pellaron/displays/dopvisualization.h"
 #include "products/quenvira/producthandle.h"
 #include "products/quenvira/widgetsetting.h"
+#include "programrig.h"
 #include "scriptabledevice.h"
 #include "testenvironment.h"
 
@@ -44,11 +33,6 @@ using namespace Pellaron;
 
 namespace {
 
-bool openNothing(const QString&)
-{
-    return true;
-}
-
 // The system reads (52 00, read flag) the device received.
 int systemReads(const ScriptableDevice& device)
 {
@@ -66,7 +50,7 @@ class TestUwbProduct : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<ProgramRig> program_;
     std::unique_ptr<ScriptableDevice> device_;
 
     QList<QAction*> visibleTools() const
@@ -82,34 +66,16 @@ class TestUwbProduct : public QObject
 private slots:
     void initTestCase()
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        ZPathLocal::init();
-        installMessageHandle();
-        setUrlOpener(openNothing);
-        ZTranslatorManager::createInstance(this);
-        ZColorSchemeManager::createInstance(ZPathLocal::kColorScheme, this)->applyColorScheme(QString());
-        PlainTextEditWithFileManager::createInstance(this);
-        ZDownloadManager::createInstance(this);
-        ZThreadManager::createInstance(nullptr);
-        ZWidgetLogger::createInstance(TestEnvironment::instance()->root() + "/log");
-        window_ = std::make_unique<MainWindow>();
+        program_ = std::make_unique<ProgramRig>(this);
 
         device_ = std::make_unique<ScriptableDevice>(kRoleAnchor, 2);
-        ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
-        QComboBox* names = ZUiSerialPortAssistant::me->cmbPortName();
-        port->addUnlistedPort(device_->portPath());
-        QVERIFY(QTest::qWaitFor([&] { return names->findText(device_->portPath()) >= 0; }, 3000));
-        names->setCurrentIndex(names->findText(device_->portPath()));
-        QVERIFY(ZUiSerialPortAssistant::me->changeStatus(true));
+        QVERIFY(ProgramRig::openPort(device_->portPath()));
     }
 
     void cleanupTestCase()
     {
         device_->stopStream();
-        window_.reset();
-        delete DataExportManager::me;
-        delete ZUiColorSchemeManager::me;
-        delete ZThreadManager::me;
+        program_.reset();
         device_.reset();
     }
 

@@ -507,14 +507,16 @@ private slots:
     // also while the question is open (the question then goes).
     void oneKeySetupWithoutAnswers_data()
     {
-        QTest::addColumn<bool>("whileAsking");
-        QTest::newRow("port closes while polling") << false;
-        QTest::newRow("port closes while asking") << true;
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("port closes while polling") << "port";
+        QTest::newRow("port closes while asking") << "question";
+        QTest::newRow("page closes, node silent") << "page";
     }
 
     void oneKeySetupWithoutAnswers()
     {
-        QFETCH(bool, whileAsking);
+        QFETCH(QString, ending);
+        const bool whileAsking = ending == "question";
         resetNode(kRoleAnchor, 0);
         showAndRead();
         page_->oneKeyQuestionMs_ = whileAsking ? 400 : WidgetSetting::kOneKeyQuestionMs;
@@ -529,11 +531,17 @@ private slots:
         if (!whileAsking) {
             QTimer::singleShot(600, this, [&] {
                 measured = WidgetSetting::isMeasuring();
-                link_->close();
+                if (ending == "port") {
+                    link_->close();
+                } else {
+                    // not even the return to the local mode is answered
+                    node().silent = true;
+                    page_->close();
+                }
             });
         }
         button("One Key Setup")->click();
-        QTRY_VERIFY(messages_.contains("One key calibration failed"));
+        QTRY_VERIFY_WITH_TIMEOUT(messages_.contains("One key calibration failed"), 10000);
         QVERIFY(measured);
         QVERIFY(!WidgetSetting::isMeasuring());
         QCOMPARE(closePort.seen(), whileAsking ? 1 : 0);
@@ -601,13 +609,14 @@ private slots:
         });
         QElapsedTimer elapsed;
         elapsed.start();
-        QCOMPARE(page_->readParameterOfNodeConnected(0), QString("time out"));
+        page_->readButton()->click();
         // ended by the close, well before its time-out of 3000 ms and more
         QVERIFY2(elapsed.elapsed() < 2500, qPrintable(QString::number(elapsed.elapsed())));
+        QCOMPARE(page_->statusBar()->currentMessage(), QString("Read parameter failed,time out"));
         QVERIFY(!protocol()->isUsingForRead());
         QVERIFY(!protocol()->nodeConnectedDirectly_);
-        if (ending != "page")
-            QVERIFY(!page_->centralWidget()->isEnabled());
+        // the action's end enables the page only with an open port
+        QCOMPARE(page_->centralWidget()->isEnabled(), ending == "page");
     }
 
     // With ZARVOLIN_ITEM_PICTURES set: pictures of the page after a read,

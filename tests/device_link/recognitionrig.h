@@ -12,7 +12,7 @@
 #include <functional>
 
 // The program's serial side as recognition meets it (SerialLinkRig), with a
-// device at the other end that sees every 32-byte command together with the
+// device at the other end that sees every 32-byte system command (52 00) with the
 // rate the port was set to when it was sent, and answers what reply()
 // returns (nothing for an empty answer).
 class RecognitionRig
@@ -70,7 +70,15 @@ private:
     void handleReceived(const QByteArray& bytes)
     {
         pending_ += bytes;
-        while (pending_.size() >= 32) {
+        // Only system frames (52 00) are commands here: other requests (the
+        // parameter read a UWB handle sends after each recognition) go
+        // unanswered, as by a device that does not know them.
+        static const QByteArray kHeader = QByteArray::fromHex("5200");
+        for (;;) {
+            while (!pending_.isEmpty() && !kHeader.startsWith(pending_.left(2)))
+                pending_.remove(0, 1);
+            if (pending_.size() < 32)
+                return;
             const QByteArray command = pending_.left(32);
             pending_.remove(0, 32);
             const int rate = int(port()->baudRate());

@@ -102,9 +102,12 @@ private slots:
         rig_.reset(new SerialLinkRig);
         device_.reset(new ScriptableDevice(kRoleAnchor, 0));
         QVERIFY(rig_->open(device_->portPath()));
-        ProductHandle::createInstance(nullptr);
         protocol_ = ProtocolParameter::createInstance(this);
         QCOMPARE(ProtocolParameter::createInstance(nullptr), protocol_);
+        // The handle's settings window takes this protocol; its items are
+        // not part of these tests.
+        ProductHandle::createInstance(nullptr);
+        protocol_->configItems_.clear();
         NodeWidgetCache::createInstance(this);
         setProtocolSwitcher([this](const QString& name, QObject* parent) {
             QMutexLocker locker(&switchesMutex_);

@@ -1,0 +1,629 @@
+#include "products/pellaron/config/widgetsetting.h"
+
+#include "common/dothem.h"
+#include "common/widgets/ztoolbar.h"
+#include "common/widgets/zvtoolbarwidget.h"
+#include "common/ziconsmanager.h"
+#include "common/zlog.h"
+#include "common/zmessagehandler.h"
+#include "common/ztimermanager.h"
+#include "device_link/serial/zserialport.h"
+#include "device_link/serial/zuiserialportassistant.h"
+#include "device_link/system/widgetsysteminfo.h"
+#include "products/pellaron/config/nodewidgetcache.h"
+#include "products/pellaron/config/protocolparameter.h"
+#include "products/pellaron/config/widgetnode.h"
+#include "products/pellaron/config/zappmodeitem.h"
+#include "products/pellaron/config/zbaudrateitem.h"
+#include "products/pellaron/config/zcoordinateitem.h"
+#include "products/pellaron/config/zfilterfactoritem.h"
+#include "products/pellaron/config/ziditem.h"
+#include "products/pellaron/config/ziwirelessview.h"
+#include "products/pellaron/config/zmathmodelitem.h"
+#include "products/pellaron/config/znodecapacityitem.h"
+#include "products/pellaron/config/zonoffitem.h"
+#include "products/pellaron/config/zprotocoltypeitem.h"
+#include "products/pellaron/config/zrefreshrateitem.h"
+#include "products/pellaron/config/zroleitem.h"
+#include "products/pellaron/config/zsystemchannelitem.h"
+#include "products/pellaron/config/zsystemiditem.h"
+#include "products/pellaron/config/ztxpoweritem.h"
+
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStyle>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
+
+namespace Pellaron {
+
+WidgetSetting* WidgetSetting::me = nullptr;
+bool WidgetSetting::skMeasuring_ = false;
+
+namespace {
+
+// Takes the widget out of whichever of the layouts holds it.
+void takeOut(QWidget* widget, std::initializer_list<QBoxLayout*> layouts)
+{
+    for (QBoxLayout* layout : layouts)
+        layout->removeWidget(widget);
+}
+
+} // namespace
+
+// The parameter protocol in use for reading, and for a request to the node
+// on the cable also its directly-connected flag, until the guard ends; both
+// then go back to what they were, so that a request made during another
+// one's wait (the recognition after a write reads the node) leaves the outer
+// one its registration.
+class WidgetSetting::ReadingGuard
+{
+public:
+    ReadingGuard(ProtocolParameter* protocol, bool nodeOnTheCable)
+        : protocol_(protocol)
+        , wasReading_(protocol->isUsingForRead())
+        , wasDirect_(protocol->nodeConnectedDirectly_)
+        , direct_(nodeOnTheCable)
+    {
+        protocol_->setIsUsingForRead(true);
+        if (direct_)
+            protocol_->nodeConnectedDirectly_ = true;
+    }
+    ~ReadingGuard()
+    {
+        if (!protocol_)
+            return;
+        protocol_->setIsUsingForRead(wasReading_);
+        if (direct_)
+            protocol_->nodeConnectedDirectly_ = wasDirect_;
+    }
+    ReadingGuard(const ReadingGuard&) = delete;
+    ReadingGuard& operator=(const ReadingGuard&) = delete;
+
+private:
+    QPointer<ProtocolParameter> protocol_;
+    bool wasReading_;
+    bool wasDirect_;
+    bool direct_;
+};
+
+WidgetSetting* WidgetSetting::createInstance(QWidget* parent)
+{
+    if (!me)
+        me = new WidgetSetting(parent);
+    return me;
+}
+
+WidgetSetting::WidgetSetting(QWidget* parent)
+    : ZMainWindow(ZIconsManager::schemeIcon(EIconGeneral::kProductSetting), tr("Pellaron Setting"), parent)
+{
+    me = this;
+    setWindowFlag(Qt::WindowFullscreenButtonHint, false);
+    // Everything stands on the vertical tool bar; the window's own stays
+    // empty.
+    toolBar()->hide();
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->show();
+    ProtocolParameter::createInstance(this);
+    // The node tiles: the page keeps the tile of the node on the cable, the
+    // wireless-setting view shows the tiles of the network.
+    NodeWidgetCache::createInstance(this);
+
+    adjustSizeTimer_.setSingleShot(true);
+    adjustSizeTimer_.setInterval(kAdjustSizeDelayMs);
+    connect(&adjustSizeTimer_, &QTimer::timeout, this, [this] {
+        if (!wirelessView_ || !wirelessView_->isVisible())
+            adjustSize();
+    });
+
+    initUIResource();
+    handleConnectionStatusChanged(isConnected());
+}
+
+WidgetSetting::~WidgetSetting()
+{
+    // The items go with the page; the protocol must not reach them
+    // meanwhile.
+    if (ProtocolParameter* protocol = ProtocolParameter::me) {
+        protocol->configItems_.clear();
+        protocol->nodeConnectedDirectly_ = false;
+    }
+    if (me == this)
+        me = nullptr;
+}
+
+void WidgetSetting::initUIResource()
+{
+    toolBar_ = new ZVToolBarWidget(centralWidget());
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    readButton_ = toolBar_->addToolButton(ZIconsManager::schemeIcon(EIconGeneral::kRead), tr("Read Parameter"));
+    writeButton_ = toolBar_->addToolButton(ZIconsManager::schemeIcon(EIconGeneral::kWrite), tr("Write Parameter"));
+    restartButton_ = toolBar_->addToolButton(ZIconsManager::schemeIcon(EIconGeneral::kRestart), tr("Restart Node"));
+
+    makeItems();
+
+    connect(readButton_, &QToolButton::clicked, this, [this] {
+        runUserAction([this] { return readParameterOfNodeConnected(0); }, tr("Read parameter failed,"),
+                      tr("Read parameter succeeded"));
+    });
+    connect(writeButton_, &QToolButton::clicked, this, [this] {
+        runUserAction([this] { return writeParameterOfNodeConnected(); }, tr("Write parameter failed,"),
+                      tr("Write parameter succeeded"), true);
+    });
+    connect(restartButton_, &QToolButton::clicked, this, [this] {
+        if (confirmRestart())
+            runUserAction([this] { return restart(); }, tr("Restart failed,"), tr("Restart succeeded"));
+    });
+
+    buildLayout();
+    wirelessView_ = createWirelessView();
+    wirelessView_->hide();
+    lowerColumn_->addWidget(wirelessView_);
+    connect(wirelessView_, &ZIWirelessView::visibilityChanged, this, &WidgetSetting::handleWirelessViewVisibility,
+            Qt::DirectConnection);
+
+    adjustSizeLater();
+}
+
+ZIWirelessView* WidgetSetting::createWirelessView()
+{
+    // Pellaron::WidgetWirelessSetting::createInstance(this) takes this
+    // place once the wireless-setting view is part of the program.
+    return new ZIWirelessView(centralWidget());
+}
+
+void WidgetSetting::makeItems()
+{
+    QWidget* host = centralWidget();
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    const auto add = [this, protocol](int id, auto* item) {
+        items_.insert(id, item);
+        protocol->configItems_.insert(id, item);
+        return item;
+    };
+    const auto refresh = [this] { updateUi(); };
+
+    add(kItemSystemId, new ZSystemIDItem(host));
+    roleItem_ = add(kItemRole, new ZRoleItem(host));
+    connect(roleItem_, &ZRoleItem::currentRoleChanged, this, refresh);
+    appModeItem_ = add(kItemAppMode, new ZAppModeItem(roleItem_, host));
+    connect(appModeItem_, &ZAppModeItem::localModeChanged, this, refresh);
+    connect(appModeItem_, &ZAppModeItem::runningModeChanged, this, &WidgetSetting::handleRunningModeChanged);
+    for (QToolButton* button : appModeItem_->tempModeButtons())
+        toolBar_->addToolButton(button);
+    connect(appModeItem_, &ZAppModeItem::runningModeRequired, this, &WidgetSetting::switchApplication);
+    auto* protocolType = add(kItemProtocolType, new ZProtocolTypeItem(host));
+    connect(protocolType, &ZProtocolTypeItem::currentTypeChanged, this, refresh);
+    auto* baudrate = add(kItemBaudrate, new ZBaudrateItem(host));
+    connect(baudrate, &ZBaudrateItem::currentBaudrateChanged, this, refresh);
+    auto* capacity = add(kItemNodeCapacity, new ZNodeCapacityItem(host));
+    connect(capacity, &ZNodeCapacityItem::capacityChanged, this, refresh);
+    add(kItemRefreshRate, new ZRefreshRateItem(host));
+    idItem_ = add(kItemId, new ZIdItem(host));
+    add(kItemOnOff, new ZOnOffItem(host));
+    add(kItemFilterFactor, new ZFilterFactorItem(host));
+    add(kItemMathModel, new ZMathModelItem(host));
+    coordinateItem_ = add(kItemCoordinate, new ZCoordinateItem(host));
+    connect(coordinateItem_, &ZCoordinateItem::readCoordinatesRequired, this,
+            [this](int group) { readParameterOfNodeConnected(group); });
+    add(kItemSystemChannel, new ZSystemChannelItem(host));
+    add(kItemTxPower, new ZTxPowerItem(host));
+}
+
+void WidgetSetting::buildLayout()
+{
+    QWidget* central = centralWidget();
+
+    // The settings: tool bar, system column, item holder side by side.
+    controlColumn_ = new QWidget(central);
+    auto* control = new QVBoxLayout(controlColumn_);
+    control->setContentsMargins(0, 0, 0, 0);
+    auto* toolRow = new QHBoxLayout;
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    control->addLayout(toolRow);
+
+    auto* systemColumn = new QVBoxLayout;
+    auto* inner = new QVBoxLayout;
+    auto* system = new QGroupBox(tr("System"), controlColumn_);
+    auto* systemBox = new QVBoxLayout(system);
+    for (int id : {kItemSystemId, kItemSystemChannel, kItemTxPower})
+        systemBox->addWidget(items_.value(id));
+    inner->addWidget(system);
+    inner->addWidget(appModeItem_);
+    inner->addStretch();
+    systemColumn->addLayout(inner);
+    scrollArea_ = new QScrollArea(controlColumn_);
+    scrollArea_->setWidgetResizable(true);
+    auto* scrollContent = new QWidget(scrollArea_);
+    scrollBox_ = new QVBoxLayout(scrollContent);
+    scrollArea_->setWidget(scrollContent);
+    systemColumn->addWidget(scrollArea_);
+
+    itemRow_ = new QWidget(controlColumn_);
+    auto* itemRowBox = new QHBoxLayout(itemRow_);
+    itemRowBox->setContentsMargins(0, 0, 0, 0);
+    auto* itemColumn = new QVBoxLayout;
+    for (int id : {kItemRole, kItemId, kItemProtocolType, kItemNodeCapacity, kItemBaudrate, kItemRefreshRate,
+                   kItemOnOff, kItemFilterFactor, kItemMathModel})
+        itemColumn->addWidget(items_.value(id));
+    itemColumn->addStretch();
+    itemRowBox->addLayout(itemColumn);
+    itemRowBox->addStretch(1);
+
+    coordinateColumn_ = new QWidget(controlColumn_);
+    auto* coordinateBox = new QVBoxLayout(coordinateColumn_);
+    coordinateBox->setContentsMargins(0, 0, 0, 0);
+    coordinateBox->addWidget(coordinateItem_);
+
+    itemHolder_ = new QHBoxLayout;
+    toolRow->addWidget(toolBar_);
+    toolRow->addLayout(systemColumn);
+    toolRow->addLayout(itemHolder_);
+
+    // Upper row: settings and view side by side; lower column: the
+    // settings alone (the view hidden below them).
+    centralLayout_ = new QVBoxLayout(central);
+    upperRow_ = new QHBoxLayout;
+    lowerColumn_ = new QVBoxLayout;
+    centralLayout_->addLayout(upperRow_);
+    centralLayout_->addLayout(lowerColumn_);
+
+    // The hidden arrangement.
+    scrollArea_->hide();
+    itemHolder_->addWidget(itemRow_);
+    itemHolder_->addWidget(coordinateColumn_);
+    lowerColumn_->addWidget(controlColumn_);
+}
+
+void WidgetSetting::handleWirelessViewVisibility(bool visible)
+{
+    takeOut(itemRow_, {itemHolder_, scrollBox_});
+    takeOut(coordinateColumn_, {itemHolder_, scrollBox_});
+    takeOut(controlColumn_, {upperRow_, lowerColumn_});
+    takeOut(wirelessView_, {upperRow_, lowerColumn_});
+    if (visible) {
+        scrollArea_->show();
+        scrollBox_->addWidget(itemRow_);
+        scrollBox_->addWidget(coordinateColumn_);
+        upperRow_->addWidget(controlColumn_);
+        upperRow_->addWidget(wirelessView_, 1);
+        QTimer::singleShot(kAdjustSizeDelayMs, this, &WidgetSetting::fitScrollArea);
+    } else {
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        scrollArea_->hide();
+        itemHolder_->addWidget(itemRow_);
+        itemHolder_->addWidget(coordinateColumn_);
+        lowerColumn_->addWidget(controlColumn_);
+        lowerColumn_->addWidget(wirelessView_);
+        adjustSizeLater();
+    }
+    // Moved between parents they would stay hidden.
+    itemRow_->show();
+    coordinateColumn_->show();
+    controlColumn_->show();
+}
+
+void WidgetSetting::fitScrollArea()
+{
+    if (!wirelessView_->isVisible())
+        return;
+    // Given its content again: the area measures it only then.
+    scrollArea_->setWidget(scrollArea_->takeWidget());
+    // As wide as the items, so that only the height scrolls.
+    scrollArea_->setMinimumWidth(scrollArea_->widget()->minimumSizeHint().width()
+                                 + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollArea_)
+                                 + 2 * scrollArea_->frameWidth());
+    scrollArea_->updateGeometry();
+    // Room for the items beside the view once the layouts took the new
+    // widths; a larger size stays.
+    QTimer::singleShot(kAdjustSizeDelayMs, this, [this] {
+        if (wirelessView_->isVisible())
+            resize(size().expandedTo(sizeHint()));
+    });
+}
+
+void WidgetSetting::handleRunningModeChanged(LPSMode mode)
+{
+    const bool wireless = mode == kDTMode0;
+    wirelessView_->setVisible(wireless);
+    for (QToolButton* button : {readButton_, writeButton_, restartButton_})
+        button->setEnabled(!wireless);
+}
+
+void WidgetSetting::adjustSizeLater()
+{
+    adjustSizeTimer_.start();
+}
+
+void WidgetSetting::handleConnectionStatusChanged(bool connected)
+{
+    centralWidget()->setEnabled(connected);
+    if (!connected)
+        emit waitsAborted();
+}
+
+void WidgetSetting::handleVisibleChanged(bool visible)
+{
+    if (visible) {
+        // Queued: the show is over before the read waits.
+        QMetaObject::invokeMethod(readButton_, "click", Qt::QueuedConnection);
+        return;
+    }
+    emit waitsAborted();
+    // Only a running mode a reply confirmed can be left: without one the
+    // stored local mode is not known either.
+    if (appModeItem_->runningMode() != 0xFF)
+        appModeItem_->resetToLocalMode();
+}
+
+void WidgetSetting::hideEvent(QHideEvent* event)
+{
+    ZMainWindow::hideEvent(event);
+    // Hidden without a close (another product became current): nobody
+    // waits for the answers any more.
+    if (!event->spontaneous())
+        emit waitsAborted();
+}
+
+template <typename Sender, typename Signal>
+bool WidgetSetting::waitFailed(int ms, const Sender* sender, Signal signal)
+{
+    auto came = std::make_shared<std::atomic<bool>>(false);
+    const bool timedOut = ZTimerManager::waitFor(ms, [this, sender, signal, came](const std::function<void()>& wake) {
+        // Direct: the reply signals come from the frame-processing thread.
+        const QMetaObject::Connection reply = QObject::connect(sender, signal, [wake, came] {
+            *came = true;
+            wake();
+        });
+        const QMetaObject::Connection abort = QObject::connect(this, &WidgetSetting::waitsAborted, [wake] { wake(); });
+        ZTimerManager::WaitConnection result;
+        result.connection = reply;
+        result.release = [reply, abort] {
+            QObject::disconnect(reply);
+            QObject::disconnect(abort);
+        };
+        return result;
+    });
+    return timedOut || !*came;
+}
+
+void WidgetSetting::runUserAction(const std::function<QString()>& operation, const QString& failed,
+                                  const QString& succeeded, bool withWriteNotes)
+{
+    QString message;
+    {
+        DoThem guard([this] { centralWidget()->setEnabled(false); },
+                     [this] { centralWidget()->setEnabled(isConnected()); });
+        const QString error = operation();
+        message = error.isEmpty() ? succeeded : failed + error;
+        if (!error.isEmpty())
+            zWarning().noquote() << message;
+    }
+    if (withWriteNotes && !writeNotes_.isEmpty())
+        message += QStringLiteral(" (") + writeNotes_.join(QStringLiteral("; ")) + QLatin1Char(')');
+    statusBar()->showMessage(message, kStatusMs);
+}
+
+QString WidgetSetting::readParameterOfNodeConnected(int groupIndex)
+{
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    ReadingGuard guard(protocol, true);
+    const QString timeOut = tr("time out");
+    if (!isConnected() || !sendData(protocol->updateReadCoordinateCommand(groupIndex))
+        || waitFailed(msWaitReturnInfo(kFrameBytes, kReadExtraMs), protocol, &ProtocolParameter::dataFrameReceived)) {
+        if (ZMessageHandler::isDebugOutputEnabled())
+            zDebug() << "readParameterOfNodeConnected time out";
+        return timeOut;
+    }
+
+    const ProtocolParameter::Frame_t received = protocol->receivedFrame();
+    protocol->displayedFrame_ = received;
+    roleItem_->setRoleOfNodeConnectedDirectly(Role(received.role));
+    idItem_->setIdOfNodeConnectedDirectly(received.id);
+    updateUi();
+    if (WidgetNode* tile = nodeConnectedDirectly()) {
+        tile->setStatusInfo(QString());
+        tile->setStatusIcon(kNodeStatusNormal);
+        tile->setSystemTime(received.systemTime.value());
+    }
+    return QString();
+}
+
+QString WidgetSetting::writeParameterOfNodeConnected()
+{
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    ReadingGuard guard(protocol, true);
+    const QByteArray command = protocol->updateWriteCommand();
+    // Refused (the last reply carried no valid role): nothing was sent.
+    if (command.isEmpty()) {
+        writeNotes_.clear();
+        return protocol->writeRefusal();
+    }
+    writeNotes_ = protocol->keptValueNotes();
+    if (!isConnected() || !sendData(command))
+        return tr("time out");
+
+    QString result;
+    if (waitFailed(kWriteWaitMs, protocol, &ProtocolParameter::dataFrameReceived)) {
+        result = tr("time out");
+    } else {
+        QString check;
+        if (!protocol->resultHandlers_.value(ProtocolParameter::kWriteResult)(check)) {
+            zWarning().noquote() << "write check:" << check;
+            result = tr("check error");
+        }
+    }
+    // The node takes the new settings: recognise it again (its rate may have
+    // changed).
+    if (isConnected() && WidgetSystemInfo::me)
+        WidgetSystemInfo::me->recognizeDeviceAfterReceivedData(kRecognizeWaitMs);
+    return result;
+}
+
+QString WidgetSetting::restart()
+{
+    QString error = readParameterOfNodeConnected(0);
+    if (!error.isEmpty())
+        return tr("read before restart failed,") + error;
+    // The time the read just gave the node's tile.
+    const quint32 before = ProtocolParameter::me->receivedFrame().systemTime.value();
+
+    sendData(ProtocolParameter::me->commandRestart());
+    ZTimerManager::delay(kRestartSettleMs);
+    if (ZUiSerialPortAssistant::me && isConnected())
+        waitFailed(kRestartDataWaitMs, ZUiSerialPortAssistant::me->serialPortHandle(), &ZSerialPort::dataArrived);
+
+    error = readParameterOfNodeConnected(0);
+    if (!error.isEmpty())
+        return tr("read after restart failed,") + error;
+    const quint32 after = ProtocolParameter::me->receivedFrame().systemTime.value();
+    if (ProtocolParameter::hasRestarted(after, before))
+        return QString();
+    // The clock did not begin again: it went on, or stood still.
+    const QString relation = after > before ? QStringLiteral(">") : QStringLiteral("=");
+    return QStringLiteral("currentSystemTime(%1) %2 prevSystemTime(%3)").arg(after).arg(relation).arg(before);
+}
+
+bool WidgetSetting::confirmRestart()
+{
+    if (!appModeItem_->isTempInDTMode0())
+        return true;
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    tr("Restarting current node will make it exit wireless setting mode"),
+                    QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.setInformativeText(tr("Confirm Restart?"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    if (box.exec() == QMessageBox::Cancel)
+        return false;
+    appModeItem_->resetToLocalMode();
+    return true;
+}
+
+bool WidgetSetting::switchApplication(LPSMode mode)
+{
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    ReadingGuard guard(protocol, false);
+    const QString failed = tr("Switch application failed:") + QString::number(int(mode));
+    if (!isConnected()
+        || !sendData(protocol->commandSwitchMode(appModeItem_->requestedRunningMode()))
+        || waitFailed(msWaitReturnInfo(kFrameBytes, kSwitchExtraMs), protocol, &ProtocolBase::dataParseFinished)) {
+        statusBar()->showMessage(failed, kSwitchStatusMs);
+        return false;
+    }
+
+    const ProtocolParameter::Frame_t received = protocol->receivedFrame();
+    protocol->displayedFrame_.appMode = received.appMode;
+    appModeItem_->updateUI();
+    // An answer in another running mode is no switch.
+    if (received.runningMode() != (quint8(mode) & 0x0F)) {
+        zWarning().noquote() << failed << "the node runs" << int(received.runningMode());
+        statusBar()->showMessage(failed, kSwitchStatusMs);
+        return false;
+    }
+    if (mode == kCMMode)
+        QTimer::singleShot(0, this, &WidgetSetting::getCoordinate);
+    else if (mode == kDTMode0)
+        QTimer::singleShot(0, this, &WidgetSetting::findNodes);
+    statusBar()->showMessage(tr("Switch mode succeeded"), kSwitchStatusMs);
+    return true;
+}
+
+void WidgetSetting::findNodes()
+{
+    statusBar()->showMessage(tr("Finding nodes..."), kStatusMs);
+    DoThem guard([this] { setEnabled(false); }, [this] { setEnabled(true); });
+    wirelessView_->findExistedNodes(kFindNodesMs);
+}
+
+void WidgetSetting::getCoordinate()
+{
+    if (skMeasuring_)
+        return;
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    ReadingGuard reading(protocol, false);
+    DoThem running([] { skMeasuring_ = true; }, [] { skMeasuring_ = false; });
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const QByteArray command = protocol->commandCoordinateMeasure();
+    bool replied = false;
+    // Ends when the node leaves CM_MODE, the port closes or the page goes.
+    while (isConnected() && isVisible() && appModeItem_->runningMode() == kCMMode) {
+        sendData(command);
+        if (!waitFailed(kCoordinateWaitMs, protocol, &ProtocolBase::dataParseFinished)) {
+            protocol->displayedFrame_ = protocol->receivedFrame();
+            appModeItem_->updateUI();
+            coordinateItem_->updateUI();
+            replied = true;
+            ZTimerManager::delay(kCoordinatePauseMs);
+        }
+        if (elapsed.elapsed() > oneKeyQuestionMs_) {
+            elapsed.restart();
+            if (askToExitMeasurement()) {
+                QTimer::singleShot(0, appModeItem_, &ZAppModeItem::resetToLocalMode);
+                break;
+            }
+        }
+    }
+    if (!replied)
+        statusBar()->showMessage(tr("One key calibration failed"), kStatusMs);
+}
+
+bool WidgetSetting::askToExitMeasurement()
+{
+    QMessageBox box(QMessageBox::Question, tr("Calibration time is too long, please check as follows:"),
+                    tr("1. Please keep anchors free from blocking;\n"
+                       "2. Anchors need to be kept in the same plane, and the height error of each anchor is "
+                       "generally required to be no more than 20cm;\n"
+                       "3. The layout range of anchors should be greater than 1 * 1m generally;\n"
+                       "4. The length-width ratio of layout should be less than 3:1 generally;\n"
+                       "5. If the above steps do not solve your problem, please click exit one  key calibration, "
+                       "and the last calibration result will be stored in the anchor or console that initiates one "
+                       "key calibration;\n"
+                       "6. If the calibration results are roughly in line with the actual situation, the automatic "
+                       "calibration is completed; if there is a large discrepancy between the calibration results "
+                       "and the actual situation, please determine the anchor coordinates through other measurement "
+                       "methods, and write the parameters after entering the anchor coordinates.\n"
+                       "Do you want to Exit one key calibration?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    // A closed port or page ends the measurement anyway: the question goes.
+    const QMetaObject::Connection abort = connect(this, &WidgetSetting::waitsAborted, &box, &QMessageBox::reject);
+    const int answer = box.exec();
+    disconnect(abort);
+    return answer == QMessageBox::Yes;
+}
+
+void WidgetSetting::updateUi()
+{
+    ProtocolParameter::me->updateUi();
+    wirelessView_->handleCurrentRoleChanged(LPSMode(appModeItem_->localModeStored()), roleItem_->currentRole());
+    const LPSMode localMode = LPSMode(appModeItem_->localModeOfUI());
+    const Role role = roleItem_->currentRole();
+    for (auto it = items_.constBegin(); it != items_.constEnd(); ++it) {
+        if (ProtocolParameter::skDefaultItemVisibles_.value(it.key(), false))
+            continue;
+        it.value()->setVisible(
+            ProtocolParameter::skItemVisiblesWithModeRole_.value(localMode).value(role).value(it.key(), false));
+    }
+    adjustSizeLater();
+}
+
+WidgetNode* WidgetSetting::nodeConnectedDirectly() const
+{
+    const Role role = roleItem_->roleOfNodeConnectedDirectly();
+    const int id = idItem_->idOfNodeConnectedDirectly();
+    if (!NodeWidgetCache::me || quint8(role) >= kRoleAcronyms.size() || id < 0)
+        return nullptr;
+    return NodeWidgetCache::me->node(role, id);
+}
+
+} // namespace Pellaron

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "common/widgets/zmainwindow.h"
+#include "device_link/serial/zserialportinterface.h"
+#include "products/pellaron/protocols/pellaron.h"
+
+#include <QMap>
+#include <QStringList>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QHideEvent;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class ZVToolBarWidget;
+
+namespace Pellaron {
+
+class WidgetNode;
+class ZAppModeItem;
+class ZCoordinateItem;
+class ZIdItem;
+class ZIWirelessView;
+class ZRoleItem;
+
+// "Pellaron Setting": the settings window of the UWB node on the cable. It
+// reads the node's parameter frame into the setting items, writes them back
+// (checked field by field, then the device is recognised again), restarts
+// the node, switches its running mode, runs the one-key measurement of the
+// anchor coordinates ("One Key Setup", CM_MODE) and, while the node runs
+// the wireless-setting mode (DT_MODE0), shows the wireless-setting view
+// beside the settings. Outcomes go to the status bar.
+//
+// Every device operation registers the parameter protocol for reading while
+// it runs and waits in a nested event loop for the reply or its time-out;
+// a wait also ends, as a time-out, when the port closes (an unplugged
+// device included) or the page closes or hides. Closing the page takes the
+// node back to its stored local mode. GUI thread only.
+class WidgetSetting : public ZMainWindow, public ZSerialPortInterface
+{
+    Q_OBJECT
+public:
+    static constexpr int kFrameBytes = 128;
+    static constexpr int kStatusMs = 6000;        // read, write, restart, search, measurement
+    static constexpr int kSwitchStatusMs = 4000;  // running-mode switch
+    static constexpr int kReadExtraMs = 3000;
+    static constexpr int kWriteWaitMs = 2000;
+    static constexpr int kSwitchExtraMs = 5000;
+    static constexpr int kRecognizeWaitMs = 6000; // for the first bytes after a write
+    static constexpr int kRestartSettleMs = 100;
+    static constexpr int kRestartDataWaitMs = 5000;
+    static constexpr int kCoordinateWaitMs = 100;
+    static constexpr int kCoordinatePauseMs = 100;
+    static constexpr int kOneKeyQuestionMs = 60000;
+    static constexpr int kFindNodesMs = 2000;
+    static constexpr int kAdjustSizeDelayMs = 100;
+
+    static WidgetSetting* me;
+    // Makes the page on the first call (without parent: it is a window of
+    // its own) and returns it.
+    static WidgetSetting* createInstance(QWidget* parent);
+    ~WidgetSetting() override;
+
+    // Reads the node on the cable, with that anchor group; the displayed
+    // frame becomes the reply and every item is refreshed. The error text
+    // ("time out"), empty on success.
+    QString readParameterOfNodeConnected(int groupIndex);
+    // Writes the items' values and checks the reply; then the device is
+    // recognised again. The error text ("time out", "check error", or why
+    // the write was refused and nothing sent), empty on success.
+    QString writeParameterOfNodeConnected();
+    // Reads, restarts and reads again; the node restarted when its clock
+    // now shows less than before. The error text, empty on success.
+    QString restart();
+    // Asks the node on the cable to run `mode` now; true only when its
+    // answer reports that running mode. Shows the outcome.
+    bool switchApplication(Pellaron::LPSMode mode);
+    // The one-key measurement of the anchor coordinates: polls the node
+    // while it runs CM_MODE, refreshing the coordinates; every
+    // oneKeyQuestionMs_ it asks whether to stop.
+    void getCoordinate();
+    // When the node runs DT_MODE0 only for now, asks whether to restart it
+    // anyway (it then first returns to its stored local mode); false when
+    // the user cancels.
+    bool confirmRestart();
+    // Every item from the displayed frame, the items shown for the page's
+    // local mode and role, the wireless-setting view told of both.
+    void updateUi();
+    // The tile of the node on the cable (made when there is none); null
+    // before a read told its role and id.
+    WidgetNode* nodeConnectedDirectly() const;
+
+    // The central widget is enabled exactly while the port is open; a close
+    // ends the waits.
+    void handleConnectionStatusChanged(bool connected) override;
+
+    static bool isMeasuring() { return skMeasuring_; }
+
+    QToolButton* readButton() const { return readButton_; }
+    QToolButton* writeButton() const { return writeButton_; }
+    QToolButton* restartButton() const { return restartButton_; }
+    ZVToolBarWidget* verticalToolBar() const { return toolBar_; }
+    ZIWirelessView* wirelessView() const { return wirelessView_; }
+    QScrollArea* scrollArea() const { return scrollArea_; }
+    QWidget* controlColumn() const { return controlColumn_; }
+    QWidget* itemRow() const { return itemRow_; }
+    QWidget* coordinateColumn() const { return coordinateColumn_; }
+    QWidget* item(int id) const { return items_.value(id); }
+    ZAppModeItem* appModeItem() const { return appModeItem_; }
+    ZRoleItem* roleItem() const { return roleItem_; }
+    ZIdItem* idItem() const { return idItem_; }
+    ZCoordinateItem* coordinateItem() const { return coordinateItem_; }
+
+    // How long the measurement polls before it asks whether to stop
+    // (kOneKeyQuestionMs; tests shorten it).
+    int oneKeyQuestionMs_ = kOneKeyQuestionMs;
+
+signals:
+    // Ends every wait of the page now running: the port closed, the page
+    // closed or was hidden.
+    void waitsAborted();
+
+protected:
+    // Shown: reads the node. Closed: ends the waits, then takes the node
+    // back to its stored local mode.
+    void handleVisibleChanged(bool visible) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    explicit WidgetSetting(QWidget* parent);
+
+    void initUIResource();
+    void makeItems();
+    void buildLayout();
+    // Made here, hidden, as the page's child.
+    ZIWirelessView* createWirelessView();
+
+    // The three user actions: the central widget disabled meanwhile, the
+    // outcome in the status bar for 6000 ms (after a write with the notes of
+    // the values it kept).
+    void runUserAction(const std::function<QString()>& operation, const QString& failed, const QString& succeeded,
+                       bool withWriteNotes = false);
+    void handleRunningModeChanged(Pellaron::LPSMode mode);
+    void handleWirelessViewVisibility(bool visible);
+    // With the view shown: the scroll area as wide as the items, the window
+    // large enough for the arrangement.
+    void fitScrollArea();
+    void findNodes();
+    // Whether to end the measurement; asked every oneKeyQuestionMs_.
+    bool askToExitMeasurement();
+    void adjustSizeLater();
+
+    // The parameter protocol registered for reading (and, for the node on
+    // the cable, its directly-connected flag set) until the guard ends;
+    // both go back to what they were.
+    class ReadingGuard;
+    // Waits for the signal, at most ms; true when it did not come (time
+    // out, or the wait was ended by waitsAborted()).
+    template <typename Sender, typename Signal>
+    bool waitFailed(int ms, const Sender* sender, Signal signal);
+
+    static bool skMeasuring_;
+
+    ZVToolBarWidget* toolBar_ = nullptr;
+    QToolButton* readButton_ = nullptr;
+    QToolButton* writeButton_ = nullptr;
+    QToolButton* restartButton_ = nullptr;
+
+    QMap<int, QWidget*> items_;
+    ZAppModeItem* appModeItem_ = nullptr;
+    ZRoleItem* roleItem_ = nullptr;
+    ZIdItem* idItem_ = nullptr;
+    ZCoordinateItem* coordinateItem_ = nullptr;
+
+    QVBoxLayout* centralLayout_ = nullptr;
+    QHBoxLayout* upperRow_ = nullptr;
+    QVBoxLayout* lowerColumn_ = nullptr;
+    QWidget* controlColumn_ = nullptr;
+    QHBoxLayout* itemHolder_ = nullptr;
+    QWidget* itemRow_ = nullptr;
+    QWidget* coordinateColumn_ = nullptr;
+    QScrollArea* scrollArea_ = nullptr;
+    QVBoxLayout* scrollBox_ = nullptr;
+    ZIWirelessView* wirelessView_ = nullptr;
+
+    QTimer adjustSizeTimer_;
+    // What the items of the last write command kept as read (see
+    // ProtocolParameter::keptValueNotes()).
+    QStringList writeNotes_;
+};
+
+} // namespace Pellaron

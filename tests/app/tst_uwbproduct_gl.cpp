@@ -1,0 +1,171 @@
+// A UWB anchor on a pseudo-terminal met by the whole program: recognition
+// makes the UWB family current, its tools come to the product tool bar and
+// the registry's read through the settings window makes the node's output
+// protocol current; "DOP" keeps one window; the settings window writes and
+// the device is recognised again; another product hides the family's tools.
+#include "app/productsmanager.h"
+#include "ModelView/View/modelviewmanagers.h"
+#include "common/widgets/ztoolbar.h"
+#include "device_link/export/dataexportmanager.h"
+#include "device_link/system/widgetsysteminfo.h"
+#include "products/pellaron/config/producthandle.h"
+#include "products/pellaron/config/protocolparameter.h"
+#include "products/pellaron/config/widgetsetting.h"
+#include "products/pellaron/displays/dopvisualization.h"
+#include "products/quenvira/producthandle.h"
+#include "products/quenvira/widgetsetting.h"
+#include "programrig.h"
+#include "scriptabledevice.h"
+#include "testenvironment.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Pellaron;
+
+namespace {
+
+// The system reads (52 00, read flag) the device received.
+int systemReads(const ScriptableDevice& device)
+{
+    int reads = 0;
+    for (const QByteArray& frame : device.framesWithHeader(QByteArray::fromHex("5200"))) {
+        if (frame.at(2) & 0x01)
+            ++reads;
+    }
+    return reads;
+}
+
+} // namespace
+
+class TestUwbProduct : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramRig> program_;
+    std::unique_ptr<ScriptableDevice> device_;
+
+    QList<QAction*> visibleTools() const
+    {
+        QList<QAction*> visible;
+        for (QAction* action : ProductsManager::me->toolBar()->actions()) {
+            if (action->isVisible())
+                visible << action;
+        }
+        return visible;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        program_ = std::make_unique<ProgramRig>(this);
+
+        device_ = std::make_unique<ScriptableDevice>(kRoleAnchor, 2);
+        QVERIFY(ProgramRig::openPort(device_->portPath()));
+    }
+
+    void cleanupTestCase()
+    {
+        device_->stopStream();
+        program_.reset();
+        device_.reset();
+    }
+
+    // Recognition makes the family current: its settings window and "DOP"
+    // on the tool bar; the registry's read filled the window and made the
+    // anchor's output protocol current.
+    void recognisedNodeShowsTheFamilysTools()
+    {
+        QVERIFY(WidgetSystemInfo::me->recognizeDevice());
+        ProductHandle* handle = ProductHandle::me;
+        QVERIFY(handle);
+        QCOMPARE(ProductsManager::me->currentHandle(), static_cast<ProductHandleBase*>(handle));
+        QCOMPARE(ProductsManager::me->currentKey(), 0);
+        WidgetSetting* page = handle->widgetSetting();
+        QCOMPARE(visibleTools(), (QList<QAction*>{page->actionVisible(), handle->dopAction()}));
+        QCOMPARE(page->actionVisible()->text(), QString("Pellaron Setting"));
+        QCOMPARE(handle->dopAction()->text(), QString("DOP"));
+
+        QCOMPARE(ProtocolParameter::me->displayedFrame_.toByteArray().mid(3, 24),
+                 device_->cable().parameter.mid(3, 24));
+        QTRY_COMPARE(ModelViewManagers::me->currentName(), QString("Zolta_Pellaron_Anchor_Frame0"));
+        QVERIFY(!ProtocolParameter::me->isUsingForRead());
+    }
+
+    // "DOP" makes its window once and shows that one again and again.
+    void dopKeepsOneWindow()
+    {
+        ProductHandle* handle = ProductHandle::me;
+        handle->dopAction()->trigger();
+        DopVisualization* dop = handle->dopWindow();
+        QVERIFY(dop && dop == DopVisualization::me);
+        QVERIFY(QTest::qWaitForWindowExposed(dop));
+        handle->dopAction()->trigger();
+        QCOMPARE(handle->dopWindow(), dop);
+        QCOMPARE(handle->pages_.count(dop), 1);
+        dop->close();
+        QVERIFY(!dop->isVisible());
+        handle->dopAction()->trigger();
+        QCOMPARE(DopVisualization::me, dop);
+        QTRY_VERIFY(dop->isVisible());
+        dop->close();
+    }
+
+    // The window writes, the node takes it, and the device is recognised
+    // again (which reads it again through the window).
+    void writeThenRecognition()
+    {
+        WidgetSetting* page = ProductHandle::me->widgetSetting();
+        page->actionVisible()->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QTRY_COMPARE(page->statusBar()->currentMessage(), QString("Read parameter succeeded"));
+        page->statusBar()->clearMessage();
+
+        auto* channel = page->item(kItemSystemChannel)->findChild<QSpinBox*>();
+        channel->setValue(9);
+        // the node talks after it took the settings
+        device_->setStream(50, [] { return QByteArray("\r\n"); });
+        device_->takeFrames();
+        QSignalSpy recognized(ProductsManager::me, &ProductsManager::productRecognized);
+        page->writeButton()->click();
+        QCOMPARE(page->statusBar()->currentMessage(), QString("Write parameter succeeded"));
+        QCOMPARE(device_->cable().field("systemNum"), 9u);
+        QCOMPARE(recognized.count(), 1);
+        QVERIFY(systemReads(*device_) >= 1);
+        QCOMPARE(int(ProtocolParameter::me->displayedFrame_.systemNum), 9);
+        QVERIFY(page->centralWidget()->isEnabled());
+        device_->stopStream();
+        page->close();
+    }
+
+    // Another product hides the family's tools and windows.
+    void anotherProductHidesTheTools()
+    {
+        ProductHandle* handle = ProductHandle::me;
+        WidgetSetting* page = handle->widgetSetting();
+        page->actionVisible()->trigger();
+        handle->dopAction()->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QTRY_COMPARE(page->statusBar()->currentMessage(), QString("Read parameter succeeded"));
+
+        device_->becomeTimeOfFlightSensor();
+        QVERIFY(WidgetSystemInfo::me->recognizeDevice());
+        QCOMPARE(ProductsManager::me->currentHandle(), static_cast<ProductHandleBase*>(Quenvira::ProductHandle::me));
+        QVERIFY(!handle->activated_);
+        QVERIFY(!page->actionVisible()->isVisible() && !handle->dopAction()->isVisible());
+        QVERIFY(!page->isVisible());
+        QVERIFY(!handle->dopWindow()->isVisible());
+        QVERIFY(visibleTools().contains(Quenvira::ProductHandle::me->widgetSetting()->actionVisible()));
+    }
+};
+
+ZTEST_MAIN(TestUwbProduct)
+#include "tst_uwbproduct_gl.moc"

@@ -1,0 +1,652 @@
+// The UWB settings page against a scriptable UWB node on a pseudo-terminal:
+// its tool bar and items, read, write, restart and their failure texts, the
+// running-mode switches with the wireless-setting arrangement, the one-key
+// measurement with its question, the return to the local mode on close, and
+// that every wait ends when the port or the page closes.
+#include "scriptabledevice.h"
+#include "seriallinkrig.h"
+#include "testenvironment.h"
+
+#include "common/widgets/zmultipagewidget.h"
+#include "common/widgets/ztablewidget.h"
+#include "common/widgets/zvtoolbarwidget.h"
+#include "common/zcolorschememanager.h"
+#include "device_link/system/protocolsystem.h"
+#include "products/pellaron/config/nodewidgetcache.h"
+#include "products/pellaron/config/protocolparameter.h"
+#include "products/pellaron/config/widgetnode.h"
+#include "products/pellaron/config/widgetsetting.h"
+#include "products/pellaron/config/zappmodeitem.h"
+#include "products/pellaron/config/zcoordinateitem.h"
+#include "products/pellaron/config/zconfigiteminterface.h"
+#include "products/pellaron/config/ziwirelessview.h"
+#include "products/pellaron/config/zroleitem.h"
+#include "products/pellaron/config/zsystemchannelitem.h"
+#include "dialoganswerer.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Pellaron;
+
+namespace {
+
+const QByteArray kParameterHeader = QByteArray::fromHex("5400");
+
+// The commands (byte 2) of the parameter frames the node received.
+QList<int> commandsOf(const QList<QByteArray>& frames)
+{
+    QList<int> commands;
+    for (const QByteArray& frame : frames)
+        commands << quint8(frame.at(2));
+    return commands;
+}
+
+} // namespace
+
+class TestWidgetSetting : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SerialLinkRig> link_;
+    std::unique_ptr<ScriptableDevice> device_;
+    ProtocolSystem* system_ = nullptr;
+    WidgetSetting* page_ = nullptr;
+    QStringList messages_;
+    bool unplugged_ = false;
+
+    ScriptableDevice::Node& node() { return device_->cable(); }
+    ProtocolParameter* protocol() const { return ProtocolParameter::me; }
+
+    // The cable node made anew: role, id, local and running mode.
+    ScriptableDevice::Node& resetNode(quint8 role, quint8 id, int localMode = kLPMode0, int runningMode = kLPMode0)
+    {
+        node() = ScriptableDevice::makeNode(role, id);
+        node().setModes(localMode, runningMode);
+        return node();
+    }
+
+    QList<QByteArray> takeParameterFrames()
+    {
+        const QList<QByteArray> frames = device_->framesWithHeader(kParameterHeader);
+        device_->takeFrames();
+        return frames;
+    }
+
+    // The messages shown since the last call; the status bar is emptied,
+    // so that the same text shown again counts again.
+    QStringList takeMessages()
+    {
+        page_->statusBar()->clearMessage();
+        QStringList out;
+        out.swap(messages_);
+        return out;
+    }
+
+    QToolButton* button(const QString& text) const
+    {
+        for (QToolButton* button : page_->verticalToolBar()->toolButtons()) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
+    }
+
+    // Shows the page, which reads the node; waits for that read.
+    void showAndRead()
+    {
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_));
+        QTRY_VERIFY(messages_.contains("Read parameter succeeded"));
+        takeMessages();
+    }
+
+    // Puts the node into a running mode through the page (its reply
+    // confirms it), as "Wireless Setting" and "One Key Setup" do.
+    bool runningModeOnThePage(int mode)
+    {
+        node().setModes(node().localMode(), mode);
+        return page_->readParameterOfNodeConnected(0).isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ZColorSchemeManager::createInstance(TestEnvironment::instance()->root() + "/color_scheme", this)
+            ->applyColorScheme(QString());
+        link_.reset(new SerialLinkRig);
+        device_.reset(new ScriptableDevice(kRoleAnchor, 0));
+        system_ = ProtocolSystem::createInstance(nullptr);
+
+        // Before the port opens: the page starts disabled.
+        page_ = WidgetSetting::createInstance(nullptr);
+        QCOMPARE(WidgetSetting::createInstance(nullptr), page_);
+        QVERIFY(!page_->centralWidget()->isEnabled());
+        connect(page_->statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
+            if (!text.isEmpty())
+                messages_ << text;
+        });
+
+        QVERIFY(link_->open(device_->portPath()));
+        QVERIFY(page_->centralWidget()->isEnabled());
+        // the node's series, as recognition reads it (the baud rates follow it)
+        system_->setIsUsingForRead(true);
+        page_->sendData(system_->updateReadCommand());
+        QVERIFY(!ZTimerManager::waitForSignal(3000, system_, &ProtocolBase::dataParseFinished));
+        system_->setIsUsingForRead(false);
+    }
+
+    void cleanupTestCase()
+    {
+        delete page_;
+        QVERIFY(!WidgetSetting::me && !ProtocolParameter::me && !NodeWidgetCache::me);
+        delete system_;
+        device_.reset();
+        link_.reset();
+    }
+
+    void init()
+    {
+        page_->close();
+        resetNode(kRoleAnchor, 0);
+        device_->takeFrames();
+        takeMessages();
+    }
+
+    void cleanup()
+    {
+        device_->stopStream();
+        if (unplugged_) {
+            device_.reset(new ScriptableDevice(kRoleAnchor, 0));
+            unplugged_ = false;
+        }
+        if (!link_->port()->isOpen())
+            QVERIFY(link_->open(device_->portPath()));
+    }
+
+    // The window, its tool bar, the 14 items in the protocol's map and the
+    // arrangement without the wireless-setting view.
+    void pageAsMade()
+    {
+        QCOMPARE(page_->windowTitle(), QString("Pellaron Setting"));
+        QVERIFY(!(page_->windowFlags() & Qt::WindowFullscreenButtonHint));
+        QVERIFY(!page_->statusBar()->isSizeGripEnabled());
+        QStringList texts;
+        for (QToolButton* button : page_->verticalToolBar()->toolButtons()) {
+            texts << button->text();
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        }
+        QCOMPARE(texts, (QStringList{"Read Parameter", "Write Parameter", "Restart Node", "Wireless Setting",
+                                     "One Key Setup"}));
+        QCOMPARE(page_->appModeItem()->tempModeButtons().first(), button("Wireless Setting"));
+
+        QCOMPARE(protocol()->parent(), page_);
+        QCOMPARE(protocol()->configItems_.keys(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+        for (int id = 0; id <= 13; ++id)
+            QCOMPARE(protocol()->configItems_.value(id), dynamic_cast<ZConfigItemInterface*>(page_->item(id)));
+
+        QVERIFY(page_->wirelessView()->isHidden());
+        QVERIFY(page_->scrollArea()->isHidden());
+        QCOMPARE(page_->itemRow()->parentWidget(), page_->controlColumn());
+        QCOMPARE(page_->coordinateColumn()->parentWidget(), page_->controlColumn());
+    }
+
+    // Showing the page reads the node: the items show it, the items of its
+    // mode and role are shown, the cable node's tile is normal.
+    void showingThePageReadsTheNode()
+    {
+        ScriptableDevice::Node& anchor = resetNode(kRoleAnchor, 3);
+        anchor.setField("systemNum", 7);
+        anchor.anchors.insert(1, {1500, -250, 0});
+        showAndRead();
+        const QList<QByteArray> frames = takeParameterFrames();
+        QCOMPARE(commandsOf(frames), QList<int>{0x01});
+
+        QCOMPARE(protocol()->displayedFrame_.toByteArray().mid(3, 24), anchor.parameter.mid(3, 24));
+        QCOMPARE(page_->roleItem()->roleOfNodeConnectedDirectly(), kRoleAnchor);
+        QCOMPARE(qobject_cast<QSpinBox*>(page_->item(kItemSystemChannel)->findChild<QSpinBox*>())->value(), 7);
+        // ANCHOR in LP_MODE0: no capacity, filter factor or math model
+        for (int id = 0; id <= 13; ++id) {
+            const bool shown = id != kItemNodeCapacity && id != kItemFilterFactor && id != kItemMathModel;
+            QVERIFY2(page_->item(id)->isVisibleTo(page_) == shown, qPrintable(QString::number(id)));
+        }
+        WidgetNode* tile = page_->nodeConnectedDirectly();
+        QVERIFY(tile);
+        QCOMPARE(tile->role(), kRoleAnchor);
+        QCOMPARE(tile->id(), 3);
+        QCOMPARE(tile->status(), kNodeStatusNormal);
+        QCOMPARE(tile->systemTime(), protocol()->receivedFrame().systemTime.value());
+        QVERIFY(!protocol()->isUsingForRead());
+        QVERIFY(!protocol()->nodeConnectedDirectly_);
+
+        // a TAG: the items of a tag, and its coordinate pages ask the node
+        resetNode(kRoleTag, 5);
+        page_->readButton()->click();
+        QCOMPARE(takeMessages(), QStringList{"Read parameter succeeded"});
+        for (int id : {kItemFilterFactor, kItemMathModel})
+            QVERIFY(page_->item(id)->isVisibleTo(page_));
+        QVERIFY(!page_->item(kItemNodeCapacity)->isVisibleTo(page_));
+        takeParameterFrames();
+        ZMultiPageWidget* pages = page_->coordinateItem()->pageWidget();
+        pages->setCurrentPage(1);
+        emit pages->activated(1);
+        const QList<QByteArray> groupRead = takeParameterFrames();
+        QCOMPARE(commandsOf(groupRead), QList<int>{0x01});
+        QCOMPARE(int(groupRead.first().at(36)), 1);
+    }
+
+    // Each user action's outcome, success and every failure text.
+    void actionOutcomes_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("read") << "Read Parameter" << "" << "Read parameter succeeded";
+        QTest::newRow("read, silent node") << "Read Parameter" << "silent" << "Read parameter failed,time out";
+        QTest::newRow("write") << "Write Parameter" << "" << "Write parameter succeeded";
+        QTest::newRow("write, silent node") << "Write Parameter" << "silent" << "Write parameter failed,time out";
+        QTest::newRow("write, channel kept") << "Write Parameter" << "keeps systemNum"
+                                             << "Write parameter failed,check error";
+        QTest::newRow("write after a reply without a role")
+            << "Write Parameter" << "role 9"
+            << "Write parameter failed,Invalid role 9 received, read the parameters again before writing";
+        QTest::newRow("restart") << "Restart Node" << "" << "Restart succeeded";
+        QTest::newRow("restart, silent node") << "Restart Node" << "silent"
+                                              << "Restart failed,read before restart failed,time out";
+        QTest::newRow("restart, node silent afterwards")
+            << "Restart Node" << "boots long" << "Restart failed,read after restart failed,time out";
+        QTest::newRow("restart, clock goes on") << "Restart Node" << "keeps clock"
+                                                << "Restart failed,currentSystemTime(%1) > prevSystemTime(%2)";
+        QTest::newRow("restart, clock stands still")
+            << "Restart Node" << "clock stands" << "Restart failed,currentSystemTime(%1) = prevSystemTime(%2)";
+    }
+
+    void actionOutcomes()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        ScriptableDevice::Node& anchor = resetNode(kRoleAnchor, 2);
+        QCOMPARE(page_->readParameterOfNodeConnected(0), QString());
+        // the node talks after its restart (the page waits for that)
+        device_->setStream(50, [] { return QByteArray("\r\n"); });
+        auto* channel = page_->item(kItemSystemChannel)->findChild<QSpinBox*>();
+        channel->setValue(channel->value() == 5 ? 6 : 5);
+        protocol()->displayedFrame_.systemNum = quint8(channel->value());
+
+        if (setup == "silent") {
+            anchor.silent = true;
+        } else if (setup == "keeps systemNum") {
+            anchor.ignoredFields << "systemNum";
+        } else if (setup == "role 9") {
+            anchor.answerOverrides.insert(3, QByteArray(1, '\x09'));
+            QCOMPARE(page_->readParameterOfNodeConnected(0), QString());
+            anchor.answerOverrides.clear();
+        } else if (setup == "boots long") {
+            anchor.bootMs = 8000;
+        } else if (setup == "keeps clock") {
+            anchor.restartKeepsClock = true;
+        } else if (setup == "clock stands") {
+            anchor.answerOverrides.insert(27, QByteArray::fromHex("10270000")); // 10000 ms
+        }
+        QSignalSpy dataFrames(protocol(), &ProtocolParameter::dataFrameReceived);
+        takeParameterFrames();
+
+        button(action)->click();
+        const QStringList shown = takeMessages();
+        QCOMPARE(shown.size(), 1);
+        if (setup == "keeps clock") {
+            const QRegularExpressionMatch times =
+                QRegularExpression("currentSystemTime\\((\\d+)\\) > prevSystemTime\\((\\d+)\\)").match(shown.first());
+            QVERIFY2(times.hasMatch(), qPrintable(shown.first()));
+            QVERIFY(times.captured(1).toUInt() > times.captured(2).toUInt());
+            message = message.arg(times.captured(1), times.captured(2));
+        } else if (setup == "clock stands") {
+            message = message.arg(10000).arg(10000);
+        }
+        QCOMPARE(shown.first(), message);
+        QVERIFY(page_->centralWidget()->isEnabled());
+        QVERIFY(!protocol()->isUsingForRead());
+        QVERIFY(!protocol()->nodeConnectedDirectly_);
+
+        const QList<int> commands = commandsOf(takeParameterFrames());
+        if (action == "Write Parameter") {
+            const bool sent = setup != "role 9";
+            QCOMPARE(commands, sent ? QList<int>{0x00} : QList<int>{});
+            if (setup.isEmpty())
+                QCOMPARE(int(anchor.field("systemNum")), channel->value());
+        } else if (action == "Restart Node" && setup != "silent") {
+            QCOMPARE(commands, (QList<int>{0x01, 0x08, 0x01}));
+        }
+    }
+
+    // A write that keeps a value as read (no choice for it on the page)
+    // says so with its outcome.
+    void writeTellsOfValuesKeptAsRead()
+    {
+        resetNode(kRoleTag, 1).setField("model", 5);
+        QCOMPARE(page_->readParameterOfNodeConnected(0), QString());
+        takeMessages();
+        page_->writeButton()->click();
+        QCOMPARE(takeMessages(),
+                 QStringList{"Write parameter succeeded (Math Model: the value read (5) has no valid choice here and "
+                             "is written unchanged)"});
+        QCOMPARE(node().field("model"), 5u);
+    }
+
+    // "Wireless Setting" switches the node into DT_MODE0: the view stands
+    // beside the settings, which scroll, and Read, Write and Restart wait;
+    // clicking it again takes the node back.
+    void wirelessSettingSwitchesTheArrangement()
+    {
+        resetNode(kRoleAnchor, 0, kLPMode0, kLPMode0);
+        showAndRead();
+        QToolButton* wireless = button("Wireless Setting");
+        QVERIFY(wireless->isVisible());
+        takeParameterFrames();
+
+        wireless->click();
+        QList<QByteArray> frames = takeParameterFrames();
+        QCOMPARE(commandsOf(frames), QList<int>{0x02});
+        QCOMPARE(int(quint8(frames.first().at(17))), 0x03); // local LP_MODE0, running DT_MODE0
+        QCOMPARE(node().runningMode(), int(kDTMode0));
+        QTRY_VERIFY(messages_.contains("Finding nodes..."));
+        QTRY_VERIFY(page_->isEnabled()); // after the node search
+        QCOMPARE(takeMessages(), (QStringList{"Switch mode succeeded", "Finding nodes..."}));
+        QVERIFY(page_->wirelessView()->isVisible());
+        QVERIFY(page_->scrollArea()->isVisible());
+        QVERIFY(page_->itemRow()->isVisible());
+        QVERIFY(page_->scrollArea()->widget()->isAncestorOf(page_->itemRow()));
+        QVERIFY(page_->scrollArea()->widget()->isAncestorOf(page_->coordinateColumn()));
+        QVERIFY(page_->controlColumn()->geometry().right() < page_->wirelessView()->geometry().left());
+        for (QToolButton* action : {page_->readButton(), page_->writeButton(), page_->restartButton()})
+            QVERIFY(!action->isEnabled());
+        QVERIFY(page_->appModeItem()->isTempInDTMode0());
+
+        wireless->click();
+        frames = takeParameterFrames();
+        QCOMPARE(commandsOf(frames), QList<int>{0x02});
+        QCOMPARE(int(quint8(frames.first().at(17))), 0x00);
+        QCOMPARE(takeMessages(), QStringList{"Switch mode succeeded"});
+        QVERIFY(page_->wirelessView()->isHidden());
+        QVERIFY(page_->scrollArea()->isHidden());
+        QVERIFY(page_->itemRow()->isVisible());
+        QCOMPARE(page_->itemRow()->parentWidget(), page_->controlColumn());
+        for (QToolButton* action : {page_->readButton(), page_->writeButton(), page_->restartButton()})
+            QVERIFY(action->isEnabled());
+    }
+
+    // A switch counts only when the node reports the mode asked for.
+    void switchFailures_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("silent node") << "silent";
+        QTest::newRow("node staying in its mode") << "keeps runningMode";
+    }
+
+    void switchFailures()
+    {
+        QFETCH(QString, setup);
+        resetNode(kRoleAnchor, 0);
+        QCOMPARE(page_->readParameterOfNodeConnected(0), QString());
+        if (setup == "silent")
+            node().silent = true;
+        else
+            node().ignoredFields << "runningMode";
+        button("Wireless Setting")->click();
+        QCOMPARE(takeMessages(), QStringList{"Switch application failed:3"});
+        QVERIFY(page_->wirelessView()->isHidden());
+        QCOMPARE(int(page_->appModeItem()->runningMode()), int(kLPMode0));
+        QVERIFY(page_->isEnabled());
+        QVERIFY(!protocol()->isUsingForRead());
+    }
+
+    // Restarting a node that runs DT_MODE0 for now asks first: Cancel
+    // leaves it, Yes takes it back to its local mode and restarts it.
+    void restartInTheWirelessModeAsks()
+    {
+        resetNode(kRoleAnchor, 0);
+        QVERIFY(runningModeOnThePage(kDTMode0));
+        QVERIFY(page_->appModeItem()->isTempInDTMode0());
+        takeParameterFrames();
+        takeMessages();
+
+        {
+            DialogAnswerer<QMessageBox> cancel([](QMessageBox* box) {
+                QCOMPARE(box->text(), QString("Restarting current node will make it exit wireless setting mode"));
+                QCOMPARE(box->informativeText(), QString("Confirm Restart?"));
+                QCOMPARE(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Cancel));
+                box->button(QMessageBox::Cancel)->click();
+            });
+            QVERIFY(!page_->confirmRestart());
+            QCOMPARE(cancel.seen(), 1);
+        }
+        QVERIFY(takeParameterFrames().isEmpty());
+
+        DialogAnswerer<QMessageBox> yes([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+        QVERIFY(page_->confirmRestart());
+        QCOMPARE(yes.seen(), 1);
+        const QList<QByteArray> frames = takeParameterFrames();
+        QCOMPARE(commandsOf(frames), QList<int>{0x02});
+        QCOMPARE(int(quint8(frames.first().at(17))), 0x00);
+        QCOMPARE(node().runningMode(), int(kLPMode0));
+        QVERIFY(!page_->appModeItem()->isTempInDTMode0());
+    }
+
+    // "One Key Setup": the node measures in CM_MODE while the page polls
+    // its coordinates; every question period the page asks whether to stop:
+    // No goes on, Yes takes the node back to its local mode.
+    void oneKeySetupPollsAndAsks()
+    {
+        resetNode(kRoleAnchor, 0);
+        node().anchors.insert(2, {2500, 1250, 0});
+        showAndRead();
+        page_->oneKeyQuestionMs_ = 1200;
+        QStringList titles;
+        QList<bool> measuringWhenAsked;
+        int questions = 0;
+        std::unique_ptr<DialogAnswerer<QMessageBox>> answer;
+        const std::function<void()> answerNext = [&] {
+            answer.reset(new DialogAnswerer<QMessageBox>([&](QMessageBox* box) {
+                titles << box->windowTitle();
+                measuringWhenAsked << WidgetSetting::isMeasuring();
+                QVERIFY(box->text().endsWith("Do you want to Exit one key calibration?"));
+                QVERIFY(box->text().startsWith("1. Please keep anchors free from blocking;\n2. Anchors need"));
+                const QList<QByteArray> polls = device_->framesWithHeader(kParameterHeader);
+                QVERIFY(commandsOf(polls).count(0x20) >= 3);
+                if (++questions == 1) {
+                    node().anchors.insert(2, {3000, 1250, 0}); // the measurement goes on
+                    QTimer::singleShot(0, answerNext);
+                    box->button(QMessageBox::No)->click();
+                } else {
+                    box->button(QMessageBox::Yes)->click();
+                }
+            }));
+        };
+        answerNext();
+        takeParameterFrames();
+
+        // The measurement runs in the page's loop; the questions come from
+        // inside it.
+        button("One Key Setup")->click();
+        QCOMPARE(node().runningMode(), int(kCMMode));
+        QTRY_VERIFY_WITH_TIMEOUT(questions == 2 && !WidgetSetting::isMeasuring(), 15000);
+        QCOMPARE(measuringWhenAsked, (QList<bool>{true, true}));
+        const QString title = "Calibration time is too long, please check as follows:";
+        QCOMPARE(titles, (QStringList{title, title}));
+        QTRY_COMPARE(node().runningMode(), int(kLPMode0));
+        QTRY_COMPARE(int(page_->appModeItem()->runningMode()), int(kLPMode0));
+        const QList<int> commands = commandsOf(takeParameterFrames());
+        QCOMPARE(commands.first(), 0x02);
+        QCOMPARE(commands.last(), 0x02);
+        QVERIFY(commands.count(0x20) >= 6);
+        // the coordinates of the last poll
+        QTableWidget* table = page_->coordinateItem()->currentTable();
+        QVERIFY(table);
+        QCOMPARE(table->item(2, 0)->text(), QString("3"));
+        QVERIFY(!takeMessages().contains("One key calibration failed"));
+        QVERIFY(!protocol()->isUsingForRead());
+    }
+
+    // A measurement without any answer says so; a closed port ends it,
+    // also while the question is open (the question then goes).
+    void oneKeySetupWithoutAnswers_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("port closes while polling") << "port";
+        QTest::newRow("port closes while asking") << "question";
+        QTest::newRow("page closes, node silent") << "page";
+    }
+
+    void oneKeySetupWithoutAnswers()
+    {
+        QFETCH(QString, ending);
+        const bool whileAsking = ending == "question";
+        resetNode(kRoleAnchor, 0);
+        showAndRead();
+        page_->oneKeyQuestionMs_ = whileAsking ? 400 : WidgetSetting::kOneKeyQuestionMs;
+        device_->setParameterCommand(0x20, [](ScriptableDevice::Request&) { return QByteArray(); });
+        bool measured = false;
+        QPointer<QMessageBox> question;
+        DialogAnswerer<QMessageBox> closePort([&](QMessageBox* box) {
+            question = box;
+            measured = WidgetSetting::isMeasuring();
+            link_->close();
+        });
+        if (!whileAsking) {
+            QTimer::singleShot(600, this, [&] {
+                measured = WidgetSetting::isMeasuring();
+                if (ending == "port") {
+                    link_->close();
+                } else {
+                    // not even the return to the local mode is answered
+                    node().silent = true;
+                    page_->close();
+                }
+            });
+        }
+        button("One Key Setup")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(messages_.contains("One key calibration failed"), 10000);
+        QVERIFY(measured);
+        QVERIFY(!WidgetSetting::isMeasuring());
+        QCOMPARE(closePort.seen(), whileAsking ? 1 : 0);
+        QVERIFY(!question);
+        device_->setParameterCommand(0x20, [this](ScriptableDevice::Request& request) {
+            return device_->parameterAnswer(*request.node, 0x20, 0);
+        });
+    }
+
+    // Closing the page takes a node in a temporary mode back to its local
+    // mode; a page that never heard the node's mode sends nothing.
+    void closingReturnsToTheLocalMode()
+    {
+        resetNode(kRoleAnchor, 0, kLPMode1, kLPMode1);
+        showAndRead();
+        QVERIFY(runningModeOnThePage(kDTMode0));
+        takeParameterFrames();
+        page_->close();
+        const QList<QByteArray> frames = takeParameterFrames();
+        QCOMPARE(commandsOf(frames), QList<int>{0x02});
+        QCOMPARE(int(quint8(frames.first().at(17))), 0x11);
+        QCOMPARE(node().runningMode(), int(kLPMode1));
+
+        // in its local mode: nothing to do
+        showAndRead();
+        takeParameterFrames();
+        page_->close();
+        QVERIFY(takeParameterFrames().isEmpty());
+
+        // a running mode no button knows: the page cannot tell the node's
+        // modes, and asks for no switch
+        node().setModes(kLPMode1, 15);
+        showAndRead();
+        QCOMPARE(int(page_->appModeItem()->runningMode()), 0xFF);
+        takeParameterFrames();
+        page_->close();
+        QVERIFY(takeParameterFrames().isEmpty());
+        QCOMPARE(node().runningMode(), 15);
+    }
+
+    // A wait ends when the port closes or the page closes, as a time-out.
+    void waitsEndWithThePortAndThePage_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("port closed") << "port";
+        QTest::newRow("device unplugged") << "unplug";
+        QTest::newRow("page closed") << "page";
+    }
+
+    void waitsEndWithThePortAndThePage()
+    {
+        QFETCH(QString, ending);
+        resetNode(kRoleAnchor, 0);
+        showAndRead();
+        node().silent = true;
+        QTimer::singleShot(200, this, [&] {
+            if (ending == "port") {
+                link_->close();
+            } else if (ending == "unplug") {
+                device_->port().unplug();
+                unplugged_ = true;
+            } else {
+                page_->close();
+            }
+        });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        page_->readButton()->click();
+        // ended by the close, well before its time-out of 3000 ms and more
+        QVERIFY2(elapsed.elapsed() < 2500, qPrintable(QString::number(elapsed.elapsed())));
+        QCOMPARE(page_->statusBar()->currentMessage(), QString("Read parameter failed,time out"));
+        QVERIFY(!protocol()->isUsingForRead());
+        QVERIFY(!protocol()->nodeConnectedDirectly_);
+        // the action's end enables the page only with an open port
+        QCOMPARE(page_->centralWidget()->isEnabled(), ending == "page");
+    }
+
+    // With ZARVOLIN_ITEM_PICTURES set: pictures of the page after a read,
+    // without and with the wireless-setting view.
+    void picture()
+    {
+        const QString folder = qEnvironmentVariable("ZARVOLIN_ITEM_PICTURES");
+        if (folder.isEmpty())
+            QSKIP("ZARVOLIN_ITEM_PICTURES not set");
+        ScriptableDevice::Node& anchor = resetNode(kRoleAnchor, 3);
+        anchor.anchors.insert(1, {1500, -250, 0});
+        anchor.anchors.insert(3, {4200, 3100, 1800});
+        showAndRead();
+        QTest::qWait(300);
+        QVERIFY(page_->grab().save(folder + "/setting_page_anchor.png"));
+        resetNode(kRoleTag, 5);
+        page_->readButton()->click();
+        QTest::qWait(300);
+        QVERIFY(page_->grab().save(folder + "/setting_page_tag.png"));
+        resetNode(kRoleAnchor, 3);
+        page_->readButton()->click();
+        button("Wireless Setting")->click();
+        QTest::qWait(300);
+        QVERIFY(page_->grab().save(folder + "/setting_page_wireless.png"));
+        button("Wireless Setting")->click();
+        QTest::qWait(300);
+        QVERIFY(page_->grab().save(folder + "/setting_page_back.png"));
+        page_->close();
+    }
+};
+
+ZTEST_MAIN(TestWidgetSetting)
+#include "tst_widgetsetting.moc"

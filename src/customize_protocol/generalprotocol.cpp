@@ -239,6 +239,11 @@ void GeneralProtocol::generateGui()
                                            new WidgetGeneralProtocolFactory(this), false);
 }
 
+WidgetGeneralProtocol* GeneralProtocol::widget() const
+{
+    return widget_;
+}
+
 void GeneralProtocol::setWidget(WidgetGeneralProtocol* widget)
 {
     widget_ = widget;

@@ -13,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace CustomizeProtocol {
@@ -58,6 +60,11 @@ WidgetGeneralProtocol::WidgetGeneralProtocol(GeneralProtocol* protocol, QWidget*
         writeView_->setReadOnly(true);
         writeView_->setFont(monospaceFont());
         writeView_->setPlaceholderText(QStringLiteral("data for write"));
+        // A frame of up to about 100 bytes shows whole; the rest of the
+        // height goes to the received frames and the snapshots.
+        writeView_->setMaximumHeight(writeView_->fontMetrics().lineSpacing() * kWriteViewLines +
+                                     2 * writeView_->frameWidth() +
+                                     2 * int(writeView_->document()->documentMargin()));
         viewsLayout->addWidget(writeView_);
     }
     inner->addWidget(views);
@@ -82,6 +89,12 @@ WidgetGeneralProtocol::WidgetGeneralProtocol(GeneralProtocol* protocol, QWidget*
         });
         connect(snapshotButton_, &QPushButton::clicked, this, &WidgetGeneralProtocol::takeSnapshot);
     }
+
+    // The frames pane is wide enough for a line of 16 bytes and for a whole
+    // snapshot panel.
+    framesArea->setMinimumWidth(qMax(framesArea->minimumWidth(),
+                                     inner->minimumSizeHint().width() + 2 * framesArea->frameWidth() +
+                                         style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
 
     root->generateGui();
     splitter_->addWidget(root->widget());

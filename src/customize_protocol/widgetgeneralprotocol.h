@@ -57,6 +57,9 @@ public:
     // the snapshot's name (empty for the Send button).
     static QString notSentText(const QString& protocolName, const QString& sender);
 
+    // Text lines the "data for write" view shows at once.
+    static constexpr int kWriteViewLines = 4;
+
 private:
     GeneralProtocol* protocol_;
     FixedSplitter* splitter_ = nullptr;

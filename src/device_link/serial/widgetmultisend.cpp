@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
+#include <QStyle>
 #include <QTextCodec>
 #include <QVBoxLayout>
 
@@ -39,6 +40,13 @@ WidgetMultiSend::WidgetMultiSend(ZSerialPort* port, const QString& group, bool w
         connect(addButton, &QPushButton::clicked, this, [this] { addNewItem(); });
     }
     layout->addWidget(scrollArea_, 1);
+
+    // One item is always seen whole across, however narrow the list is
+    // made: as wide as an item, the margins and a vertical scroll bar.
+    const WidgetSingleSend sample(nullptr, WidgetSingleSend::Data());
+    const QMargins margins = flowLayout_->contentsMargins();
+    scrollArea_->setMinimumWidth(sample.sizeHint().width() + margins.left() + margins.right() +
+                                 2 * scrollArea_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void WidgetMultiSend::restoreItems()

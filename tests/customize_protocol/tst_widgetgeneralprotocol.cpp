@@ -44,6 +44,7 @@
 
 using namespace CustomizeProtocol;
 using CustomizeTest::make;
+using CustomizeTest::windowOf;
 
 namespace {
 
@@ -61,15 +62,6 @@ const char kSensor[] = R"({"name":"%1","mode":"%2","block":[
 std::unique_ptr<GeneralProtocol> sensor(const QString& name, const QString& mode = "read_write")
 {
     return make(QString(kSensor).arg(name, mode));
-}
-
-// The protocol's window, made as the data view makes it.
-std::unique_ptr<WidgetGeneralProtocol> windowOf(GeneralProtocol* protocol)
-{
-    protocol->generateGui();
-    auto* data = static_cast<DataResourceItem*>(protocol->dataResource());
-    return std::unique_ptr<WidgetGeneralProtocol>(
-        static_cast<WidgetGeneralProtocol*>(data->widgetFactory()->createWidget(data, nullptr)));
 }
 
 // Sets the sensor's write widgets as a user does: the value typed and
@@ -130,15 +122,7 @@ class TestWidgetGeneralProtocol : public QObject
     std::unique_ptr<CustomizeTest::CurrentModel> model_;
     std::unique_ptr<VirtualSerialDevice> device_;
 
-    LineResourceItem* line(const QString& belong, const QString& name) const
-    {
-        for (BaseItem* item : model_->model()->resourceModels().value(ResourceType::Line)->items()) {
-            auto* line = static_cast<LineResourceItem*>(item);
-            if (line->belong() == belong && line->name() == name)
-                return line;
-        }
-        return nullptr;
-    }
+    LineResourceItem* line(const QString& belong, const QString& name) const { return model_->line(belong, name); }
 
     bool openPort() { return rig_->open(device_->portPath()); }
 

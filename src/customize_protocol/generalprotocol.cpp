@@ -306,7 +306,12 @@ void GeneralProtocol::updateGuiForWrite(const QByteArray& frame)
     try {
         rootItem_->updateGuiForWrite(frame.constData(), &position);
     } catch (const std::exception& e) {
-        zWarning().noquote() << name_ << "sent frame shown in part:" << e.what();
+        // A timed send of a snapshot that is no frame of the protocol comes
+        // here at every tick: one report a second.
+        int heldBack = 0;
+        if (sentShownInPartLog_.take(&heldBack))
+            zWarning().noquote() << name_ << "sent frame shown in part:" << e.what()
+                                 << QStringLiteral("(%1 more since the last report)").arg(heldBack);
     }
 }
 

@@ -137,6 +137,8 @@ private:
     qint64 timeTextMs_ = -1;
     QString timeText_;
     RateLimitedLog droppedLog_;
+    // GUI thread only.
+    RateLimitedLog sentShownInPartLog_;
 };
 
 } // namespace CustomizeProtocol

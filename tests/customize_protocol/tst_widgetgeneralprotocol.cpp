@@ -344,6 +344,27 @@ private slots:
         QSettings().remove("Content");
     }
 
+    // Snapshots need not be frames of the protocol: such text is sent as it
+    // is, and the tree shows what it can of it, said once a second.
+    void textThatIsNoFrameIsSentAndReportedOnce()
+    {
+        auto protocol = sensor("Loose");
+        auto window = windowOf(protocol.get());
+        QVERIFY(openPort());
+        SnapshotData data;
+        data.name = "text";
+        data.content = "AB";
+        data.hex = false;
+        auto* panel = window->multiSend()->addNewItemManual(data);
+        LogCapture log;
+        for (int i = 0; i < 20; ++i)
+            panel->send();
+        QVERIFY(device_->waitForReceived(40));
+        QCOMPARE(device_->takeReceived(), QByteArray("AB").repeated(20));
+        const QStringList reports = log.lines(QtWarningMsg, "Loose sent frame shown in part");
+        QCOMPARE(reports.size(), 1);
+    }
+
     // Sends that find the port closed write nothing, show nothing as sent
     // and leave a warning in the log.
     void sendOnAClosedPortSaysSo()

@@ -239,6 +239,11 @@ void GeneralProtocol::generateGui()
                                            new WidgetGeneralProtocolFactory(this), false);
 }
 
+WidgetGeneralProtocol* GeneralProtocol::widget() const
+{
+    return widget_;
+}
+
 void GeneralProtocol::setWidget(WidgetGeneralProtocol* widget)
 {
     widget_ = widget;
@@ -301,7 +306,12 @@ void GeneralProtocol::updateGuiForWrite(const QByteArray& frame)
     try {
         rootItem_->updateGuiForWrite(frame.constData(), &position);
     } catch (const std::exception& e) {
-        zWarning().noquote() << name_ << "sent frame shown in part:" << e.what();
+        // A timed send of a snapshot that is no frame of the protocol comes
+        // here at every tick: one report a second.
+        int heldBack = 0;
+        if (sentShownInPartLog_.take(&heldBack))
+            zWarning().noquote() << name_ << "sent frame shown in part:" << e.what()
+                                 << QStringLiteral("(%1 more since the last report)").arg(heldBack);
     }
 }
 

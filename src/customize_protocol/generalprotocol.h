@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -90,7 +91,7 @@ public:
     RootItem* rootItem() const { return rootItem_.get(); }
     FrameLengthItem* frameLengthItem() const { return frameLengthItem_; }
     VerifyItem* verifyItem() const { return verifyItem_; }
-    WidgetGeneralProtocol* widget() const { return widget_; }
+    WidgetGeneralProtocol* widget() const;
     // The library the protocol's items were resolved against.
     const Json& itemsLib() const { return itemsLib_; }
 
@@ -118,7 +119,8 @@ private:
     VerifyItem* verifyItem_ = nullptr;
     QList<QVariant> exportValues_;
     QHash<QString, QVariant> values_;
-    WidgetGeneralProtocol* widget_ = nullptr;
+    // Null again once the window is gone.
+    QPointer<WidgetGeneralProtocol> widget_;
     QPlainTextEdit* valueNamesView_ = nullptr;
     Json scriptsJson_;
     QJSEngine* engine_ = nullptr;
@@ -135,6 +137,8 @@ private:
     qint64 timeTextMs_ = -1;
     QString timeText_;
     RateLimitedLog droppedLog_;
+    // GUI thread only.
+    RateLimitedLog sentShownInPartLog_;
 };
 
 } // namespace CustomizeProtocol

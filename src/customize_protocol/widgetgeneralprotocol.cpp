@@ -4,12 +4,17 @@
 #include "common/widgets/plaintexteditwithfile.h"
 #include "common/widgets/zfont.h"
 #include "common/zalgo.h"
+#include "common/zlog.h"
 #include "customize_protocol/generalprotocol.h"
 #include "customize_protocol/rootitem.h"
+#include "customize_protocol/widgetmultisend.h"
+#include "device_link/serial/zuiserialportassistant.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace CustomizeProtocol {
@@ -55,6 +60,11 @@ WidgetGeneralProtocol::WidgetGeneralProtocol(GeneralProtocol* protocol, QWidget*
         writeView_->setReadOnly(true);
         writeView_->setFont(monospaceFont());
         writeView_->setPlaceholderText(QStringLiteral("data for write"));
+        // A frame of up to about 100 bytes shows whole; the rest of the
+        // height goes to the received frames and the snapshots.
+        writeView_->setMaximumHeight(writeView_->fontMetrics().lineSpacing() * kWriteViewLines +
+                                     2 * writeView_->frameWidth() +
+                                     2 * int(writeView_->document()->documentMargin()));
         viewsLayout->addWidget(writeView_);
     }
     inner->addWidget(views);
@@ -64,18 +74,27 @@ WidgetGeneralProtocol::WidgetGeneralProtocol(GeneralProtocol* protocol, QWidget*
         auto* sendLayout = new QVBoxLayout(sendPane);
         auto* row = new QHBoxLayout;
         sendButton_ = new QPushButton(QStringLiteral("Send"), sendPane);
+        snapshotButton_ = new QPushButton(QStringLiteral("Snapshoot"), sendPane);
         row->addWidget(sendButton_);
         row->addStretch();
+        row->addWidget(snapshotButton_);
         sendLayout->addLayout(row);
-        // The saved send snapshots (the "Snapshoot" button beside Send and
-        // the panel list below it) go into this pane.
-        sendLayout->addStretch(1);
+        ZSerialPort* port = ZUiSerialPortAssistant::me ? ZUiSerialPortAssistant::me->serialPortHandle() : nullptr;
+        multiSend_ = new WidgetMultiSend(protocol_, port, sendPane);
+        sendLayout->addWidget(multiSend_, 1);
         inner->addWidget(sendPane);
         connect(sendButton_, &QPushButton::clicked, this, [this] {
             updateDataForWriteFromUi();
             send();
         });
+        connect(snapshotButton_, &QPushButton::clicked, this, &WidgetGeneralProtocol::takeSnapshot);
     }
+
+    // The frames pane is wide enough for a line of 16 bytes and for a whole
+    // snapshot panel.
+    framesArea->setMinimumWidth(qMax(framesArea->minimumWidth(),
+                                     inner->minimumSizeHint().width() + 2 * framesArea->frameWidth() +
+                                         style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
 
     root->generateGui();
     splitter_->addWidget(root->widget());
@@ -112,8 +131,30 @@ void WidgetGeneralProtocol::send()
     if (!writeView_)
         return;
     const QByteArray bytes = ZAlgo::StringToHex(writeView_->toPlainText());
-    sendData(bytes);
+    if (!sendData(bytes)) {
+        zWarning().noquote() << notSentText(protocol_->name(), QString());
+        return;
+    }
     protocol_->updateGuiForWrite(bytes);
+}
+
+void WidgetGeneralProtocol::takeSnapshot()
+{
+    if (!writeView_ || writeView_->toPlainText().isEmpty())
+        return;
+    SnapshotData data;
+    data.name = QStringLiteral("unnamed");
+    data.content = writeView_->toPlainText();
+    data.hex = true;
+    data.period = 20;
+    data.showDetails = true;
+    multiSend_->addNewItemManual(data);
+}
+
+QString WidgetGeneralProtocol::notSentText(const QString& protocolName, const QString& sender)
+{
+    const QString what = sender.isEmpty() ? QStringLiteral("the frame") : QStringLiteral("snapshot \"%1\"").arg(sender);
+    return QStringLiteral("%1: %2 was not sent, the serial port is not open").arg(protocolName, what);
 }
 
 void WidgetGeneralProtocol::handleConnectionStatusChanged(bool connected)

@@ -13,11 +13,13 @@ class QPushButton;
 namespace CustomizeProtocol {
 
 class GeneralProtocol;
+class WidgetMultiSend;
 
 // The data window of a customized protocol: on the left the received frames
-// (protocols that read) and the frame composed for sending with its Send
-// button (protocols that write), on the right the widgets of the protocol's
-// item tree, then the panes the scripts add.
+// (protocols that read) and, for protocols that write, the frame composed
+// for sending with its Send button and the saved send snapshots below; on
+// the right the widgets of the protocol's item tree, then the panes the
+// scripts add.
 class WidgetGeneralProtocol : public DataWidgetBase, public ZSerialPortInterface
 {
     Q_OBJECT
@@ -34,21 +36,38 @@ public:
     // Composes the frame to send from the item widgets and shows it.
     void updateDataForWriteFromUi();
 
+    // Sends the "data for write" bytes and has the item tree show them.
+    // With the port closed nothing is sent, nothing is shown as sent and
+    // the log says so.
+    void send();
+    // Adds a send snapshot of the "data for write" text (nothing while it
+    // is empty) and opens its name editor.
+    void takeSnapshot();
+
     void handleConnectionStatusChanged(bool connected) override;
 
     GeneralProtocol* protocol() const { return protocol_; }
     PlainTextEditWithFile* receivedView() const { return receivedView_; }
     QPlainTextEdit* writeView() const { return writeView_; }
     QPushButton* sendButton() const { return sendButton_; }
+    QPushButton* snapshotButton() const { return snapshotButton_; }
+    WidgetMultiSend* multiSend() const { return multiSend_; }
+
+    // What the log says when a send finds the port closed; the sender is
+    // the snapshot's name (empty for the Send button).
+    static QString notSentText(const QString& protocolName, const QString& sender);
+
+    // Text lines the "data for write" view shows at once.
+    static constexpr int kWriteViewLines = 4;
 
 private:
-    void send();
-
     GeneralProtocol* protocol_;
     FixedSplitter* splitter_ = nullptr;
     PlainTextEditWithFile* receivedView_ = nullptr;
     QPlainTextEdit* writeView_ = nullptr;
     QPushButton* sendButton_ = nullptr;
+    QPushButton* snapshotButton_ = nullptr;
+    WidgetMultiSend* multiSend_ = nullptr;
 };
 
 } // namespace CustomizeProtocol

@@ -4,9 +4,14 @@
 // description texts, and the current model that their items publish into.
 #include "testenvironment.h"
 
+#include "ModelView/Model/Resource/baseresourcemodel.h"
+#include "ModelView/Model/Resource/dataresourceitem.h"
+#include "ModelView/Model/Resource/datawidgetbasefactory.h"
+#include "ModelView/Model/Resource/lineresourceitem.h"
 #include "ModelView/Model/modelmanager.h"
 #include "ModelView/View/currentmodelmanager.h"
 #include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/widgetgeneralprotocol.h"
 
 #include <exception>
 #include <memory>
@@ -31,6 +36,15 @@ inline QString refusal(const QString& description)
     return QString();
 }
 
+// The protocol's window, made as the data view makes it.
+inline std::unique_ptr<CustomizeProtocol::WidgetGeneralProtocol> windowOf(CustomizeProtocol::GeneralProtocol* protocol)
+{
+    protocol->generateGui();
+    auto* data = static_cast<DataResourceItem*>(protocol->dataResource());
+    return std::unique_ptr<CustomizeProtocol::WidgetGeneralProtocol>(
+        static_cast<CustomizeProtocol::WidgetGeneralProtocol*>(data->widgetFactory()->createWidget(data, nullptr)));
+}
+
 // The current model while it lives: Data and Line resources, its layout file
 // in the test's folder.
 class CurrentModel
@@ -50,6 +64,17 @@ public:
     CurrentModel& operator=(const CurrentModel&) = delete;
 
     ModelManager* model() { return &model_; }
+
+    // The line resource of that owner and name; null when there is none.
+    LineResourceItem* line(const QString& belong, const QString& name)
+    {
+        for (BaseItem* item : model_.resourceModels().value(ResourceType::Line)->items()) {
+            auto* line = static_cast<LineResourceItem*>(item);
+            if (line->belong() == belong && line->name() == name)
+                return line;
+        }
+        return nullptr;
+    }
 
 private:
     ModelManager model_;

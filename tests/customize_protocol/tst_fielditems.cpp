@@ -35,6 +35,7 @@
 
 using namespace CustomizeProtocol;
 using CustomizeTest::make;
+using CustomizeTest::windowOf;
 using CustomizeTest::refusal;
 
 namespace {
@@ -50,14 +51,6 @@ template <typename Item>
 Item* itemAt(GeneralProtocol* protocol, int index)
 {
     return dynamic_cast<Item*>(protocol->rootItem()->items().value(index));
-}
-
-// The protocol's window, made as the data view makes it.
-std::unique_ptr<DataWidgetBase> windowOf(GeneralProtocol* protocol)
-{
-    protocol->generateGui();
-    auto* data = static_cast<DataResourceItem*>(protocol->dataResource());
-    return std::unique_ptr<DataWidgetBase>(data->widgetFactory()->createWidget(data, nullptr));
 }
 
 QPoint cellOf(QWidget* widget)
@@ -85,15 +78,7 @@ class TestFieldItems : public QObject
 
     std::unique_ptr<CustomizeTest::CurrentModel> model_;
 
-    LineResourceItem* line(const QString& belong, const QString& name) const
-    {
-        for (BaseItem* item : model_->model()->resourceModels().value(ResourceType::Line)->items()) {
-            auto* line = static_cast<LineResourceItem*>(item);
-            if (line->belong() == belong && line->name() == name)
-                return line;
-        }
-        return nullptr;
-    }
+    LineResourceItem* line(const QString& belong, const QString& name) const { return model_->line(belong, name); }
 
 private slots:
     void initTestCase() { model_ = std::make_unique<CustomizeTest::CurrentModel>(); }

@@ -1,39 +1,59 @@
 #include "device_link/serial/widgetmultisend.h"
 
 #include "common/widgets/zflowlayout.h"
-#include "device_link/serial/widgetsinglesend.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
+#include <QStyle>
 #include <QTextCodec>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 WidgetMultiSend::WidgetMultiSend(ZSerialPort* port, QWidget* parent)
+    : WidgetMultiSend(port, WidgetSingleSend::kGroup, true, parent)
+{
+    restoreItems();
+}
+
+WidgetMultiSend::WidgetMultiSend(ZSerialPort* port, const QString& group, bool withAddButton, QWidget* parent)
     : QWidget(parent)
     , port_(port)
+    , group_(group)
 {
-    auto* addButton = new QPushButton(tr("Add New Item"), this);
-    addButton->setObjectName(QStringLiteral("addNewItemButton"));
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setWidgetResizable(true);
     auto* content = new QWidget(scrollArea_);
     flowLayout_ = new ZFlowLayout(content);
     scrollArea_->setWidget(content);
 
-    auto* row = new QHBoxLayout;
-    row->addWidget(addButton);
-    row->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
+    if (withAddButton) {
+        auto* addButton = new QPushButton(tr("Add New Item"), this);
+        addButton->setObjectName(QStringLiteral("addNewItemButton"));
+        auto* row = new QHBoxLayout;
+        row->addWidget(addButton);
+        row->addStretch();
+        layout->addLayout(row);
+        connect(addButton, &QPushButton::clicked, this, [this] { addNewItem(); });
+    }
     layout->addWidget(scrollArea_, 1);
 
-    connect(addButton, &QPushButton::clicked, this, &WidgetMultiSend::addNewItem);
+    // One item is always seen whole across, however narrow the list is
+    // made: as wide as an item, the margins and a vertical scroll bar.
+    const WidgetSingleSend sample(nullptr, WidgetSingleSend::Data());
+    const QMargins margins = flowLayout_->contentsMargins();
+    scrollArea_->setMinimumWidth(sample.sizeHint().width() + margins.left() + margins.right() +
+                                 2 * scrollArea_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
 
+void WidgetMultiSend::restoreItems()
+{
     QSettings settings;
     settings.setIniCodec(QTextCodec::codecForLocale());
-    settings.beginGroup(WidgetSingleSend::kGroup);
+    settings.beginGroup(group_);
     const QStringList names = settings.childGroups();
     for (const QString& name : names) {
         settings.beginGroup(name);
@@ -44,15 +64,16 @@ WidgetMultiSend::WidgetMultiSend(ZSerialPort* port, QWidget* parent)
         data.period = settings.value(QStringLiteral("Peried"), 10).toInt();
         data.showDetails = settings.value(QStringLiteral("ShowDetails"), true).toBool();
         settings.endGroup();
-        appendItem(new WidgetSingleSend(port_, data, content));
+        appendItem(createItem(data, flowLayout_->parentWidget()));
     }
 }
 
 WidgetMultiSend::~WidgetMultiSend()
 {
+    // Items that went before (an emptied name) have left the list already.
     QSettings settings;
     settings.setIniCodec(QTextCodec::codecForLocale());
-    settings.beginGroup(WidgetSingleSend::kGroup);
+    settings.beginGroup(group_);
     for (const WidgetSingleSend* item : qAsConst(items_)) {
         const WidgetSingleSend::Data data = item->data();
         settings.beginGroup(data.name);
@@ -62,31 +83,52 @@ WidgetMultiSend::~WidgetMultiSend()
         settings.setValue(QStringLiteral("ShowDetails"), data.showDetails);
         settings.endGroup();
     }
+    // The items go after the list's members: they must not reach the list
+    // any more.
+    for (WidgetSingleSend* item : qAsConst(items_))
+        item->disconnect(this);
 }
 
 WidgetSingleSend* WidgetMultiSend::addNewItem()
 {
-    // Items share nothing: a second "unnamed" would share the first one's
-    // settings group and one of them would be lost at the next start.
-    const QString base = QStringLiteral("unnamed");
-    QString name = base;
-    for (int n = 2; isNameTaken(nullptr, name); ++n)
-        name = base + QLatin1Char(' ') + QString::number(n);
     WidgetSingleSend::Data data;
-    data.name = name;
-    auto* item = new WidgetSingleSend(port_, data, flowLayout_->parentWidget());
+    data.name = QStringLiteral("unnamed");
+    return addNewItem(data);
+}
+
+WidgetSingleSend* WidgetMultiSend::addNewItem(WidgetSingleSend::Data data)
+{
+    // Items share nothing: a second item of a name would share the first
+    // one's settings group and one of them would be lost at the next start.
+    const QString base = data.name;
+    for (int n = 2; isNameTaken(nullptr, data.name); ++n)
+        data.name = base + QLatin1Char(' ') + QString::number(n);
+    WidgetSingleSend* item = createItem(data, flowLayout_->parentWidget());
     appendItem(item);
     item->show();
     item->editName();
     return item;
 }
 
+WidgetSingleSend* WidgetMultiSend::createItem(const WidgetSingleSend::Data& data, QWidget* parent)
+{
+    return new WidgetSingleSend(port_, data, parent);
+}
+
 void WidgetMultiSend::appendItem(WidgetSingleSend* item)
 {
     item->setNameTaken([this](const WidgetSingleSend* self, const QString& name) { return isNameTaken(self, name); });
+    // An item leaves the list when it gives itself up and, whatever else
+    // deletes it, when it is destroyed: the list saves only live items.
     connect(item, &WidgetSingleSend::removed, this, [this](WidgetSingleSend* gone) {
         items_.removeOne(gone);
         flowLayout_->removeWidget(gone);
+        gone->disconnect(this);
+    });
+    connect(item, &QObject::destroyed, this, [this](QObject* gone) {
+        items_.erase(std::remove_if(items_.begin(), items_.end(),
+                                    [gone](const WidgetSingleSend* live) { return live == gone; }),
+                     items_.end());
     });
     items_.append(item);
     flowLayout_->addWidget(item);

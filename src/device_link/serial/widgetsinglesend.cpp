@@ -21,8 +21,16 @@
 const QString WidgetSingleSend::kGroup = QStringLiteral("SerialPort/MultiSend");
 
 WidgetSingleSend::WidgetSingleSend(ZSerialPort* port, const Data& data, QWidget* parent)
+    : WidgetSingleSend(port, data, kGroup, ClosedPort::kKeepNameEditable, parent)
+{
+}
+
+WidgetSingleSend::WidgetSingleSend(ZSerialPort* port, const Data& data, const QString& group, ClosedPort closedPort,
+                                   QWidget* parent)
     : QWidget(parent)
     , port_(port)
+    , group_(group)
+    , closedPort_(closedPort)
     , name_(data.name)
     , nameButton_(new ZButtonTextEditable(data.name, this))
     , contentEdit_(new QPlainTextEdit(data.content, this))
@@ -67,8 +75,9 @@ WidgetSingleSend::WidgetSingleSend(ZSerialPort* port, const Data& data, QWidget*
     connect(detailsToggle_, &QToolButton::toggled, this, &WidgetSingleSend::applyDetails);
     applyDetails(data.showDetails);
 
-    handleStatusChanged(port_->isOpen());
-    connect(port_, &ZSerialPort::statusChanged, this, &WidgetSingleSend::handleStatusChanged);
+    handleStatusChanged(isPortOpen());
+    if (port_)
+        connect(port_, &ZSerialPort::statusChanged, this, &WidgetSingleSend::handleStatusChanged);
 }
 
 WidgetSingleSend::~WidgetSingleSend()
@@ -114,7 +123,7 @@ void WidgetSingleSend::setName(const QString& name)
     if (!name_.isEmpty()) {
         QSettings settings;
         settings.setIniCodec(QTextCodec::codecForLocale());
-        settings.remove(kGroup + QLatin1Char('/') + name_);
+        settings.remove(group_ + QLatin1Char('/') + name_);
     }
     name_ = name;
     updateSettings();
@@ -139,12 +148,34 @@ void WidgetSingleSend::updateSettings()
         return;
     QSettings settings;
     settings.setIniCodec(QTextCodec::codecForLocale());
-    settings.setValue(kGroup + QLatin1Char('/') + name_ + QStringLiteral("/Content"), content);
+    settings.setValue(group_ + QLatin1Char('/') + name_ + QStringLiteral("/Content"), content);
 }
 
 void WidgetSingleSend::handleStatusChanged(bool isOpen)
 {
     ZTransmitDataWidget::applyPortStatus(isOpen, nameButton_, timedBox_);
+    if (closedPort_ == ClosedPort::kDisableNameButton)
+        nameButton_->setEnabled(isOpen);
+}
+
+bool WidgetSingleSend::isPortOpen() const
+{
+    return port_ && port_->isOpen();
+}
+
+QString WidgetSingleSend::content() const
+{
+    return contentEdit_->toPlainText();
+}
+
+bool WidgetSingleSend::isHex() const
+{
+    return hexBox_->isChecked();
+}
+
+void WidgetSingleSend::stopTimedSend()
+{
+    timedBox_->setChecked(false);
 }
 
 void WidgetSingleSend::editName()
@@ -154,7 +185,8 @@ void WidgetSingleSend::editName()
 
 void WidgetSingleSend::send()
 {
-    ZTransmitDataWidget::sendText(port_, contentEdit_->toPlainText(), hexBox_->isChecked(), timedBox_, this);
+    if (port_)
+        ZTransmitDataWidget::sendText(port_, contentEdit_->toPlainText(), hexBox_->isChecked(), timedBox_, this);
 }
 
 void WidgetSingleSend::applyDetails(bool show)

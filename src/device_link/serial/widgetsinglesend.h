@@ -1,5 +1,8 @@
 #pragma once
 
+#include "device_link/serial/zserialport.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -10,10 +13,10 @@ class QSpinBox;
 class QTimer;
 class QToolButton;
 class ZButtonTextEditable;
-class ZSerialPort;
 
-// One named send item of the multi-send panel: a name button that sends,
-// the text, a hex switch and a timed send. Its settings live in the group
+// One named send item of a send panel list: a name button that sends, the
+// text, a hex switch and a timed send. Its settings live in a group named
+// after it below the list's group: for the serial terminal
 // "SerialPort/MultiSend/<name>".
 class WidgetSingleSend : public QWidget
 {
@@ -31,12 +34,15 @@ public:
     // Whether another item already carries the name.
     using NameTaken = std::function<bool(const WidgetSingleSend* item, const QString& name)>;
 
+    // An item of the serial terminal.
     WidgetSingleSend(ZSerialPort* port, const Data& data, QWidget* parent = nullptr);
     ~WidgetSingleSend() override;
 
     QString name() const { return name_; }
     // The item's current values.
     Data data() const;
+    // The settings group that holds the item's group.
+    QString settingsGroup() const { return group_; }
 
     // Renames the item: the old settings group goes, the new name is kept
     // and saved. An empty name removes the item (deleted later).
@@ -49,6 +55,8 @@ public:
     void setNameTaken(NameTaken check) { nameTaken_ = std::move(check); }
     // Opens the name editor over the name button.
     void editName();
+    // Sends the content once, as a click on the name button does.
+    virtual void send();
 
     static const QString kGroup; // "SerialPort/MultiSend"
     // Text lines the content editor shows at once.
@@ -58,12 +66,33 @@ signals:
     // The item got an empty name and leaves the panel.
     void removed(WidgetSingleSend* item);
 
+protected:
+    // What closing the port does to the name button.
+    enum class ClosedPort {
+        // The button does not click but the name stays editable.
+        kKeepNameEditable,
+        // The button is disabled, its name editor with it.
+        kDisableNameButton,
+    };
+
+    // An item whose settings group lies below group.
+    WidgetSingleSend(ZSerialPort* port, const Data& data, const QString& group, ClosedPort closedPort,
+                     QWidget* parent);
+
+    ZSerialPort* port() const { return port_; }
+    bool isPortOpen() const;
+    QString content() const;
+    bool isHex() const;
+    // Unchecks "Timed Send(ms)", which stops the timer.
+    void stopTimedSend();
+
 private:
     void handleNameEdited(const QString& text);
-    void send();
     void applyDetails(bool show);
 
-    ZSerialPort* port_;
+    QPointer<ZSerialPort> port_;
+    QString group_;
+    ClosedPort closedPort_;
     QString name_;
     NameTaken nameTaken_;
     ZButtonTextEditable* nameButton_;

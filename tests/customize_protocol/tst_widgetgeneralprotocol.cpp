@@ -1,0 +1,541 @@
+// The data window of a customized protocol and its send snapshots, driven as
+// a user drives them against a device on a pseudo-terminal: the panes by the
+// protocol's mode, the frame composed from the item widgets and sent, the
+// snapshots sent once and timed, in hex and text, kept across a restart,
+// renamed and deleted, and what a closed port does to all of it.
+#include "../products/pellaron/protocols/uwbtestsupport.h"
+#include "customizetestsupport.h"
+#include "dialoganswerer.h"
+#include "seriallinkrig.h"
+#include "testenvironment.h"
+#include "virtualserialdevice.h"
+
+#include "ModelView/Model/Resource/dataresourceitem.h"
+#include "ModelView/Model/Resource/datawidgetbasefactory.h"
+#include "ModelView/Model/Resource/lineresourceitem.h"
+#include "common/widgets/fixedsplitter.h"
+#include "common/widgets/plaintexteditwithfile.h"
+#include "common/widgets/zbuttontexteditable.h"
+#include "customize_protocol/flagitem.h"
+#include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/lineitem.h"
+#include "customize_protocol/rootitem.h"
+#include "customize_protocol/widgetgeneralprotocol.h"
+#include "customize_protocol/widgetmultisend.h"
+#include "customize_protocol/widgetsinglesend.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTextCodec>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace CustomizeProtocol;
+using CustomizeTest::make;
+using CustomizeTest::windowOf;
+
+namespace {
+
+// Header, length field, a value in hundredths, a flag byte and a CRC-16
+// (MODBUS) tail.
+const char kSensor[] = R"({"name":"%1","mode":"%2","block":[
+    {"use":"frame_header","hex":"AA 55"},
+    {"use":"frame_length","data_type":"uint16_t"},
+    {"use":"line","name":"temperature","data_type":"int16_t/100"},
+    {"use":"flag","name":"status","bit_field":[{"name":"power","bits":1,"elements":["off","on"]},{"bits":2},
+                                               {"name":"mode","bits":3,"elements":["idle=2","run","fault=7"]}]},
+    {"use":"frame_tail","check_type":"crc","bytes":2,"polynomial":"32773","initial_value":"65535","final_xor":"0",
+     "reflect_input":true,"reflect_output":true}]})";
+
+std::unique_ptr<GeneralProtocol> sensor(const QString& name, const QString& mode = "read_write")
+{
+    return make(QString(kSensor).arg(name, mode));
+}
+
+// Sets the sensor's write widgets as a user does: the value typed and
+// confirmed, the flag chosen in its combo boxes.
+void enter(GeneralProtocol* protocol, const QString& temperature, const QString& power, const QString& mode)
+{
+    auto* line = dynamic_cast<LineItem*>(protocol->rootItem()->items().at(2));
+    auto* flag = dynamic_cast<FlagItem*>(protocol->rootItem()->items().at(3));
+    QLineEdit* edit = line->edits().at(0);
+    edit->setText(temperature);
+    QTest::keyClick(edit, Qt::Key_Return);
+    flag->combos().at(0)->setCurrentIndex(flag->combos().at(0)->findText(power));
+    flag->combos().at(1)->setCurrentIndex(flag->combos().at(1)->findText(mode));
+}
+
+ZButtonTextEditable* nameButton(QWidget* panel)
+{
+    return panel->findChild<ZButtonTextEditable*>(QStringLiteral("nameButton"));
+}
+
+template <typename T>
+T* part(QWidget* panel, const char* name)
+{
+    return panel->findChild<T*>(QLatin1String(name));
+}
+
+// Renames a panel as the user does: the name editor, the text, Enter.
+void rename(QWidget* panel, const QString& text)
+{
+    ZButtonTextEditable* button = nameButton(panel);
+    button->setEditEnabled();
+    button->nameEditor()->setText(text);
+    QTest::keyClick(button->nameEditor(), Qt::Key_Return);
+}
+
+QStringList names(CustomizeProtocol::WidgetMultiSend* list)
+{
+    QStringList found;
+    for (const ::WidgetSingleSend* panel : list->items())
+        found << panel->name();
+    return found;
+}
+
+QStringList storedNames(const QString& protocolName)
+{
+    QSettings settings;
+    settings.beginGroup(protocolName + "/Snapshoots");
+    return settings.childGroups();
+}
+
+} // namespace
+
+class TestWidgetGeneralProtocol : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SerialLinkRig> rig_;
+    std::unique_ptr<CustomizeTest::CurrentModel> model_;
+    std::unique_ptr<VirtualSerialDevice> device_;
+
+    LineResourceItem* line(const QString& belong, const QString& name) const { return model_->line(belong, name); }
+
+    bool openPort() { return rig_->open(device_->portPath()); }
+
+private slots:
+    void initTestCase()
+    {
+        rig_ = std::make_unique<SerialLinkRig>();
+        model_ = std::make_unique<CustomizeTest::CurrentModel>();
+        device_ = std::make_unique<VirtualSerialDevice>();
+    }
+
+    void cleanupTestCase()
+    {
+        rig_.reset();
+        model_.reset();
+        device_.reset();
+    }
+
+    void cleanup()
+    {
+        rig_->close();
+        device_->takeReceived();
+    }
+
+    void panesFollowTheMode_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<bool>("writes");
+        QTest::newRow("read") << "read" << true << false;
+        QTest::newRow("write") << "write" << false << true;
+        QTest::newRow("read_write") << "read_write" << true << true;
+    }
+
+    void panesFollowTheMode()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, reads);
+        QFETCH(bool, writes);
+        auto protocol = sensor("Panes_" + mode, mode);
+        auto window = windowOf(protocol.get());
+
+        QCOMPARE(window->findChildren<PlainTextEditWithFile*>().size(), reads ? 1 : 0);
+        if (reads)
+            QCOMPARE(window->receivedView()->placeholderText(), QString("data received"));
+        QCOMPARE(bool(window->writeView()), writes);
+        QCOMPARE(bool(window->sendButton()), writes);
+        QCOMPARE(bool(window->snapshotButton()), writes);
+        QCOMPARE(window->findChildren<CustomizeProtocol::WidgetMultiSend*>().size(), writes ? 1 : 0);
+        QStringList captions;
+        for (const QPushButton* button : window->findChildren<QPushButton*>())
+            captions << button->text();
+        QCOMPARE(captions.contains("Send"), writes);
+        QCOMPARE(captions.contains("Snapshoot"), writes);
+        if (writes) {
+            QCOMPARE(window->writeView()->placeholderText(), QString("data for write"));
+            QVERIFY(window->writeView()->isReadOnly());
+            QVERIFY(window->writeView()->toPlainText().isEmpty()); // until the first edit
+            QVERIFY(!window->sendButton()->isEnabled());          // the port is closed
+        }
+
+        // The outer splitter: the frames pane, the item tree, then the
+        // script panes.
+        auto* outer = window->findChild<FixedSplitter*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(outer->count(), 2);
+        QCOMPARE(outer->widget(1), protocol->rootItem()->widget());
+        auto* script = new QWidget;
+        window->addScriptWidget(script);
+        QCOMPARE(outer->count(), 3);
+        auto* area = qobject_cast<QScrollArea*>(outer->widget(2));
+        QVERIFY(area);
+        QCOMPARE(area->objectName(), QString("QAbstractScrollArea_WithoutBorder"));
+        QCOMPARE(area->widget(), script);
+
+        QVERIFY(openPort());
+        if (writes)
+            QVERIFY(window->sendButton()->isEnabled());
+        rig_->close();
+        if (writes)
+            QVERIFY(!window->sendButton()->isEnabled());
+    }
+
+    // Through the port both ways: frames from the device are listed and
+    // decoded; the frame composed from the widgets is what Send delivers,
+    // and the item tree shows it as sent.
+    void composesSendsAndShowsTheSentFrame()
+    {
+        auto protocol = sensor("Composer");
+        protocol->setIsUsingForRead(true);
+        auto window = windowOf(protocol.get());
+        QVERIFY(openPort());
+
+        QVERIFY(device_->write(QByteArray::fromHex("00aa550900d20419a23d11")));
+        QTRY_COMPARE(protocol->receivedFrameCount(), 1);
+        window->updateData();
+        const QStringList lines = window->receivedView()->toPlainText().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1), QString("aa 55 09 00 d2 04 19 a2 3d"));
+        auto* temperature = dynamic_cast<LineItem*>(protocol->rootItem()->items().at(2));
+        QCOMPARE(temperature->labels().at(0)->text(), QString("     12.34"));
+
+        enter(protocol.get(), "12.34", "on", "fault");
+        QCOMPARE(window->writeView()->toPlainText(), QString("aa 55 09 00 d2 04 39 a3 e5 "));
+        enter(protocol.get(), "-5.25", "on", "idle");
+        const QString composed = window->writeView()->toPlainText();
+        QVERIFY2(composed.startsWith("aa 55 09 00 f3 fd 11 "), qPrintable(composed));
+        const QByteArray frame = QByteArray::fromHex(composed.toLatin1());
+        QVERIFY(protocol->verify(frame.constData())); // its own CRC
+
+        QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+        QVERIFY(device_->waitForReceived(9));
+        QCOMPARE(device_->takeReceived(), frame);
+        QVERIFY(line("Composer", "temperature_w"));
+        QCOMPARE(line("Composer", "temperature_w")->values(), QList<double>{-5.25});
+        QCOMPARE(temperature->edits().at(0)->text(), QString("     -5.25"));
+        protocol->setIsUsingForRead(false);
+    }
+
+    // A snapshot of the composed frame, sent with its name button and on
+    // its timer; closing the port stops the timer and disables the panel's
+    // sending until the port opens again, without restarting the timer.
+    void snapshotsSendOnceAndTimed()
+    {
+        auto protocol = sensor("Timed");
+        auto window = windowOf(protocol.get());
+        QVERIFY(openPort());
+        CustomizeProtocol::WidgetMultiSend* list = window->multiSend();
+        window->snapshotButton()->click();
+        QVERIFY(list->items().isEmpty()); // nothing composed yet
+
+        enter(protocol.get(), "12.34", "on", "fault");
+        window->snapshotButton()->click();
+        QCOMPARE(list->items().size(), 1);
+        auto* panel = static_cast<CustomizeProtocol::WidgetSingleSend*>(list->items().first());
+        const SnapshotData data = panel->data();
+        QCOMPARE(data.name, QString("unnamed"));
+        QCOMPARE(data.content, QString("aa 55 09 00 d2 04 39 a3 e5 "));
+        QVERIFY(data.hex);
+        QCOMPARE(data.period, 20);
+        QVERIFY(data.showDetails);
+        QVERIFY(!nameButton(panel)->nameEditor()->isHidden()); // named at once
+        QCOMPARE(QSettings().value("Timed/Snapshoots/unnamed/Content").toString(), data.content);
+        QVERIFY(!QSettings().contains("Timed/Snapshoots/unnamed/Peried")); // the list saves the rest
+
+        QTest::mouseClick(nameButton(panel), Qt::LeftButton);
+        QVERIFY(device_->waitForReceived(9));
+        QCOMPARE(device_->takeReceived(), QByteArray::fromHex("aa550900d20439a3e5"));
+        QCOMPARE(line("Timed", "temperature_w")->values(), QList<double>{12.34});
+
+        // Every 50 ms while the box is checked.
+        auto* timed = part<QCheckBox>(panel, "timedBox");
+        auto* period = part<QSpinBox>(panel, "periodBox");
+        QCOMPARE(timed->text(), QString("Timed Send(ms)"));
+        QCOMPARE(period->minimum(), 1);
+        QCOMPARE(period->maximum(), 100000000);
+        QVERIFY(timed->isEnabled());
+        period->setValue(50);
+        timed->setChecked(true);
+        auto* timer = panel->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(timer->interval(), 50);
+        QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+        QVERIFY(device_->waitForReceived(4 * 9, 5000));
+        QTRY_VERIFY(line("Timed", "temperature_w")->values().size() >= 5);
+
+        // A new period takes effect when its editing finishes.
+        period->setValue(40);
+        QCOMPARE(timer->interval(), 50);
+        emit period->editingFinished();
+        QCOMPARE(timer->interval(), 40);
+
+        rig_->close();
+        QVERIFY(!timed->isChecked());
+        QVERIFY(!timer->isActive());
+        QVERIFY(!timed->isEnabled());
+        QVERIFY(!nameButton(panel)->isEnabled());
+        const QByteArray sent = device_->takeReceived();
+        QVERIFY(sent.size() >= 4 * 9);
+        QCOMPARE(sent.size() % 9, 0);
+        QCOMPARE(sent, QByteArray::fromHex("aa550900d20439a3e5").repeated(sent.size() / 9));
+
+        QVERIFY(openPort());
+        QVERIFY(timed->isEnabled());
+        QVERIFY(nameButton(panel)->isEnabled());
+        QVERIFY(!timed->isChecked());
+        QVERIFY(!device_->waitForReceived(1, 200));
+    }
+
+    void hexAndTextContent_data()
+    {
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text AB") << false << "AB" << QByteArray("AB");
+        QTest::newRow("text utf-8") << false << QString::fromUtf8("h\xc3\xa9 0x") << QByteArray("h\xc3\xa9 0x");
+        QTest::newRow("hex AB") << true << "AB" << QByteArray::fromHex("ab");
+        QTest::newRow("hex ABC") << true << "ABC" << QByteArray::fromHex("ab0c");
+        QTest::newRow("hex 12 3") << true << "12 3" << QByteArray::fromHex("1203");
+        QTest::newRow("hex, others dropped") << true << "x1y2,3" << QByteArray::fromHex("1203");
+    }
+
+    void hexAndTextContent()
+    {
+        QFETCH(bool, hex);
+        QFETCH(QString, content);
+        QFETCH(QByteArray, bytes);
+        auto protocol = sensor("Content");
+        auto window = windowOf(protocol.get());
+        QVERIFY(openPort());
+        SnapshotData data;
+        data.name = "x";
+        data.content = content;
+        data.hex = hex;
+        CustomizeProtocol::WidgetSingleSend* panel = window->multiSend()->addNewItemManual(data);
+        QCOMPARE(part<QCheckBox>(panel, "hexBox")->isChecked(), hex);
+        QTest::mouseClick(nameButton(panel), Qt::LeftButton);
+        QVERIFY(device_->waitForReceived(bytes.size()));
+        QCOMPARE(device_->takeReceived(), bytes);
+        window.reset();
+        QSettings().remove("Content");
+    }
+
+    // Snapshots need not be frames of the protocol: such text is sent as it
+    // is, and the tree shows what it can of it, said once a second.
+    void textThatIsNoFrameIsSentAndReportedOnce()
+    {
+        auto protocol = sensor("Loose");
+        auto window = windowOf(protocol.get());
+        QVERIFY(openPort());
+        SnapshotData data;
+        data.name = "text";
+        data.content = "AB";
+        data.hex = false;
+        auto* panel = window->multiSend()->addNewItemManual(data);
+        LogCapture log;
+        for (int i = 0; i < 20; ++i)
+            panel->send();
+        QVERIFY(device_->waitForReceived(40));
+        QCOMPARE(device_->takeReceived(), QByteArray("AB").repeated(20));
+        const QStringList reports = log.lines(QtWarningMsg, "Loose sent frame shown in part");
+        QCOMPARE(reports.size(), 1);
+    }
+
+    // Sends that find the port closed write nothing, show nothing as sent
+    // and leave a warning in the log.
+    void sendOnAClosedPortSaysSo()
+    {
+        auto protocol = sensor("Closed");
+        auto window = windowOf(protocol.get());
+        enter(protocol.get(), "1", "off", "run");
+        SnapshotData data;
+        data.name = "ping";
+        data.content = "01 02";
+        auto* panel = window->multiSend()->addNewItemManual(data);
+        QVERIFY(!window->sendButton()->isEnabled());
+        QVERIFY(!nameButton(panel)->isEnabled());
+        QVERIFY(!part<QCheckBox>(panel, "timedBox")->isEnabled());
+
+        LogCapture log;
+        window->send();
+        panel->send();
+        QCOMPARE(log.lines(QtWarningMsg, "Closed: the frame was not sent, the serial port is not open").size(), 1);
+        QCOMPARE(log.lines(QtWarningMsg, "Closed: snapshot \"ping\" was not sent, the serial port is not open").size(), 1);
+        QVERIFY(!line("Closed", "temperature_w") || line("Closed", "temperature_w")->values().isEmpty());
+        QVERIFY(!device_->waitForReceived(1, 100));
+    }
+
+    // A panel given an empty name leaves the list at once, before the
+    // window (and with it the list) goes and saves; it is gone from the
+    // settings and never comes back.
+    void panelThatDeletesItselfLeavesTheList()
+    {
+        auto protocol = sensor("Leaving");
+        auto window = windowOf(protocol.get());
+        QVERIFY(openPort());
+        enter(protocol.get(), "2", "on", "run");
+        window->snapshotButton()->click();
+        rename(window->multiSend()->items().first(), "kept");
+        window->snapshotButton()->click();
+        QPointer<::WidgetSingleSend> doomed = window->multiSend()->items().last();
+        rename(doomed, "doomed");
+        QCOMPARE(storedNames("Leaving"), (QStringList{"doomed", "kept"}));
+        rename(doomed, QString());
+        QVERIFY(doomed); // deleted later
+        QCOMPARE(names(window->multiSend()), QStringList{"kept"});
+        window.reset(); // before the deferred deletion
+        QVERIFY(doomed.isNull());
+        QCOMPARE(storedNames("Leaving"), QStringList{"kept"});
+
+        // A panel deleted otherwise leaves as well.
+        protocol = sensor("Leaving");
+        window = windowOf(protocol.get());
+        QCOMPARE(names(window->multiSend()), QStringList{"kept"});
+        delete window->multiSend()->items().first();
+        QVERIFY(window->multiSend()->items().isEmpty());
+        window.reset();
+    }
+
+    // Snapshots across a restart: renamed, refused names, deleted, the
+    // values the list saves and the defaults of missing keys.
+    void snapshotsSurviveARestart()
+    {
+        {
+            QSettings settings;
+            settings.setValue("Keeper/Snapshoots/bare/Content", "0a 0b");
+            settings.setValue("Keeper/Other", 1); // not a snapshot: untouched
+        }
+        auto protocol = sensor("Keeper");
+        auto window = windowOf(protocol.get());
+        QVERIFY(openPort());
+        CustomizeProtocol::WidgetMultiSend* list = window->multiSend();
+        QCOMPARE(names(list), QStringList{"bare"});
+        SnapshotData bare = list->items().first()->data();
+        QCOMPARE(bare.content, QString("0a 0b"));
+        QVERIFY(bare.hex);
+        QCOMPARE(bare.period, 10);
+        QVERIFY(bare.showDetails);
+
+        enter(protocol.get(), "3", "on", "run");
+        const QString pingContent = window->writeView()->toPlainText();
+        window->snapshotButton()->click();
+        ::WidgetSingleSend* ping = list->items().last();
+        QCOMPARE(ping->name(), QString("unnamed"));
+        QVERIFY(storedNames("Keeper").contains("unnamed"));
+        rename(ping, "ping");
+        QCOMPARE(storedNames("Keeper"), (QStringList{"bare", "ping"}));
+        part<QCheckBox>(ping, "hexBox")->setChecked(false);
+        part<QSpinBox>(ping, "periodBox")->setValue(250);
+        part<QToolButton>(ping, "detailsToggle")->setChecked(false);
+        QVERIFY(part<QPlainTextEdit>(ping, "contentEdit")->isHidden());
+        QCOMPARE(part<QToolButton>(ping, "detailsToggle")->arrowType(), Qt::RightArrow);
+
+        // Names that would lose a snapshot at the next start are refused.
+        window->snapshotButton()->click();
+        ::WidgetSingleSend* other = list->items().last();
+        QCOMPARE(other->name(), QString("unnamed"));
+        for (const QString& name : {QString("ping"), QString("bare"), QString("a/b"), QString("a\\b")}) {
+            DialogAnswerer<QMessageBox> answer([](QMessageBox* box) { box->accept(); });
+            rename(other, name);
+            QTRY_COMPARE(answer.seen(), 1);
+            QCOMPARE(other->name(), QString("unnamed"));
+            QCOMPARE(nameButton(other)->text(), QString("unnamed"));
+        }
+        // A second snapshot while "unnamed" is taken gets a name of its own.
+        window->snapshotButton()->click();
+        QCOMPARE(list->items().last()->name(), QString("unnamed 2"));
+        rename(list->items().last(), QString());
+
+        // Names that need escaping in the settings file read back the same.
+        const QStringList odd = {"with blank",  QString::fromUtf8("\xc3\xbcml\xc3\xa4ut \xe2\x82\xac"),
+                                 "x=y",         "[bracket]", "semi;colon", "#hash", "percent%41", " leading",
+                                 "trailing ",   "comma,separated", "quote\"d", "UPPER"};
+        rename(other, odd.first());
+        for (int i = 1; i < odd.size(); ++i) {
+            SnapshotData data;
+            data.name = odd.at(i);
+            data.content = QString::number(i, 16);
+            window->multiSend()->addNewItemManual(data);
+        }
+        window.reset();
+        protocol.reset();
+
+        QSettings settings;
+        settings.sync();
+        {
+            // As the next start reads the file.
+            const QString copy = TestEnvironment::instance()->tempDir() + "/copy.ini";
+            QFile::remove(copy);
+            QVERIFY(QFile::copy(TestEnvironment::instance()->settingsFile(), copy));
+            QSettings file(copy, QSettings::IniFormat);
+            file.setIniCodec(QTextCodec::codecForLocale());
+            file.beginGroup("Keeper/Snapshoots");
+            QStringList stored = file.childGroups();
+            QStringList expected = QStringList{"bare", "ping"} + odd;
+            stored.sort();
+            expected.sort();
+            QCOMPARE(stored, expected);
+        }
+        QCOMPARE(settings.value("Keeper/Other").toInt(), 1);
+        QVERIFY(!storedNames("Keeper").contains("unnamed"));
+        QVERIFY(!storedNames("Keeper").contains("unnamed 2"));
+        settings.beginGroup("Keeper/Snapshoots/ping");
+        QCOMPARE(settings.childKeys().size(), 4);
+        QCOMPARE(settings.value("Content").toString(), pingContent);
+        QCOMPARE(settings.value("Hex").toBool(), false);
+        QCOMPARE(settings.value("Peried").toInt(), 250);
+        QCOMPARE(settings.value("ShowDetails").toBool(), false);
+        settings.endGroup();
+
+        protocol = sensor("Keeper");
+        window = windowOf(protocol.get());
+        list = window->multiSend();
+        QStringList expected = QStringList{"bare", "ping"} + odd;
+        QStringList restored = names(list);
+        expected.sort();
+        restored.sort();
+        QCOMPARE(restored, expected);
+        for (const ::WidgetSingleSend* panel : list->items()) {
+            const SnapshotData data = panel->data();
+            QCOMPARE(nameButton(const_cast<::WidgetSingleSend*>(panel))->text(), data.name);
+            if (data.name == "ping") {
+                QCOMPARE(data.content, pingContent);
+                QVERIFY(!data.hex);
+                QCOMPARE(data.period, 250);
+                QVERIFY(!data.showDetails);
+                QVERIFY(part<QPlainTextEdit>(const_cast<::WidgetSingleSend*>(panel), "contentEdit")->isHidden());
+            } else if (data.name == "bare") {
+                QCOMPARE(data.period, 10);
+            } else if (data.name != odd.first()) {
+                QCOMPARE(data.content, QString::number(odd.indexOf(data.name), 16));
+            }
+        }
+    }
+};
+
+ZTEST_MAIN(TestWidgetGeneralProtocol)
+#include "tst_widgetgeneralprotocol.moc"

@@ -9,7 +9,7 @@ namespace CustomizeProtocol {
 
 WidgetSingleSend::WidgetSingleSend(GeneralProtocol* protocol, ZSerialPort* port, const SnapshotData& data,
                                    QWidget* parent)
-    : ::WidgetSingleSend(port, data, snapshotsGroup(protocol->name()), ClosedPort::kDisableNameButton, parent)
+    : ::WidgetSingleSend(port, data, snapshotsGroup(protocol->name()), parent)
     , protocol_(protocol)
 {
     // A snapshot is stored as soon as it exists.

@@ -297,7 +297,8 @@ private slots:
         QVERIFY(!timed->isChecked());
         QVERIFY(!timer->isActive());
         QVERIFY(!timed->isEnabled());
-        QVERIFY(!nameButton(panel)->isEnabled());
+        // the name stays editable, only a click does not send
+        QVERIFY(nameButton(panel)->isEnabled() && !nameButton(panel)->isClickEnabled());
         const QByteArray sent = device_->takeReceived();
         QVERIFY(sent.size() >= 4 * 9);
         QCOMPARE(sent.size() % 9, 0);
@@ -305,7 +306,7 @@ private slots:
 
         QVERIFY(openPort());
         QVERIFY(timed->isEnabled());
-        QVERIFY(nameButton(panel)->isEnabled());
+        QVERIFY(nameButton(panel)->isClickEnabled());
         QVERIFY(!timed->isChecked());
         QVERIFY(!device_->waitForReceived(1, 200));
     }
@@ -377,7 +378,7 @@ private slots:
         data.content = "01 02";
         auto* panel = window->multiSend()->addNewItemManual(data);
         QVERIFY(!window->sendButton()->isEnabled());
-        QVERIFY(!nameButton(panel)->isEnabled());
+        QVERIFY(!nameButton(panel)->isClickEnabled());
         QVERIFY(!part<QCheckBox>(panel, "timedBox")->isEnabled());
 
         LogCapture log;

@@ -21,16 +21,15 @@
 const QString WidgetSingleSend::kGroup = QStringLiteral("SerialPort/MultiSend");
 
 WidgetSingleSend::WidgetSingleSend(ZSerialPort* port, const Data& data, QWidget* parent)
-    : WidgetSingleSend(port, data, kGroup, ClosedPort::kKeepNameEditable, parent)
+    : WidgetSingleSend(port, data, kGroup, parent)
 {
 }
 
-WidgetSingleSend::WidgetSingleSend(ZSerialPort* port, const Data& data, const QString& group, ClosedPort closedPort,
+WidgetSingleSend::WidgetSingleSend(ZSerialPort* port, const Data& data, const QString& group,
                                    QWidget* parent)
     : QWidget(parent)
     , port_(port)
     , group_(group)
-    , closedPort_(closedPort)
     , name_(data.name)
     , nameButton_(new ZButtonTextEditable(data.name, this))
     , contentEdit_(new QPlainTextEdit(data.content, this))
@@ -154,8 +153,6 @@ void WidgetSingleSend::updateSettings()
 void WidgetSingleSend::handleStatusChanged(bool isOpen)
 {
     ZTransmitDataWidget::applyPortStatus(isOpen, nameButton_, timedBox_);
-    if (closedPort_ == ClosedPort::kDisableNameButton)
-        nameButton_->setEnabled(isOpen);
 }
 
 bool WidgetSingleSend::isPortOpen() const

@@ -67,17 +67,8 @@ signals:
     void removed(WidgetSingleSend* item);
 
 protected:
-    // What closing the port does to the name button.
-    enum class ClosedPort {
-        // The button does not click but the name stays editable.
-        kKeepNameEditable,
-        // The button is disabled, its name editor with it.
-        kDisableNameButton,
-    };
-
     // An item whose settings group lies below group.
-    WidgetSingleSend(ZSerialPort* port, const Data& data, const QString& group, ClosedPort closedPort,
-                     QWidget* parent);
+    WidgetSingleSend(ZSerialPort* port, const Data& data, const QString& group, QWidget* parent);
 
     ZSerialPort* port() const { return port_; }
     bool isPortOpen() const;
@@ -92,7 +83,6 @@ private:
 
     QPointer<ZSerialPort> port_;
     QString group_;
-    ClosedPort closedPort_;
     QString name_;
     NameTaken nameTaken_;
     ZButtonTextEditable* nameButton_;

@@ -26,6 +26,8 @@ WidgetErrorFrame0::WidgetErrorFrame0(QWidget* parent)
     actionVisible_->setToolTip(windowTitle());
     connect(actionVisible_, &QAction::triggered, this, [this] { popup(); });
     timer_->setInterval(kAlertMs);
+    // Green no earlier than its time: a coarse timer may fire 5 % early.
+    timer_->setTimerType(Qt::PreciseTimer);
     connect(timer_, &QTimer::timeout, this, &WidgetErrorFrame0::handleTimeout);
 
     contentLayout()->setContentsMargins(0, 0, 0, 0);

@@ -425,26 +425,32 @@ private slots:
     // A parameter reply of the node on the cable makes its output protocol
     // current, which takes every protocol out of reading (here as the
     // program's switch does, while the settings page waits for that node).
-    // The calibration goes on all the same: the window reads its frames
-    // again after the mode switch and before each command.
+    // The calibration goes on all the same: the mode switch reads again on
+    // each attempt, the window reads its frames again after the mode switch
+    // and before each command.
     void calibrationGoesOnAfterAProtocolSwitch()
     {
         QAtomicInt switches;
-        setProtocolSwitcher([&switches](const QString&, QObject*) {
+        setProtocolSwitcher([this, &switches](const QString&, QObject*) {
             ZThreadManager::runInThread(
                 ZThreadManager::kThreadGui,
-                [] {
+                [this] {
                     for (ProtocolBase* protocol : ProtocolBase::allUsedProtocols())
                         protocol->setIsUsingForRead(false);
+                    node().ignoredFields.clear();
                 },
                 ZThreadManager::kRunBlocking);
             switches.ref();
         });
         parameter_->nodeConnectedDirectly_ = true;
 
+        // the node takes the mode only at the second switch frame
+        node().ignoredFields.insert("runningMode");
         nodeReports(1, 0, 0);
         window_->gyroscopePanel()->stepButton()->click();
-        QVERIFY(switches.loadAcquire() >= 1);
+        QVERIFY(told_.isEmpty());
+        QCOMPARE(switches.loadAcquire(), 2);
+        QCOMPARE(device_->framesWithHeader(kParameterHeader).size(), 2);
         QTRY_COMPARE(window_->gyroscopePanel()->currentStatus(), kNodeStatusNormal);
         QCOMPARE(window_->state(), 10);
 

@@ -72,11 +72,21 @@ WidgetAHRSCalibration::WidgetAHRSCalibration(QWidget* parent)
     layout->addWidget(acc_);
     layout->addWidget(mag_);
     layout->addWidget(resetButton_);
+    // The sensors, steps and statuses stand in columns.
+    QList<int> widths = {0, 0, 0};
+    for (WidgetSensor* panel : {gyro_, acc_, mag_}) {
+        const QList<int> natural = panel->naturalColumnWidths();
+        for (int column = 0; column < widths.size(); ++column)
+            widths[column] = qMax(widths.at(column), natural.value(column));
+    }
+    for (WidgetSensor* panel : {gyro_, acc_, mag_})
+        panel->setColumnWidths(widths);
 
     protocol_ = Protocol::createInstance(this);
     protocol_->emitParseFinished_ = true;
     // Emitted in the frame-processing thread: the evaluation runs queued here.
     connect(protocol_, &ProtocolBase::dataParseFinished, this, &WidgetAHRSCalibration::handleCalibrationResponse);
+    followParameterReplies();
 
     handleConnectionStatusChanged(isConnected());
 }
@@ -87,8 +97,18 @@ WidgetAHRSCalibration::~WidgetAHRSCalibration()
         me = nullptr;
 }
 
+void WidgetAHRSCalibration::followParameterReplies()
+{
+    // Emitted in the frame-processing thread once a reply was handled, the
+    // protocol switch included: runs queued here, after the switch.
+    if (ProtocolParameter* parameter = ProtocolParameter::me)
+        connect(parameter, &ProtocolBase::dataParseFinished, this, &WidgetAHRSCalibration::keepReadingCalibration,
+                Qt::UniqueConnection);
+}
+
 bool WidgetAHRSCalibration::switch2AHRSMode(bool toAhrsMode)
 {
+    followParameterReplies();
     bool switched = false;
     if (ProtocolParameter* parameter = ProtocolParameter::me) {
         const LPSMode mode = toAhrsMode ? kAHRSMode : LPSMode(parameter->receivedFrame().localMode());

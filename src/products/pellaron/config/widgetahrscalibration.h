@@ -101,9 +101,13 @@ private:
     // Sends a command frame (its sum written) once.
     void sendCommand(ProtocolAhrsCalibration::Frame_t frame);
     // Registers the calibration protocol for reading again while the window
-    // is shown: a switch of the current protocol (which a parameter reply
-    // can cause) takes every protocol out of reading.
+    // is shown: a switch of the current protocol (which a reply of the node
+    // on the cable causes) takes every protocol out of reading. Done after
+    // each mode switch, before each command and after each parameter reply.
     void keepReadingCalibration();
+    // Connects the parameter protocol's replies to keepReadingCalibration
+    // (once; the protocol may come after the window).
+    void followParameterReplies();
     void showOutcome(const QString& text, int ms);
 
     int state_ = kStateIdle;

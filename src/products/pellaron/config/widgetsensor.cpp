@@ -12,21 +12,41 @@ namespace Pellaron {
 
 namespace {
 
+// The light at the panel's picture size (the pictures are smaller, and a
+// smaller picture would lift the status text above the others).
+QIcon light(EIconOriginal::EIconOriginal id)
+{
+    const QIcon icon = ZIconsManager::schemeIcon(id);
+    if (icon.isNull())
+        return icon;
+    const QSize size(WidgetSensor::kIconSize, WidgetSensor::kIconSize);
+    return QIcon(icon.pixmap(size).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 // Light and text of each status; made on first use, in the language of
 // that moment, and kept for the process.
 const QMap<int, QPair<QIcon, QString>>& statusLooks()
 {
     static const QMap<int, QPair<QIcon, QString>> looks = {
-        {kNodeStatusIdle,
-         {ZIconsManager::schemeIcon(EIconOriginal::kLightGray), WidgetSensor::tr("Wait calibration")}},
-        {kNodeStatusNormal,
-         {ZIconsManager::schemeIcon(EIconOriginal::kLightGreen), WidgetSensor::tr("Calibration succeeded")}},
-        {kNodeStatusError,
-         {ZIconsManager::schemeIcon(EIconOriginal::kLightRed), WidgetSensor::tr("Calibration error")}},
-        {kNodeStatusBusy,
-         {ZIconsManager::schemeIcon(EIconOriginal::kLightYellow), WidgetSensor::tr("Calibrating ...")}},
+        {kNodeStatusIdle, {light(EIconOriginal::kLightGray), WidgetSensor::tr("Wait calibration")}},
+        {kNodeStatusNormal, {light(EIconOriginal::kLightGreen), WidgetSensor::tr("Calibration succeeded")}},
+        {kNodeStatusError, {light(EIconOriginal::kLightRed), WidgetSensor::tr("Calibration error")}},
+        {kNodeStatusBusy, {light(EIconOriginal::kLightYellow), WidgetSensor::tr("Calibrating ...")}},
     };
     return looks;
+}
+
+// The width a tool button needs for the widest of these texts.
+int widestFor(QToolButton* button, const QStringList& texts)
+{
+    const QString shown = button->text();
+    int widest = 0;
+    for (const QString& text : texts) {
+        button->setText(text);
+        widest = qMax(widest, button->sizeHint().width());
+    }
+    button->setText(shown);
+    return widest;
 }
 
 } // namespace
@@ -69,6 +89,22 @@ QToolButton* WidgetSensor::makeButton(bool focusable)
     if (!focusable)
         button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+QList<int> WidgetSensor::naturalColumnWidths() const
+{
+    QStringList statusTexts;
+    for (const auto& look : statusLooks())
+        statusTexts << look.second;
+    return {sensorButton_->sizeHint().width(), widestFor(stepButton_, stepTexts_),
+            widestFor(statusButton_, statusTexts)};
+}
+
+void WidgetSensor::setColumnWidths(const QList<int>& widths)
+{
+    const QList<QToolButton*> buttons = {sensorButton_, stepButton_, statusButton_};
+    for (int column = 0; column < buttons.size() && column < widths.size(); ++column)
+        buttons.at(column)->setFixedWidth(widths.at(column));
 }
 
 void WidgetSensor::setCurrentStep(int step)

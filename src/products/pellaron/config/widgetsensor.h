@@ -34,6 +34,12 @@ public:
     void setCurrentStatus(NodeStatus status);
     NodeStatus currentStatus() const { return currentStatus_; }
 
+    // Widths of the sensor, step and status buttons that fit every text
+    // they can show; setColumnWidths fixes the three widths (so that the
+    // panels of a window line up and no button changes size with its text).
+    QList<int> naturalColumnWidths() const;
+    void setColumnWidths(const QList<int>& widths);
+
     QToolButton* sensorButton() const { return sensorButton_; }
     QToolButton* stepButton() const { return stepButton_; }
     QToolButton* statusButton() const { return statusButton_; }

@@ -426,8 +426,8 @@ private slots:
     // current, which takes every protocol out of reading (here as the
     // program's switch does, while the settings page waits for that node).
     // The calibration goes on all the same: the mode switch reads again on
-    // each attempt, the window reads its frames again after the mode switch
-    // and before each command.
+    // each attempt, the window reads its frames again after the mode switch,
+    // before each command and after each parameter reply.
     void calibrationGoesOnAfterAProtocolSwitch()
     {
         QAtomicInt switches;
@@ -462,6 +462,14 @@ private slots:
         nodeReports(0, 0x03, 0);
         window_->accelerometerPanel()->stepButton()->click();
         QTRY_COMPARE(window_->state(), 2);
+
+        // a parameter reply while the node turns (the settings page read it)
+        const int before = switches.loadAcquire();
+        parameter_->setIsUsingForRead(true);
+        QVERIFY(device_->sendRaw(device_->parameterAnswer(node(), 0x01, 0)));
+        QTRY_COMPARE(switches.loadAcquire(), before + 1);
+        nodeSends(0, 0x07, 0);
+        QTRY_COMPARE(window_->state(), 3);
         QVERIFY(told_.isEmpty());
     }
 

@@ -4,8 +4,6 @@
 // switches the current protocol), and a node that does not take the mode
 // switch gives the program's warning box.
 #include "ModelView/View/modelviewmanagers.h"
-#include "app/productsmanager.h"
-#include "common/widgets/ztoolbar.h"
 #include "common/zhidedfeaturesmanager.h"
 #include "customize_protocol/widgetprotocolmanager.h"
 #include "device_link/system/widgetsysteminfo.h"
@@ -47,16 +45,6 @@ class TestImuCalibration : public QObject
 
     WidgetAHRSCalibration* window() const { return WidgetAHRSCalibration::me; }
 
-    QList<QAction*> visibleTools() const
-    {
-        QList<QAction*> visible;
-        for (QAction* action : ProductsManager::me->toolBar()->actions()) {
-            if (action->isVisible())
-                visible << action;
-        }
-        return visible;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -95,8 +83,9 @@ private slots:
         QVERIFY(ZHidedFeaturesManager::instance()->handleFeatureKey(ProductHandle::kImuCalibrationFeatureCode));
         QVERIFY(window());
         QCOMPARE(handle->imuCalibrationWindow(), static_cast<ZMainWindow*>(window()));
-        QCOMPARE(visibleTools(), (QList<QAction*>{handle->widgetSetting()->actionVisible(), handle->dopAction(),
-                                                  window()->actionVisible()}));
+        QCOMPARE(ProgramRig::visibleProductTools(),
+                 (QList<QAction*>{handle->widgetSetting()->actionVisible(), handle->dopAction(),
+                                  window()->actionVisible()}));
         QCOMPARE(window()->actionVisible()->text(), QString("AHRS Calibration"));
 
         window()->actionVisible()->trigger();

@@ -8,6 +8,8 @@
 #include "testenvironment.h"
 
 #include "app/mainwindow.h"
+#include "app/productsmanager.h"
+#include "common/widgets/ztoolbar.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
 #include "common/zcolorschememanager.h"
 #include "common/zdownloadmanager.h"
@@ -21,6 +23,7 @@
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zuiserialportassistant.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QTest>
@@ -69,6 +72,17 @@ public:
             return false;
         names->setCurrentIndex(names->findText(path));
         return ZUiSerialPortAssistant::me->changeStatus(true);
+    }
+
+    // The actions the product tool bar shows now, in their order.
+    static QList<QAction*> visibleProductTools()
+    {
+        QList<QAction*> visible;
+        for (QAction* action : ProductsManager::me->toolBar()->actions()) {
+            if (action->isVisible())
+                visible << action;
+        }
+        return visible;
     }
 
 private:

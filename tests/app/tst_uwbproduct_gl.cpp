@@ -5,7 +5,6 @@
 // the device is recognised again; another product hides the family's tools.
 #include "app/productsmanager.h"
 #include "ModelView/View/modelviewmanagers.h"
-#include "common/widgets/ztoolbar.h"
 #include "device_link/export/dataexportmanager.h"
 #include "device_link/system/widgetsysteminfo.h"
 #include "products/pellaron/config/producthandle.h"
@@ -53,16 +52,6 @@ class TestUwbProduct : public QObject
     std::unique_ptr<ProgramRig> program_;
     std::unique_ptr<ScriptableDevice> device_;
 
-    QList<QAction*> visibleTools() const
-    {
-        QList<QAction*> visible;
-        for (QAction* action : ProductsManager::me->toolBar()->actions()) {
-            if (action->isVisible())
-                visible << action;
-        }
-        return visible;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -90,7 +79,7 @@ private slots:
         QCOMPARE(ProductsManager::me->currentHandle(), static_cast<ProductHandleBase*>(handle));
         QCOMPARE(ProductsManager::me->currentKey(), 0);
         WidgetSetting* page = handle->widgetSetting();
-        QCOMPARE(visibleTools(), (QList<QAction*>{page->actionVisible(), handle->dopAction()}));
+        QCOMPARE(ProgramRig::visibleProductTools(), (QList<QAction*>{page->actionVisible(), handle->dopAction()}));
         QCOMPARE(page->actionVisible()->text(), QString("Pellaron Setting"));
         QCOMPARE(handle->dopAction()->text(), QString("DOP"));
 
@@ -163,7 +152,8 @@ private slots:
         QVERIFY(!page->actionVisible()->isVisible() && !handle->dopAction()->isVisible());
         QVERIFY(!page->isVisible());
         QVERIFY(!handle->dopWindow()->isVisible());
-        QVERIFY(visibleTools().contains(Quenvira::ProductHandle::me->widgetSetting()->actionVisible()));
+        QVERIFY(ProgramRig::visibleProductTools().contains(
+            Quenvira::ProductHandle::me->widgetSetting()->actionVisible()));
     }
 };
 

@@ -49,6 +49,8 @@ int fixedLength(const QByteArray& /*buffer*/, int length)
 }
 
 constexpr int kTimeOfFlightLength = 32;
+constexpr int kImuLength = 32;
+constexpr int kImuRunningMode = 9; // AHRS_MODE
 constexpr int kTimeOfFlightOutputLength = 16;
 
 // Time-of-flight parameter fields by name: offset and length.
@@ -215,6 +217,7 @@ ScriptableDevice::Node ScriptableDevice::makeNode(quint8 role, quint8 id)
 
     node.system = QByteArray::fromHex("5200000100" "0001" "00030201" "ffffffffffffffff" "000000" "0000"
                                       "00000000" "0000" "00" "00");
+    node.imu = imuStatusFrame(0, 0, 0);
     node.calibration = QByteArray::fromHex("540300" "00" "d204" "1040" "1040" "0000" "ffffffffffffffffffffffffffffff"
                                            "00000000" "00");
     node.clock.start();
@@ -633,4 +636,34 @@ QByteArray ScriptableDevice::handleTimeOfFlight(Request& request)
         }
     }
     return timeOfFlightAnswer(node, command);
+}
+
+// ------------------------------------------------------------------ inertial unit
+
+QByteArray ScriptableDevice::imuStatusFrame(quint8 gyroState, quint8 accFlags, quint8 magFlags)
+{
+    QByteArray frame(kImuLength, '\0');
+    frame[0] = char(0x53);
+    frame[4] = char(gyroState);
+    frame[5] = char(6); // no accelerometer command
+    frame[6] = char(accFlags);
+    frame[8] = char(magFlags);
+    writeSum(frame);
+    return frame;
+}
+
+void ScriptableDevice::enableImuCalibration()
+{
+    setFrameKind(QByteArray::fromHex("5300"), [](const QByteArray& buffer) { return fixedLength(buffer, kImuLength); },
+                 [this](Request& request) { return handleImu(request); });
+}
+
+QByteArray ScriptableDevice::handleImu(Request& request)
+{
+    Node& node = *request.node;
+    if (node.runningMode() != kImuRunningMode || node.imu.size() != kImuLength)
+        return QByteArray();
+    QByteArray answer = node.imu;
+    writeSum(answer);
+    return answer;
 }

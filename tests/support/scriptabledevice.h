@@ -89,6 +89,15 @@
 //   (offsets of the 32-byte frame), then the sum; the system frame reports
 //   the sensor's bit rate. timeOfFlightFrame() builds its 16-byte output
 //   frame (57 00) for setStream().
+//
+// Inertial unit
+//   enableImuCalibration() adds the node's 32-byte IMU calibration frame
+//   (53 00) as a frame kind. The node hears it only while it runs
+//   AHRS_MODE (running mode 9) and answers every such frame with its status
+//   (Node::imu: gyroscope state byte 4, accelerometer flags byte 6,
+//   magnetometer flags byte 8; the test sets them), the sum written.
+//   imuStatusFrame() builds a status frame, for sendRaw() when the node
+//   reports unasked.
 class ScriptableDevice : public QObject
 {
     Q_OBJECT
@@ -106,6 +115,7 @@ public:
         QByteArray system;      // 32 bytes; role, id, baud rate and time follow the parameter frame
         QByteArray calibration; // 32 bytes
         QByteArray tof;         // 32 bytes; empty unless the node is a time-of-flight sensor
+        QByteArray imu;         // 32 bytes: the inertial unit's status (see enableImuCalibration)
         QMap<int, Anchor> anchors; // anchor number -> position
 
         bool silent = false;
@@ -193,6 +203,8 @@ public:
 
     // The cable node becomes a time-of-flight sensor (see above).
     void becomeTimeOfFlightSensor();
+    // Nodes answer IMU calibration frames (see above).
+    void enableImuCalibration();
 
     QList<Frame> frames() const { return frames_; }
     QList<Frame> takeFrames();
@@ -239,6 +251,9 @@ public:
     static QPair<int, int> tofFieldOffset(const QString& name);
     static QByteArray timeOfFlightFrame(quint32 systemTime, qint32 distanceMm, quint8 status, quint16 strength);
 
+    // IMU wire: a status frame 53 00 00 00 g 06 a 00 m, zeros, sum.
+    static QByteArray imuStatusFrame(quint8 gyroState, quint8 accFlags, quint8 magFlags);
+
 private:
     struct Kind
     {
@@ -259,6 +274,7 @@ private:
     QByteArray handleRelay(Request& request);
     QByteArray handleCalibration(Request& request);
     QByteArray handleTimeOfFlight(Request& request);
+    QByteArray handleImu(Request& request);
 
     QByteArray writeParameter(Request& request);
     QByteArray switchMode(Request& request);

@@ -244,6 +244,24 @@ private slots:
         QVERIFY(ScriptableDevice::sumIsGood(got_.left(16)));
         QVERIFY(device.streamedFrames() >= 3);
     }
+
+    // The inertial unit hears its frames only in AHRS_MODE and answers with
+    // the status the test set.
+    void imuAnswersInAhrsModeOnly()
+    {
+        ScriptableDevice device;
+        device.enableImuCalibration();
+        QVERIFY(openOn(device));
+        const QByteArray start = ScriptableDevice::withSum(QByteArray::fromHex("530000010006") + QByteArray(25, '\0'));
+        QCOMPARE(start.right(1), QByteArray::fromHex("5a"));
+        QCOMPARE(ask(device, start, 32, 300), QByteArray()); // LP_MODE0: not heard
+
+        device.cable().setModes(0, 9);
+        device.cable().imu = ScriptableDevice::imuStatusFrame(1, 0x21, 0x04);
+        const QByteArray status = ask(device, start, 32);
+        QCOMPARE(status, QByteArray::fromHex("530000000106210004") + QByteArray(22, '\0') + QByteArray::fromHex("7f"));
+        QCOMPARE(device.framesWithHeader(QByteArray::fromHex("5300")).size(), 2);
+    }
 };
 
 ZTEST_MAIN(TestScriptableDevice)

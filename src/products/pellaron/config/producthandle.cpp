@@ -3,6 +3,7 @@
 #include "common/hidedfeature.h"
 #include "common/widgets/zmainwindow.h"
 #include "common/ziconsmanager.h"
+#include "products/pellaron/config/widgetahrscalibration.h"
 #include "products/pellaron/config/widgetsetting.h"
 #include "products/pellaron/displays/dopvisualization.h"
 #include "products/pellaron/protocols/pellaron.h"
@@ -13,7 +14,9 @@ namespace Pellaron {
 
 ProductHandle* ProductHandle::me = nullptr;
 const QString ProductHandle::kImuCalibrationFeatureCode = QStringLiteral("d4a19c07-3be2-4f58-9c16-0a7e52b8d3f1");
-std::function<ZMainWindow*()> ProductHandle::skImuCalibrationFactory;
+std::function<ZMainWindow*()> ProductHandle::skImuCalibrationFactory = [] {
+    return WidgetAHRSCalibration::createInstance(nullptr);
+};
 
 ProductHandle* ProductHandle::createInstance(QObject* parent)
 {

@@ -27,8 +27,9 @@ class ProductHandle : public ProductHandleBase
 public:
     static const QString kImuCalibrationFeatureCode;
 
-    // Makes the IMU calibration window when its hidden feature is on; empty
-    // while the program has none (the feature then adds nothing).
+    // Makes the IMU calibration window ("AHRS Calibration") when its hidden
+    // feature is on; an empty function makes none (the feature then adds
+    // nothing).
     static std::function<ZMainWindow*()> skImuCalibrationFactory;
 
     static ProductHandle* me;

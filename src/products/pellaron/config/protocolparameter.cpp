@@ -237,10 +237,16 @@ QByteArray ProtocolParameter::commandCoordinateMeasure() const
 
 bool ProtocolParameter::switchPureAppMode(LPSMode mode)
 {
-    DoThem guard([this] { setIsUsingForRead(true); }, [this] { setIsUsingForRead(false); });
+    // A reply of the node on the cable may switch the current protocol,
+    // which takes every protocol out of reading: each attempt registers
+    // again. The end gives back the registration found (a request waiting
+    // around this one keeps its own).
+    const bool wasReading = isUsingForRead();
+    DoThem guard([] {}, [this, wasReading] { setIsUsingForRead(wasReading); });
     const quint8 wanted = quint8(mode) & 0x0F;
     const QByteArray frame = command(kCommandSwitchMode, wanted);
     for (int attempt = 0; attempt < kSwitchAttempts; ++attempt) {
+        setIsUsingForRead(true);
         sendData(frame);
         if (ZTimerManager::waitForSignal(kSwitchWaitMs, this, &ProtocolBase::dataParseFinished))
             continue;

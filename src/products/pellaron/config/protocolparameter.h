@@ -147,7 +147,8 @@ public:
 
     // Puts the node on the cable into running mode `mode`: up to 5 switch
     // frames, each waited for 200 ms; true only when an answer reports that
-    // running mode.
+    // running mode. Registered for reading during each attempt; afterwards
+    // as it was before.
     bool switchPureAppMode(LPSMode mode);
 
     // updateUI() of every registered item in ascending id.

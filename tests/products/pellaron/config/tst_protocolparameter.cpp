@@ -201,6 +201,12 @@ private slots:
         QCOMPARE(sent.first().toHex(' '), expected.toHex(' '));
         QCOMPARE(device_->cable().runningMode(), 9);
         QVERIFY(!protocol_->isUsingForRead());
+
+        // a request waiting around the switch keeps its registration
+        protocol_->setIsUsingForRead(true);
+        QVERIFY(protocol_->switchPureAppMode(kLPMode0));
+        QVERIFY(protocol_->isUsingForRead());
+        protocol_->setIsUsingForRead(false);
     }
 
     // Five frames 200 ms apart and false, whether the node is silent or

@@ -177,16 +177,8 @@ QString WidgetSetting::exchange(const QByteArray& command, int waitMs, Signal si
     if (!sendData(command))
         return tr("Serial port is not open.");
     // Only the signal of a reply stored after the send ends the wait.
-    const bool timedOut = ZTimerManager::waitFor(waitMs, [protocol, signal, before](const std::function<void()>& wake) {
-        ZTimerManager::WaitConnection result;
-        result.connection = QObject::connect(protocol, signal, [wake, protocol, before] {
-            if (protocol->repliesReceived() != before)
-                wake();
-        });
-        const QMetaObject::Connection connection = result.connection;
-        result.release = [connection] { QObject::disconnect(connection); };
-        return result;
-    });
+    const bool timedOut = ZTimerManager::waitForSignalIf(
+        waitMs, protocol, signal, [protocol, before] { return protocol->repliesReceived() != before; });
     return timedOut ? tr("Time out.") : QString();
 }
 

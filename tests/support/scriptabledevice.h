@@ -89,6 +89,16 @@
 //   (offsets of the 32-byte frame), then the sum; the system frame reports
 //   the sensor's bit rate. timeOfFlightFrame() builds its 16-byte output
 //   frame (57 00) for setStream().
+//
+// Angle-of-arrival node
+//   becomeAngleOfArrivalNode(series) turns the cable node into an
+//   angle-of-arrival node of model 15 or 16: system frame of product type 0
+//   with that series, output protocol 7 (AOA_Node_Frame0) in its parameter
+//   frame, and a write (command 00) that takes only what such a node has:
+//   role, baudRate, systemNum, id, refreshRate, systemID, onOffControl,
+//   filterFactor, protocol and txPower (unless named in ignoredFields);
+//   read, restart and the answers are the UWB node's. aoaNodeFrame() builds
+//   its output frame (55 07) for setStream().
 class ScriptableDevice : public QObject
 {
     Q_OBJECT
@@ -193,6 +203,9 @@ public:
 
     // The cable node becomes a time-of-flight sensor (see above).
     void becomeTimeOfFlightSensor();
+    // The cable node becomes an angle-of-arrival node of that series (see
+    // above).
+    void becomeAngleOfArrivalNode(quint8 series);
 
     QList<Frame> frames() const { return frames_; }
     QList<Frame> takeFrames();
@@ -239,6 +252,24 @@ public:
     static QPair<int, int> tofFieldOffset(const QString& name);
     static QByteArray timeOfFlightFrame(quint32 systemTime, qint32 distanceMm, quint8 status, quint16 strength);
 
+    // Angle-of-arrival wire: one node block of the output frame, and the
+    // frame: head of 21 bytes (55 07, length, role, id, local time, system
+    // time, 4 bytes nobody interprets, voltage in mV, node count), 11 bytes
+    // per block (role, id, distance in mm, angle in 0.01 deg, the two signal
+    // levels in -0.5 dB, 2 bytes nobody interprets), the sum. count < 0: the
+    // number of blocks; length < 0: the frame's own.
+    struct AoaBlock
+    {
+        quint8 role = 0;
+        quint8 id = 0;
+        qint32 disMm = 0;
+        qint16 angleCentiDegrees = 0;
+        quint8 fpRssi = 0;
+        quint8 rxRssi = 0;
+    };
+    static QByteArray aoaNodeFrame(quint8 role, quint8 id, quint32 localTime, quint32 systemTime, quint16 millivolts,
+                                   const QList<AoaBlock>& blocks, int count = -1, int length = -1);
+
 private:
     struct Kind
     {
@@ -261,6 +292,7 @@ private:
     QByteArray handleTimeOfFlight(Request& request);
 
     QByteArray writeParameter(Request& request);
+    QByteArray writeAngleOfArrivalParameter(Request& request);
     QByteArray switchMode(Request& request);
     QByteArray restart(Request& request);
 

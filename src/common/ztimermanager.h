@@ -50,9 +50,10 @@ public:
         return waitForSignalIf(ms, sender, signal, nullptr);
     }
     // The same, but an emission ends the wait only when accepted() returns
-    // true at that moment (called in the emitting thread); no function
-    // accepts every emission. For a request that takes only a reply that
-    // came after it was sent.
+    // true at that moment (called in the emitting thread), and the wait ends
+    // at once when accepted() holds already once the signal is connected;
+    // no function accepts every emission (and nothing before it). For a
+    // request that takes only a reply that came after it was sent.
     template <typename Sender, typename Signal>
     static bool waitForSignalIf(int ms, const Sender* sender, Signal signal, std::function<bool()> accepted)
     {
@@ -64,6 +65,8 @@ public:
             });
             const QMetaObject::Connection connection = result.connection;
             result.release = [connection] { QObject::disconnect(connection); };
+            if (accepted && accepted())
+                wake();
             return result;
         });
     }

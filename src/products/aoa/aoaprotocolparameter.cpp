@@ -77,8 +77,8 @@ void AoaProtocolParameter::handleData(const QByteArray& frame)
     {
         QMutexLocker locker(&frameMutex_);
         receivedFrame_ = received;
-        ++repliesReceived_;
     }
+    noteReplyStored();
     // A settings object of this call's own: the GUI's are not touched from
     // this thread.
     QSettings().setValue(WidgetSystemInfo::kRecognizedBaudrateKey, received.baudRate.value());

@@ -8,8 +8,6 @@
 #include <QMutex>
 #include <QString>
 
-#include <atomic>
-
 namespace Pellaron {
 
 // The 128-byte parameter frame of an angle-of-arrival node
@@ -94,10 +92,6 @@ public:
     // A copy of the last reply (the blank frame before any), taken under its
     // lock: a reply may come while the window reads it.
     Frame_t receivedFrame() const;
-    // Replies stored so far. A request notes it before it sends and takes
-    // only a reply stored after that as its own.
-    quint32 repliesReceived() const { return repliesReceived_.load(); }
-
 signals:
     // A reply was stored.
     void dataFrameReceived();
@@ -107,7 +101,6 @@ private:
 
     mutable QMutex frameMutex_;
     Frame_t receivedFrame_; // guarded by frameMutex_
-    std::atomic<quint32> repliesReceived_{0};
 };
 
 } // namespace Pellaron

@@ -230,16 +230,15 @@ void AoaWidgetSetting::handleRoleChanged(int index)
 template <typename Signal>
 QString AoaWidgetSetting::exchange(const QByteArray& command, int waitMs, Signal signal)
 {
-    AoaProtocolParameter* protocol = AoaProtocolParameter::me;
-    DoThem guard([protocol] { protocol->setIsUsingForRead(true); },
-                 [this, protocol] { protocol->setIsUsingForRead(isVisible()); });
-    const quint32 before = protocol->repliesReceived();
-    // Nothing sent, nothing to wait for.
-    if (!sendData(command))
+    switch (AoaProtocolParameter::me->request(*this, command, waitMs, signal, [this] { return isVisible(); })) {
+    case InsideReadWriteProtocol::RequestResult::kNotSent:
         return tr("Serial port is not open.");
-    const bool timedOut = ZTimerManager::waitForSignalIf(
-        waitMs, protocol, signal, [protocol, before] { return protocol->repliesReceived() != before; });
-    return timedOut ? tr("Time out.") : QString();
+    case InsideReadWriteProtocol::RequestResult::kTimedOut:
+        return tr("Time out.");
+    case InsideReadWriteProtocol::RequestResult::kAnswered:
+        break;
+    }
+    return QString();
 }
 
 void AoaWidgetSetting::runButton(QToolButton* button, QString (AoaWidgetSetting::*operation)(), const QString& failed,

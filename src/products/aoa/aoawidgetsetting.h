@@ -84,8 +84,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // Registers the parameter protocol, sends the command and waits for the
-    // signal of a reply stored after the send, up to waitMs; afterwards the
+    // Once the reply before has settled, registers the parameter protocol,
+    // sends the command and waits for the signal of a reply stored after
+    // the send, up to waitMs; afterwards the
     // protocol stays registered only while the window is visible. "Time
     // out.", or at once "Serial port is not open." when nothing was sent.
     template <typename Signal>

@@ -169,17 +169,15 @@ void WidgetSetting::keepReading()
 template <typename Signal>
 QString WidgetSetting::exchange(const QByteArray& command, int waitMs, Signal signal)
 {
-    ProtocolParameter* protocol = ProtocolParameter::me;
-    DoThem guard([protocol] { protocol->setIsUsingForRead(true); },
-                 [this, protocol] { protocol->setIsUsingForRead(isVisible()); });
-    const quint32 before = protocol->repliesReceived();
-    // Nothing sent, nothing to wait for.
-    if (!sendData(command))
+    switch (ProtocolParameter::me->request(*this, command, waitMs, signal, [this] { return isVisible(); })) {
+    case InsideReadWriteProtocol::RequestResult::kNotSent:
         return tr("Serial port is not open.");
-    // Only the signal of a reply stored after the send ends the wait.
-    const bool timedOut = ZTimerManager::waitForSignalIf(
-        waitMs, protocol, signal, [protocol, before] { return protocol->repliesReceived() != before; });
-    return timedOut ? tr("Time out.") : QString();
+    case InsideReadWriteProtocol::RequestResult::kTimedOut:
+        return tr("Time out.");
+    case InsideReadWriteProtocol::RequestResult::kAnswered:
+        break;
+    }
+    return QString();
 }
 
 void WidgetSetting::runButton(QToolButton* button, QString (WidgetSetting::*operation)(), const QString& failed,

@@ -7,27 +7,16 @@
 // handle and window. With ZARVOLIN_VIEW_PICTURES set, pictures of the node
 // window and of "AOA Setting" are saved there.
 #include "../products/pellaron/protocols/uwbtestsupport.h"
+#include "wholeprogram.h"
 
 #include "ModelView/View/Resource/dataresource.h"
 #include "ModelView/View/modelviewmanager.h"
 #include "ModelView/View/modelviewmanagers.h"
 #include "ModelView/View/viewmanager.h"
-#include "app/mainwindow.h"
 #include "app/productsmanager.h"
-#include "common/widgets/plaintexteditwithfilemanager.h"
 #include "common/widgets/zlabel.h"
 #include "common/widgets/ztoolbar.h"
-#include "common/zcolorschememanager.h"
-#include "common/zdownloadmanager.h"
-#include "common/zmessagehandler.h"
-#include "common/zpathlocal.h"
-#include "common/zthreadmanager.h"
-#include "common/ztranslatormanager.h"
-#include "common/zuicolorschememanager.h"
-#include "common/zwidgetlogger.h"
 #include "device_link/export/dataexportmanager.h"
-#include "device_link/serial/zserialport.h"
-#include "device_link/serial/zuiserialportassistant.h"
 #include "device_link/system/widgetsysteminfo.h"
 #include "products/aoa/aoaproducthandle.h"
 #include "products/aoa/aoaprotocolparameter.h"
@@ -79,11 +68,6 @@ void savePicture(QWidget* widget, const QString& name)
     QVERIFY(widget->grab().save(folder + "/" + name));
 }
 
-bool openNothing(const QString&)
-{
-    return true;
-}
-
 } // namespace
 
 class TestAngleOfArrival : public QObject
@@ -109,18 +93,8 @@ class TestAngleOfArrival : public QObject
 private slots:
     void initTestCase()
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        ZPathLocal::init();
-        installMessageHandle();
-        setUrlOpener(openNothing);
-        ZTranslatorManager::createInstance(this);
-        ZColorSchemeManager::createInstance(ZPathLocal::kColorScheme, this)->applyColorScheme(QString());
-        PlainTextEditWithFileManager::createInstance(this);
-        ZDownloadManager::createInstance(this);
-        ZThreadManager::createInstance(nullptr);
-        ZWidgetLogger::createInstance(TestEnvironment::instance()->root() + "/log");
         QSettings().setValue(MainWindow::kIs3DEnabledKey, false);
-        window_ = std::make_unique<MainWindow>();
+        window_ = startWholeProgram(this);
         window_->resize(1500, 950);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -135,21 +109,13 @@ private slots:
                                                    {kRoleMonitor, 1, 750, -9000, 120, 130}});
         });
 
-        ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
-        QComboBox* names = ZUiSerialPortAssistant::me->cmbPortName();
-        port->addUnlistedPort(device_->portPath());
-        QVERIFY(QTest::qWaitFor([&] { return names->findText(device_->portPath()) >= 0; }, 3000));
-        names->setCurrentIndex(names->findText(device_->portPath()));
-        QVERIFY(ZUiSerialPortAssistant::me->changeStatus(true));
+        QVERIFY(openProgramPort(device_->portPath()));
     }
 
     void cleanupTestCase()
     {
         device_->stopStream();
-        window_.reset();
-        delete DataExportManager::me;
-        delete ZUiColorSchemeManager::me;
-        delete ZThreadManager::me;
+        stopWholeProgram(window_);
         device_.reset();
     }
 

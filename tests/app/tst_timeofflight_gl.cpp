@@ -4,6 +4,7 @@
 // fills the four lines of its charts and the export rows, and the settings
 // window reads and writes while every reply switches the protocol again.
 #include "../products/pellaron/protocols/uwbtestsupport.h"
+#include "wholeprogram.h"
 #include "../device_link/xlsxreadback.h"
 
 #include "ModelView/Model/Container/basecontainermodel.h"
@@ -13,21 +14,9 @@
 #include "ModelView/View/modelviewmanager.h"
 #include "ModelView/View/modelviewmanagers.h"
 #include "ModelView/View/viewmanager.h"
-#include "app/mainwindow.h"
 #include "app/productsmanager.h"
-#include "common/widgets/plaintexteditwithfilemanager.h"
 #include "common/widgets/ztoolbar.h"
-#include "common/zcolorschememanager.h"
-#include "common/zdownloadmanager.h"
-#include "common/zmessagehandler.h"
-#include "common/zpathlocal.h"
-#include "common/zthreadmanager.h"
-#include "common/ztranslatormanager.h"
-#include "common/zuicolorschememanager.h"
-#include "common/zwidgetlogger.h"
 #include "device_link/export/dataexportmanager.h"
-#include "device_link/serial/zserialport.h"
-#include "device_link/serial/zuiserialportassistant.h"
 #include "device_link/system/widgetsysteminfo.h"
 #include "products/quenvira/producthandle.h"
 #include "products/quenvira/protocolframe0.h"
@@ -57,11 +46,6 @@ QStringList registeredNames()
     return names;
 }
 
-bool openNothing(const QString&)
-{
-    return true;
-}
-
 } // namespace
 
 class TestTimeOfFlight : public QObject
@@ -75,17 +59,7 @@ class TestTimeOfFlight : public QObject
 private slots:
     void initTestCase()
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        ZPathLocal::init();
-        installMessageHandle();
-        setUrlOpener(openNothing);
-        ZTranslatorManager::createInstance(this);
-        ZColorSchemeManager::createInstance(ZPathLocal::kColorScheme, this)->applyColorScheme(QString());
-        PlainTextEditWithFileManager::createInstance(this);
-        ZDownloadManager::createInstance(this);
-        ZThreadManager::createInstance(nullptr);
-        ZWidgetLogger::createInstance(TestEnvironment::instance()->root() + "/log");
-        window_ = std::make_unique<MainWindow>();
+        window_ = startWholeProgram(this);
 
         device_ = std::make_unique<ScriptableDevice>();
         device_->becomeTimeOfFlightSensor();
@@ -95,21 +69,13 @@ private slots:
         streamed_ = ScriptableDevice::timeOfFlightFrame(1000, -1000, 1, 0xFFFF);
         device_->setStream(20, [this] { return streamed_; });
 
-        ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
-        QComboBox* names = ZUiSerialPortAssistant::me->cmbPortName();
-        port->addUnlistedPort(device_->portPath());
-        QVERIFY(QTest::qWaitFor([&] { return names->findText(device_->portPath()) >= 0; }, 3000));
-        names->setCurrentIndex(names->findText(device_->portPath()));
-        QVERIFY(ZUiSerialPortAssistant::me->changeStatus(true));
+        QVERIFY(openProgramPort(device_->portPath()));
     }
 
     void cleanupTestCase()
     {
         device_->stopStream();
-        window_.reset();
-        delete DataExportManager::me;
-        delete ZUiColorSchemeManager::me;
-        delete ZThreadManager::me;
+        stopWholeProgram(window_);
         device_.reset();
     }
 

@@ -1,6 +1,5 @@
 #include "products/aoa/aoawidgetsetting.h"
 
-#include "common/dothem.h"
 #include "common/hidedfeature.h"
 #include "common/widgets/zvtoolbarwidget.h"
 #include "common/ziconsmanager.h"
@@ -10,6 +9,7 @@
 #include "device_link/serial/zuiserialportassistant.h"
 #include "device_link/system/pellaronrole.h"
 #include "device_link/system/product.h"
+#include "device_link/system/settingsoperation.h"
 #include "products/pellaron/config/protocolparameter.h"
 #include "products/pellaron/config/widgetuwbcalibration.h"
 #include "products/pellaron/protocols/pellaron.h"
@@ -230,29 +230,13 @@ void AoaWidgetSetting::handleRoleChanged(int index)
 template <typename Signal>
 QString AoaWidgetSetting::exchange(const QByteArray& command, int waitMs, Signal signal)
 {
-    switch (AoaProtocolParameter::me->request(*this, command, waitMs, signal, [this] { return isVisible(); })) {
-    case InsideReadWriteProtocol::RequestResult::kNotSent:
-        return tr("Serial port is not open.");
-    case InsideReadWriteProtocol::RequestResult::kTimedOut:
-        return tr("Time out.");
-    case InsideReadWriteProtocol::RequestResult::kAnswered:
-        break;
-    }
-    return QString();
+    return requestErrorText(AoaProtocolParameter::me->request(*this, command, waitMs, signal, [this] { return isVisible(); }));
 }
 
 void AoaWidgetSetting::runButton(QToolButton* button, QString (AoaWidgetSetting::*operation)(), const QString& failed,
-                                 const QString& succeeded)
+                                const QString& succeeded)
 {
-    button->setEnabled(false);
-    const QString error = (this->*operation)();
-    if (error.isEmpty()) {
-        statusBar()->showMessage(succeeded, kStatusMs);
-    } else {
-        statusBar()->showMessage(failed + error, kStatusMs);
-        zWarning().noquote() << failed + error;
-    }
-    button->setEnabled(true);
+    runReportedOperation(button, statusBar(), [this, operation] { return (this->*operation)(); }, failed, succeeded);
 }
 
 QString AoaWidgetSetting::readParameter()

@@ -38,7 +38,6 @@ class AoaWidgetSetting : public ZMainWindow, public ZSerialPortInterface, public
 public:
     static const QString kCalibrationFeatureCode;
     static const QStringList kUpdateRates; // Hz
-    static constexpr int kStatusMs = 6000;
     static constexpr int kReadExtraMs = 3000;
     static constexpr int kWriteExtraMs = 2000;
     static constexpr int kRestartSettleMs = 100;

@@ -1,11 +1,10 @@
 #include "products/quenvira/widgetsetting.h"
 
-#include "common/dothem.h"
 #include "common/widgets/zvtoolbarwidget.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
-#include "common/ztimermanager.h"
 #include "device_link/system/product.h"
+#include "device_link/system/settingsoperation.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -169,29 +168,13 @@ void WidgetSetting::keepReading()
 template <typename Signal>
 QString WidgetSetting::exchange(const QByteArray& command, int waitMs, Signal signal)
 {
-    switch (ProtocolParameter::me->request(*this, command, waitMs, signal, [this] { return isVisible(); })) {
-    case InsideReadWriteProtocol::RequestResult::kNotSent:
-        return tr("Serial port is not open.");
-    case InsideReadWriteProtocol::RequestResult::kTimedOut:
-        return tr("Time out.");
-    case InsideReadWriteProtocol::RequestResult::kAnswered:
-        break;
-    }
-    return QString();
+    return requestErrorText(ProtocolParameter::me->request(*this, command, waitMs, signal, [this] { return isVisible(); }));
 }
 
 void WidgetSetting::runButton(QToolButton* button, QString (WidgetSetting::*operation)(), const QString& failed,
-                              const QString& succeeded)
+                             const QString& succeeded)
 {
-    button->setEnabled(false);
-    const QString error = (this->*operation)();
-    if (error.isEmpty()) {
-        statusBar()->showMessage(succeeded, kStatusMs);
-    } else {
-        statusBar()->showMessage(failed + error, kStatusMs);
-        zWarning().noquote() << failed + error;
-    }
-    button->setEnabled(true);
+    runReportedOperation(button, statusBar(), [this, operation] { return (this->*operation)(); }, failed, succeeded);
 }
 
 QString WidgetSetting::readParameter()

@@ -33,7 +33,6 @@ public:
     // Rate texts of the Baudrate box before any interface is applied.
     static const QStringList kInitialBaudrates;
     static constexpr int kNoInterface = 255;
-    static constexpr int kStatusMs = 6000;
     static constexpr int kReadExtraMs = 3000;
     static constexpr int kWriteExtraMs = 100;
 

@@ -4,7 +4,8 @@
 // window's fields and roles by model, reading, writing with the
 // field-by-field check, restarting proven by the clock, time-outs, when the
 // protocol is read, and its exclusion from the UWB parameter protocol that
-// shares its header.
+// shares its header. With ZARVOLIN_VIEW_PICTURES set, a picture of the
+// window after a read (calibration panel shown) is saved there.
 #include "../pellaron/protocols/uwbtestsupport.h"
 #include "scriptabledevice.h"
 #include "seriallinkrig.h"
@@ -325,6 +326,10 @@ private slots:
         QCOMPARE(window_->protocolBox()->currentIndex(), 0);
         QTRY_COMPARE(switches_, QStringList{kNodeFrame});
         QVERIFY(window_->readButton()->isEnabled());
+        if (const QString folder = qEnvironmentVariable("ZARVOLIN_VIEW_PICTURES"); !folder.isEmpty()) {
+            window_->adjustSize();
+            QVERIFY(window_->grab().save(folder + "/aoa_setting_with_calibration.png"));
+        }
 
         node.setField("baudRate", 9600);
         node.setField("refreshRate", 3);

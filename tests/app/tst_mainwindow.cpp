@@ -566,9 +566,13 @@ private slots:
         std::unique_ptr<Pellaron::ProtocolParameter> parameter(Pellaron::ProtocolParameter::createInstance(nullptr));
         parameter->setIsUsingForRead(true);
         parameter->nodeConnectedDirectly_ = true;
+        QSignalSpy finished(parameter.get(), &ProtocolBase::dataParseFinished);
         QVERIFY(parameter->sendData(parameter->updateReadCommand()));
         QTRY_COMPARE_WITH_TIMEOUT(ModelViewManagers::me->currentName(), QString("NMEA0183"), 5000);
         QCOMPARE(QSettings().value("RecognizedBaudrate").toInt(), 460800);
+        // the reply's decoding goes on after the switch: the protocol may go
+        // only when it is over
+        QTRY_COMPARE(finished.count(), 1);
         parameter->nodeConnectedDirectly_ = false;
     }
 

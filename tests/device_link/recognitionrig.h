@@ -14,7 +14,8 @@
 // The program's serial side as recognition meets it (SerialLinkRig), with a
 // device at the other end that sees every 32-byte command together with the
 // rate the port was set to when it was sent, and answers what reply()
-// returns (nothing for an empty answer).
+// returns (nothing for an empty answer). A 128-byte parameter frame (54 00)
+// that a product handle sends after recognition is taken in silence.
 class RecognitionRig
 {
 public:
@@ -70,7 +71,17 @@ private:
     void handleReceived(const QByteArray& bytes)
     {
         pending_ += bytes;
-        while (pending_.size() >= 32) {
+        while (pending_.size() >= 2) {
+            // A product's parameter read after recognition (128 bytes, 54 00)
+            // goes unanswered and uncounted.
+            if (pending_.startsWith(QByteArray::fromHex("5400"))) {
+                if (pending_.size() < 128)
+                    return;
+                pending_.remove(0, 128);
+                continue;
+            }
+            if (pending_.size() < 32)
+                return;
             const QByteArray command = pending_.left(32);
             pending_.remove(0, 32);
             const int rate = int(port()->baudRate());

@@ -1,5 +1,6 @@
 #include "products/aoa/aoawidgetsetting.h"
 
+#include "common/dothem.h"
 #include "common/hidedfeature.h"
 #include "common/widgets/zvtoolbarwidget.h"
 #include "common/ziconsmanager.h"
@@ -183,7 +184,7 @@ void AoaWidgetSetting::hideEvent(QHideEvent* event)
 
 void AoaWidgetSetting::keepReading()
 {
-    if (isVisible() && AoaProtocolParameter::me)
+    if (isVisible() && !restarting_ && AoaProtocolParameter::me)
         AoaProtocolParameter::me->setIsUsingForRead(true);
 }
 
@@ -304,11 +305,24 @@ QString AoaWidgetSetting::restart()
         return tr("read before restart failed,") + error;
     const quint32 before = AoaProtocolParameter::me->receivedFrame().systemTime.value();
 
-    sendData(AoaProtocolParameter::me->commandRestart());
-    ZTimerManager::delay(kRestartSettleMs);
-    if (ZUiSerialPortAssistant::me)
-        ZTimerManager::waitForSignal(kRestartDataWaitMs, ZUiSerialPortAssistant::me->serialPortHandle(),
-                                     &ZSerialPort::dataArrived);
+    {
+        // The node's answer to the restart command proves nothing (the reads
+        // around it do), and decoding it would make the node frame current
+        // once more at a time nobody waits for, taking out of reading what
+        // registered meanwhile: the protocol stays out of reading from the
+        // restart command until the read after it.
+        DoThem quiet(
+            [this] {
+                restarting_ = true;
+                AoaProtocolParameter::me->setIsUsingForRead(false);
+            },
+            [this] { restarting_ = false; });
+        sendData(AoaProtocolParameter::me->commandRestart());
+        ZTimerManager::delay(kRestartSettleMs);
+        if (ZUiSerialPortAssistant::me)
+            ZTimerManager::waitForSignal(kRestartDataWaitMs, ZUiSerialPortAssistant::me->serialPortHandle(),
+                                         &ZSerialPort::dataArrived);
+    }
 
     error = readParameter();
     if (!error.isEmpty())

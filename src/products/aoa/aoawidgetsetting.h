@@ -111,6 +111,7 @@ private:
     QToolButton* indicator_ = nullptr;
     QSpinBox* filterFactor_ = nullptr;
     int lastSeries_ = -1;
+    bool restarting_ = false; // between the restart command and the read after it
 
     QFormLayout* systemForm_ = nullptr;
     QFormLayout* nodeForm_ = nullptr;

@@ -147,12 +147,14 @@ private slots:
 
     void cleanupTestCase()
     {
+        // The workers stop first: no frame is decoded by a protocol that
+        // goes.
+        rig_.reset();
         delete handle_;
         QVERIFY(!AoaProductHandle::me && !AoaProtocolParameter::me);
         delete ProtocolParameter::me;
         setProtocolSwitcher(nullptr);
         device_.reset();
-        rig_.reset();
     }
 
     void init()
@@ -507,6 +509,26 @@ private slots:
         QCOMPARE(device_->framesWithHeader(kHeader),
                  (QList<QByteArray>{protocol()->updateReadCommand(), restart, protocol()->updateReadCommand()}));
         QVERIFY(times.isEmpty());
+    }
+
+    // The node's answer to the restart command is not decoded, also while
+    // the window is shown and the switch after the first read is slow: only
+    // the two reads switch the protocol.
+    void restartAnswerIsNotDecoded()
+    {
+        device_->setStream(50, [] { return ScriptableDevice::aoaNodeFrame(1, 2, 0, 0, 3700, {}); });
+        window_->show();
+        QTRY_COMPARE(switches_.size(), 1); // the read on show
+        QTRY_VERIFY(protocol()->isUsingForRead());
+        const quint32 before = protocol()->repliesReceived();
+        switchDelayMs_ = 50;
+        QCOMPARE(window_->restart(), QString());
+        QTest::qWait(300);
+        switchDelayMs_ = 0;
+        QCOMPARE(protocol()->repliesReceived() - before, 2u);
+        QCOMPARE(switches_.size(), 3);
+        QVERIFY(protocol()->isUsingForRead());
+        QCOMPARE(device_->framesWithHeader(kHeader).size(), 4);
     }
 
     void restartWithoutAnswerAfterwards()

@@ -114,10 +114,12 @@ private slots:
 
     void cleanupTestCase()
     {
+        // The workers stop first: no frame is decoded by a protocol that
+        // goes.
+        rig_.reset();
         delete handle_;
         QVERIFY(!ProductHandle::me && !ProtocolParameter::me);
         device_.reset();
-        rig_.reset();
     }
 
     void init()

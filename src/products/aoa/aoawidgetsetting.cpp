@@ -168,9 +168,20 @@ void AoaWidgetSetting::handleVisibleChanged(bool visible)
 {
     if (AoaProtocolParameter::me)
         AoaProtocolParameter::me->setIsUsingForRead(visible);
-    // After the show is over; a disabled button ignores the click.
-    if (visible)
-        QMetaObject::invokeMethod(readButton_, &QToolButton::click, Qt::QueuedConnection);
+    // After the show is over, once for the shows of one moment (the window
+    // system adds its own), and not into an operation under way; a disabled
+    // button ignores the click.
+    if (visible && !readOnShowQueued_) {
+        readOnShowQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                readOnShowQueued_ = false;
+                if (!busy_)
+                    readButton_->click();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void AoaWidgetSetting::hideEvent(QHideEvent* event)
@@ -242,6 +253,30 @@ void AoaWidgetSetting::runButton(QToolButton* button, QString (AoaWidgetSetting:
 
 QString AoaWidgetSetting::readParameter()
 {
+    return exclusively([this] { return read(); });
+}
+
+QString AoaWidgetSetting::writeParameter()
+{
+    return exclusively([this] { return write(); });
+}
+
+QString AoaWidgetSetting::restart()
+{
+    return exclusively([this] { return restartNode(); });
+}
+
+QString AoaWidgetSetting::exclusively(const std::function<QString()>& operation)
+{
+    // Requests that overlap would take each other's replies.
+    if (busy_)
+        return tr("Another operation with the node is under way.");
+    DoThem busy([this] { busy_ = true; }, [this] { busy_ = false; });
+    return operation();
+}
+
+QString AoaWidgetSetting::read()
+{
     const QString error = exchange(AoaProtocolParameter::me->updateReadCommand(),
                                    msWaitReturnInfo(kFrameBytes, kReadExtraMs), &AoaProtocolParameter::dataFrameReceived);
     if (!error.isEmpty())
@@ -250,7 +285,7 @@ QString AoaWidgetSetting::readParameter()
     return QString();
 }
 
-QString AoaWidgetSetting::writeParameter()
+QString AoaWidgetSetting::write()
 {
     // Without recognition there is no role to write; role 0 would make the
     // node a NODE.
@@ -298,9 +333,9 @@ QString AoaWidgetSetting::writeParameter()
     return differing + QStringLiteral("  write failed.");
 }
 
-QString AoaWidgetSetting::restart()
+QString AoaWidgetSetting::restartNode()
 {
-    QString error = readParameter();
+    QString error = read();
     if (!error.isEmpty())
         return tr("read before restart failed,") + error;
     const quint32 before = AoaProtocolParameter::me->receivedFrame().systemTime.value();
@@ -324,7 +359,7 @@ QString AoaWidgetSetting::restart()
                                          &ZSerialPort::dataArrived);
     }
 
-    error = readParameter();
+    error = read();
     if (!error.isEmpty())
         return tr("read after restart failed,") + error;
     const quint32 now = AoaProtocolParameter::me->receivedFrame().systemTime.value();

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class HidedFeature;
 class QComboBox;
 class QDoubleSpinBox;
@@ -45,7 +47,9 @@ public:
 
     explicit AoaWidgetSetting(QWidget* parent = nullptr);
 
-    // Each returns an empty text on success, else the error text.
+    // Each returns an empty text on success, else the error text. One
+    // operation at a time: another one started meanwhile (a button of the
+    // window, the product's read) is refused.
     QString readParameter();
     QString writeParameter();
     QString restart();
@@ -83,6 +87,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QString exclusively(const std::function<QString()>& operation);
+    QString read();
+    QString write();
+    QString restartNode();
     // Once the reply before has settled, registers the parameter protocol,
     // sends the command and waits for the signal of a reply stored after
     // the send, up to waitMs; afterwards the
@@ -112,6 +120,8 @@ private:
     QSpinBox* filterFactor_ = nullptr;
     int lastSeries_ = -1;
     bool restarting_ = false; // between the restart command and the read after it
+    bool busy_ = false;       // an operation is under way
+    bool readOnShowQueued_ = false;
 
     QFormLayout* systemForm_ = nullptr;
     QFormLayout* nodeForm_ = nullptr;

@@ -577,6 +577,33 @@ private slots:
         QVERIFY(rig_->open(device_->portPath()));
     }
 
+    // An operation started while another waits for the node is refused (it
+    // would take the other's reply); shows in a row read once.
+    void oneOperationAtATime()
+    {
+        recognised(16, kRoleTag);
+        device_->cable().replyDelayMs = 300;
+        QString refused;
+        QTimer::singleShot(100, this, [&] {
+            QVERIFY(window_->writeButton()->isEnabled());
+            window_->writeButton()->click();
+            refused = window_->statusBar()->currentMessage();
+        });
+        QCOMPARE(window_->readParameter(), QString());
+        QCOMPARE(refused, QString("Write parameter failed,Another operation with the node is under way."));
+        QCOMPARE(handle_->readParameter(), QString()); // free again
+        QCOMPARE(device_->framesWithHeader(kHeader).size(), 2);
+
+        device_->takeFrames();
+        QSignalSpy read(protocol(), &AoaProtocolParameter::dataFrameReceived);
+        window_->show();
+        window_->hide();
+        window_->show();
+        QTRY_COMPARE(read.count(), 1);
+        QTest::qWait(500);
+        QCOMPARE(device_->framesWithHeader(kHeader).size(), 1);
+    }
+
     // The UWB parameter protocol shares the header: whichever registers
     // takes the other out, so a reply is decoded once, by the asker.
     void oneParameterProtocolReadsAtATime()

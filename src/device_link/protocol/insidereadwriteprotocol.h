@@ -47,7 +47,8 @@ public:
                           const std::function<bool()>& stayRegistered)
     {
         waitUntilSettled(ms);
-        DoThem guard([this] { setIsUsingForRead(true); }, [this, stayRegistered] { setIsUsingForRead(stayRegistered()); });
+        DoThem guard([this] { setIsUsingForRead(true); },
+                     [this, stayRegistered] { setIsUsingForRead(stayRegistered()); });
         const quint32 before = repliesReceived();
         if (!link.sendData(command))
             return RequestResult::kNotSent;

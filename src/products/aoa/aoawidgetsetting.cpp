@@ -143,8 +143,9 @@ AoaWidgetSetting::AoaWidgetSetting(QWidget* parent)
         runButton(writeButton_, &AoaWidgetSetting::writeParameter, tr("Write parameter failed,"),
                   tr("Write parameter succeeded"));
     });
-    connect(restartButton_, &QToolButton::clicked, this,
-            [this] { runButton(restartButton_, &AoaWidgetSetting::restart, tr("Restart failed,"), tr("Restart succeeded")); });
+    connect(restartButton_, &QToolButton::clicked, this, [this] {
+        runButton(restartButton_, &AoaWidgetSetting::restart, tr("Restart failed,"), tr("Restart succeeded"));
+    });
     // Queued: a reply's protocol switch has run in this thread by then.
     connect(AoaProtocolParameter::me, &ProtocolBase::dataParseFinished, this, &AoaWidgetSetting::keepReading,
             Qt::QueuedConnection);
@@ -242,7 +243,8 @@ void AoaWidgetSetting::handleRoleChanged(int index)
 template <typename Signal>
 QString AoaWidgetSetting::exchange(const QByteArray& command, int waitMs, Signal signal)
 {
-    return requestErrorText(AoaProtocolParameter::me->request(*this, command, waitMs, signal, [this] { return isVisible(); }));
+    return requestErrorText(
+        AoaProtocolParameter::me->request(*this, command, waitMs, signal, [this] { return isVisible(); }));
 }
 
 void AoaWidgetSetting::runButton(QToolButton* button, QString (AoaWidgetSetting::*operation)(), const QString& failed,
@@ -277,8 +279,9 @@ QString AoaWidgetSetting::exclusively(const std::function<QString()>& operation)
 
 QString AoaWidgetSetting::read()
 {
-    const QString error = exchange(AoaProtocolParameter::me->updateReadCommand(),
-                                   msWaitReturnInfo(kFrameBytes, kReadExtraMs), &AoaProtocolParameter::dataFrameReceived);
+    const int waitMs = msWaitReturnInfo(kFrameBytes, kReadExtraMs);
+    const QString error =
+        exchange(AoaProtocolParameter::me->updateReadCommand(), waitMs, &AoaProtocolParameter::dataFrameReceived);
     if (!error.isEmpty())
         return error;
     updateUI(AoaProtocolParameter::me->receivedFrame());

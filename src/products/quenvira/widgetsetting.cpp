@@ -168,7 +168,8 @@ void WidgetSetting::keepReading()
 template <typename Signal>
 QString WidgetSetting::exchange(const QByteArray& command, int waitMs, Signal signal)
 {
-    return requestErrorText(ProtocolParameter::me->request(*this, command, waitMs, signal, [this] { return isVisible(); }));
+    return requestErrorText(
+        ProtocolParameter::me->request(*this, command, waitMs, signal, [this] { return isVisible(); }));
 }
 
 void WidgetSetting::runButton(QToolButton* button, QString (WidgetSetting::*operation)(), const QString& failed,

@@ -1,7 +1,8 @@
-// Every UWB frame decoder on arbitrary frames that pass its own check: the
-// length rule and the verification run as the frame extraction runs them,
-// then the frame is decoded into a model of every kind, with the diagnostic
-// values on, and its export row is taken.
+// Every UWB frame decoder, the angle-of-arrival node frame's included, on
+// arbitrary frames that pass its own check: the length rule and the
+// verification run as the frame extraction runs them, then the frame is
+// decoded into a model of every kind, with the diagnostic values on, and
+// its export row is taken.
 //
 // Input: byte 0 chooses the decoder (low three bits) and whether the length
 // field of a variable-length frame is left as given (bit 7) instead of set to
@@ -14,6 +15,7 @@
 #include "ModelView/View/currentmodelmanager.h"
 #include "device_link/export/dataexportobserver.h"
 #include "device_link/protocol/protocolbase.h"
+#include "products/aoa/protocolaoanodeframe0.h"
 #include "products/pellaron/protocols/protocolanchorframe0.h"
 #include "products/pellaron/protocols/protocolerrorframe0.h"
 #include "products/pellaron/protocols/protocolnodeframe0.h"
@@ -60,7 +62,7 @@ const QList<Subject>& subjects()
     static const QList<Subject> all{subject<ProtocolNodeFrame0>(true),   subject<ProtocolNodeFrame1>(true),
                                     subject<ProtocolNodeFrame2>(true),   subject<ProtocolNodeFrame3>(true),
                                     subject<ProtocolAnchorFrame0>(false, true), subject<ProtocolTagFrame0>(false),
-                                    subject<ProtocolErrorFrame0>(false)};
+                                    subject<ProtocolErrorFrame0>(false), subject<ProtocolAoaNodeFrame0>(true)};
     return all;
 }
 

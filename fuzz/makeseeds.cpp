@@ -4,6 +4,7 @@
 // fuzzers found to fail stay there beside them.
 #include "fuzzsupport.h"
 #include "recordingfile.h"
+#include "scriptabledevice.h"
 #include "uwbtestsupport.h"
 
 #include "ModelView/Model/Container/basecontainermodel.h"
@@ -119,6 +120,13 @@ void decoderSeeds()
     put("uwb_decoders", "node2_full", char(2) + sampleNodeFrame2(30).mid(2));
     put("uwb_decoders", "node0_empty", char(0) + nodeFrame0({}).mid(2));
     put("uwb_decoders", "node3_count_too_big", char(3) + nodeFrame3(1, 2, 3, rangeNodes(2), 9).mid(2));
+    const QByteArray aoa = ScriptableDevice::aoaNodeFrame(kRoleAnchor, 1, 1000, 2000, 3700,
+                                                          {{kRoleTag, 5, 10000, -200, 200, 181}, {kRoleTag, 7, -1, -32768, 0, 255}});
+    put("uwb_decoders", "aoa0", char(7) + aoa.mid(2));
+    put("uwb_decoders", "aoa0_length_kept", char(7 | 0x80) + aoa.mid(2));
+    put("uwb_decoders", "aoa0_empty", char(7) + ScriptableDevice::aoaNodeFrame(kRoleTag, 2, 0, 0, 0, {}).mid(2));
+    put("uwb_decoders", "aoa0_count_too_big",
+        char(7 | 0x80) + ScriptableDevice::aoaNodeFrame(kRoleTag, 2, 0, 0, 0, {{kRoleAnchor, 1, 5, 5, 5, 5}}, 9).mid(2));
 }
 
 void layoutSeeds()

@@ -5,6 +5,7 @@
 #include "common/zlog.h"
 #include "common/zthreadmanager.h"
 #include "device_link/protocol/protocolbase.h"
+#include "products/aoa/protocolaoanodeframe0.h"
 #include "products/pellaron/protocols/framedecoders.h"
 #include "products/pellaron/protocols/pellaron.h"
 #include "products/quenvira/protocolframe0.h"
@@ -50,9 +51,12 @@ const QList<QPair<Pellaron::ProtocolType, QList<ResourceType>>>& uwbFurtherTypes
 // (Pellaron::ProtocolNmea0183Manager) and the angle-of-arrival node frame
 // (Pellaron::ProtocolAoaNodeFrame0) are made here, in front of node frame 0
 // and the error frame.
-QList<ProtocolBase*> furtherUwbDecoders(Pellaron::ProtocolType /*type*/, QObject* /*parent*/)
+QList<ProtocolBase*> furtherUwbDecoders(Pellaron::ProtocolType type, QObject* parent)
 {
-    return {};
+    QList<ProtocolBase*> decoders;
+    if (type == Pellaron::kProtocolAoaNodeFrame0)
+        decoders << Pellaron::ProtocolAoaNodeFrame0::createInstance(parent);
+    return decoders;
 }
 
 // The time-of-flight sensor's output decoder.

@@ -47,11 +47,26 @@ public:
     template <typename Sender, typename Signal>
     static bool waitForSignal(int ms, const Sender* sender, Signal signal)
     {
-        return waitFor(ms, [sender, signal](const std::function<void()>& wake) {
+        return waitForSignalIf(ms, sender, signal, nullptr);
+    }
+    // The same, but an emission ends the wait only when accepted() returns
+    // true at that moment (called in the emitting thread), and the wait ends
+    // at once when accepted() holds already once the signal is connected;
+    // no function accepts every emission (and nothing before it). For a
+    // request that takes only a reply that came after it was sent.
+    template <typename Sender, typename Signal>
+    static bool waitForSignalIf(int ms, const Sender* sender, Signal signal, std::function<bool()> accepted)
+    {
+        return waitFor(ms, [sender, signal, accepted](const std::function<void()>& wake) {
             WaitConnection result;
-            result.connection = QObject::connect(sender, signal, [wake]() { wake(); });
+            result.connection = QObject::connect(sender, signal, [wake, accepted]() {
+                if (!accepted || accepted())
+                    wake();
+            });
             const QMetaObject::Connection connection = result.connection;
             result.release = [connection] { QObject::disconnect(connection); };
+            if (accepted && accepted())
+                wake();
             return result;
         });
     }

@@ -569,9 +569,12 @@ private slots:
         Pellaron::ProtocolParameter* parameter = Pellaron::ProtocolParameter::createInstance(nullptr);
         parameter->setIsUsingForRead(true);
         parameter->nodeConnectedDirectly_ = true;
+        QSignalSpy finished(parameter, &ProtocolBase::dataParseFinished);
         QVERIFY(parameter->sendData(parameter->updateReadCommand()));
         QTRY_COMPARE_WITH_TIMEOUT(ModelViewManagers::me->currentName(), QString("NMEA0183"), 5000);
         QCOMPARE(QSettings().value("RecognizedBaudrate").toInt(), 460800);
+        // the reply's decoding goes on after the switch
+        QTRY_COMPARE(finished.count(), 1);
         parameter->nodeConnectedDirectly_ = false;
         parameter->setIsUsingForRead(false);
     }

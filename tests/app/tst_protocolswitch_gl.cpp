@@ -90,6 +90,9 @@ private slots:
         QTest::newRow("node frame 3") << "Zolta_Pellaron_Node_Frame3"
                                       << QStringList{"Zolta_Pellaron_Node_Frame3", kNodeFrame0, kErrorFrame0}
                                       << QList<R>{R::Data, R::Line};
+        QTest::newRow("angle-of-arrival node frame")
+            << "Zolta_Pellaron_AOA_Node_Frame0"
+            << QStringList{"Zolta_Pellaron_AOA_Node_Frame0", kNodeFrame0, kErrorFrame0} << QList<R>{R::Data, R::Line};
         QTest::newRow("node frame 0") << kNodeFrame0 << QStringList{kNodeFrame0, kErrorFrame0} << QList<R>{R::Data};
         QTest::newRow("UBX") << "UBX" << QStringList{kNodeFrame0, kErrorFrame0} << QList<R>{R::Data};
     }

@@ -227,6 +227,29 @@ private slots:
         other.wait();
     }
 
+    // Only accepted emissions end the wait; a condition that holds already
+    // ends it at once.
+    void waitForAnAcceptedSignal()
+    {
+        Emitter emitter;
+        int emitted = 0;
+        for (int ms : {30, 60, 90})
+            QTimer::singleShot(ms, &emitter, [&] {
+                ++emitted;
+                emit emitter.fired();
+            });
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!ZTimerManager::waitForSignalIf(2000, &emitter, &Emitter::fired, [&] { return emitted == 3; }));
+        QVERIFY(clock.elapsed() >= 90 && clock.elapsed() < 90 + kSlack);
+        QTest::qWait(20);
+
+        clock.restart();
+        QVERIFY(!ZTimerManager::waitForSignalIf(2000, &emitter, &Emitter::fired, [] { return true; }));
+        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(ZTimerManager::waitForSignalIf(100, &emitter, &Emitter::fired, [] { return false; }));
+    }
+
     void tickSleepsUntilAHandleIsArmed_data()
     {
         QTest::addColumn<bool>("fromWorker");

@@ -71,6 +71,31 @@ private slots:
         QVERIFY(ProtocolBase::allUsedProtocols().isEmpty());
     }
 
+    // Members of an exclusive reading group take each other out, also while
+    // the keep feature keeps switched-off protocols listed; others stay.
+    void exclusiveGroupHasOneReader()
+    {
+        TestProtocol a("A", TestProtocol::Fixed, hex("5400"), 128);
+        TestProtocol b("B", TestProtocol::Fixed, hex("5400"), 128);
+        TestProtocol other("Other", TestProtocol::Fixed, hex("5400"), 128);
+        a.exclusiveReadingGroup_ = b.exclusiveReadingGroup_ = QStringLiteral("54 00");
+        other.setIsUsingForRead(true);
+        a.setIsUsingForRead(true);
+        b.setIsUsingForRead(true);
+        QCOMPARE(ProtocolBase::allUsedProtocols(), (ProtocolList{&other, &b}));
+        QVERIFY(!a.isUsingForRead() && b.isUsingForRead());
+
+        QVERIFY(ZHidedFeaturesManager::instance()->handleFeatureKey(ProtocolBase::kKeepUsedProtocolsFeatureCode));
+        b.setIsUsingForRead(false);
+        a.setIsUsingForRead(true);
+        QCOMPARE(ProtocolBase::allUsedProtocols(), (ProtocolList{&other, &a}));
+        ZHidedFeaturesManager::instance()->feature(ProtocolBase::kKeepUsedProtocolsFeatureCode)
+            ->handleFeatureEnabled(false);
+        a.setIsUsingForRead(false);
+        other.setIsUsingForRead(false);
+        QVERIFY(ProtocolBase::allUsedProtocols().isEmpty());
+    }
+
     void keepFeatureKeepsSwitchedOffProtocols()
     {
         TestProtocol p("P", TestProtocol::Fixed, hex("aa55"), 6);

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,30 @@ QByteArray sFrame(const QByteArray& payload)
 }
 
 using Protocols = std::vector<std::unique_ptr<TestProtocol>>;
+
+// A decoder that runs a function while it handles a frame (where a reply's
+// protocol switch would wait in a local event loop).
+class ReentrantProtocol : public ProtocolBase
+{
+public:
+    explicit ReentrantProtocol(QStringList* log)
+        : ProtocolBase(QStringLiteral("Waiting"))
+        , log_(log)
+    {
+        header_ = hex("cc66");
+        length_ = 6;
+    }
+    void handleData(const QByteArray& frame) override
+    {
+        *log_ << name_ + QLatin1Char(':') + QString::fromLatin1(frame.toHex());
+        if (during)
+            during();
+    }
+    std::function<void()> during;
+
+private:
+    QStringList* log_;
+};
 
 } // namespace
 
@@ -303,6 +328,29 @@ private slots:
         ProtocolDataProcessor::me->handleData();
         ProtocolDataProcessor::me->handleData();
         QCOMPARE(log_, (QStringList{"First:31", "Second:32", "First:33"}));
+    }
+
+    // A decoder that waits in a local event loop of the processing thread
+    // (as a reply's protocol switch does), where the tick fires again: the
+    // frames queued meanwhile wait for the next pass, the running pass goes
+    // on with its own, in order, and no decoder is entered again.
+    void aPassIsNeverEnteredAgain()
+    {
+        TestProtocol plain("Plain", TestProtocol::Fixed, hex("aa55"), 6);
+        ReentrantProtocol waiting(&log_);
+        plain.setLog(&log_);
+        ProtocolDataProcessor* processor = ProtocolDataProcessor::me;
+        waiting.during = [&] {
+            processor->appendFrame(&plain, "4");
+            QVERIFY(!processor->handleData());
+        };
+        std::vector<ProtocolDataProcessor::QueuedFrame> batch{{&plain, "1"}, {&waiting, "2"}, {&plain, "3"}};
+        processor->appendFrames(batch);
+        QVERIFY(processor->handleData());
+        QCOMPARE(log_, (QStringList{"Plain:31", "Waiting:32", "Plain:33"}));
+        QVERIFY(processor->handleData());
+        QCOMPARE(log_, (QStringList{"Plain:31", "Waiting:32", "Plain:33", "Plain:34"}));
+        QVERIFY(!processor->handleData());
     }
 
     // Last, as it runs the threads: both 1 ms ticks sleep while nothing

@@ -43,6 +43,14 @@ const QMap<QString, QPair<int, int>>& calibrationFields()
     return fields;
 }
 
+// The fields an angle-of-arrival node takes from a write.
+const QStringList& angleOfArrivalWritableFields()
+{
+    static const QStringList names = {"role",      "baudRate",     "systemNum",    "id",       "refreshRate",
+                                      "systemID",  "onOffControl", "filterFactor", "protocol", "txPower"};
+    return names;
+}
+
 int fixedLength(const QByteArray& /*buffer*/, int length)
 {
     return length;
@@ -345,6 +353,12 @@ bool ScriptableDevice::waitForFrames(int count, int ms)
     return QTest::qWaitFor([&] { return frames_.size() >= count; }, ms);
 }
 
+bool ScriptableDevice::waitQuiet(int quietMs, int ms)
+{
+    return QTest::qWaitFor(
+        [&] { return delayedAnswers_ == 0 && elapsed_.elapsed() - lastAnswerAtMs_ >= quietMs; }, ms);
+}
+
 const ScriptableDevice::Kind* ScriptableDevice::kindOf(const QByteArray& frame) const
 {
     for (const Kind& kind : kinds_) {
@@ -417,12 +431,17 @@ void ScriptableDevice::deliver(Node& node, const QByteArray& answer)
         return;
     if (node.replyDelayMs <= 0) {
         port_.write(answer);
+        lastAnswerAtMs_ = elapsed_.elapsed();
         return;
     }
     QPointer<ScriptableDevice> self(this);
+    ++delayedAnswers_;
     QTimer::singleShot(node.replyDelayMs, this, [self, answer] {
-        if (self)
-            self->port_.write(answer);
+        if (!self)
+            return;
+        self->port_.write(answer);
+        self->lastAnswerAtMs_ = self->elapsed_.elapsed();
+        --self->delayedAnswers_;
     });
 }
 
@@ -666,4 +685,58 @@ QByteArray ScriptableDevice::handleImu(Request& request)
     QByteArray answer = node.imu;
     writeSum(answer);
     return answer;
+}
+
+// ------------------------------------------------------------------ angle of arrival
+
+void ScriptableDevice::becomeAngleOfArrivalNode(quint8 series)
+{
+    Node& node = cable();
+    node.system[3] = char(series);
+    node.system[4] = char(0); // product type: the UWB family
+    node.setField("protocol", 7);
+    setParameterCommand(0x00, [this](Request& request) { return writeAngleOfArrivalParameter(request); });
+}
+
+QByteArray ScriptableDevice::writeAngleOfArrivalParameter(Request& request)
+{
+    Node& node = *request.node;
+    for (const QString& name : angleOfArrivalWritableFields()) {
+        if (node.ignoredFields.contains(name))
+            continue;
+        const QPair<int, int> at = fieldOffset(name);
+        node.parameter.replace(at.first, at.second, request.frame.mid(at.first, at.second));
+    }
+    return parameterAnswer(node, 0x00, 0);
+}
+
+QByteArray ScriptableDevice::aoaNodeFrame(quint8 role, quint8 id, quint32 localTime, quint32 systemTime,
+                                          quint16 millivolts, const QList<AoaBlock>& blocks, int count, int length)
+{
+    QByteArray frame(21, '\0');
+    frame[0] = char(0x55);
+    frame[1] = char(0x07);
+    frame[4] = char(role);
+    frame[5] = char(id);
+    setLe(frame, 6, 4, localTime);
+    setLe(frame, 10, 4, systemTime);
+    setLe(frame, 14, 4, 0xA5C3A5C3); // not interpreted
+    setLe(frame, 18, 2, millivolts);
+    frame[20] = char(count >= 0 ? count : blocks.size());
+    for (const AoaBlock& block : blocks) {
+        QByteArray bytes(11, '\0');
+        bytes[0] = char(block.role);
+        bytes[1] = char(block.id);
+        setLe(bytes, 2, 3, quint32(block.disMm) & 0xFFFFFF);
+        setLe(bytes, 5, 2, quint16(block.angleCentiDegrees));
+        bytes[7] = char(block.fpRssi);
+        bytes[8] = char(block.rxRssi);
+        bytes[9] = char(0x5A); // not interpreted
+        bytes[10] = char(0x5A);
+        frame += bytes;
+    }
+    frame.append('\0');
+    setLe(frame, 2, 2, quint32(length >= 0 ? length : frame.size()));
+    writeSum(frame);
+    return frame;
 }

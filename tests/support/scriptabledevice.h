@@ -98,6 +98,16 @@
 //   magnetometer flags byte 8; the test sets them), the sum written.
 //   imuStatusFrame() builds a status frame, for sendRaw() when the node
 //   reports unasked.
+//
+// Angle-of-arrival node
+//   becomeAngleOfArrivalNode(series) turns the cable node into an
+//   angle-of-arrival node of model 15 or 16: system frame of product type 0
+//   with that series, output protocol 7 (AOA_Node_Frame0) in its parameter
+//   frame, and a write (command 00) that takes only what such a node has:
+//   role, baudRate, systemNum, id, refreshRate, systemID, onOffControl,
+//   filterFactor, protocol and txPower (unless named in ignoredFields);
+//   read, restart and the answers are the UWB node's. aoaNodeFrame() builds
+//   its output frame (55 07) for setStream().
 class ScriptableDevice : public QObject
 {
     Q_OBJECT
@@ -205,12 +215,19 @@ public:
     void becomeTimeOfFlightSensor();
     // Nodes answer IMU calibration frames (see above).
     void enableImuCalibration();
+    // The cable node becomes an angle-of-arrival node of that series (see
+    // above).
+    void becomeAngleOfArrivalNode(quint8 series);
 
     QList<Frame> frames() const { return frames_; }
     QList<Frame> takeFrames();
     QList<QByteArray> framesWithHeader(const QByteArray& header) const;
     // Waits (serving events) until count frames are logged or ms passed.
     bool waitForFrames(int count, int ms = 5000);
+    // Serves events until no answer is due and the last one went out at
+    // least quietMs ago, so that the program has read it: answers of one
+    // test do not reach the requests of the next.
+    bool waitQuiet(int quietMs = 100, int ms = 5000);
     int badFrames() const { return badFrames_; }
     int skippedBytes() const { return skippedBytes_; }
     qint64 elapsedMs() const { return elapsed_.elapsed(); }
@@ -253,6 +270,23 @@ public:
 
     // IMU wire: a status frame 53 00 00 00 g 06 a 00 m, zeros, sum.
     static QByteArray imuStatusFrame(quint8 gyroState, quint8 accFlags, quint8 magFlags);
+    // Angle-of-arrival wire: one node block of the output frame, and the
+    // frame: head of 21 bytes (55 07, length, role, id, local time, system
+    // time, 4 bytes nobody interprets, voltage in mV, node count), 11 bytes
+    // per block (role, id, distance in mm, angle in 0.01 deg, the two signal
+    // levels in -0.5 dB, 2 bytes nobody interprets), the sum. count < 0: the
+    // number of blocks; length < 0: the frame's own.
+    struct AoaBlock
+    {
+        quint8 role = 0;
+        quint8 id = 0;
+        qint32 disMm = 0;
+        qint16 angleCentiDegrees = 0;
+        quint8 fpRssi = 0;
+        quint8 rxRssi = 0;
+    };
+    static QByteArray aoaNodeFrame(quint8 role, quint8 id, quint32 localTime, quint32 systemTime, quint16 millivolts,
+                                   const QList<AoaBlock>& blocks, int count = -1, int length = -1);
 
 private:
     struct Kind
@@ -277,6 +311,7 @@ private:
     QByteArray handleImu(Request& request);
 
     QByteArray writeParameter(Request& request);
+    QByteArray writeAngleOfArrivalParameter(Request& request);
     QByteArray switchMode(Request& request);
     QByteArray restart(Request& request);
 
@@ -290,6 +325,8 @@ private:
     QByteArray pending_;
     QList<Frame> frames_;
     int badFrames_ = 0;
+    qint64 lastAnswerAtMs_ = -1000000;
+    int delayedAnswers_ = 0;
     int skippedBytes_ = 0;
     QTimer* stream_ = nullptr;
     std::function<QByteArray()> streamNext_;

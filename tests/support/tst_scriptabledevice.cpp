@@ -262,6 +262,47 @@ private slots:
         QCOMPARE(status, QByteArray::fromHex("530000000106210004") + QByteArray(22, '\0') + QByteArray::fromHex("7f"));
         QCOMPARE(device.framesWithHeader(QByteArray::fromHex("5300")).size(), 2);
     }
+
+    // An angle-of-arrival node: its model in the system frame, output
+    // protocol 7, a write that takes only its own fields; its output frame.
+    void angleOfArrivalNodeAnswersAndStreams()
+    {
+        ScriptableDevice device(2, 5);
+        device.becomeAngleOfArrivalNode(16);
+        device.cable().ignoredFields.insert("filterFactor");
+        QVERIFY(openOn(device));
+
+        const QByteArray system = ask(device, ScriptableDevice::withSum(QByteArray::fromHex("520001") + QByteArray(28, '\0')), 32);
+        QCOMPARE(int(system[4]), 0);
+        QCOMPARE(int(system[3]), 16);
+        QCOMPARE(int(system[22]), 2);
+
+        QByteArray write = ScriptableDevice::freshParameterFrame();
+        write[3] = char(2);
+        write[4] = char(2);        // math model: no such field
+        write[9] = char(3);
+        write[16] = char(7);       // ignored
+        write[17] = char(0x33);    // modes: no such field
+        write[19] = char(7);
+        write[20] = char(25);
+        write[24] = char(50);      // capacity: no such field
+        ScriptableDevice::setLe(write, 5, 3, 460800);
+        ScriptableDevice::writeSum(write);
+        const QByteArray applied = ask(device, write, 128);
+        QCOMPARE(applied.size(), 128);
+        QVERIFY(ScriptableDevice::sumIsGood(applied));
+        QCOMPARE((QList<int>{applied[3], applied[4], applied[9], applied[16], applied[17], applied[19], applied[20], applied[24]}),
+                 (QList<int>{2, 0, 3, 100, 0, 7, 25, 10}));
+        QCOMPARE(ScriptableDevice::le(applied, 5, 3), 460800u);
+
+        const QByteArray frame = ScriptableDevice::aoaNodeFrame(2, 5, 1000, 2000, 3700, {{1, 3, 10000, -200, 200, 181}});
+        QCOMPARE(frame.size(), 33);
+        QCOMPARE(frame.left(21), QByteArray::fromHex("5507" "2100" "0205" "e8030000" "d0070000" "c3a5c3a5" "740e" "01"));
+        QCOMPARE(frame.mid(21, 11), QByteArray::fromHex("0103" "102700" "38ff" "c8b5" "5a5a"));
+        QVERIFY(ScriptableDevice::sumIsGood(frame));
+        QCOMPARE(ScriptableDevice::aoaNodeFrame(2, 5, 0, 0, 0, {}, 4, 10).mid(2, 2), QByteArray::fromHex("0a00"));
+        QCOMPARE(int(ScriptableDevice::aoaNodeFrame(2, 5, 0, 0, 0, {}, 4, 10).at(20)), 4);
+    }
 };
 
 ZTEST_MAIN(TestScriptableDevice)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "common/dothem.h"
+#include "common/ztimermanager.h"
 #include "device_link/protocol/protocolbase.h"
+#include "device_link/serial/zserialportinterface.h"
 
+#include <atomic>
 #include <functional>
 
 // Base of the request/reply protocols: builds the command frames and runs a
@@ -19,6 +23,42 @@ public:
     virtual QByteArray updateReadCommand();
     virtual QByteArray updateWriteCommand();
 
+    // Replies stored so far (see noteReplyStored). A request notes the count
+    // before it sends and takes only a reply stored after that as its own.
+    quint32 repliesReceived() const { return repliesReceived_.load(); }
+    // Whether every stored reply has been handled to its end
+    // (dataParseFinished), with what its handleData set off: a protocol
+    // switch, for one, takes every protocol out of reading.
+    bool isSettled() const { return repliesFinished_.load() >= repliesReceived_.load(); }
+    // Waits, up to ms, until isSettled(); whether it is. A request waits
+    // here before it registers the protocol and sends, so that the switch
+    // of the reply before cannot take it out of reading meanwhile.
+    bool waitUntilSettled(int ms);
+
+    enum class RequestResult { kAnswered, kNotSent, kTimedOut };
+    // One request of a settings window (GUI thread): waits up to ms until
+    // the reply before is settled, registers the protocol for reading,
+    // sends the command through the link and waits up to ms for signal of a
+    // reply stored after the send. Afterwards the protocol stays registered
+    // only when stayRegistered() says so. kNotSent at once when the link
+    // could not send (the port is closed).
+    template <typename Signal>
+    RequestResult request(ZSerialPortInterface& link, const QByteArray& command, int ms, Signal signal,
+                          const std::function<bool()>& stayRegistered)
+    {
+        waitUntilSettled(ms);
+        DoThem guard([this] { setIsUsingForRead(true); },
+                     [this, stayRegistered] { setIsUsingForRead(stayRegistered()); });
+        const quint32 before = repliesReceived();
+        if (!link.sendData(command))
+            return RequestResult::kNotSent;
+        // The signal may be one of the protocol class's own.
+        using Sender = typename QtPrivate::FunctionPointer<Signal>::Object;
+        const bool timedOut = ZTimerManager::waitForSignalIf(ms, static_cast<const Sender*>(this), signal,
+                                                             [this, before] { return repliesReceived() != before; });
+        return timedOut ? RequestResult::kTimedOut : RequestResult::kAnswered;
+    }
+
     // Reinstalls the default handle (true, nothing else).
     void restoreHandle() { handle_ = defaultHandle(); }
     void setHandle(Handle handle) { handle_ = std::move(handle); }
@@ -29,6 +69,14 @@ public slots:
     // Runs handle_ with an empty error text; the result is ignored.
     void handleReceivedData();
 
+protected:
+    // For every reply a protocol stores, in its handleData before it
+    // announces the reply. Protocols that never call it count as settled.
+    void noteReplyStored() { ++repliesReceived_; }
+
 private:
     static Handle defaultHandle();
+
+    std::atomic<quint32> repliesReceived_{0};
+    std::atomic<quint32> repliesFinished_{0};
 };

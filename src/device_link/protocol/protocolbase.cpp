@@ -68,6 +68,15 @@ void ProtocolBase::setIsUsingForRead(bool on)
     isUsingForRead_ = on;
     if (on) {
         QMutexLocker locker(&registryMutex_);
+        if (!exclusiveReadingGroup_.isEmpty()) {
+            for (int i = allUsedProtocols_.size() - 1; i >= 0; --i) {
+                ProtocolBase* other = allUsedProtocols_.at(i);
+                if (other != this && other->exclusiveReadingGroup_ == exclusiveReadingGroup_) {
+                    other->isUsingForRead_ = false;
+                    allUsedProtocols_.removeAt(i);
+                }
+            }
+        }
         if (!allUsedProtocols_.contains(this))
             allUsedProtocols_.append(this);
         return;

@@ -49,6 +49,8 @@ public:
 
     // Registers (on) or unregisters (off) the protocol for reading. GUI
     // thread. A protocol without header bytes is refused (logged).
+    // Registering a protocol of an exclusive reading group takes the other
+    // members of the group out first (see exclusiveReadingGroup_).
     void setIsUsingForRead(bool on);
     // The protocols registered for reading, in order of registration.
     static QList<ProtocolBase*> allUsedProtocols();
@@ -80,6 +82,13 @@ public:
     int minLength_ = 0;         // smallest acceptable measured length
     QByteArray header_;
     QByteArray tail_;
+    // Request/reply protocols of different products whose replies share a
+    // header (the parameter frames 54 00 of the UWB node and of the
+    // angle-of-arrival node) name one group here: at most one member is
+    // registered for reading at a time, whatever keeps protocols listed, so
+    // that a reply is decoded once, by the protocol that asked for it.
+    // Empty: no group.
+    QString exclusiveReadingGroup_;
 
 protected:
     // Leaves the reading registry for good, whatever keeps protocols listed;

@@ -1,5 +1,6 @@
 #include "device_link/protocol/protocoldataprocessor.h"
 
+#include "common/dothem.h"
 #include "common/zdemandtick.h"
 #include "common/zlog.h"
 #include "common/zthreadmanager.h"
@@ -70,6 +71,13 @@ bool ProtocolDataProcessor::tick()
 
 bool ProtocolDataProcessor::handleData()
 {
+    // A decoder may wait in a local event loop of this thread (a reply's
+    // protocol switch waits so for the GUI thread), where the tick fires
+    // again: that pass leaves the frames queued, in order, for the pass
+    // after the running one, and no decoder is entered again meanwhile.
+    if (passRunning_)
+        return false;
+    const DoThem running([this] { passRunning_ = true; }, [this] { passRunning_ = false; });
     {
         QMutexLocker locker(&mutex_);
         if (frames_.empty())

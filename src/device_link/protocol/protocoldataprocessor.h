@@ -35,7 +35,8 @@ public:
     void appendFrames(std::vector<QueuedFrame>& frames);
 
     // One pass: takes every queued frame and decodes it, outside the lock;
-    // false when none was queued.
+    // false when none was queued, or when called from within a running pass
+    // (a decoder waiting in a local event loop): the frames stay queued.
     bool handleData();
 
     // Whether the 1 ms tick runs at this moment (any thread may ask).
@@ -51,4 +52,5 @@ private:
     std::vector<QueuedFrame> frames_; // guarded by mutex_
     ZDemandTick* tick_ = nullptr;
     std::vector<QueuedFrame> taken_;  // the frames of the running pass
+    bool passRunning_ = false;        // processing thread only
 };

@@ -1,5 +1,7 @@
 #include "products/aoa/aoaproducthandle.h"
 
+#include "products/aoa/aoaprotocolparameter.h"
+#include "products/aoa/aoawidgetsetting.h"
 #include "products/pellaron/protocols/pellaron.h"
 
 namespace Pellaron {
@@ -16,23 +18,28 @@ AoaProductHandle* AoaProductHandle::createInstance(QObject* parent)
 AoaProductHandle::AoaProductHandle(QObject* parent)
     : ProductHandleBase(ProductType::Pellaron, parent)
 {
+    me = this; // the window and the protocol's replies find the handle from here on
     productKey_ = QStringLiteral("uwb");
     seriesNames_ = kSeriesNames;
     protocolNames_ = kProtocolNames.values();
-    // The settings window and its show action join here.
+
+    AoaProtocolParameter::createInstance(this);
+    widgetSetting_ = new AoaWidgetSetting;
+    appendPage(widgetSetting_);
+    appendActionToToolBar(widgetSetting_->actionVisible());
     handleActivated(false);
 }
 
 AoaProductHandle::~AoaProductHandle()
 {
+    delete widgetSetting_;
     if (me == this)
         me = nullptr;
 }
 
 QString AoaProductHandle::readParameter()
 {
-    // Reading goes through the settings window, which is not there yet.
-    return tr("Configuration of this product is not available yet.");
+    return widgetSetting_->readParameter();
 }
 
 } // namespace Pellaron

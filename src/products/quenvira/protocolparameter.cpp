@@ -64,8 +64,8 @@ void ProtocolParameter::handleData(const QByteArray& frame)
     {
         QMutexLocker locker(&frameMutex_);
         receivedFrame_ = Frame_t::fromByteArray(frame);
-        ++repliesReceived_;
     }
+    noteReplyStored();
     emit dataFrameReceived();
     switchCurrentProtocol(kFullProtocolNames.value(kProtocolFrame0), ProductHandle::me);
     modelManager_ = currentModelManager();

@@ -6,8 +6,6 @@
 #include <QByteArray>
 #include <QMutex>
 
-#include <atomic>
-
 namespace Quenvira {
 
 // The sensor's 32-byte parameter frame ("Zolta_Quenvira_Parameter", header
@@ -82,12 +80,6 @@ public:
     // A copy of the last reply (the default frame before any), taken under
     // its lock: a reply may come while the window reads it.
     Frame_t receivedFrame() const;
-    // Replies stored so far. A request notes it before it sends, so that it
-    // takes only a reply stored after that as its own, not the late end of
-    // the reply before (whose dataParseFinished comes only after its
-    // protocol switch).
-    quint32 repliesReceived() const { return repliesReceived_.load(); }
-
     // What a write sends; only the settings window changes it, field by
     // field, so it keeps its earlier contents between writes. GUI thread.
     Frame_t writeFrame_;
@@ -101,7 +93,6 @@ private:
 
     mutable QMutex frameMutex_;
     Frame_t receivedFrame_; // guarded by frameMutex_
-    std::atomic<quint32> repliesReceived_{0};
 };
 
 } // namespace Quenvira

@@ -1,11 +1,10 @@
 #include "products/quenvira/widgetsetting.h"
 
-#include "common/dothem.h"
 #include "common/widgets/zvtoolbarwidget.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
-#include "common/ztimermanager.h"
 #include "device_link/system/product.h"
+#include "device_link/system/settingsoperation.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -169,39 +168,14 @@ void WidgetSetting::keepReading()
 template <typename Signal>
 QString WidgetSetting::exchange(const QByteArray& command, int waitMs, Signal signal)
 {
-    ProtocolParameter* protocol = ProtocolParameter::me;
-    DoThem guard([protocol] { protocol->setIsUsingForRead(true); },
-                 [this, protocol] { protocol->setIsUsingForRead(isVisible()); });
-    const quint32 before = protocol->repliesReceived();
-    // Nothing sent, nothing to wait for.
-    if (!sendData(command))
-        return tr("Serial port is not open.");
-    // Only the signal of a reply stored after the send ends the wait.
-    const bool timedOut = ZTimerManager::waitFor(waitMs, [protocol, signal, before](const std::function<void()>& wake) {
-        ZTimerManager::WaitConnection result;
-        result.connection = QObject::connect(protocol, signal, [wake, protocol, before] {
-            if (protocol->repliesReceived() != before)
-                wake();
-        });
-        const QMetaObject::Connection connection = result.connection;
-        result.release = [connection] { QObject::disconnect(connection); };
-        return result;
-    });
-    return timedOut ? tr("Time out.") : QString();
+    return requestErrorText(
+        ProtocolParameter::me->request(*this, command, waitMs, signal, [this] { return isVisible(); }));
 }
 
 void WidgetSetting::runButton(QToolButton* button, QString (WidgetSetting::*operation)(), const QString& failed,
-                              const QString& succeeded)
+                             const QString& succeeded)
 {
-    button->setEnabled(false);
-    const QString error = (this->*operation)();
-    if (error.isEmpty()) {
-        statusBar()->showMessage(succeeded, kStatusMs);
-    } else {
-        statusBar()->showMessage(failed + error, kStatusMs);
-        zWarning().noquote() << failed + error;
-    }
-    button->setEnabled(true);
+    runReportedOperation(button, statusBar(), [this, operation] { return (this->*operation)(); }, failed, succeeded);
 }
 
 QString WidgetSetting::readParameter()

@@ -33,7 +33,6 @@ public:
     // Rate texts of the Baudrate box before any interface is applied.
     static const QStringList kInitialBaudrates;
     static constexpr int kNoInterface = 255;
-    static constexpr int kStatusMs = 6000;
     static constexpr int kReadExtraMs = 3000;
     static constexpr int kWriteExtraMs = 100;
 
@@ -80,9 +79,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // Registers the parameter protocol for reading, sends the frame and
-    // waits for the signal up to the time-out; afterwards the protocol stays
-    // registered only while the window is visible. The error text ("Time
+    // Once the reply before has settled, registers the parameter protocol
+    // for reading, sends the frame and waits for the signal of a reply
+    // stored after the send, up to the time-out; afterwards the protocol
+    // stays registered only while the window is visible. The error text ("Time
     // out.", or at once when the port is closed and nothing could be sent),
     // empty when the signal came.
     template <typename Signal>

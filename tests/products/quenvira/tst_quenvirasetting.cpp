@@ -114,14 +114,17 @@ private slots:
 
     void cleanupTestCase()
     {
+        // The workers stop first: no frame is decoded by a protocol that
+        // goes.
+        rig_.reset();
         delete handle_;
         QVERIFY(!ProductHandle::me && !ProtocolParameter::me);
         device_.reset();
-        rig_.reset();
     }
 
     void init()
     {
+        device_->waitQuiet(); // late answers of the last test pass first
         ScriptableDevice::Node& sensor = device_->cable();
         sensor.tof = ScriptableDevice::freshTimeOfFlightFrame();
         sensor.silent = false;

@@ -91,6 +91,7 @@ QString errorText(const char* field)
 } // namespace
 
 const QString ProtocolParameter::kProtocolName = QStringLiteral("Zolta_Pellaron_Parameter");
+const QString ProtocolParameter::kReadingGroup = QStringLiteral("parameter frame 54 00");
 const ProtocolParameter::ItemVisibles ProtocolParameter::skDefaultItemVisibles_ = defaultItemVisibles();
 const QMap<LPSMode, QMap<Role, ProtocolParameter::ItemVisibles>> ProtocolParameter::skItemVisiblesWithModeRole_ =
     itemVisiblesWithModeRole(ProtocolParameter::skDefaultItemVisibles_);
@@ -130,6 +131,7 @@ ProtocolParameter::ProtocolParameter(QObject* parent)
     minLength_ = int(sizeof(Frame_t));
     header_ = QByteArray("\x54\x00", 2);
     emitParseFinished_ = true;
+    exclusiveReadingGroup_ = kReadingGroup;
 
     resultHandlers_.insert(kReadResult, [this](QString& error) { return checkRead(error); });
     resultHandlers_.insert(kWriteResult, [this](QString& error) { return checkWrite(error, true); });

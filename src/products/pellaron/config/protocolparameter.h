@@ -122,6 +122,9 @@ public:
     using ItemVisibles = QMap<int, bool>;
 
     static const QString kProtocolName; // "Zolta_Pellaron_Parameter"
+    // The exclusive reading group of the protocols that decode a parameter
+    // frame 54 00 (this one and the angle-of-arrival node's).
+    static const QString kReadingGroup;
 
     static ProtocolParameter* me;
     static ProtocolParameter* createInstance(QObject* parent);

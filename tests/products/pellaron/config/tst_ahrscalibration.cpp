@@ -103,7 +103,7 @@ private slots:
 
     void init()
     {
-        QTest::qWait(50); // late answers of the last test pass first
+        device_->waitQuiet(); // late answers of the last test pass first
         node() = ScriptableDevice::makeNode(kRoleAnchor, 0);
         window_->show();
         window_->resetButton()->click();

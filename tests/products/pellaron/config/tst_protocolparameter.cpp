@@ -128,7 +128,7 @@ private slots:
         // Answers to the last test's commands that the port has not read yet
         // pass now, while no protocol reads, instead of answering this
         // test's first request.
-        QTest::qWait(50);
+        device_->waitQuiet();
         QSettings().clear();
         device_->cable() = ScriptableDevice::makeNode(kRoleAnchor, 0);
         device_->takeFrames();

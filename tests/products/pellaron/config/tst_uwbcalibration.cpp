@@ -54,6 +54,7 @@ private slots:
 
     void init()
     {
+        device_->waitQuiet(); // late answers of the last test pass first
         device_->cable() = ScriptableDevice::makeNode(1, 0);
         device_->takeFrames();
     }

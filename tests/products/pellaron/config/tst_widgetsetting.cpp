@@ -162,6 +162,7 @@ private slots:
     void init()
     {
         page_->close();
+        device_->waitQuiet(); // the last test's answers are read before this one asks
         resetNode(kRoleAnchor, 0);
         device_->takeFrames();
         takeMessages();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "device_link/protocol/insidereadwriteprotocol.h"
+
+#include <QString>
+
+#include <functional>
+
+class QStatusBar;
+class QToolButton;
+
+// What the settings windows of the products share about their device
+// operations. GUI thread.
+
+// The error text of a request: empty when it was answered, else "Serial
+// port is not open." or "Time out.".
+QString requestErrorText(InsideReadWriteProtocol::RequestResult result);
+
+// Runs a device operation from its button: the button waits while the
+// operation runs; its outcome goes to the status bar for 6000 ms, either the
+// failure text directly followed by the operation's error text (also logged
+// as a warning) or the success text.
+void runReportedOperation(QToolButton* button, QStatusBar* statusBar, const std::function<QString()>& operation,
+                          const QString& failed, const QString& succeeded);
+
+constexpr int kOperationStatusMs = 6000;

@@ -1,0 +1,401 @@
+#include "products/aoa/aoawidgetsetting.h"
+
+#include "common/dothem.h"
+#include "common/hidedfeature.h"
+#include "common/widgets/zvtoolbarwidget.h"
+#include "common/ziconsmanager.h"
+#include "common/zlog.h"
+#include "common/ztimermanager.h"
+#include "device_link/serial/zserialport.h"
+#include "device_link/serial/zuiserialportassistant.h"
+#include "device_link/system/pellaronrole.h"
+#include "device_link/system/product.h"
+#include "device_link/system/settingsoperation.h"
+#include "products/pellaron/config/protocolparameter.h"
+#include "products/pellaron/config/widgetuwbcalibration.h"
+#include "products/pellaron/protocols/pellaron.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Pellaron {
+
+namespace {
+
+constexpr int kFrameBytes = int(sizeof(AoaProtocolParameter::Frame_t));
+constexpr Qt::MatchFlags kExactText = Qt::MatchExactly | Qt::MatchCaseSensitive;
+constexpr int kAoaProductType = 0;
+
+QSpinBox* makeSpinBox(int minimum, int maximum, QWidget* parent)
+{
+    auto* box = new QSpinBox(parent);
+    box->setRange(minimum, maximum);
+    return box;
+}
+
+// Selects the entry of that text; a text the box lacks leaves it as it was.
+void selectText(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text, kExactText);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+// A form row and its label shown or hidden together.
+void setRowVisible(QFormLayout* form, QWidget* field, bool visible)
+{
+    if (QWidget* label = form->labelForField(field))
+        label->setVisible(visible);
+    field->setVisible(visible);
+}
+
+QString roleText(Role role)
+{
+    return QObject::tr(qPrintable(kRoleStrings.value(int(role))));
+}
+
+} // namespace
+
+const QString AoaWidgetSetting::kCalibrationFeatureCode = QStringLiteral("3c1a7f92-6e4b-4d27-9a83-51f0c2e8d6b7");
+const QStringList AoaWidgetSetting::kUpdateRates = {"1", "2", "5", "10", "25", "50", "100", "200"};
+
+AoaWidgetSetting::AoaWidgetSetting(QWidget* parent)
+    : ZMainWindow(ZIconsManager::schemeIcon(EIconGeneral::kProductSetting), tr("AOA Setting"), parent)
+{
+    AoaProtocolParameter::createInstance(nullptr); // the product handle has made it already
+    statusBar()->show();
+
+    QWidget* central = centralWidget();
+    auto* outer = new QVBoxLayout(central);
+    auto* row = new QHBoxLayout;
+    outer->addLayout(row);
+
+    auto* buttons = new ZVToolBarWidget(central);
+    buttons->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    readButton_ = buttons->addToolButton(ZIconsManager::schemeIcon(EIconGeneral::kRead), tr("Read Parameter"));
+    writeButton_ = buttons->addToolButton(ZIconsManager::schemeIcon(EIconGeneral::kWrite), tr("Write Parameter"));
+    restartButton_ = buttons->addToolButton(ZIconsManager::schemeIcon(EIconGeneral::kRestart), tr("Restart"));
+    row->addWidget(buttons);
+
+    auto* column = new QVBoxLayout;
+    auto* system = new QGroupBox(tr("System"), central);
+    systemForm_ = new QFormLayout(system);
+    systemId_ = makeSpinBox(0, 255, system);
+    systemCh_ = makeSpinBox(0, 11, system);
+    txGain_ = new QDoubleSpinBox(system);
+    txGain_->setRange(0.0, 33.5);
+    txGain_->setDecimals(1);
+    txGain_->setSingleStep(0.5);
+    systemForm_->addRow(tr("System ID"), systemId_);
+    systemForm_->addRow(tr("System CH"), systemCh_);
+    systemForm_->addRow(tr("Tx Gain"), txGain_);
+    column->addWidget(system);
+
+    nodeForm_ = new QFormLayout;
+    role_ = new QComboBox(central);
+    id_ = makeSpinBox(0, 3, central);
+    baudrate_ = new QComboBox(central);
+    baudrate_->addItems(Product::kBaudrateStrings);
+    updateRate_ = new QComboBox(central);
+    updateRate_->addItems(kUpdateRates);
+    filterFactor_ = makeSpinBox(0, 255, central);
+    indicator_ = new QToolButton(central);
+    indicator_->setObjectName(QStringLiteral("Icon_Switch"));
+    indicator_->setCheckable(true);
+    indicator_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    indicator_->setIcon(ZIconsManager::schemeIcon(EIconSwitch::kSwitch));
+    indicator_->setIconSize(QSize(100, 30));
+    nodeForm_->addRow(tr("Role"), role_);
+    nodeForm_->addRow(tr("ID"), id_);
+    nodeForm_->addRow(tr("Baudrate"), baudrate_);
+    nodeForm_->addRow(tr("Update Rate"), updateRate_);
+    nodeForm_->addRow(tr("Filter Factor"), filterFactor_);
+    nodeForm_->addRow(tr("Indicator Light"), indicator_);
+    column->addLayout(nodeForm_);
+    row->addLayout(column);
+    row->setAlignment(column, Qt::AlignVCenter);
+
+    // Always the angle-of-arrival node frame; not for the user to change.
+    protocol_ = new QComboBox(this);
+    protocol_->addItem(kProtocolNames.value(kProtocolAoaNodeFrame0), int(kProtocolAoaNodeFrame0));
+    protocol_->hide();
+
+    calibration_ = new WidgetUwbCalibration(central);
+    row->addWidget(calibration_);
+    row->addStretch();
+
+    connect(role_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &AoaWidgetSetting::handleRoleChanged);
+    connect(readButton_, &QToolButton::clicked, this, [this] {
+        runButton(readButton_, &AoaWidgetSetting::readParameter, tr("Read parameter failed,"),
+                  tr("Read parameter succeeded"));
+    });
+    connect(writeButton_, &QToolButton::clicked, this, [this] {
+        runButton(writeButton_, &AoaWidgetSetting::writeParameter, tr("Write parameter failed,"),
+                  tr("Write parameter succeeded"));
+    });
+    connect(restartButton_, &QToolButton::clicked, this, [this] {
+        runButton(restartButton_, &AoaWidgetSetting::restart, tr("Restart failed,"), tr("Restart succeeded"));
+    });
+    // Queued: a reply's protocol switch has run in this thread by then.
+    connect(AoaProtocolParameter::me, &ProtocolBase::dataParseFinished, this, &AoaWidgetSetting::keepReading,
+            Qt::QueuedConnection);
+
+    // The hidden-features registry keeps the feature beyond this window.
+    QPointer<WidgetUwbCalibration> panel(calibration_);
+    new HidedFeature(kCalibrationFeatureCode, [panel](bool enabled) {
+        if (panel)
+            panel->setVisible(enabled);
+    });
+
+    handleConnectionStatusChanged(isConnected());
+}
+
+void AoaWidgetSetting::handleConnectionStatusChanged(bool connected)
+{
+    centralWidget()->setEnabled(connected);
+}
+
+void AoaWidgetSetting::handleVisibleChanged(bool visible)
+{
+    if (AoaProtocolParameter::me)
+        AoaProtocolParameter::me->setIsUsingForRead(visible);
+    // After the show is over, once for the shows of one moment (the window
+    // system adds its own), and not into an operation under way; a disabled
+    // button ignores the click.
+    if (visible && !readOnShowQueued_) {
+        readOnShowQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                readOnShowQueued_ = false;
+                if (!busy_)
+                    readButton_->click();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void AoaWidgetSetting::hideEvent(QHideEvent* event)
+{
+    ZMainWindow::hideEvent(event);
+    // Hidden without a close (the product stopped being current): replies
+    // are no longer wanted either.
+    if (!event->spontaneous() && AoaProtocolParameter::me)
+        AoaProtocolParameter::me->setIsUsingForRead(false);
+}
+
+void AoaWidgetSetting::keepReading()
+{
+    if (isVisible() && !restarting_ && AoaProtocolParameter::me)
+        AoaProtocolParameter::me->setIsUsingForRead(true);
+}
+
+void AoaWidgetSetting::handleSystemInfoChanged(bool recognized, const ProtocolSystem::Frame_t& frame)
+{
+    if (!recognized || frame.productType != kAoaProductType)
+        return;
+    if (int(frame.series) == lastSeries_)
+        return;
+    lastSeries_ = frame.series;
+    role_->clear();
+    QList<Role> roles;
+    if (frame.series == 15)
+        roles = {kRoleAnchor, kRoleMonitor};
+    else if (frame.series == 16)
+        roles = {kRoleTag};
+    for (Role role : roles)
+        role_->addItem(roleText(role), int(role));
+    role_->setCurrentIndex(role_->findData(int(frame.role)));
+}
+
+void AoaWidgetSetting::handleRoleChanged(int index)
+{
+    if (index < 0)
+        return;
+    switch (role_->itemData(index).toInt()) {
+    case kRoleAnchor:
+        setRowVisible(nodeForm_, id_, true);
+        setRowVisible(nodeForm_, updateRate_, false);
+        break;
+    case kRoleTag:
+        setRowVisible(nodeForm_, id_, false);
+        setRowVisible(nodeForm_, updateRate_, true);
+        break;
+    case kRoleMonitor:
+        setRowVisible(nodeForm_, id_, false);
+        setRowVisible(nodeForm_, updateRate_, false);
+        break;
+    default:
+        break;
+    }
+}
+
+template <typename Signal>
+QString AoaWidgetSetting::exchange(const QByteArray& command, int waitMs, Signal signal)
+{
+    return requestErrorText(
+        AoaProtocolParameter::me->request(*this, command, waitMs, signal, [this] { return isVisible(); }));
+}
+
+void AoaWidgetSetting::runButton(QToolButton* button, QString (AoaWidgetSetting::*operation)(), const QString& failed,
+                                const QString& succeeded)
+{
+    runReportedOperation(button, statusBar(), [this, operation] { return (this->*operation)(); }, failed, succeeded);
+}
+
+QString AoaWidgetSetting::readParameter()
+{
+    return exclusively([this] { return read(); });
+}
+
+QString AoaWidgetSetting::writeParameter()
+{
+    return exclusively([this] { return write(); });
+}
+
+QString AoaWidgetSetting::restart()
+{
+    return exclusively([this] { return restartNode(); });
+}
+
+QString AoaWidgetSetting::exclusively(const std::function<QString()>& operation)
+{
+    // Requests that overlap would take each other's replies.
+    if (busy_)
+        return tr("Another operation with the node is under way.");
+    DoThem busy([this] { busy_ = true; }, [this] { busy_ = false; });
+    return operation();
+}
+
+QString AoaWidgetSetting::read()
+{
+    const int waitMs = msWaitReturnInfo(kFrameBytes, kReadExtraMs);
+    const QString error =
+        exchange(AoaProtocolParameter::me->updateReadCommand(), waitMs, &AoaProtocolParameter::dataFrameReceived);
+    if (!error.isEmpty())
+        return error;
+    updateUI(AoaProtocolParameter::me->receivedFrame());
+    return QString();
+}
+
+QString AoaWidgetSetting::write()
+{
+    // Without recognition there is no role to write; role 0 would make the
+    // node a NODE.
+    if (role_->currentIndex() < 0)
+        return tr("No role chosen: the node has not been recognised yet, nothing was written.");
+
+    AoaProtocolParameter::Frame_t sent = AoaProtocolParameter::blankFrame();
+    sent.command = AoaProtocolParameter::kCommandWrite;
+    sent.systemCh = quint8(systemCh_->value());
+    sent.systemID = quint8(systemId_->value());
+    sent.txGain = quint8(int(txGain_->value() * 2.0));
+    sent.role = quint8(role_->currentData().toInt());
+    sent.id = quint8(id_->value());
+    sent.protocol = quint8(protocol_->itemData(0).toInt());
+    sent.baudRate.set(baudrate_->currentText().toUInt());
+    sent.updateRate.set(quint16(updateRate_->currentText().toUInt()));
+    sent.onOffControl = indicator_->isChecked() ? AoaProtocolParameter::Frame_t::kUartLed : 0;
+    sent.filterFactor = quint8(filterFactor_->value());
+    sent.updateCheckSum();
+
+    const QString error = exchange(sent.toByteArray(), msWaitReturnInfo(kFrameBytes, kWriteExtraMs),
+                                   &ProtocolBase::dataParseFinished);
+    if (!error.isEmpty())
+        return error;
+
+    const AoaProtocolParameter::Frame_t received = AoaProtocolParameter::me->receivedFrame();
+    updateUI(received);
+    QString differing;
+    const auto compare = [&differing](bool same, const char* name) {
+        if (!same)
+            differing += QLatin1String(name);
+    };
+    compare(received.systemCh == sent.systemCh, "systemCh");
+    compare(received.systemID == sent.systemID, "systemID");
+    compare(received.txGain == sent.txGain, "txGain");
+    compare(received.role == sent.role, "role");
+    compare(received.id == sent.id, "id");
+    compare(received.protocol == sent.protocol, "protocol");
+    compare(received.baudRate.value() == sent.baudRate.value(), "baudRate");
+    compare(received.updateRate.value() == sent.updateRate.value(), "updateRate");
+    compare(received.uartLed() == sent.uartLed(), "onOffControl.UARTLed");
+    compare(received.filterFactor == sent.filterFactor, "filterFactor");
+    if (differing.isEmpty())
+        return QString();
+    return differing + QStringLiteral("  write failed.");
+}
+
+QString AoaWidgetSetting::restartNode()
+{
+    QString error = read();
+    if (!error.isEmpty())
+        return tr("read before restart failed,") + error;
+    const quint32 before = AoaProtocolParameter::me->receivedFrame().systemTime.value();
+
+    {
+        // The node's answer to the restart command proves nothing (the reads
+        // around it do), and decoding it would make the node frame current
+        // once more at a time nobody waits for, taking out of reading what
+        // registered meanwhile: the protocol stays out of reading from the
+        // restart command until the read after it.
+        DoThem quiet(
+            [this] {
+                restarting_ = true;
+                AoaProtocolParameter::me->setIsUsingForRead(false);
+            },
+            [this] { restarting_ = false; });
+        sendData(AoaProtocolParameter::me->commandRestart());
+        ZTimerManager::delay(kRestartSettleMs);
+        if (ZUiSerialPortAssistant::me)
+            ZTimerManager::waitForSignal(kRestartDataWaitMs, ZUiSerialPortAssistant::me->serialPortHandle(),
+                                         &ZSerialPort::dataArrived);
+    }
+
+    error = read();
+    if (!error.isEmpty())
+        return tr("read after restart failed,") + error;
+    const quint32 now = AoaProtocolParameter::me->receivedFrame().systemTime.value();
+    // A clock that began again shows less than before; one that stood still
+    // proves no restart either.
+    if (ProtocolParameter::hasRestarted(now, before))
+        return QString();
+    const QString relation = now > before ? QStringLiteral(">") : QStringLiteral("==");
+    return QStringLiteral("currentSystemTime(%1) %2 prevSystemTime(%3)").arg(now).arg(relation).arg(before);
+}
+
+void AoaWidgetSetting::updateUI(const AoaProtocolParameter::Frame_t& frame)
+{
+    systemCh_->setValue(frame.systemCh);
+    systemId_->setValue(frame.systemID);
+    txGain_->setValue(frame.txGain * 0.5);
+
+    role_->setCurrentIndex(role_->findData(int(frame.role)));
+    if (frame.role == kRoleAnchor)
+        zDebug() << "data.role == kRoleAnchor";
+    QStringList roleTexts;
+    for (int i = 0; i < role_->count(); ++i)
+        roleTexts << role_->itemText(i);
+    zDebug() << "roles offered:" << roleTexts;
+
+    id_->setValue(frame.id);
+    const int protocol = protocol_->findData(int(frame.protocol));
+    if (protocol >= 0)
+        protocol_->setCurrentIndex(protocol);
+    selectText(baudrate_, QString::number(frame.baudRate.value()));
+    selectText(updateRate_, QString::number(frame.updateRate.value()));
+    indicator_->setChecked(frame.uartLed());
+    filterFactor_->setValue(frame.filterFactor);
+}
+
+} // namespace Pellaron

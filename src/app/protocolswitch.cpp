@@ -5,6 +5,8 @@
 #include "common/zlog.h"
 #include "common/zthreadmanager.h"
 #include "device_link/protocol/protocolbase.h"
+#include "products/pellaron/displays/protocolnmea0183manager.h"
+#include "products/pellaron/displays/protocolnodeframe4.h"
 #include "products/pellaron/protocols/framedecoders.h"
 #include "products/pellaron/protocols/pellaron.h"
 #include "products/quenvira/protocolframe0.h"
@@ -50,8 +52,16 @@ const QList<QPair<Pellaron::ProtocolType, QList<ResourceType>>>& uwbFurtherTypes
 // (Pellaron::ProtocolNmea0183Manager) and the angle-of-arrival node frame
 // (Pellaron::ProtocolAoaNodeFrame0) are made here, in front of node frame 0
 // and the error frame.
-QList<ProtocolBase*> furtherUwbDecoders(Pellaron::ProtocolType /*type*/, QObject* /*parent*/)
+QList<ProtocolBase*> furtherUwbDecoders(Pellaron::ProtocolType type, QObject* parent)
 {
+    switch (type) {
+    case Pellaron::kProtocolNodeFrame4:
+        return {Pellaron::ProtocolNodeFrame4::createInstance(parent)};
+    case Pellaron::kProtocolNmea0183:
+        return Pellaron::ProtocolNmea0183Manager::createInstance(parent);
+    default:
+        break;
+    }
     return {};
 }
 

@@ -42,24 +42,6 @@ QStringList registeredNames()
 const QString kNodeFrame0 = QStringLiteral("Zolta_Pellaron_Node_Frame0");
 const QString kErrorFrame0 = QStringLiteral("Zolta_Pellaron_Error_Frame0");
 
-// "$", the body, "*", the body's XOR in hex, "\r\n".
-QByteArray nmeaSentence(const QByteArray& body)
-{
-    quint8 x = 0;
-    for (const char c : body)
-        x ^= quint8(c);
-    return "$" + body + "*" + QByteArray::number(x, 16).rightJustified(2, '0') + "\r\n";
-}
-
-// Node frame 4 from A5: tag 5 with anchors 3 and 1.
-QByteArray nodeFrame4Sample()
-{
-    WireBytes w;
-    w.u8(0x55).u8(0x06).u16(0).u8(Pellaron::kRoleAnchor).u8(5).u32(1).u32(2).u32(0).u16(3300).u8(1);
-    w.u8(5).u8(0).u8(0).u8(66).u8(2).u8(3).i24(2500).u8(1).i24(1000);
-    return sealed(w.bytes());
-}
-
 } // namespace
 
 class TestProtocolSwitch : public QObject
@@ -203,7 +185,7 @@ private slots:
         if (!rig_->port()->isOpen())
             QVERIFY(rig_->open());
         setCurrentProtocol("Zolta_Pellaron_Node_Frame4", this);
-        QVERIFY(rig_->send(nodeFrame4Sample()));
+        QVERIFY(rig_->send(nodeFrame4(Pellaron::kRoleAnchor, 5, 1, 2, 3300, {{5, 66, {{3, 2500}, {1, 1000}}}})));
         ModelManager* model = ModelViewManagers::me->currentManager()->modelManager();
         QTRY_VERIFY(findResource(model, ResourceType::Line, "Zolta_Pellaron_Node_Frame4", "dis[T5-A3](m)"));
         auto* item = qobject_cast<DataResourceItem*>(

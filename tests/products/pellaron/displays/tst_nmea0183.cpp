@@ -22,17 +22,6 @@ const QString kGga = QStringLiteral("Pellaron_NMEA0183_GPGGA");
 const QString kGsa = QStringLiteral("Pellaron_NMEA0183_GPGSA");
 const QString kRmc = QStringLiteral("Pellaron_NMEA0183_GPRMC");
 
-// "$", the body, "*", the XOR of the body in two digits, "\r\n".
-QByteArray sentence(const QByteArray& body, bool lowerCase = false)
-{
-    quint8 x = 0;
-    for (const char c : body)
-        x ^= quint8(c);
-    QByteArray digits = QByteArray::number(x, 16).rightJustified(2, '0');
-    digits = lowerCase ? digits.toLower() : digits.toUpper();
-    return "$" + body + "*" + digits + "\r\n";
-}
-
 // No fix: the last two fields are empty.
 const QByteArray kGgaBody = "GPGGA,092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,";
 
@@ -136,16 +125,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<bool>("accepted");
-        const QByteArray good = sentence(kGgaBody);
+        const QByteArray good = nmeaSentence(kGgaBody);
         QTest::newRow("upper-case digits") << good << true;
-        QTest::newRow("lower-case digits") << sentence("GPGGA,1,a,,", true) << true;
+        QTest::newRow("lower-case digits") << nmeaSentence("GPGGA,1,a,,", true) << true;
         QByteArray wrong = good;
         wrong.replace(good.size() - 4, 2, good.mid(good.size() - 4, 2) == "46" ? "47" : "46");
         QTest::newRow("*46, a wrong sum") << wrong << false;
         QTest::newRow("not hexadecimal") << QByteArray("$GPGGA,1,2*G1\r\n") << false;
         QTest::newRow("no checksum field") << QByteArray("$GPGGA,1,2,3,4\r\n") << false;
         QTest::newRow("the byte before the digits is not looked at")
-            << QByteArray(sentence("GPGGA,1,2").replace('*', '#')) << true;
+            << QByteArray(nmeaSentence("GPGGA,1,2").replace('*', '#')) << true;
     }
     void checksum()
     {
@@ -160,18 +149,18 @@ private slots:
     void sentencesThroughThePipeline()
     {
         drain();
-        const QByteArray gga = sentence(kGgaBody);
-        const QByteArray gsa = sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
-        const QByteArray rmc = sentence("GPRMC,092750.000,A,5321.6802,N,00630.3372,W,0.02,31.66,280511,,,A", true);
-        QByteArray badGga = sentence("GPGGA,1,2,3");
+        const QByteArray gga = nmeaSentence(kGgaBody);
+        const QByteArray gsa = nmeaSentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+        const QByteArray rmc = nmeaSentence("GPRMC,092750.000,A,5321.6802,N,00630.3372,W,0.02,31.66,280511,,,A", true);
+        QByteArray badGga = nmeaSentence("GPGGA,1,2,3");
         badGga[badGga.size() - 3] = badGga.at(badGga.size() - 3) == '0' ? '1' : '0';
-        const QByteArray noise = sentence("GNGGA,092750.000,5321.6802,N") + sentence("GPGSV,3,1,11,03,03,111,00")
+        const QByteArray noise = nmeaSentence("GNGGA,092750.000,5321.6802,N") + nmeaSentence("GPGSV,3,1,11,03,03,111,00")
             + "$GPGGA,no tail" + QByteArray("\x00\xff", 2);
         const int ggaBefore = gga_->count();
         const int rmcBefore = rmc_->count();
         QVERIFY(pipeline_->send(noise.left(20)));
         QVERIFY(pipeline_->send(noise.mid(20) + gga.left(9)));
-        QVERIFY(pipeline_->send(gga.mid(9) + badGga + gsa + rmc + sentence("GPGSV,1,1,01")));
+        QVERIFY(pipeline_->send(gga.mid(9) + badGga + gsa + rmc + nmeaSentence("GPGSV,1,1,01")));
         QVERIFY(rmc_->waitFor(rmcBefore + 1));
         QVERIFY(gsa_->count() >= 1);
 
@@ -205,7 +194,7 @@ private slots:
     // A part ends at a NUL byte.
     void nulEndsAPart()
     {
-        const QByteArray frame = sentence(QByteArray("GPRMC,12\0" "34,X", 15));
+        const QByteArray frame = nmeaSentence(QByteArray("GPRMC,12\0" "34,X", 15));
         QVERIFY(ProtocolNmea0183Base::checkSentence(frame.constData(), frame.size()));
         QCOMPARE(ProtocolNmea0183Base::splitSentence(frame), (QStringList{"GPRMC", "12", "X"}));
     }
@@ -214,7 +203,7 @@ private slots:
     void window()
     {
         drain();
-        QVERIFY(streamFrames(pipeline_, gga_.get(), {sentence(kGgaBody)}));
+        QVERIFY(streamFrames(pipeline_, gga_.get(), {nmeaSentence(kGgaBody)}));
         std::unique_ptr<WidgetNmea0183Base> gga = makeWindow(kGga);
         QVERIFY(gga);
         auto* grid = qobject_cast<QGridLayout*>(gga->layout());
@@ -229,32 +218,32 @@ private slots:
         QVERIFY(decoder(0)->takeAllDatas().isEmpty());
 
         // a shorter sentence fills the first labels only
-        QVERIFY(streamFrames(pipeline_, gga_.get(), {sentence("GPGGA,101010.000,,")}));
+        QVERIFY(streamFrames(pipeline_, gga_.get(), {nmeaSentence("GPGGA,101010.000,,")}));
         gga->updateData();
         QCOMPARE(gga->values().mid(0, 4), (QStringList{"GPGGA", "101010.000", "", ""}));
         QCOMPARE(gga->values().mid(4, 2), (QStringList{"00630.3372", "W"}));
 
         // two GPRMC between refreshes: the second is shown; a sentence with
         // more parts than names fills the labels there are
-        QVERIFY(streamFrames(pipeline_, rmc_.get(), {sentence("GPRMC,1,A,2,N,3,E,4,5,6,7,8,A")}));
+        QVERIFY(streamFrames(pipeline_, rmc_.get(), {nmeaSentence("GPRMC,1,A,2,N,3,E,4,5,6,7,8,A")}));
         std::unique_ptr<WidgetNmea0183Base> rmc = makeWindow(kRmc);
         QVERIFY(rmc);
         QVERIFY(streamFrames(pipeline_, rmc_.get(),
-                             {sentence("GPRMC,11,V,12,S,13,W,14,15,16,17,18,N,EXTRA,MORE")}));
+                             {nmeaSentence("GPRMC,11,V,12,S,13,W,14,15,16,17,18,N,EXTRA,MORE")}));
         rmc->updateData();
         QCOMPARE(rmc->values(), (QStringList{"GPRMC", "11", "V", "12", "S", "13", "W", "14", "15", "16", "17", "18",
                                              "N"}));
 
         // cleared: every value goes and the sentences taken with it are not
         // shown; the next one is
-        QVERIFY(streamFrames(pipeline_, gga_.get(), {sentence(kGgaBody)}));
+        QVERIFY(streamFrames(pipeline_, gga_.get(), {nmeaSentence(kGgaBody)}));
         DataResourceItem* item = dataItem(model(), kGga);
         item->handleDataCleared();
         gga->updateData();
         QVERIFY(!item->isDataCleared());
         QCOMPARE(gga->values(), emptyValues(15));
         QVERIFY(decoder(0)->takeAllDatas().isEmpty());
-        QVERIFY(streamFrames(pipeline_, gga_.get(), {sentence("GPGGA,7")}));
+        QVERIFY(streamFrames(pipeline_, gga_.get(), {nmeaSentence("GPGGA,7")}));
         gga->updateData();
         QCOMPARE(gga->values().mid(0, 3), (QStringList{"GPGGA", "7", ""}));
 

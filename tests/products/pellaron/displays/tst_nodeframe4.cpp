@@ -23,36 +23,6 @@ namespace {
 
 const QString kFrame4 = QStringLiteral("Zolta_Pellaron_Node_Frame4");
 
-struct Anchor
-{
-    int id;
-    quint32 mm; // 24 bits
-};
-
-struct Tag
-{
-    int id;
-    int voltage; // 1/20 V
-    QList<Anchor> anchors;
-    int anchorCount = -1; // < 0: the real count
-};
-
-// Node frame 4: head of 21 bytes, tag blocks of 5 + 4 x M bytes, the 8-bit
-// sum. count < 0: the real tag count.
-QByteArray nodeFrame4(int role, int id, quint32 localTime, quint32 systemTime, int millivolts,
-                      const QList<Tag>& tags, int count = -1)
-{
-    WireBytes w;
-    w.u8(0x55).u8(0x06).u16(0).u8(role).u8(id).u32(localTime).u32(systemTime).u32(0xA5A5A5A5).u16(millivolts);
-    w.u8(count >= 0 ? count : tags.size());
-    for (const Tag& t : tags) {
-        w.u8(t.id).u8(0xAA).u8(0xBB).u8(t.voltage).u8(t.anchorCount >= 0 ? t.anchorCount : t.anchors.size());
-        for (const Anchor& a : t.anchors)
-            w.u8(a.id).u8(int(a.mm)).u8(int(a.mm >> 8)).u8(int(a.mm >> 16));
-    }
-    return sealed(w.bytes());
-}
-
 // The sender A5 reports tag 5 with anchors 3 (0xFFFFFF mm) and 1 (1 m):
 // 35 bytes.
 QByteArray sampleFrame()
@@ -260,7 +230,7 @@ private slots:
         QTest::newRow("tag count one too high")
             << nodeFrame4(kRoleAnchor, 1, 1, 2, 3000, {{101, 20, {{1, 10}}}}, 2) << "voltage[T101](V)";
         QTest::newRow("head only, tag count 255") << nodeFrame4(kRoleAnchor, 1, 1, 2, 3000, {}, 255) << "";
-        Tag longer{102, 20, {{1, 10}, {2, 20}}, 3};
+        TagBlock longer{102, 20, {{1, 10}, {2, 20}}, 3};
         QTest::newRow("anchor count one too high")
             << nodeFrame4(kRoleAnchor, 1, 1, 2, 3000, {longer}) << "voltage[T102](V)";
         const QByteArray full = nodeFrame4(kRoleAnchor, 1, 1, 2, 3000, {{103, 20, {{1, 10}}}, {104, 20, {{1, 10}}}});
@@ -268,7 +238,7 @@ private slots:
             << sealed(full.left(full.size() - 3)) << "voltage[T103](V)";
         QTest::newRow("tag block head cut short")
             << sealed(full.left(full.size() - 1 - 6)) << "voltage[T103](V)";
-        Tag all{105, 20, {}, 255};
+        TagBlock all{105, 20, {}, 255};
         QTest::newRow("anchor count 255, no entries") << nodeFrame4(kRoleAnchor, 1, 1, 2, 3000, {all}) << "voltage[T105](V)";
     }
     void overrunningFramesAreDropped()

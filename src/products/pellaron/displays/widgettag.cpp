@@ -31,11 +31,14 @@ WidgetTag::WidgetTag(QWidget* parent)
     boxLayout->setContentsMargins(0, 0, 0, 0);
     auto* scrollArea = new QScrollArea(box);
     scrollArea->setWidgetResizable(true);
+    scrollArea->setObjectName(QStringLiteral("QAbstractScrollArea_WithoutBorder")); // the box has the frame
     anchorArea_ = new QWidget(scrollArea);
     anchorLayout_ = new ZFlowLayout(anchorArea_);
     scrollArea->setWidget(anchorArea_);
     boxLayout->addWidget(scrollArea);
     contentLayout_->addWidget(box, 1);
+    // the box stays inside the tile's frame
+    contentLayout_->setContentsMargins(2, 0, 2, 3);
 }
 
 void WidgetTag::handleFlush(const QList<Data>& records)

@@ -52,11 +52,7 @@ private:
 
     std::unique_ptr<WidgetNmea0183Base> makeWindow(const QString& protocol)
     {
-        DataResourceItem* item = dataItem(model(), protocol);
-        if (!item || !item->widgetFactory())
-            return nullptr;
-        return std::unique_ptr<WidgetNmea0183Base>(
-            qobject_cast<WidgetNmea0183Base*>(item->widgetFactory()->createWidget(item, nullptr)));
+        return std::unique_ptr<WidgetNmea0183Base>(makeFrameWindow<WidgetNmea0183Base>(model(), protocol));
     }
 
     void drain()

@@ -69,13 +69,7 @@ private:
 
     std::unique_ptr<WidgetNodeFrame4> makeWindow()
     {
-        DataResourceItem* item = dataItem(model(), kFrame4);
-        if (!item || !item->widgetFactory())
-            return nullptr;
-        DataWidgetBase* widget = item->widgetFactory()->createWidget(item, nullptr);
-        if (widget && widget->isVisible())
-            return nullptr;
-        return std::unique_ptr<WidgetNodeFrame4>(qobject_cast<WidgetNodeFrame4*>(widget));
+        return std::unique_ptr<WidgetNodeFrame4>(makeFrameWindow<WidgetNodeFrame4>(model(), kFrame4));
     }
 
 private slots:

@@ -326,6 +326,52 @@ private slots:
         QCOMPARE(window->tileCount(), 0);
         QCOMPARE(valueOf(window->headLabels().voltageLabel_), QString());
     }
+
+    // Frames of noise that pass the checksum could name up to 65536
+    // tag-anchor pairs: at most 4096 get a distance line (warned once), the
+    // pairs that have one keep being written, and every frame is still
+    // queued whole.
+    void madeUpPairsGetNoLinesBeyondTheBound()
+    {
+        // a new decoder: none of its pairs has a line yet (its lines are in
+        // the model below from here on; this is the last test)
+        counter_.reset();
+        delete ProtocolNodeFrame4::me;
+        ProtocolNodeFrame4* decoder = ProtocolNodeFrame4::createInstance(nullptr);
+        ModelManager own(TestEnvironment::instance()->tempDir() + "/noise4.ini", {ResourceType::Data, ResourceType::Line});
+        own.load();
+        UwbPipeline::setModel(&own);
+        LogCapture log;
+        // 17 tags of 255 anchors: 4335 pairs
+        QList<TagBlock> tags;
+        for (int t = 0; t < 17; ++t) {
+            TagBlock tag{t, 40, {}};
+            for (int a = 0; a < 255; ++a)
+                tag.anchors.append({a, quint32(1000 + a)});
+            tags.append(tag);
+        }
+        decoder->updateData(nodeFrame4(kRoleAnchor, 1, 1, 2, 3000, tags));
+        decoder->updateData(nodeFrame4(kRoleAnchor, 1, 1, 3, 3000, {{0, 40, {{7, 4242}}}, {16, 41, {{254, 5}}}}));
+        UwbPipeline::setModel(model());
+
+        const QString warning = kFrame4 + ": 4096 tag-anchor pairs have resources already, further new pairs get none";
+        QCOMPARE(log.lines(QtWarningMsg, warning).size(), 1);
+        const QStringList names = resourceNames(&own, ResourceType::Line, kFrame4);
+        QCOMPARE(names.filter("dis[").size(), 4096);
+        QCOMPARE(names.filter("voltage[").size(), 17);
+        auto lineOf = [&](const QString& name) {
+            return static_cast<LineResourceItem*>(findResource(&own, ResourceType::Line, kFrame4, name));
+        };
+        QVERIFY(lineOf("dis[T16-A15](m)")); // the 4096th pair
+        QVERIFY(!lineOf("dis[T16-A16](m)"));
+        QCOMPARE(lineOf("dis[T0-A7](m)")->values(), (QList<double>{f(1.007), f(4.242)}));
+        QVERIFY(lineOf("voltage[T16](V)")->value() == f(2.05));
+
+        const auto records = decoder->takeAllDatas();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.first()->nodes.size(), 17);
+        QCOMPARE(records.first()->nodes.last().anchors.size(), 255);
+    }
 };
 
 ZTEST_MAIN(TestNodeFrame4)

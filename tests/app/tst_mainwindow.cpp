@@ -563,13 +563,17 @@ private slots:
         names->setCurrentIndex(names->findText(device.portPath()));
         QVERIFY(ZUiSerialPortAssistant::me->changeStatus(true));
 
-        std::unique_ptr<Pellaron::ProtocolParameter> parameter(Pellaron::ProtocolParameter::createInstance(nullptr));
+        // The program's own instance, kept to the end like every protocol:
+        // the frame-processing thread may still be inside its reply when the
+        // switch shows.
+        Pellaron::ProtocolParameter* parameter = Pellaron::ProtocolParameter::createInstance(nullptr);
         parameter->setIsUsingForRead(true);
         parameter->nodeConnectedDirectly_ = true;
         QVERIFY(parameter->sendData(parameter->updateReadCommand()));
         QTRY_COMPARE_WITH_TIMEOUT(ModelViewManagers::me->currentName(), QString("NMEA0183"), 5000);
         QCOMPARE(QSettings().value("RecognizedBaudrate").toInt(), 460800);
         parameter->nodeConnectedDirectly_ = false;
+        parameter->setIsUsingForRead(false);
     }
 
     // The port box of the tool bar shows a port path whole, and a very long

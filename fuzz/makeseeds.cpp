@@ -127,6 +127,26 @@ void decoderSeeds()
     put("uwb_decoders", "aoa0_empty", char(7) + ScriptableDevice::aoaNodeFrame(kRoleTag, 2, 0, 0, 0, {}).mid(2));
     put("uwb_decoders", "aoa0_count_too_big",
         char(7 | 0x80) + ScriptableDevice::aoaNodeFrame(kRoleTag, 2, 0, 0, 0, {{kRoleAnchor, 1, 5, 5, 5, 5}}, 9).mid(2));
+
+    const QByteArray node4 = nodeFrame4(kRoleAnchor, 5, 123456, 987654, 3300,
+                                        {{5, 66, {{3, 0xFFFFFF}, {1, 1000}}}, {9, 70, {}}, {2, 60, {{7, 12}}}});
+    put("uwb_decoders", "node4", char(8) + node4.mid(2));
+    put("uwb_decoders", "node4_length_kept", char(8 | 0x80) + node4.mid(2));
+    put("uwb_decoders", "node4_empty", char(8) + nodeFrame4(kRoleAnchor, 5, 1, 2, 3300, {}).mid(2));
+    put("uwb_decoders", "node4_anchor_count_too_big",
+        char(8) + nodeFrame4(kRoleAnchor, 5, 1, 2, 3300, {{5, 66, {{3, 10}}, 200}}).mid(2));
+    // sentences: what follows "$<id>,"
+    const QList<QPair<QString, QByteArray>> sentences{
+        {"gpgga", "GPGGA,092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,"},
+        {"gpgsa", "GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1"},
+        {"gprmc", "GPRMC,092750.000,A,5321.6802,N,00630.3372,W,0.02,31.66,280511,,,A,EXTRA"}};
+    for (int i = 0; i < sentences.size(); ++i) {
+        const QByteArray sentence = nmeaSentence(sentences.at(i).second);
+        put("uwb_decoders", sentences.at(i).first, char(9 + i) + sentence.mid(7));
+        put("uwb_decoders", sentences.at(i).first + "_lower_case", char((9 + i) | 0x40) + sentence.mid(7));
+    }
+    put("uwb_decoders", "gpgga_no_tail", char(9) + QByteArray("1,2,3*00"));
+    put("uwb_decoders", "gpgga_short", char(9) + QByteArray("\r\n"));
 }
 
 void layoutSeeds()

@@ -75,10 +75,11 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
-    // A close deferred behind a wait is finished here at the latest, before
-    // anything that lives on or talks to a worker goes away.
-    if (closeDeferred_)
-        stopWorkers();
+    // The workers stop here at the latest (a close deferred behind a wait,
+    // or a window deleted without a close), before anything that lives on
+    // or talks to a worker goes away: thread 3 may still hold frames of the
+    // decoders deleted below.
+    stopWorkers();
     deleteSerialLink();
     delete ZHidedFeaturesManager::me;
     setProtocolSwitcher(nullptr);

@@ -6,6 +6,8 @@
 #include "common/zthreadmanager.h"
 #include "device_link/protocol/protocolbase.h"
 #include "products/aoa/protocolaoanodeframe0.h"
+#include "products/pellaron/displays/protocolnmea0183manager.h"
+#include "products/pellaron/displays/protocolnodeframe4.h"
 #include "products/pellaron/protocols/framedecoders.h"
 #include "products/pellaron/protocols/pellaron.h"
 #include "products/quenvira/protocolframe0.h"
@@ -53,10 +55,17 @@ const QList<QPair<Pellaron::ProtocolType, QList<ResourceType>>>& uwbFurtherTypes
 // and the error frame.
 QList<ProtocolBase*> furtherUwbDecoders(Pellaron::ProtocolType type, QObject* parent)
 {
-    QList<ProtocolBase*> decoders;
-    if (type == Pellaron::kProtocolAoaNodeFrame0)
-        decoders << Pellaron::ProtocolAoaNodeFrame0::createInstance(parent);
-    return decoders;
+    switch (type) {
+    case Pellaron::kProtocolNodeFrame4:
+        return {Pellaron::ProtocolNodeFrame4::createInstance(parent)};
+    case Pellaron::kProtocolNmea0183:
+        return Pellaron::ProtocolNmea0183Manager::createInstance(parent);
+    case Pellaron::kProtocolAoaNodeFrame0:
+        return {Pellaron::ProtocolAoaNodeFrame0::createInstance(parent)};
+    default:
+        break;
+    }
+    return {};
 }
 
 // The time-of-flight sensor's output decoder.

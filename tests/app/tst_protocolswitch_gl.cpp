@@ -16,6 +16,11 @@
 #include "device_link/protocol/protocolbase.h"
 #include "device_link/system/protocolsystem.h"
 #include "device_link/system/pellaronrole.h"
+#include "ModelView/Model/Resource/dataresourceitem.h"
+#include "ModelView/View/Resource/dataresource.h"
+#include "common/widgets/zlabel.h"
+#include "products/pellaron/displays/widgetnmea0183base.h"
+#include "products/pellaron/displays/widgetnodeframe4.h"
 #include "products/pellaron/protocols/protocolnodeframe2.h"
 
 #include <QStackedWidget>
@@ -93,6 +98,13 @@ private slots:
         QTest::newRow("angle-of-arrival node frame")
             << "Zolta_Pellaron_AOA_Node_Frame0"
             << QStringList{"Zolta_Pellaron_AOA_Node_Frame0", kNodeFrame0, kErrorFrame0} << QList<R>{R::Data, R::Line};
+        QTest::newRow("node frame 4") << "Zolta_Pellaron_Node_Frame4"
+                                      << QStringList{"Zolta_Pellaron_Node_Frame4", kNodeFrame0, kErrorFrame0}
+                                      << QList<R>{R::Data, R::Line};
+        QTest::newRow("NMEA-0183") << "NMEA0183"
+                                   << QStringList{"Pellaron_NMEA0183_GPGGA", "Pellaron_NMEA0183_GPGSA",
+                                                  "Pellaron_NMEA0183_GPRMC", kNodeFrame0, kErrorFrame0}
+                                   << QList<R>{R::Data};
         QTest::newRow("node frame 0") << kNodeFrame0 << QStringList{kNodeFrame0, kErrorFrame0} << QList<R>{R::Data};
         QTest::newRow("UBX") << "UBX" << QStringList{kNodeFrame0, kErrorFrame0} << QList<R>{R::Data};
     }
@@ -110,8 +122,10 @@ private slots:
         QCOMPARE(pair->fileName(), ZPathLocal::kModels + "/" + name + ".ini");
         QCOMPARE(ModelViewManagers::me->stackedWidget()->currentWidget(),
                  static_cast<QWidget*>(pair->viewManager()->windowView()));
-        for (ProtocolBase* protocol : ProtocolBase::allUsedProtocols())
-            QCOMPARE(protocol->parent(), static_cast<QObject*>(this));
+        for (ProtocolBase* protocol : ProtocolBase::allUsedProtocols()) {
+            if (!protocol->name().startsWith("Pellaron_NMEA0183_")) // children of their manager
+                QCOMPARE(protocol->parent(), static_cast<QObject*>(this));
+        }
     }
 
     void unknownNameChangesNothing()
@@ -165,6 +179,39 @@ private slots:
         // nothing of it in the pair of node frame 1
         ModelManager* frame1 = ModelViewManagers::me->manager("Zolta_Pellaron_Node_Frame1")->modelManager();
         QVERIFY(!findResource(frame1, ResourceType::Line, "Zolta_Pellaron_Node_Frame2", "pos_x(m)"));
+    }
+
+    // After a switch to node frame 4 or NMEA-0183 the device's frames fill
+    // the windows of that protocol's model/view pair.
+    void nodeFrame4AndNmeaReachTheirWindows()
+    {
+        if (!rig_->port()->isOpen())
+            QVERIFY(rig_->open());
+        setCurrentProtocol("Zolta_Pellaron_Node_Frame4", this);
+        QVERIFY(rig_->send(nodeFrame4(Pellaron::kRoleAnchor, 5, 1, 2, 3300, {{5, 66, {{3, 2500}, {1, 1000}}}})));
+        ModelManager* model = ModelViewManagers::me->currentManager()->modelManager();
+        QTRY_VERIFY(findResource(model, ResourceType::Line, "Zolta_Pellaron_Node_Frame4", "dis[T5-A3](m)"));
+        auto* item = qobject_cast<DataResourceItem*>(
+            findResource(model, ResourceType::Data, "Zolta_Pellaron_Node_Frame4", "data"));
+        QVERIFY(item);
+        {
+            DataResource resource(item, nullptr);
+            auto* window = qobject_cast<Pellaron::WidgetNodeFrame4*>(resource.dataWidget());
+            QVERIFY(window);
+            QTRY_VERIFY((window->updateData(), window->tile(Pellaron::kRoleTag, 5)));
+            QCOMPARE(window->tile(Pellaron::kRoleTag, 5)->countLabel()->valueLabel()->text(), QString("2"));
+        }
+
+        setCurrentProtocol("NMEA0183", this);
+        QVERIFY(rig_->send(nmeaSentence("GPGGA,1,2,3")));
+        model = ModelViewManagers::me->currentManager()->modelManager();
+        QTRY_VERIFY(findResource(model, ResourceType::Data, "Pellaron_NMEA0183_GPGGA", "data"));
+        DataResource resource(
+            qobject_cast<DataResourceItem*>(findResource(model, ResourceType::Data, "Pellaron_NMEA0183_GPGGA", "data")),
+            nullptr);
+        auto* window = qobject_cast<Pellaron::WidgetNmea0183Base*>(resource.dataWidget());
+        QVERIFY(window);
+        QTRY_COMPARE((window->updateData(), window->values().mid(0, 5)), (QStringList{"GPGGA", "1", "2", "3", ""}));
     }
 };
 

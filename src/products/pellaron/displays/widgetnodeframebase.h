@@ -6,6 +6,7 @@
 #include "products/pellaron/displays/framelabels.h"
 #include "products/pellaron/displays/takerecords.h"
 #include "products/pellaron/displays/widgetnodeframecommon.h"
+#include "products/pellaron/displays/widgetnodetile.h"
 
 #include <QLabel>
 #include <QList>

@@ -114,7 +114,7 @@ protected:
     // new node once kMaxNodeKeys nodes have them (warned once). Nodes with
     // resources keep them.
     template <typename Items, typename Make>
-    const Items* itemsOf(QMap<qint8, QMap<quint8, Items>>& byRole, qint8 role, quint8 id, Make make)
+    Items* itemsOf(QMap<qint8, QMap<quint8, Items>>& byRole, qint8 role, quint8 id, Make make)
     {
         const auto ofRole = byRole.find(role);
         if (ofRole != byRole.end()) {

@@ -3,6 +3,8 @@
 #include "../protocols/uwbtestsupport.h"
 
 #include "ModelView/Model/Resource/dataresourceitem.h"
+#include "ModelView/Model/Resource/datawidgetbasefactory.h"
+#include "ModelView/View/Resource/datawidgetbase.h"
 #include "common/widgets/plaintexteditwithfile.h"
 #include "common/widgets/zlabel.h"
 #include "device_link/protocol/protocolbase.h"
@@ -85,6 +87,26 @@ inline QStringList valuesOf(const Pellaron::WidgetArray* array)
 inline DataResourceItem* dataItem(ModelManager* model, const QString& protocolName)
 {
     return qobject_cast<DataResourceItem*>(findResource(model, ResourceType::Data, protocolName, "data"));
+}
+
+// The window the factory of the protocol's Data resource "data" makes
+// (owned by the caller); null when there is none, it is not a Window or it
+// was not made hidden.
+template <typename Window>
+Window* makeFrameWindow(ModelManager* model, const QString& protocolName)
+{
+    DataResourceItem* item = dataItem(model, protocolName);
+    if (!item || !item->widgetFactory())
+        return nullptr;
+    DataWidgetBase* widget = item->widgetFactory()->createWidget(item, nullptr);
+    if (widget && widget->isVisible()) {
+        delete widget;
+        return nullptr;
+    }
+    auto* window = qobject_cast<Window*>(widget);
+    if (!window)
+        delete widget;
+    return window;
 }
 
 // What a raw pane shows of one frame: "[<line>]", the frame in hex.

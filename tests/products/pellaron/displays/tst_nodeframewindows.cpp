@@ -81,13 +81,7 @@ private:
     template <typename Window>
     Window* makeWindow(const QString& protocol)
     {
-        DataResourceItem* item = dataItem(model(), protocol);
-        if (!item || !item->widgetFactory())
-            return nullptr;
-        DataWidgetBase* widget = item->widgetFactory()->createWidget(item, nullptr);
-        if (widget && widget->isVisible())
-            return nullptr;
-        return qobject_cast<Window*>(widget);
+        return makeFrameWindow<Window>(model(), protocol);
     }
 
 private slots:

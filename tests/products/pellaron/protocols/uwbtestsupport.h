@@ -269,6 +269,48 @@ inline QByteArray errorFrame0(int role, int id, quint32 systemTime, int bits, in
     return withSum(w.bytes());
 }
 
+struct AnchorEntry
+{
+    int id;
+    quint32 mm; // 24 bits
+};
+
+struct TagBlock
+{
+    int id;
+    int voltage; // 1/20 V
+    QList<AnchorEntry> anchors;
+    int anchorCount = -1; // < 0: the real count
+};
+
+// Node frame 4: head of 21 bytes, tag blocks of 5 + 4 x M bytes, the 8-bit
+// sum. count < 0: the real tag count.
+inline QByteArray nodeFrame4(int role, int id, quint32 localTime, quint32 systemTime, int millivolts,
+                             const QList<TagBlock>& tags, int count = -1)
+{
+    WireBytes w;
+    w.u8(0x55).u8(0x06).u16(0).u8(role).u8(id).u32(localTime).u32(systemTime).u32(0xA5A5A5A5).u16(millivolts);
+    w.u8(count >= 0 ? count : tags.size());
+    for (const TagBlock& t : tags) {
+        w.u8(t.id).u8(0xAA).u8(0xBB).u8(t.voltage).u8(t.anchorCount >= 0 ? t.anchorCount : t.anchors.size());
+        for (const AnchorEntry& a : t.anchors)
+            w.u8(a.id).u8(int(a.mm)).u8(int(a.mm >> 8)).u8(int(a.mm >> 16));
+    }
+    return sealed(w.bytes());
+}
+
+// An NMEA-0183 sentence: "$", the body, "*", the XOR of the body in two
+// hexadecimal digits, "\r\n".
+inline QByteArray nmeaSentence(const QByteArray& body, bool lowerCase = false)
+{
+    quint8 x = 0;
+    for (const char c : body)
+        x ^= quint8(c);
+    QByteArray digits = QByteArray::number(x, 16).rightJustified(2, '0');
+    digits = lowerCase ? digits.toLower() : digits.toUpper();
+    return "$" + body + "*" + digits + "\r\n";
+}
+
 // Every message of every thread while it lives, handed on to the handler
 // before it.
 class LogCapture

@@ -42,7 +42,8 @@ public:
             return WidgetSetting::me->waitFailed(ms, sender, signal);
         return ZTimerManager::waitForSignal(ms, sender, signal);
     }
-    // Waits ms; false when the operation is (or becomes) cancelled.
+    // Waits ms (not at all for 0 or less); false when the operation is (or
+    // becomes) cancelled.
     static bool pause(int ms);
 
 private:

@@ -136,6 +136,9 @@ WidgetSetting::WidgetSetting(QWidget* parent)
 
 WidgetSetting::~WidgetSetting()
 {
+    // The view hides as the page goes: the page no longer rearranges.
+    if (wirelessView_)
+        disconnect(wirelessView_, nullptr, this, nullptr);
     // The items go with the page; the protocol must not reach them
     // meanwhile.
     if (ProtocolParameter* protocol = ProtocolParameter::me) {
@@ -379,6 +382,8 @@ void WidgetSetting::hideEvent(QHideEvent* event)
 
 bool WidgetSetting::pause(int ms)
 {
+    if (ms <= 0)
+        return true;
     bool aborted = false;
     ZTimerManager::waitFor(ms, [this, &aborted](const std::function<void()>& wake) {
         ZTimerManager::WaitConnection result;

@@ -131,7 +131,8 @@ public:
     // out, or the wait was ended by waitsAborted()).
     template <typename Sender, typename Signal>
     bool waitFailed(int ms, const Sender* sender, Signal signal);
-    // Waits ms; false when waitsAborted() ended the wait early.
+    // Waits ms (not at all for 0 or less); false when waitsAborted() ended
+    // the wait early.
     bool pause(int ms);
 
     QToolButton* readButton() const { return readButton_; }

@@ -244,8 +244,13 @@ void OperateMenu::moveNode(WidgetNode* from, WidgetNode* to)
 {
     const ProtocolParameter::Frame_t answer = ProtocolParameter::me->receivedFrame();
     ProtocolSystem::Frame_t frame = from->systemFrame();
-    if (frame.toByteArray() == ProtocolSystem::Frame_t().toByteArray() && ProtocolSystem::me) {
-        // The old tile never showed the node's system data: ask the node.
+    // A tile shows the system frame its node answered, which names the
+    // node; a tile that never showed one holds the blank frame, or the
+    // frame of the node it showed before it was taken back.
+    const bool own = frame.role == quint8(from->role()) && frame.id == quint8(from->id())
+        && frame.toByteArray() != ProtocolSystem::Frame_t().toByteArray();
+    if (!own && ProtocolSystem::me) {
+        // The old tile never showed this node's system data: ask the node.
         ReadRegistration reading(ProtocolSystem::me);
         ProtocolSystem::Frame_t asked;
         if (WirelessSetting::probe(this, to->role(), to->id(), &asked) == WirelessSetting::Probe::kAnswered)

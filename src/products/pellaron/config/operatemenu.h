@@ -78,9 +78,10 @@ private:
     // Whether the last answer came from (role, id); logs "when <what> ..."
     // when it did not.
     static bool answerIsFrom(Role role, int id, const char* what);
-    // The moved node's new tile: the old tile's system data under the new
-    // role and id, with the baud rate and clock of the answer (asked for
-    // when the old tile never showed any), and its "Local" mark.
+    // The moved node's new tile: the node's system data from its old tile
+    // (asked for when that tile never showed this node's) under the new
+    // role and id, with the baud rate and clock of the answer, and the old
+    // tile's "Local" mark.
     void moveNode(WidgetNode* from, WidgetNode* to);
     static void showFailure(const QString& text);
 

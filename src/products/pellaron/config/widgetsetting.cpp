@@ -558,6 +558,7 @@ void WidgetSetting::makeOperationBar()
     operationProgress_->setFixedWidth(160);
     operationProgress_->setFormat(QStringLiteral("%v/%m"));
     cancelButton_ = new QPushButton(tr("Cancel"), operationBar_);
+    cancelButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(operationText_);
     row->addWidget(operationProgress_);
     row->addWidget(cancelButton_);

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -407,6 +408,40 @@ private slots:
         QVERIFY(!view()->firmwareAction()->isChecked());
         QCOMPARE(window.calls, (QList<bool>{true, false}));
         view()->show();
+    }
+
+    // With ZARVOLIN_ITEM_PICTURES set: the page after a search of a small
+    // network, and the menu of a tile.
+    void picture()
+    {
+        const QString folder = qEnvironmentVariable("ZARVOLIN_ITEM_PICTURES");
+        if (folder.isEmpty())
+            QSKIP("ZARVOLIN_ITEM_PICTURES not set");
+        rig_->reset(kLPMode0);
+        QVERIFY(rig_->enterWireless());
+        rig_->page()->resize(1500, 800);
+        device().addNetwork(kRoleAnchor, {1, 2, 3, 5});
+        ScriptableDevice::setFirmware(*device().remote(kRoleAnchor, 5), 1, 3, 0);
+        device().addNetwork(kRoleTag, {0, 1, 2, 4, 7, 12});
+        device().remote(kRoleTag, 7)->setField("baudRate", 460800);
+        device().addRemote(kRoleConsole, 0);
+        // with the page's pause, as the user sees it; halfway with its progress
+        QTimer::singleShot(2600, this, [&] {
+            QVERIFY(rig_->page()->grab().save(folder + "/wireless_finding.png"));
+        });
+        view()->findAction()->trigger();
+        QTest::qWait(300);
+        QVERIFY(rig_->page()->grab().save(folder + "/wireless_after_find.png"));
+
+        WidgetNode* tile = rig_->tile(kRoleTag, 4);
+        OperateMenu::me->setCurrentNodeRole(kRoleTag);
+        OperateMenu::me->setCurrentNodeId(4);
+        OperateMenu::me->popup(tile->button()->mapToGlobal(tile->button()->rect().bottomLeft()));
+        QTest::qWait(300);
+        QVERIFY(OperateMenu::me->grab().save(folder + "/node_menu.png"));
+        if (QGuiApplication::platformName() == "xcb")
+            QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/node_menu_screen.png"));
+        OperateMenu::me->hide();
     }
 };
 

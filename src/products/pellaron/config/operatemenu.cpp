@@ -96,71 +96,50 @@ bool OperateMenu::answerIsFrom(Role role, int id, const char* what)
 
 // ------------------------------------------------------------------ entries
 
-void OperateMenu::handleRead()
+void OperateMenu::runEntry(const QAction* entry, const std::function<bool(Role, int)>& operation,
+                           const QString& failure, const std::function<bool(Role, int)>& before)
 {
     const Role role = currentRole_;
     const int id = currentId_;
-    NetworkOperation operation(operationText(readAction_, role, id));
+    NetworkOperation running(operationText(entry, role, id));
     QPointer<WidgetNode> tile(currentTile());
-    if (!tile)
+    if (!tile || (before && (!before(role, id) || !tile)))
         return;
     tile->setStatusIcon(kNodeStatusBusy);
-    const bool read = readParameter(role, id);
+    const bool done = operation(role, id);
     if (!tile)
         return;
-    if (read) {
+    // On the tile the menu was opened on, also when a write moved the node.
+    if (done) {
         tile->setStatusIcon(kNodeStatusNormal);
     } else {
-        showFailure(tr("Read parameter failed"));
+        showFailure(failure);
         tile->setStatusIcon(kNodeStatusError);
     }
+}
+
+void OperateMenu::handleRead()
+{
+    runEntry(readAction_, [this](Role role, int id) { return readParameter(role, id); }, tr("Read parameter failed"));
 }
 
 void OperateMenu::handleWrite()
 {
-    const Role role = currentRole_;
-    const int id = currentId_;
-    NetworkOperation operation(operationText(writeAction_, role, id));
-    QPointer<WidgetNode> tile(currentTile());
-    if (!tile)
-        return;
-    tile->setStatusIcon(kNodeStatusBusy);
-    const bool written = writeParameter(role, id);
-    if (!tile)
-        return;
-    // On the tile the menu was opened on, also when the node moved on.
-    if (written) {
-        tile->setStatusIcon(kNodeStatusNormal);
-    } else {
-        showFailure(tr("Write parameter failed."));
-        tile->setStatusIcon(kNodeStatusError);
-    }
+    runEntry(writeAction_, [this](Role role, int id) { return writeParameter(role, id); },
+             tr("Write parameter failed."));
 }
 
 void OperateMenu::handleRestart()
 {
-    const Role role = currentRole_;
-    const int id = currentId_;
-    QPointer<WidgetNode> tile(currentTile());
+    WidgetNode* tile = currentTile();
     if (!tile)
         return;
     if (WidgetSetting::me && tile == WidgetSetting::me->nodeConnectedDirectly() && !WidgetSetting::me->confirmRestart())
         return;
-    NetworkOperation operation(operationText(restartAction_, role, id));
-    // Stores the node's clock in its tile; a failure leaves the icon as it
-    // was, with the reason on the status line.
-    if (!readParameter(role, id) || !tile)
-        return;
-    tile->setStatusIcon(kNodeStatusBusy);
-    const bool restarted = restart(role, id);
-    if (!tile)
-        return;
-    if (restarted) {
-        tile->setStatusIcon(kNodeStatusNormal);
-    } else {
-        showFailure(tr("Restart failed"));
-        tile->setStatusIcon(kNodeStatusError);
-    }
+    // The read first stores the node's clock in its tile; when it fails the
+    // icon stays as it was, with the reason on the status line.
+    runEntry(restartAction_, [this](Role role, int id) { return restart(role, id); }, tr("Restart failed"),
+             [this](Role role, int id) { return readParameter(role, id); });
 }
 
 // ------------------------------------------------------------------ operations

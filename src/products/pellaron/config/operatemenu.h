@@ -6,6 +6,8 @@
 
 #include <QMenu>
 
+#include <functional>
+
 class QAction;
 
 namespace Pellaron {
@@ -72,6 +74,11 @@ private:
     void handleRead();
     void handleWrite();
     void handleRestart();
+    // An entry on the menu's current node as an operation of the page: the
+    // node's tile busy during operation (after before, whose failure ends
+    // the entry), then normal, or failed with failure in the status bar.
+    void runEntry(const QAction* entry, const std::function<bool(Role, int)>& operation, const QString& failure,
+                  const std::function<bool(Role, int)>& before = {});
     // The tile of the menu's current node; null while it has none.
     WidgetNode* currentTile() const;
     bool sendRelay(const QByteArray& command, Role role, int id);

@@ -566,9 +566,14 @@ private slots:
         std::unique_ptr<Pellaron::ProtocolParameter> parameter(Pellaron::ProtocolParameter::createInstance(nullptr));
         parameter->setIsUsingForRead(true);
         parameter->nodeConnectedDirectly_ = true;
+        QSignalSpy decoded(parameter.get(), &ProtocolBase::dataParseFinished);
         QVERIFY(parameter->sendData(parameter->updateReadCommand()));
         QTRY_COMPARE_WITH_TIMEOUT(ModelViewManagers::me->currentName(), QString("NMEA0183"), 5000);
         QCOMPARE(QSettings().value("RecognizedBaudrate").toInt(), 460800);
+        // The switch happens inside the decoding, which goes on after it:
+        // the protocol goes only once the reply is decoded whole.
+        QTRY_VERIFY(!decoded.isEmpty());
+        parameter->setIsUsingForRead(false);
         parameter->nodeConnectedDirectly_ = false;
     }
 

@@ -137,7 +137,7 @@ private slots:
         anchor.setField("baudRate", 460800);
         ScriptableDevice::setFirmware(device().addRemote(kRoleAnchor, 5), 1, 3, 0);
         device().addNetwork(kRoleTag, {3, 7, 12, 39});
-        device().remote(kRoleTag, 7)->replyDelayMs = 45; // answers the first try during the second
+        device().remote(kRoleTag, 7)->replyDelayMs = 40; // answers the first try during the second
         device().remote(kRoleTag, 12)->silent = true;
         device().addRemote(kRoleConsole, 0);
         device().addRemote(kRoleMonitor, 1); // not probed in this mode

@@ -84,7 +84,8 @@
 //   id (a whole role is written with one frame), and misroute(role, id,
 //   byRole, byId) makes the node (byRole, byId) run the addressed requests
 //   meant for (role, id) and answer them as itself, so that its reply
-//   reaches the program for another node's request. setFirmware(node, ...)
+//   reaches the program for another node's request (clearMisroutes() ends
+//   them; removeRemotes() does not). setFirmware(node, ...)
 //   gives a node another firmware version; silent, replyDelayMs (slow) and
 //   answerOverrides are the node knobs above. relays() lists the relay
 //   frames received (type, role, id, payload).

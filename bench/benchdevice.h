@@ -33,6 +33,25 @@ using BenchStats::msSince;
 // The device: the master side of a pseudo-terminal, writing one frame every
 // period on absolute deadlines (none before start()), and reading (and dropping) what the program
 // sends it.
+// A raw pseudo-terminal for a device: the master side, non-blocking, is the
+// device's; the slave side is kept open so that the terminal does not hang
+// up between the program's opens; path is what the program opens.
+inline bool openTerminal(int* master, int* slave, QString* path)
+{
+    *master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0)
+        return false;
+    fcntl(*master, F_SETFL, fcntl(*master, F_GETFL) | O_NONBLOCK);
+    *path = QString::fromLocal8Bit(ptsname(*master));
+    *slave = ::open(ptsname(*master), O_RDWR | O_NOCTTY);
+    termios raw{};
+    if (*slave < 0 || tcgetattr(*slave, &raw) != 0)
+        return false;
+    cfmakeraw(&raw);
+    tcsetattr(*slave, TCSANOW, &raw);
+    return true;
+}
+
 class Device
 {
 public:
@@ -41,23 +60,7 @@ public:
         , nodes_(nodes)
     {
     }
-    bool open()
-    {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-            return false;
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-        path_ = QString::fromLocal8Bit(ptsname(master_));
-        // Kept open so the terminal does not hang up between the program's
-        // opens; raw, so bytes pass unchanged.
-        slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
-        termios raw{};
-        if (slave_ < 0 || tcgetattr(slave_, &raw) != 0)
-            return false;
-        cfmakeraw(&raw);
-        tcsetattr(slave_, TCSANOW, &raw);
-        return true;
-    }
+    bool open() { return openTerminal(&master_, &slave_, &path_); }
     ~Device()
     {
         stop();

@@ -740,3 +740,76 @@ QByteArray ScriptableDevice::aoaNodeFrame(quint8 role, quint8 id, quint32 localT
     writeSum(frame);
     return frame;
 }
+
+// ------------------------------------------------------------------ network
+
+QList<ScriptableDevice::Node*> ScriptableDevice::addNetwork(quint8 role, const QList<int>& ids)
+{
+    installNetworkRelay();
+    QList<Node*> nodes;
+    for (int id : ids)
+        nodes << &addRemote(role, quint8(id));
+    return nodes;
+}
+
+void ScriptableDevice::misroute(quint8 role, quint8 id, quint8 byRole, quint8 byId)
+{
+    installNetworkRelay();
+    misroutes_.insert((role << 8) | id, (byRole << 8) | byId);
+}
+
+void ScriptableDevice::setFirmware(Node& node, quint8 major, quint8 minor, quint8 patch, quint8 build)
+{
+    node.system[7] = char(build);
+    node.system[8] = char(patch);
+    node.system[9] = char(minor);
+    node.system[10] = char(major);
+}
+
+QList<ScriptableDevice::Relay> ScriptableDevice::relays() const
+{
+    QList<Relay> out;
+    for (const Frame& frame : frames_) {
+        Relay relay;
+        if (Relay::parse(frame.bytes, &relay))
+            out << relay;
+    }
+    return out;
+}
+
+void ScriptableDevice::installNetworkRelay()
+{
+    const QByteArray header = QByteArray::fromHex("54f1");
+    const Kind* relay = kindOf(header);
+    if (!relay)
+        return;
+    setFrameKind(header, relay->length, [this](Request& request) { return handleNetworkRelay(request); });
+}
+
+QByteArray ScriptableDevice::handleNetworkRelay(Request& request)
+{
+    Relay relay;
+    if (!Relay::parse(request.frame, &relay))
+        return QByteArray();
+    if (relay.type == 0xA1 && misroutes_.contains((relay.role << 8) | relay.id)) {
+        const int by = misroutes_.value((relay.role << 8) | relay.id);
+        Request redirected = request;
+        redirected.frame[6] = char(by >> 8);
+        redirected.frame[7] = char(by & 0xFF);
+        writeSum(redirected.frame);
+        return handleRelay(redirected);
+    }
+    const bool broadcastWrite = relay.type == 0xA0 && relay.payload.startsWith(QByteArray::fromHex("5400"))
+        && relay.payload.size() > 2 && quint8(relay.payload.at(2)) == 0x00;
+    if (!broadcastWrite)
+        return handleRelay(request);
+    QList<QPair<Node*, quint8>> ids;
+    for (const std::shared_ptr<Node>& node : qAsConst(remotes_)) {
+        if (node->role() == relay.role)
+            ids << qMakePair(node.get(), node->id());
+    }
+    const QByteArray answer = handleRelay(request);
+    for (const auto& kept : qAsConst(ids))
+        kept.first->setField(QStringLiteral("id"), kept.second);
+    return answer;
+}

@@ -78,6 +78,18 @@
 //   setStream(ms, next) sends next() unasked every ms milliseconds (output
 //   frames of a streaming device); stopStream() ends it.
 //
+// Network
+//   addNetwork(role, ids) adds remote nodes in bulk and installs the
+//   network's relay: a broadcast parameter write leaves every node its own
+//   id (a whole role is written with one frame), and misroute(role, id,
+//   byRole, byId) makes the node (byRole, byId) run the addressed requests
+//   meant for (role, id) and answer them as itself, so that its reply
+//   reaches the program for another node's request (clearMisroutes() ends
+//   them; removeRemotes() does not). setFirmware(node, ...)
+//   gives a node another firmware version; silent, replyDelayMs (slow) and
+//   answerOverrides are the node knobs above. relays() lists the relay
+//   frames received (type, role, id, payload).
+//
 // Time-of-flight sensor
 //   becomeTimeOfFlightSensor() turns the cable node into the distance
 //   sensor: system frame of product type 3 (series 0), and the 32-byte
@@ -219,6 +231,13 @@ public:
     // above).
     void becomeAngleOfArrivalNode(quint8 series);
 
+    // Network (see above).
+    QList<Node*> addNetwork(quint8 role, const QList<int>& ids);
+    void misroute(quint8 role, quint8 id, quint8 byRole, quint8 byId);
+    void clearMisroutes() { misroutes_.clear(); }
+    static void setFirmware(Node& node, quint8 major, quint8 minor, quint8 patch, quint8 build = 0);
+    QList<Relay> relays() const;
+
     QList<Frame> frames() const { return frames_; }
     QList<Frame> takeFrames();
     QList<QByteArray> framesWithHeader(const QByteArray& header) const;
@@ -310,6 +329,9 @@ private:
     QByteArray handleTimeOfFlight(Request& request);
     QByteArray handleImu(Request& request);
 
+    void installNetworkRelay();
+    QByteArray handleNetworkRelay(Request& request);
+
     QByteArray writeParameter(Request& request);
     QByteArray writeAngleOfArrivalParameter(Request& request);
     QByteArray switchMode(Request& request);
@@ -331,4 +353,7 @@ private:
     QTimer* stream_ = nullptr;
     std::function<QByteArray()> streamNext_;
     int streamedFrames_ = 0;
+
+    // Network: (role << 8 | id) of a request -> of the node that takes it.
+    QMap<int, int> misroutes_;
 };

@@ -161,6 +161,39 @@ private slots:
         QCOMPARE(int(parts.id), 5);
     }
 
+    // A network: a node that runs another node's requests and answers as
+    // itself, another firmware in the system answer, and a broadcast write
+    // that leaves every node its own id.
+    void networkOfRemoteNodes()
+    {
+        ScriptableDevice device(1, 0);
+        QList<ScriptableDevice::Node*> tags = device.addNetwork(2, {1, 2, 3});
+        QCOMPARE(tags.size(), 3);
+        ScriptableDevice::setFirmware(*tags.at(1), 1, 4, 2, 7);
+        device.misroute(2, 4, 2, 3);
+        QVERIFY(openOn(device));
+
+        QByteArray systemRead = QByteArray::fromHex("520001" "0000" "0000" "00000000" "ffffffffffffffff") + QByteArray(13, '\0');
+        ScriptableDevice::writeSum(systemRead);
+        QByteArray answer = ask(device, relay(0xA1, 2, 2, systemRead), 32);
+        QCOMPARE(answer.mid(7, 4), QByteArray::fromHex("07020401"));
+        answer = ask(device, relay(0xA1, 2, 4, systemRead), 32);
+        QCOMPARE(answer.size(), 32);
+        QCOMPARE(int(answer[22]), 2);
+        QCOMPARE(int(answer[23]), 3); // TAG 3 answers the request for TAG 4
+
+        QByteArray write = ScriptableDevice::makeNode(2, 9).parameter;
+        write[16] = char(55);
+        ScriptableDevice::writeSum(write);
+        QCOMPARE(ask(device, relay(0xA0, 2, 255, write), 128, 300), QByteArray());
+        for (int id : {1, 2, 3}) {
+            QVERIFY(device.remote(2, id));
+            QCOMPARE(device.remote(2, id)->field("filterFactor"), 55u);
+        }
+        QCOMPARE(device.relays().size(), 3);
+        QCOMPARE(int(device.relays().last().type), 0xA0);
+    }
+
     void calibrationEchoesWhatItTakes()
     {
         ScriptableDevice device;

@@ -29,6 +29,11 @@ ProtocolParameter::Frame_t receivedFrame()
     return parameters().receivedFrame();
 }
 
+ProtocolParameter::Frame_t cableFrame()
+{
+    return parameters().cableFrame();
+}
+
 void layOutCaptioned(QWidget* item, const QString& caption, QWidget* input)
 {
     auto* layout = new QHBoxLayout(item);

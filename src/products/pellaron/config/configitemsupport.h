@@ -15,6 +15,8 @@ ProtocolParameter::Frame_t& displayedFrame();
 ProtocolParameter::Frame_t& outgoingFrame();
 // The last reply, as a copy.
 ProtocolParameter::Frame_t receivedFrame();
+// The last reply of the node on the cable, as a copy.
+ProtocolParameter::Frame_t cableFrame();
 
 // Lays an item out as one row: its bold caption, then its input.
 void layOutCaptioned(QWidget* item, const QString& caption, QWidget* input);

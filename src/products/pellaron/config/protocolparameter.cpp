@@ -151,15 +151,20 @@ void ProtocolParameter::handleData(const QByteArray& frame)
     const bool valid = received.role < 7;
     if (!valid)
         zCritical() << "error role received:" << int(received.role);
+    const bool direct = nodeConnectedDirectly_;
     {
         QMutexLocker locker(&frameMutex_);
         receivedFrame_ = received;
+        if (direct || !cableKnown_ || (received.role == cableFrame_.role && received.id == cableFrame_.id)) {
+            cableFrame_ = received;
+            cableKnown_ = cableKnown_ || direct;
+        }
         receivedFrameValid_ = valid;
         if (!valid)
             invalidRole_ = received.role;
     }
 
-    if (nodeConnectedDirectly_) {
+    if (direct) {
         QSettings().setValue(WidgetSystemInfo::kRecognizedBaudrateKey, received.baudRate.value());
         emit dataFrameReceived();
 
@@ -225,7 +230,7 @@ QByteArray ProtocolParameter::commandRestart() const
 
 QByteArray ProtocolParameter::commandSwitchMode(quint8 requestedRunningMode) const
 {
-    const quint8 localMode = receivedFrame().localMode();
+    const quint8 localMode = cableFrame().localMode();
     const quint8 runningMode = requestedRunningMode & 0x0F;
     zInfo() << "parameter send:"
             << "localMode:" << int(localMode) << "  runningMode:" << int(runningMode);
@@ -278,6 +283,12 @@ ProtocolParameter::Frame_t ProtocolParameter::receivedFrame() const
 {
     QMutexLocker locker(&frameMutex_);
     return receivedFrame_;
+}
+
+ProtocolParameter::Frame_t ProtocolParameter::cableFrame() const
+{
+    QMutexLocker locker(&frameMutex_);
+    return cableFrame_;
 }
 
 bool ProtocolParameter::isReceivedFrameValid() const

@@ -166,6 +166,13 @@ public:
 
     // A copy of the last reply, taken under its lock.
     Frame_t receivedFrame() const;
+    // A copy of the last reply of the node on the cable: one that came
+    // while the directly-connected flag was set, or that carries the role
+    // and id of such a reply (its answers to mode switches). Replies of
+    // remote nodes, relayed through it, leave it alone; until the node on
+    // the cable answered with the flag set, every reply counts. The running
+    // mode and the stored local mode of the node on the cable come from here.
+    Frame_t cableFrame() const;
     // False while the last reply carried a role that is no role.
     bool isReceivedFrameValid() const;
     // Why writes are refused now, or an empty text when they are allowed.
@@ -209,6 +216,8 @@ private:
     QStringList keptValueNotes_; // GUI thread only
     mutable QMutex frameMutex_;
     Frame_t receivedFrame_;        // guarded by frameMutex_
+    Frame_t cableFrame_;           // guarded by frameMutex_
+    bool cableKnown_ = false;      // guarded by frameMutex_
     bool receivedFrameValid_ = true; // guarded by frameMutex_
     quint8 invalidRole_ = 0;       // guarded by frameMutex_
 };

@@ -171,6 +171,9 @@ void WidgetNode::restoreBeforeRecycled()
         ZINodeView::me->removeNode(this);
     hide();
     clear();
+    // Handed out again it may be another node's: "Local" is the search's
+    // to give.
+    localLabel_->hide();
 }
 
 void WidgetNode::mouseReleaseEvent(QMouseEvent* event)

@@ -56,7 +56,8 @@ public:
 
     // Unchecks the button, empties the status line, sets the time to 0.
     void clear();
-    // Leaves the view, hides, clears; status, role, id and versions stay.
+    // Leaves the view, hides, clears, drops the "Local" mark; status, role,
+    // id and versions stay.
     void restoreBeforeRecycled() override;
 
     QToolButton* button() const { return button_; }

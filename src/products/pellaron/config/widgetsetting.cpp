@@ -13,6 +13,7 @@
 #include "products/pellaron/config/nodewidgetcache.h"
 #include "products/pellaron/config/protocolparameter.h"
 #include "products/pellaron/config/widgetnode.h"
+#include "products/pellaron/config/widgetwirelesssetting.h"
 #include "products/pellaron/config/zappmodeitem.h"
 #include "products/pellaron/config/zbaudrateitem.h"
 #include "products/pellaron/config/zcoordinateitem.h"
@@ -33,8 +34,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStatusBar>
@@ -125,12 +129,16 @@ WidgetSetting::WidgetSetting(QWidget* parent)
             adjustSize();
     });
 
+    makeOperationBar();
     initUIResource();
     handleConnectionStatusChanged(isConnected());
 }
 
 WidgetSetting::~WidgetSetting()
 {
+    // The view hides as the page goes: the page no longer rearranges.
+    if (wirelessView_)
+        disconnect(wirelessView_, nullptr, this, nullptr);
     // The items go with the page; the protocol must not reach them
     // meanwhile.
     if (ProtocolParameter* protocol = ProtocolParameter::me) {
@@ -176,9 +184,7 @@ void WidgetSetting::initUIResource()
 
 ZIWirelessView* WidgetSetting::createWirelessView()
 {
-    // Pellaron::WidgetWirelessSetting::createInstance(this) takes this
-    // place once the wireless-setting view is part of the program.
-    return new ZIWirelessView(centralWidget());
+    return WidgetWirelessSetting::createInstance(centralWidget());
 }
 
 void WidgetSetting::makeItems()
@@ -346,7 +352,7 @@ void WidgetSetting::adjustSizeLater()
 
 void WidgetSetting::handleConnectionStatusChanged(bool connected)
 {
-    centralWidget()->setEnabled(connected);
+    centralWidget()->setEnabled(connected && operationDepth_ == 0);
     if (!connected)
         emit waitsAborted();
 }
@@ -374,26 +380,22 @@ void WidgetSetting::hideEvent(QHideEvent* event)
         emit waitsAborted();
 }
 
-template <typename Sender, typename Signal>
-bool WidgetSetting::waitFailed(int ms, const Sender* sender, Signal signal)
+bool WidgetSetting::pause(int ms)
 {
-    auto came = std::make_shared<std::atomic<bool>>(false);
-    const bool timedOut = ZTimerManager::waitFor(ms, [this, sender, signal, came](const std::function<void()>& wake) {
-        // Direct: the reply signals come from the frame-processing thread.
-        const QMetaObject::Connection reply = QObject::connect(sender, signal, [wake, came] {
-            *came = true;
+    if (ms <= 0)
+        return true;
+    bool aborted = false;
+    ZTimerManager::waitFor(ms, [this, &aborted](const std::function<void()>& wake) {
+        ZTimerManager::WaitConnection result;
+        result.connection = QObject::connect(this, &WidgetSetting::waitsAborted, [wake, &aborted] {
+            aborted = true;
             wake();
         });
-        const QMetaObject::Connection abort = QObject::connect(this, &WidgetSetting::waitsAborted, [wake] { wake(); });
-        ZTimerManager::WaitConnection result;
-        result.connection = reply;
-        result.release = [reply, abort] {
-            QObject::disconnect(reply);
-            QObject::disconnect(abort);
-        };
+        const QMetaObject::Connection connection = result.connection;
+        result.release = [connection] { QObject::disconnect(connection); };
         return result;
     });
-    return timedOut || !*came;
+    return !aborted;
 }
 
 void WidgetSetting::runUserAction(const std::function<QString()>& operation, const QString& failed,
@@ -540,8 +542,71 @@ bool WidgetSetting::switchApplication(LPSMode mode)
 void WidgetSetting::findNodes()
 {
     statusBar()->showMessage(tr("Finding nodes..."), kStatusMs);
-    DoThem guard([this] { setEnabled(false); }, [this] { setEnabled(true); });
+    // The view's find is an operation: the page waits, and "Cancel" in the
+    // status bar stays at hand.
+    DoThem guard([this] { beginOperation(tr("Finding nodes...")); }, [this] { endOperation(); });
     wirelessView_->findExistedNodes(kFindNodesMs);
+}
+
+void WidgetSetting::makeOperationBar()
+{
+    operationBar_ = new QWidget(statusBar());
+    auto* row = new QHBoxLayout(operationBar_);
+    row->setContentsMargins(0, 0, 0, 0);
+    operationText_ = new QLabel(operationBar_);
+    operationProgress_ = new QProgressBar(operationBar_);
+    operationProgress_->setFixedWidth(160);
+    operationProgress_->setFormat(QStringLiteral("%v/%m"));
+    cancelButton_ = new QPushButton(tr("Cancel"), operationBar_);
+    cancelButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(operationText_);
+    row->addWidget(operationProgress_);
+    row->addWidget(cancelButton_);
+    statusBar()->addPermanentWidget(operationBar_);
+    operationBar_->hide();
+    connect(cancelButton_, &QPushButton::clicked, this, &WidgetSetting::cancelOperation);
+    // Whatever ends the waits (Cancel, the port, the page) ends the
+    // operation: it stops at its next step.
+    connect(this, &WidgetSetting::waitsAborted, this, [this] {
+        if (operationDepth_ > 0)
+            operationCancelled_ = true;
+    }, Qt::DirectConnection);
+}
+
+void WidgetSetting::beginOperation(const QString& text)
+{
+    if (operationDepth_++ == 0) {
+        operationCancelled_ = false;
+        centralWidget()->setEnabled(false);
+        operationBar_->show();
+        cancelButton_->setEnabled(true);
+    }
+    setOperationProgress(0, 0, text);
+}
+
+void WidgetSetting::setOperationProgress(int done, int total, const QString& text)
+{
+    if (!text.isEmpty())
+        operationText_->setText(text);
+    operationProgress_->setRange(0, qMax(0, total));
+    operationProgress_->setValue(total > 0 ? qBound(0, done, total) : 0);
+}
+
+void WidgetSetting::endOperation()
+{
+    if (operationDepth_ <= 0 || --operationDepth_ > 0)
+        return;
+    operationBar_->hide();
+    operationText_->clear();
+    centralWidget()->setEnabled(isConnected());
+}
+
+void WidgetSetting::cancelOperation()
+{
+    if (operationDepth_ <= 0)
+        return;
+    cancelButton_->setEnabled(false);
+    emit waitsAborted();
 }
 
 void WidgetSetting::getCoordinate()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/widgets/zmainwindow.h"
+#include "common/ztimermanager.h"
 #include "device_link/serial/zserialportinterface.h"
 #include "products/pellaron/protocols/pellaron.h"
 
@@ -9,11 +10,16 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QBoxLayout;
 class QHBoxLayout;
 class QHideEvent;
+class QLabel;
+class QProgressBar;
+class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -101,6 +107,34 @@ public:
 
     static bool isMeasuring() { return skMeasuring_; }
 
+    // A device operation of the wireless-setting view or the remote node
+    // menu (see NetworkOperation). While one runs, the page's controls wait
+    // (the central widget is disabled) and the status bar shows what runs,
+    // its progress and "Cancel", which ends every wait (waitsAborted()).
+    // Operations nest; the outermost one's end takes the display away and
+    // enables the controls again while the port is open.
+    void beginOperation(const QString& text);
+    // Progress of the running operation: done of total steps; a total of 0
+    // shows it as busy. An empty text keeps the text shown.
+    void setOperationProgress(int done, int total, const QString& text = QString());
+    void endOperation();
+    bool isOperationRunning() const { return operationDepth_ > 0; }
+    // Whether the running operation was cancelled: by "Cancel", or by the
+    // port or the page closing (whatever emits waitsAborted()).
+    bool operationCancelled() const { return operationDepth_ > 0 && operationCancelled_; }
+    // Ends every wait of the page now running, as "Cancel" does.
+    void cancelOperation();
+    QWidget* operationBar() const { return operationBar_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+
+    // Waits for the signal, at most ms; true when it did not come (time
+    // out, or the wait was ended by waitsAborted()).
+    template <typename Sender, typename Signal>
+    bool waitFailed(int ms, const Sender* sender, Signal signal);
+    // Waits ms (not at all for 0 or less); false when waitsAborted() ended
+    // the wait early.
+    bool pause(int ms);
+
     QToolButton* readButton() const { return readButton_; }
     QToolButton* writeButton() const { return writeButton_; }
     QToolButton* restartButton() const { return restartButton_; }
@@ -159,10 +193,7 @@ private:
     // the cable, its directly-connected flag set) until the guard ends;
     // both go back to what they were.
     class ReadingGuard;
-    // Waits for the signal, at most ms; true when it did not come (time
-    // out, or the wait was ended by waitsAborted()).
-    template <typename Sender, typename Signal>
-    bool waitFailed(int ms, const Sender* sender, Signal signal);
+    void makeOperationBar();
 
     static bool skMeasuring_;
 
@@ -192,6 +223,35 @@ private:
     // What the items of the last write command kept as read (see
     // ProtocolParameter::keptValueNotes()).
     QStringList writeNotes_;
+
+    QWidget* operationBar_ = nullptr;
+    QLabel* operationText_ = nullptr;
+    QProgressBar* operationProgress_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    int operationDepth_ = 0;
+    bool operationCancelled_ = false;
 };
+
+template <typename Sender, typename Signal>
+bool WidgetSetting::waitFailed(int ms, const Sender* sender, Signal signal)
+{
+    auto came = std::make_shared<std::atomic<bool>>(false);
+    const bool timedOut = ZTimerManager::waitFor(ms, [this, sender, signal, came](const std::function<void()>& wake) {
+        // Direct: the reply signals come from the frame-processing thread.
+        const QMetaObject::Connection reply = QObject::connect(sender, signal, [wake, came] {
+            *came = true;
+            wake();
+        });
+        const QMetaObject::Connection abort = QObject::connect(this, &WidgetSetting::waitsAborted, [wake] { wake(); });
+        ZTimerManager::WaitConnection result;
+        result.connection = reply;
+        result.release = [reply, abort] {
+            QObject::disconnect(reply);
+            QObject::disconnect(abort);
+        };
+        return result;
+    });
+    return timedOut || !*came;
+}
 
 } // namespace Pellaron

@@ -147,7 +147,9 @@ void ZAppModeItem::updateUI()
         uncheckAll(localModeGroup_);
     }
 
-    const quint8 running = receivedFrame().runningMode();
+    // The running mode of the node on the cable, also while the page shows
+    // a remote node read through it.
+    const quint8 running = cableFrame().runningMode();
     if (QAbstractButton* button = runningModeGroup_->button(running)) {
         if (local != kDTMode0 && button != currentRunningButton_)
             emit runningModeChanged(LPSMode(running));
@@ -184,7 +186,7 @@ quint8 ZAppModeItem::localModeOfUI() const
 
 quint8 ZAppModeItem::localModeStored() const
 {
-    return receivedFrame().localMode();
+    return cableFrame().localMode();
 }
 
 quint8 ZAppModeItem::runningMode() const

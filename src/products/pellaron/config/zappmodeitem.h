@@ -40,7 +40,7 @@ public:
     ~ZAppModeItem() override;
 
     // Checks the local mode of the displayed frame and the running mode of
-    // the last reply. A mode without a button leaves that group with no
+    // the node on the cable's last reply. A mode without a button leaves that group with no
     // button checked (logged critical), so that a write keeps the mode read.
     void updateUI() override;
     // appMode of the outgoing frame: the local mode chosen and the running
@@ -49,7 +49,7 @@ public:
     void updateData() override;
 
     quint8 localModeOfUI() const;    // the local mode chosen; 255 with none
-    quint8 localModeStored() const;  // high nibble of the last reply's appMode
+    quint8 localModeStored() const;  // high nibble of the cable node's last appMode
     quint8 runningMode() const;      // the running mode confirmed; 255 with none
     // The node runs DT_MODE0 for a while: it is not its stored local mode.
     bool isTempInDTMode0() const;

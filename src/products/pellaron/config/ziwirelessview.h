@@ -16,9 +16,8 @@ namespace Pellaron {
 // makes the view once, hidden, as its child, shows it while a reply
 // confirms DT_MODE0 and rearranges itself on visibilityChanged.
 //
-// The view derives from this class and overrides the two operations. Until
-// it exists the page shows this class itself: an empty area whose
-// operations do nothing. GUI thread only.
+// The view (WidgetWirelessSetting) derives from this class and overrides
+// the two operations; in this class they do nothing. GUI thread only.
 class ZIWirelessView : public QWidget
 {
     Q_OBJECT

@@ -367,7 +367,9 @@ private slots:
         QCOMPARE(int(quint8(frames.first().at(17))), 0x03); // local LP_MODE0, running DT_MODE0
         QCOMPARE(node().runningMode(), int(kDTMode0));
         QTRY_VERIFY(messages_.contains("Finding nodes..."));
-        QTRY_VERIFY(page_->isEnabled()); // after the node search
+        // after the node search (the node has no remote nodes)
+        QTRY_VERIFY_WITH_TIMEOUT(!page_->isOperationRunning(), 15000);
+        QVERIFY(page_->centralWidget()->isEnabled());
         QCOMPARE(takeMessages(), (QStringList{"Switch mode succeeded", "Finding nodes..."}));
         QVERIFY(page_->wirelessView()->isVisible());
         QVERIFY(page_->scrollArea()->isVisible());

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "common/ztimermanager.h"
+#include "device_link/protocol/protocolbase.h"
+#include "products/pellaron/config/widgetsetting.h"
+
+#include <QPointer>
+#include <QString>
+
+namespace Pellaron {
+
+// One operation on the nodes of the network (the wireless-setting view's
+// find, set all and restarts, the remote node menu's entries) as the
+// settings page runs it: while the object lives the page shows the
+// operation with its progress and "Cancel" and its controls wait
+// (WidgetSetting::beginOperation). The waits end early when the operation
+// is cancelled ("Cancel", the port or the page closing); once it is, every
+// further wait ends at once, so that the operation unwinds without sending
+// more. Without a settings page they are plain waits. GUI thread only.
+class NetworkOperation
+{
+public:
+    explicit NetworkOperation(const QString& text);
+    ~NetworkOperation();
+
+    NetworkOperation(const NetworkOperation&) = delete;
+    NetworkOperation& operator=(const NetworkOperation&) = delete;
+
+    // done of total steps (0 total: busy), with a new text unless empty.
+    void setProgress(int done, int total, const QString& text = QString()) const;
+
+    static bool isCancelled();
+
+    // Waits for the signal at most ms; true when it did not come (time
+    // out or cancel; at once when the operation is already cancelled).
+    template <typename Sender, typename Signal>
+    static bool waitFailed(int ms, const Sender* sender, Signal signal)
+    {
+        if (isCancelled())
+            return true;
+        if (WidgetSetting::me)
+            return WidgetSetting::me->waitFailed(ms, sender, signal);
+        return ZTimerManager::waitForSignal(ms, sender, signal);
+    }
+    // Waits ms (not at all for 0 or less); false when the operation is (or
+    // becomes) cancelled.
+    static bool pause(int ms);
+
+private:
+    QPointer<WidgetSetting> page_;
+};
+
+// The protocol registered for reading while the object lives; afterwards
+// as it was before, so that an operation inside another leaves the outer
+// one its registration.
+class ReadRegistration
+{
+public:
+    explicit ReadRegistration(ProtocolBase* protocol);
+    ~ReadRegistration();
+
+    ReadRegistration(const ReadRegistration&) = delete;
+    ReadRegistration& operator=(const ReadRegistration&) = delete;
+
+private:
+    QPointer<ProtocolBase> protocol_;
+    bool wasReading_ = false;
+};
+
+} // namespace Pellaron

@@ -1,0 +1,299 @@
+#include "products/pellaron/config/operatemenu.h"
+
+#include "common/ziconsmanager.h"
+#include "common/zlog.h"
+#include "common/zmessagehandler.h"
+#include "device_link/system/protocolsystem.h"
+#include "products/pellaron/config/networkoperation.h"
+#include "products/pellaron/config/nodewidgetcache.h"
+#include "products/pellaron/config/protocolparameter.h"
+#include "products/pellaron/config/protocolwireless.h"
+#include "products/pellaron/config/widgetnode.h"
+#include "products/pellaron/config/widgetsetting.h"
+#include "products/pellaron/config/wirelesssetting.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPointer>
+#include <QStatusBar>
+#include <QtEndian>
+
+namespace Pellaron {
+
+OperateMenu* OperateMenu::me = nullptr;
+
+namespace {
+
+bool isRole(Role role)
+{
+    return int(role) < kRoleAcronyms.size();
+}
+
+QString operationText(const QAction* action, Role role, int id)
+{
+    return action->text() + QLatin1Char(' ') + roleIdText(role, quint8(id));
+}
+
+} // namespace
+
+OperateMenu* OperateMenu::createInstance(QWidget* parent)
+{
+    if (!me)
+        me = new OperateMenu(parent);
+    return me;
+}
+
+OperateMenu::OperateMenu(QWidget* parent)
+    : QMenu(parent)
+{
+    me = this;
+    ZINodeMenu::me = this;
+    readAction_ = addAction(ZIconsManager::schemeIcon(EIconGeneral::kRead), tr("Read Parameter"));
+    writeAction_ = addAction(ZIconsManager::schemeIcon(EIconGeneral::kWrite), tr("Write Parameter"));
+    restartAction_ = addAction(ZIconsManager::schemeIcon(EIconGeneral::kRestart), tr("Restart"));
+    // Queued: the operation runs once the menu has closed, not inside its
+    // event loop.
+    connect(readAction_, &QAction::triggered, this, &OperateMenu::handleRead, Qt::QueuedConnection);
+    connect(writeAction_, &QAction::triggered, this, &OperateMenu::handleWrite, Qt::QueuedConnection);
+    connect(restartAction_, &QAction::triggered, this, &OperateMenu::handleRestart, Qt::QueuedConnection);
+}
+
+OperateMenu::~OperateMenu()
+{
+    if (me == this)
+        me = nullptr;
+}
+
+WidgetNode* OperateMenu::currentTile() const
+{
+    if (!NodeWidgetCache::me || !isRole(currentRole_) || currentId_ < 0)
+        return nullptr;
+    return NodeWidgetCache::me->node(currentRole_, currentId_);
+}
+
+void OperateMenu::showFailure(const QString& text)
+{
+    if (WidgetSetting::me)
+        WidgetSetting::me->statusBar()->showMessage(text);
+}
+
+bool OperateMenu::sendRelay(const QByteArray& command, Role role, int id)
+{
+    return sendData(ProtocolWireless::createInstance(nullptr)->updateCommand(ProtocolWireless::kAddressed, command,
+                                                                             role, quint8(id)));
+}
+
+bool OperateMenu::answerIsFrom(Role role, int id, const char* what)
+{
+    const ProtocolParameter::Frame_t answer = ProtocolParameter::me->receivedFrame();
+    if (answer.role == role && answer.id == id)
+        return true;
+    zWarning().noquote() << QStringLiteral("when %1 %2, error response of %3 received")
+                                .arg(QLatin1String(what), roleIdText(role, quint8(id)),
+                                     roleIdText(Role(answer.role), answer.id));
+    return false;
+}
+
+// ------------------------------------------------------------------ entries
+
+void OperateMenu::runEntry(const QAction* entry, const std::function<bool(Role, int)>& operation,
+                           const QString& failure, const std::function<bool(Role, int)>& before)
+{
+    const Role role = currentRole_;
+    const int id = currentId_;
+    NetworkOperation running(operationText(entry, role, id));
+    QPointer<WidgetNode> tile(currentTile());
+    if (!tile || (before && (!before(role, id) || !tile)))
+        return;
+    tile->setStatusIcon(kNodeStatusBusy);
+    const bool done = operation(role, id);
+    if (!tile)
+        return;
+    // On the tile the menu was opened on, also when a write moved the node.
+    if (done) {
+        tile->setStatusIcon(kNodeStatusNormal);
+    } else {
+        showFailure(failure);
+        tile->setStatusIcon(kNodeStatusError);
+    }
+}
+
+void OperateMenu::handleRead()
+{
+    runEntry(readAction_, [this](Role role, int id) { return readParameter(role, id); }, tr("Read parameter failed"));
+}
+
+void OperateMenu::handleWrite()
+{
+    runEntry(writeAction_, [this](Role role, int id) { return writeParameter(role, id); },
+             tr("Write parameter failed."));
+}
+
+void OperateMenu::handleRestart()
+{
+    WidgetNode* tile = currentTile();
+    if (!tile)
+        return;
+    if (WidgetSetting::me && tile == WidgetSetting::me->nodeConnectedDirectly() && !WidgetSetting::me->confirmRestart())
+        return;
+    // The read first stores the node's clock in its tile; when it fails the
+    // icon stays as it was, with the reason on the status line.
+    runEntry(restartAction_, [this](Role role, int id) { return restart(role, id); }, tr("Restart failed"),
+             [this](Role role, int id) { return readParameter(role, id); });
+}
+
+// ------------------------------------------------------------------ operations
+
+bool OperateMenu::readParameter(Role role, int id)
+{
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    QPointer<WidgetNode> tile(NodeWidgetCache::me && protocol ? NodeWidgetCache::me->node(role, id) : nullptr);
+    if (!tile)
+        return false;
+    ReadRegistration reading(protocol);
+    if (!sendRelay(protocol->updateReadCommand(), role, id)
+        || NetworkOperation::waitFailed(kReadWaitMs, protocol, &ProtocolBase::dataParseFinished)) {
+        if (tile)
+            tile->setStatusInfo(tr("time out"));
+        return false;
+    }
+    if (!tile)
+        return false;
+    if (!answerIsFrom(role, id, "read")) {
+        tile->setStatusInfo(tr("Error response"));
+        return false;
+    }
+    const ProtocolParameter::Frame_t answer = protocol->receivedFrame();
+    protocol->displayedFrame_ = answer;
+    if (WidgetSetting::me)
+        WidgetSetting::me->updateUi();
+    tile->setStatusInfo(QString());
+    tile->setSystemTime(answer.systemTime.value());
+    return true;
+}
+
+bool OperateMenu::writeParameter(Role role, int id)
+{
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    QPointer<WidgetNode> tile(NodeWidgetCache::me && protocol ? NodeWidgetCache::me->node(role, id) : nullptr);
+    if (!tile)
+        return false;
+    ReadRegistration reading(protocol);
+    const QByteArray payload = protocol->updateWriteCommand();
+    if (payload.isEmpty()) {
+        tile->setStatusInfo(protocol->writeRefusal());
+        return false;
+    }
+    // The role and id the node has after the write.
+    const Role newRole = Role(protocol->outgoingFrame_.role);
+    const int newId = protocol->outgoingFrame_.id;
+    const bool moves = newRole != role || newId != id;
+    if (moves && NodeWidgetCache::isNodeExisted(newRole, newId)) {
+        tile->setStatusInfo(tr("Target ID already exists"));
+        return false;
+    }
+    if (!sendRelay(payload, role, id) || !readAfterRestart(newRole, newId)) {
+        if (tile)
+            tile->setStatusInfo(tr("time out"));
+        return false;
+    }
+    if (!tile || !NodeWidgetCache::me)
+        return false;
+    if (!answerIsFrom(newRole, newId, "write")) {
+        tile->setStatusInfo(tr("Error response"));
+        return false;
+    }
+    const ProtocolParameter::Frame_t answer = protocol->receivedFrame();
+    WidgetNode* moved = NodeWidgetCache::me->node(newRole, newId);
+    moved->setStatusInfo(QString());
+    moved->setSystemTime(answer.systemTime.value());
+    QString error;
+    if (!protocol->resultHandlers_.value(ProtocolParameter::kWriteResult)(error)) {
+        moved->setStatusInfo(error);
+        return false;
+    }
+    if (moved != tile) {
+        moveNode(tile, moved);
+        NodeWidgetCache::me->recycleResource(tile);
+    }
+    return true;
+}
+
+void OperateMenu::moveNode(WidgetNode* from, WidgetNode* to)
+{
+    const ProtocolParameter::Frame_t answer = ProtocolParameter::me->receivedFrame();
+    ProtocolSystem::Frame_t frame = from->systemFrame();
+    // A tile shows the system frame its node answered, which names the
+    // node; a tile that never showed one holds the blank frame, or the
+    // frame of the node it showed before it was taken back.
+    const bool own = frame.role == quint8(from->role()) && frame.id == quint8(from->id())
+        && frame.toByteArray() != ProtocolSystem::Frame_t().toByteArray();
+    if (!own && ProtocolSystem::me) {
+        // The old tile never showed this node's system data: ask the node.
+        ReadRegistration reading(ProtocolSystem::me);
+        ProtocolSystem::Frame_t asked;
+        if (WirelessSetting::probe(this, to->role(), to->id(), &asked) == WirelessSetting::Probe::kAnswered)
+            frame = asked;
+    }
+    frame.role = quint8(to->role());
+    frame.id = quint8(to->id());
+    frame.setBaudRate(answer.baudRate.value());
+    frame.systemTime = qToLittleEndian(answer.systemTime.value());
+    to->updateSystemData(frame);
+    to->localLabel()->setVisible(!from->localLabel()->isHidden());
+    to->setUsed(true);
+}
+
+bool OperateMenu::restart(Role role, int id)
+{
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    if (!protocol || !NodeWidgetCache::me)
+        return false;
+    ReadRegistration reading(protocol);
+    const bool answered = sendRelay(protocol->commandRestart(), role, id) && readAfterRestart(role, id);
+    QPointer<WidgetNode> tile(NodeWidgetCache::me ? NodeWidgetCache::me->node(role, id) : nullptr);
+    if (!tile)
+        return false;
+    if (!answered) {
+        tile->setStatusInfo(tr("time out"));
+        return false;
+    }
+    if (!answerIsFrom(role, id, "restart")) {
+        tile->setStatusInfo(tr("Error response"));
+        return false;
+    }
+    const quint32 clock = protocol->receivedFrame().systemTime.value();
+    tile->setStatusInfo(QString());
+    QString error;
+    if (!protocol->resultHandlers_.value(ProtocolParameter::kRestartResult)(error)) {
+        tile->setStatusInfo(error);
+        return false;
+    }
+    tile->setSystemTime(clock);
+    return true;
+}
+
+bool OperateMenu::readAfterRestart(Role role, int id)
+{
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    if (!protocol || !NetworkOperation::pause(kSettleMs))
+        return false;
+    const QByteArray read = protocol->updateReadCommand();
+    const QPointer<WidgetSetting> page(WidgetSetting::me);
+    for (int attempt = 0; attempt < kSettleReads; ++attempt) {
+        if (page)
+            page->setOperationProgress(attempt + 1, kSettleReads);
+        if (!sendRelay(read, role, id))
+            return false;
+        if (!NetworkOperation::waitFailed(kSettleReadWaitMs, protocol, &ProtocolBase::dataParseFinished)) {
+            if (ZMessageHandler::isDebugOutputEnabled())
+                zDebug() << "read after send reatart command,cnt:" << attempt;
+            return true;
+        }
+        if (NetworkOperation::isCancelled())
+            return false;
+    }
+    return false;
+}
+
+} // namespace Pellaron

@@ -1,0 +1,312 @@
+// The remote node menu of the wireless-setting view against a scriptable UWB
+// network: reading a node into the settings page, writing the page's
+// parameter set back (a move to another id included), restarting it, the
+// tile colours and texts of every outcome, and that only the node asked
+// for is taken as the answer.
+#include "wirelessrig.h"
+
+#include "dialoganswerer.h"
+#include "products/pellaron/config/operatemenu.h"
+#include "products/pellaron/config/wirelesssetting.h"
+#include "products/pellaron/config/zappmodeitem.h"
+#include "products/pellaron/config/zfilterfactoritem.h"
+#include "products/pellaron/config/ziditem.h"
+#include "products/pellaron/config/zroleitem.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Pellaron;
+
+class TestOperateMenu : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WirelessRig> rig_;
+
+    ScriptableDevice& device() { return rig_->device(); }
+    OperateMenu* menu() const { return OperateMenu::me; }
+    WidgetSetting* page() const { return rig_->page(); }
+
+    // A menu entry on a node, as a click on it does; returns when the
+    // operation has ended.
+    void run(QAction* entry, quint8 role, int id)
+    {
+        menu()->setCurrentNodeRole(Role(role));
+        menu()->setCurrentNodeId(id);
+        entry->trigger();
+        QCoreApplication::processEvents(); // the queued entry runs now
+        QVERIFY(!page()->isOperationRunning());
+    }
+
+    void setFilterFactorOnThePage(int value) { page()->findChild<ZFilterFactorItem*>()->slider()->setValue(value); }
+
+private slots:
+    void initTestCase()
+    {
+        rig_.reset(new WirelessRig);
+        QVERIFY(rig_->isOpen());
+    }
+
+    void cleanupTestCase() { rig_.reset(); }
+
+    void init()
+    {
+        rig_->reset(kLPMode5); // ANCHOR 0-3, TAG 0-3
+        QVERIFY(rig_->enterWireless());
+    }
+
+    // The entries, and a tile that makes its node the menu's.
+    void menuAsMade()
+    {
+        QStringList texts;
+        for (QAction* action : menu()->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{"Read Parameter", "Write Parameter", "Restart"}));
+        device().addNetwork(kRoleTag, {2});
+        rig_->find();
+        WidgetNode* tile = rig_->tile(kRoleTag, 2);
+        QCOMPARE(tile->button()->menu(), static_cast<QMenu*>(menu()));
+        QTest::mouseClick(tile->button(), Qt::LeftButton);
+        QCOMPARE(int(menu()->currentNodeRole()), int(kRoleTag));
+        QCOMPARE(menu()->currentNodeId(), 2);
+        QVERIFY(!tile->isUsed()); // the click took it out of the role-wide operations
+    }
+
+    // A read shows the remote node on the page; the page stays in the
+    // wireless-setting mode of the node on the cable, and leaving it asks
+    // the node on the cable for its own local mode.
+    void readShowsTheNodeOnThePage()
+    {
+        ScriptableDevice::Node& tag = device().addRemote(kRoleTag, 3);
+        tag.setField("filterFactor", 77);
+        tag.setModes(kLPMode1, kLPMode1);
+        rig_->find();
+
+        run(menu()->readAction(), kRoleTag, 3);
+
+        WidgetNode* tile = rig_->tile(kRoleTag, 3);
+        QCOMPARE(int(tile->status()), int(kNodeStatusNormal));
+        QCOMPARE(tile->statusInfo(), QString());
+        QCOMPARE(page()->findChild<ZFilterFactorItem*>()->spinBox()->value(), 77);
+        QCOMPARE(int(page()->roleItem()->currentRole()), int(kRoleTag));
+        QCOMPARE(int(rig_->protocol()->displayedFrame_.id), 3);
+        QVERIFY(tile->systemTime() >= 100000);
+        // still the wireless-setting mode of the node on the cable
+        QVERIFY(rig_->view()->isVisible());
+        QCOMPARE(int(page()->appModeItem()->runningMode()), int(kDTMode0));
+        QVERIFY(page()->appModeItem()->isTempInDTMode0());
+        QVERIFY(!page()->readButton()->isEnabled());
+
+        device().takeFrames();
+        page()->appModeItem()->resetToLocalMode();
+        const QList<QByteArray> frames = device().framesWithHeader(QByteArray::fromHex("5400"));
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(int(quint8(frames.first().at(17))), (kLPMode5 << 4) | kLPMode5);
+        QCOMPARE(rig_->cable().runningMode(), int(kLPMode5));
+    }
+
+    // A read without the node's answer fails on the tile and in the status
+    // bar, and leaves the page as it was.
+    void readFailures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("silent node") << "silent" << "time out";
+        QTest::newRow("another node answers") << "misrouted" << "Error response";
+    }
+
+    void readFailures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, line);
+        device().addNetwork(kRoleTag, {1, 2});
+        rig_->find();
+        if (fault == "silent") {
+            device().remote(kRoleTag, 1)->silent = true;
+        } else {
+            device().misroute(kRoleTag, 1, kRoleTag, 2);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("when read T1, error response of T2 received"));
+        }
+        const QByteArray shown = rig_->protocol()->displayedFrame_.toByteArray();
+        rig_->takeMessages();
+
+        run(menu()->readAction(), kRoleTag, 1);
+
+        WidgetNode* tile = rig_->tile(kRoleTag, 1);
+        QCOMPARE(tile->statusInfo(), line);
+        QCOMPARE(int(tile->status()), int(kNodeStatusError));
+        QCOMPARE(rig_->takeMessages(), QStringList{"Read parameter failed"});
+        QCOMPARE(page()->statusBar()->currentMessage(), QString()); // taken by the test
+        QCOMPARE(rig_->protocol()->displayedFrame_.toByteArray(), shown);
+        QVERIFY(!rig_->protocol()->isUsingForRead());
+    }
+
+    // A write that gives the node another id moves it to a tile of its
+    // new id, which shows the node's own hardware, firmware, baud rate and
+    // clock: copied from its old tile after a search, asked for when the
+    // old tile never showed them; never the last system frame received,
+    // which here is another node's.
+    void writeMovesTheNode_data()
+    {
+        QTest::addColumn<bool>("searched");
+        QTest::newRow("tile of the search") << true;
+        QTest::newRow("tile without system data") << false;
+    }
+
+    void writeMovesTheNode()
+    {
+        QFETCH(bool, searched);
+        ScriptableDevice::Node& tag = device().addRemote(kRoleTag, 1);
+        tag.system[5] = char(1); // hardware 2.1
+        tag.system[6] = char(2);
+        tag.setField("baudRate", 460800);
+        ScriptableDevice::Node& other = device().addRemote(kRoleTag, 3); // answers the search last
+        other.system[5] = char(3);
+        other.system[6] = char(3);
+        ScriptableDevice::setFirmware(other, 9, 9, 9);
+        if (searched)
+            rig_->find();
+        else
+            QVERIFY(rig_->page()->readParameterOfNodeConnected(0).isEmpty()); // no search: no tiles
+        run(menu()->readAction(), kRoleTag, 1);
+        if (!searched) {
+            // the last system frame the program received is TAG 3's
+            ProtocolSystem::Frame_t frame;
+            ProtocolSystem::me->setIsUsingForRead(true);
+            QVERIFY(WirelessSetting::probe(rig_->view()->remoteHandle(), kRoleTag, 3, &frame)
+                    == WirelessSetting::Probe::kAnswered);
+            ProtocolSystem::me->setIsUsingForRead(false);
+        }
+        QCOMPARE(int(ProtocolSystem::me->frame().id), 3);
+        page()->idItem()->spinBox()->setValue(2);
+        rig_->takeRelays();
+
+        run(menu()->writeAction(), kRoleTag, 1);
+
+        QCOMPARE(tag.id(), quint8(2));
+        const QStringList relays = rig_->takeRelays();
+        QCOMPARE(relays.first(), QString("a1 2 1 00"));
+        QVERIFY(relays.contains("a1 2 2 01"));
+        QVERIFY(!NodeWidgetCache::isNodeExisted(kRoleTag, 1));
+        QCOMPARE(rig_->row(kRoleTag), searched ? (QStringList{"T2", "T3"}) : QStringList{"T2"});
+        WidgetNode* moved = rig_->tile(kRoleTag, 2);
+        QCOMPARE(WirelessRig::value(moved->hardwareLabel()), QString("2.1"));
+        QCOMPARE(WirelessRig::value(moved->firmwareLabel()), QString("1.2.3"));
+        QCOMPARE(WirelessRig::value(moved->baudrateLabel()), QString("460800"));
+        QCOMPARE(WirelessRig::value(moved->timeLabel()), QString::number(moved->systemTime()));
+        QVERIFY(moved->systemTime() >= 100000);
+        QCOMPARE(int(moved->systemFrame().id), 2);
+        QCOMPARE(int(moved->status()), int(kNodeStatusNormal));
+        QVERIFY(moved->isUsed());
+        QVERIFY(!moved->localLabel()->isVisible());
+    }
+
+    // A write is not sent when another tile holds the new id; a node that
+    // keeps a field written fails with the field's name.
+    void writeFailures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("target id taken") << "taken" << "Target ID already exists" << false;
+        QTest::newRow("field kept") << "kept" << "filterFactor error" << true;
+        QTest::newRow("silent after the write") << "silent" << "time out" << true;
+    }
+
+    void writeFailures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, line);
+        QFETCH(bool, sent);
+        device().addNetwork(kRoleTag, {1, 2});
+        rig_->find();
+        run(menu()->readAction(), kRoleTag, 1);
+        if (fault == "taken") {
+            page()->idItem()->spinBox()->setValue(2);
+        } else {
+            setFilterFactorOnThePage(55);
+            if (fault == "kept")
+                device().remote(kRoleTag, 1)->ignoredFields << "filterFactor";
+            else
+                device().remote(kRoleTag, 1)->bootUntilMs = device().elapsedMs() + 60000;
+        }
+        rig_->takeRelays();
+        rig_->takeMessages();
+
+        run(menu()->writeAction(), kRoleTag, 1);
+
+        WidgetNode* tile = rig_->tile(kRoleTag, 1);
+        QCOMPARE(tile->statusInfo(), line);
+        QCOMPARE(int(tile->status()), int(kNodeStatusError));
+        QCOMPARE(rig_->takeMessages(), QStringList{"Write parameter failed."});
+        QCOMPARE(!rig_->takeRelays().isEmpty(), sent);
+        QCOMPARE(rig_->row(kRoleTag), (QStringList{"T1", "T2"}));
+    }
+
+    // A restart is good when the node's clock began again; the read after
+    // the restart tries 20 times 100 ms apart before it gives up.
+    void restart_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("status");
+        QTest::newRow("restarts") << "" << "" << int(kNodeStatusNormal);
+        QTest::newRow("clock goes on") << "keeps clock" << "restart failed" << int(kNodeStatusError);
+        QTest::newRow("answers the 20th read") << "skips 19" << "" << int(kNodeStatusNormal);
+        QTest::newRow("answers no read") << "skips 20" << "time out" << int(kNodeStatusError);
+    }
+
+    void restart()
+    {
+        QFETCH(QString, node);
+        QFETCH(QString, line);
+        QFETCH(int, status);
+        ScriptableDevice::Node& tag = device().addRemote(kRoleTag, 1);
+        tag.restartKeepsClock = node == "keeps clock";
+        if (node.startsWith("skips")) {
+            const int skipped = node.section(' ', 1).toInt();
+            device().setParameterCommand(0x08, [this, skipped](ScriptableDevice::Request& request) {
+                request.node->clockBase = 0;
+                request.node->clock.restart();
+                request.node->skipRequests = skipped;
+                return device().parameterAnswer(*request.node, 0x08, 0);
+            });
+        }
+        rig_->find();
+        rig_->takeMessages();
+
+        run(menu()->restartAction(), kRoleTag, 1);
+
+        WidgetNode* tile = rig_->tile(kRoleTag, 1);
+        QCOMPARE(tile->statusInfo(), line);
+        QCOMPARE(int(tile->status()), status);
+        QCOMPARE(rig_->takeMessages(), status == kNodeStatusNormal ? QStringList() : QStringList{"Restart failed"});
+        if (status == kNodeStatusNormal)
+            QVERIFY(tile->systemTime() < 100000);
+        device().setParameterCommand(0x08, nullptr);
+    }
+
+    // The tile of the node on the cable asks first: Cancel sends nothing.
+    void restartOfTheNodeOnTheCableAsks()
+    {
+        rig_->find();
+        QCOMPARE(page()->nodeConnectedDirectly(), rig_->tile(kRoleAnchor, 0));
+        rig_->takeRelays();
+        DialogAnswerer<QMessageBox> cancel([](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); });
+        run(menu()->restartAction(), kRoleAnchor, 0);
+        QCOMPARE(cancel.seen(), 1);
+        QVERIFY(device().frames().isEmpty());
+        QVERIFY(rig_->view()->isVisible());
+    }
+};
+
+ZTEST_MAIN(TestOperateMenu)
+#include "tst_operatemenu.moc"

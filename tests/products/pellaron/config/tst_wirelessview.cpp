@@ -1,0 +1,449 @@
+// The wireless-setting view of the settings page against a scriptable UWB
+// network behind the node on the cable: its tool bar and rows, the search
+// for the nodes (answering, silent, slow, misrouted, other firmware), the
+// writing and restarting of a whole role with their tile colours, and that
+// every long operation shows its progress and ends at once on Cancel, a
+// closed port or a closed page.
+#include "wirelessrig.h"
+
+#include "common/widgets/ztoolbar.h"
+#include "products/pellaron/config/operatemenu.h"
+#include "products/pellaron/config/wirelesssetting.h"
+#include "products/pellaron/config/zappmodeitem.h"
+#include "products/pellaron/config/zfilterfactoritem.h"
+#include "products/pellaron/config/zifirmwareupdatewindow.h"
+#include "products/pellaron/config/zinodemenu.h"
+#include "products/pellaron/config/zinodeview.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Pellaron;
+
+namespace {
+
+// A firmware window as the view meets it.
+struct FirmwareWindow : ZIFirmwareUpdateWindow
+{
+    FirmwareWindow() { me = this; }
+    void setWirelessUpdateEnabled(bool enabled) override { calls << enabled; }
+    QWidget* firmwareWindow() override { return &window; }
+    QList<bool> calls;
+    QWidget window;
+};
+
+QStringList actionTexts(const QWidget* bar)
+{
+    QStringList texts;
+    for (QAction* action : bar->actions())
+        texts << action->text();
+    return texts;
+}
+
+} // namespace
+
+class TestWirelessView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WirelessRig> rig_;
+
+    WidgetWirelessSetting* view() const { return rig_->view(); }
+    ScriptableDevice& device() { return rig_->device(); }
+
+    // The page shows a TAG's parameters: the role set-all and restart act
+    // on, read from the remote node through the menu.
+    void showTagOnThePage(int id)
+    {
+        QVERIFY(OperateMenu::me->readParameter(kRoleTag, id));
+        QCOMPARE(int(view()->currentRole()), int(kRoleTag));
+        QCOMPARE(view()->setAllAction()->text(), QString("Setting all TAG"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        rig_.reset(new WirelessRig);
+        QVERIFY(rig_->isOpen());
+    }
+
+    void cleanupTestCase() { rig_.reset(); }
+
+    void init()
+    {
+        rig_->reset();
+        if (!rig_->link().port()->isOpen())
+            QVERIFY(rig_->link().open(device().portPath()));
+        QVERIFY(rig_->enterWireless());
+    }
+
+    // The view in the page, its singletons, tool bar, labels and rows.
+    void viewAsMade()
+    {
+        QCOMPARE(rig_->page()->wirelessView(), static_cast<ZIWirelessView*>(view()));
+        QCOMPARE(ZINodeView::me, static_cast<ZINodeView*>(view()));
+        QVERIFY(OperateMenu::me && ZINodeMenu::me == OperateMenu::me);
+        QCOMPARE(view()->minimumHeight(), 250);
+        QCOMPARE(actionTexts(view()->toolBar()), (QStringList{"Find all Nodes", "Setting all ANCHOR",
+                                                              "Restart all ANCHOR", "Restart all Nodes",
+                                                              "Wireless Firmware Update"}));
+        QVERIFY(view()->firmwareAction()->isCheckable());
+        QCOMPARE(view()->toolBar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        QVERIFY(!view()->toolBar()->isMovable());
+        QVERIFY(view()->toolBar()->height() <= 30);
+        QCOMPARE(view()->nodesLabel()->nameLabel()->text(), QString("Nodes"));
+        QStringList names;
+        for (Role role : WidgetWirelessSetting::kWirelessRoles)
+            names << view()->roleLabel(role)->nameLabel()->text();
+        QCOMPARE(names, (QStringList{"CONSOLE", "NODE", "ANCHOR", "TAG"}));
+        QVERIFY(!view()->roleLabel(kRoleMaster));
+
+        // LP_MODE0: anchors, tags and the console count
+        QVERIFY(view()->roleLabel(kRoleAnchor)->isVisible());
+        QVERIFY(view()->roleLabel(kRoleConsole)->isVisible());
+        QVERIFY(!view()->roleLabel(kRoleNode)->isVisible());
+        view()->handleCurrentRoleChanged(kDRMode0, kRoleConsole);
+        QVERIFY(!view()->setAllAction()->isVisible());
+        QVERIFY(!view()->restartRoleAction()->isVisible());
+        QVERIFY(view()->roleLabel(kRoleNode)->isVisible());
+        QVERIFY(!view()->roleLabel(kRoleAnchor)->isVisible());
+        view()->handleCurrentRoleChanged(kLPMode0, kRoleTag);
+        QCOMPARE(view()->restartRoleAction()->text(), QString("Restart all TAG"));
+        QVERIFY(view()->setAllAction()->isVisible());
+
+        // a local mode with one role only has nothing more to restart
+        ZAppModeItem::me->localModeButton(kDRMode0)->click();
+        QVERIFY(!view()->restartAllAction()->isVisible());
+        ZAppModeItem::me->localModeButton(kLPMode0)->click();
+        QVERIFY(view()->restartAllAction()->isVisible());
+    }
+
+    // The search probes every pair of the local mode's limits in role
+    // order, twice for a silent pair, skipping the node on the cable; it
+    // lists each answering node by role with firmware and baud rate.
+    void findListsTheAnsweringNodes()
+    {
+        ScriptableDevice::Node& anchor = device().addRemote(kRoleAnchor, 2);
+        anchor.setField("baudRate", 460800);
+        ScriptableDevice::setFirmware(device().addRemote(kRoleAnchor, 5), 1, 3, 0);
+        device().addNetwork(kRoleTag, {3, 7, 12, 39});
+        device().remote(kRoleTag, 7)->replyDelayMs = 40; // answers the first try during the second
+        device().remote(kRoleTag, 12)->silent = true;
+        device().addRemote(kRoleConsole, 0);
+        device().addRemote(kRoleMonitor, 1); // not probed in this mode
+        view()->handleCurrentRoleChanged(kLPMode0, kRoleAnchor);
+
+        rig_->find();
+
+        QCOMPARE(rig_->row(kRoleAnchor), (QStringList{"A0", "A2", "A5"}));
+        QCOMPARE(rig_->row(kRoleTag), (QStringList{"T3", "T7", "T39"}));
+        QCOMPARE(rig_->row(kRoleConsole), QStringList{"C0"});
+        QCOMPARE(rig_->row(kRoleNode), QStringList());
+        QCOMPARE(WirelessRig::value(view()->roleLabel(kRoleAnchor)), QString("3"));
+        QCOMPARE(WirelessRig::value(view()->roleLabel(kRoleTag)), QString("3"));
+        QCOMPARE(WirelessRig::value(view()->roleLabel(kRoleConsole)), QString("1"));
+        QCOMPARE(WirelessRig::value(view()->nodesLabel()), QString("7"));
+
+        WidgetNode* local = rig_->tile(kRoleAnchor, 0);
+        QVERIFY(local->localLabel()->isVisible());
+        QVERIFY(local->isUsed());
+        WidgetNode* a2 = rig_->tile(kRoleAnchor, 2);
+        QVERIFY(!a2->localLabel()->isVisible());
+        QCOMPARE(WirelessRig::value(a2->baudrateLabel()), QString("460800"));
+        QCOMPARE(WirelessRig::value(a2->firmwareLabel()), QString("1.2.3"));
+        QCOMPARE(WirelessRig::value(a2->hardwareLabel()), QString("1.0"));
+        QCOMPARE(int(a2->status()), int(kNodeStatusNormal));
+        QVERIFY(a2->isUsed());
+        WidgetNode* a5 = rig_->tile(kRoleAnchor, 5);
+        QCOMPARE(WirelessRig::value(a5->firmwareLabel()), QString("1.3.0"));
+        QCOMPARE(a5->statusInfo(), QString("Different firmware"));
+        QCOMPARE(int(a5->status()), int(kNodeStatusError));
+        QCOMPARE(int(rig_->tile(kRoleTag, 7)->status()), int(kNodeStatusNormal));
+
+        // the probes on the wire: role by role, ids in order, two tries for
+        // a pair that stays silent, one for a pair that answers
+        QStringList expected;
+        const auto probes = [&](int role, int id, int times) {
+            for (int i = 0; i < times; ++i)
+                expected << QStringLiteral("a1 %1 %2 01").arg(role).arg(id);
+        };
+        for (int id = 1; id < 8; ++id)
+            probes(kRoleAnchor, id, id == 2 || id == 5 ? 1 : 2);
+        for (int id = 0; id < 40; ++id)
+            probes(kRoleTag, id, id == 3 || id == 39 ? 1 : 2);
+        probes(kRoleConsole, 0, 1);
+        QCOMPARE(rig_->takeRelays(), expected);
+    }
+
+    // An answer that is not the node asked for gives no tile: a node
+    // answering for another, a slow node's answer that comes only while
+    // the next pair is probed, and a node that answers every probe.
+    void findTakesNoAnswerForAnotherNode()
+    {
+        rig_->reset(kLPMode5); // ANCHOR 0-3, TAG 0-3
+        QVERIFY(rig_->enterWireless());
+        device().addNetwork(kRoleTag, {0, 2});
+        device().misroute(kRoleTag, 1, kRoleTag, 0); // T0 answers for T1
+        device().remote(kRoleTag, 2)->replyDelayMs = 80; // too slow: heard while T3 is probed
+        device().addRemote(kRoleAnchor, 3);
+        const QRegularExpression misrouted(R"(required role:2, id:1 ,but actually received role:2, id:0)");
+        const QRegularExpression late(R"(required role:2, id:3 ,but actually received role:2, id:2)");
+        QTest::ignoreMessage(QtWarningMsg, misrouted);
+        QTest::ignoreMessage(QtWarningMsg, misrouted);
+        QTest::ignoreMessage(QtWarningMsg, late);
+
+        rig_->find();
+
+        QCOMPARE(rig_->row(kRoleTag), QStringList{"T0"});
+        QCOMPARE(rig_->row(kRoleAnchor), (QStringList{"A0", "A3"}));
+        QVERIFY(!NodeWidgetCache::isNodeExisted(kRoleTag, 1));
+        QVERIFY(!NodeWidgetCache::isNodeExisted(kRoleTag, 3));
+        QCOMPARE(WirelessRig::value(view()->nodesLabel()), QString("3"));
+    }
+
+    // Without an answer of the node on the cable the search ends with no
+    // tile; every count is 0.
+    void findWithoutTheNodeOnTheCable()
+    {
+        device().addNetwork(kRoleTag, {1});
+        rig_->cable().silent = true;
+        rig_->find();
+        QVERIFY(NodeWidgetCache::me->usedResources().isEmpty());
+        QCOMPARE(WirelessRig::value(view()->nodesLabel()), QString("0"));
+        QCOMPARE(WirelessRig::value(view()->roleLabel(kRoleTag)), QString("0"));
+        const QList<QByteArray> reads = device().framesWithHeader(QByteArray::fromHex("5200"));
+        QCOMPARE(reads.size(), 2);
+        QVERIFY(device().relays().isEmpty());
+    }
+
+    // A long search (215 pairs, about 13 s) shows its progress and ends at
+    // once, cleanly, on Cancel, on a closed port, on a closed page and when
+    // the node leaves the wireless-setting mode (the view hides).
+    void longSearchEndsEarly_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("port closed") << "port";
+        QTest::newRow("page closed") << "page";
+        QTest::newRow("view hidden") << "hidden";
+    }
+
+    void longSearchEndsEarly()
+    {
+        QFETCH(QString, ending);
+        rig_->reset(kLPMode2); // ANCHOR 14, TAG 200, CONSOLE 1
+        QVERIFY(rig_->enterWireless());
+        device().addNetwork(kRoleAnchor, {1, 12});
+        device().addNetwork(kRoleTag, {150});
+        WidgetSetting* page = rig_->page();
+        int total = -1;
+        int done = -1;
+        bool waiting = false;
+        // Ended while ANCHOR 8 is probed.
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (page->findChild<QProgressBar*>()->value() < 8)
+                return;
+            watch.stop();
+            total = page->findChild<QProgressBar*>()->maximum();
+            done = page->findChild<QProgressBar*>()->value();
+            waiting = page->operationBar()->isVisible() && !page->centralWidget()->isEnabled()
+                && page->cancelButton()->isEnabled();
+            if (ending == "cancel")
+                page->cancelButton()->click();
+            else if (ending == "port")
+                rig_->link().close();
+            else if (ending == "page")
+                page->close();
+            else
+                view()->hide();
+        });
+        watch.start();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        rig_->find();
+        // about 0.5 s to ANCHOR 8, then at once
+        QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+        QVERIFY(waiting);
+        QCOMPARE(total, 215);
+        QCOMPARE(done, 8);
+        QVERIFY(!page->isOperationRunning());
+        QVERIFY(page->operationBar()->isHidden());
+        QCOMPARE(page->centralWidget()->isEnabled(), ending != "port");
+        QVERIFY(!ProtocolSystem::me->isUsingForRead());
+        // what was found so far stays
+        QCOMPARE(rig_->row(kRoleAnchor), (QStringList{"A0", "A1"}));
+        QCOMPARE(rig_->row(kRoleTag), QStringList());
+        // nothing more is sent
+        const int sent = device().frames().size();
+        QTest::qWait(200);
+        QCOMPARE(device().frames().size(), sent);
+    }
+
+    // Setting all TAGs: one broadcast of the page's parameter set, then
+    // rounds of reads until every used TAG is confirmed; a node that keeps
+    // a field fails with the field's name, a silent one after five rounds.
+    void setAllColoursTheTiles()
+    {
+        rig_->reset(kLPMode5);
+        QVERIFY(rig_->enterWireless());
+        device().addNetwork(kRoleTag, {0, 1, 2, 3});
+        device().remote(kRoleTag, 2)->ignoredFields << "filterFactor";
+        rig_->find();
+        device().remote(kRoleTag, 3)->silent = true;
+        showTagOnThePage(0);
+        rig_->page()->findChild<ZFilterFactorItem*>()->slider()->setValue(55);
+        rig_->takeRelays();
+
+        view()->setAllAction()->trigger();
+
+        const QStringList relays = rig_->takeRelays();
+        QCOMPARE(relays.first(), QString("a0 2 255 00"));
+        // the rounds ask only who is not confirmed yet; T3 five times
+        QCOMPARE(relays.count("a1 2 3 01"), 5);
+        QVERIFY(relays.count("a1 2 0 01") < 5);
+        for (int id : {0, 1})
+            QCOMPARE(int(rig_->tile(kRoleTag, id)->status()), int(kNodeStatusNormal));
+        QCOMPARE(int(rig_->tile(kRoleTag, 2)->status()), int(kNodeStatusError));
+        QCOMPARE(rig_->tile(kRoleTag, 2)->statusInfo(), QString("filterFactor error"));
+        QCOMPARE(int(rig_->tile(kRoleTag, 3)->status()), int(kNodeStatusError));
+        // every node keeps its own id
+        for (int id : {0, 1})
+            QCOMPARE(device().remote(kRoleTag, id)->field("filterFactor"), 55u);
+        QCOMPARE(device().remote(kRoleTag, 2)->field("filterFactor"), 100u);
+        QVERIFY(!rig_->protocol()->isUsingForRead());
+        QVERIFY(rig_->page()->centralWidget()->isEnabled());
+    }
+
+    // Setting all of a role without a used tile sends nothing and says so
+    // (a broadcast nobody is asked about would count as success).
+    void setAllWithoutAUsedNodeSendsNothing()
+    {
+        device().addNetwork(kRoleTag, {4});
+        rig_->find();
+        showTagOnThePage(4);
+        rig_->tile(kRoleTag, 4)->setUsed(false);
+        rig_->takeRelays();
+        rig_->takeMessages();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("nothing was sent"));
+        view()->setAllAction()->trigger();
+        QVERIFY(rig_->takeRelays().isEmpty());
+        QCOMPARE(rig_->takeMessages(),
+                 QStringList{"Setting all TAG: no node of this role is used, nothing was sent"});
+    }
+
+    // Restarting all TAGs reads each, restarts them with one broadcast and
+    // reads them again: a node whose clock began again turns green, one
+    // whose clock went on red with "restart failed".
+    void restartAllColoursTheTiles()
+    {
+        rig_->reset(kLPMode5);
+        QVERIFY(rig_->enterWireless());
+        device().addNetwork(kRoleTag, {1, 2});
+        device().remote(kRoleTag, 2)->restartKeepsClock = true;
+        rig_->find();
+        showTagOnThePage(1);
+        rig_->takeRelays();
+
+        view()->restartRoleAction()->trigger();
+
+        const QStringList relays = rig_->takeRelays();
+        QVERIFY(relays.contains("a0 2 255 08"));
+        QVERIFY(relays.indexOf("a1 2 1 01") < relays.indexOf("a0 2 255 08"));
+        QVERIFY(relays.lastIndexOf("a1 2 1 01") > relays.indexOf("a0 2 255 08"));
+        QCOMPARE(int(rig_->tile(kRoleTag, 1)->status()), int(kNodeStatusNormal));
+        QVERIFY(rig_->tile(kRoleTag, 1)->systemTime() < 100000);
+        QCOMPARE(int(rig_->tile(kRoleTag, 2)->status()), int(kNodeStatusError));
+        QCOMPARE(rig_->tile(kRoleTag, 2)->statusInfo(), QString("restart failed"));
+        QVERIFY(!rig_->protocol()->isUsingForRead());
+    }
+
+    // "Restart all Nodes" restarts role after role; the node on the cable
+    // (ANCHOR 0) is left out of its role's passes and keeps its used mark.
+    void restartAllNodesLeavesTheCableNodeOut()
+    {
+        rig_->reset(kLPMode5);
+        QVERIFY(rig_->enterWireless());
+        device().addNetwork(kRoleAnchor, {1});
+        device().addNetwork(kRoleTag, {1});
+        rig_->find();
+        WidgetNode* local = rig_->tile(kRoleAnchor, 0);
+        QVERIFY(local->isUsed());
+        QCOMPARE(rig_->page()->nodeConnectedDirectly(), local);
+        rig_->takeRelays();
+
+        view()->restartAllAction()->trigger();
+
+        const QStringList relays = rig_->takeRelays();
+        QVERIFY(relays.indexOf("a0 1 255 08") >= 0);
+        QVERIFY(relays.indexOf("a0 1 255 08") < relays.indexOf("a0 2 255 08"));
+        QVERIFY(!relays.contains("a1 1 0 01"));
+        QVERIFY(local->isUsed());
+        QCOMPARE(int(local->status()), int(kNodeStatusNormal));
+        QCOMPARE(int(rig_->tile(kRoleAnchor, 1)->status()), int(kNodeStatusNormal));
+        QCOMPARE(int(rig_->tile(kRoleTag, 1)->status()), int(kNodeStatusNormal));
+    }
+
+    // "Wireless Firmware Update" switches the firmware window to the update
+    // over the air and brings it up; hiding the view switches it back.
+    void wirelessFirmwareUpdate()
+    {
+        FirmwareWindow window;
+        view()->firmwareAction()->trigger();
+        QVERIFY(view()->firmwareAction()->isChecked());
+        QCOMPARE(window.calls, QList<bool>{true});
+        QVERIFY(window.window.isVisible());
+        view()->hide();
+        QVERIFY(!view()->firmwareAction()->isChecked());
+        QCOMPARE(window.calls, (QList<bool>{true, false}));
+        view()->show();
+    }
+
+    // With ZARVOLIN_ITEM_PICTURES set: the page after a search of a small
+    // network, and the menu of a tile.
+    void picture()
+    {
+        const QString folder = qEnvironmentVariable("ZARVOLIN_ITEM_PICTURES");
+        if (folder.isEmpty())
+            QSKIP("ZARVOLIN_ITEM_PICTURES not set");
+        rig_->reset(kLPMode0);
+        QVERIFY(rig_->enterWireless());
+        rig_->page()->resize(1500, 800);
+        device().addNetwork(kRoleAnchor, {1, 2, 3, 5});
+        ScriptableDevice::setFirmware(*device().remote(kRoleAnchor, 5), 1, 3, 0);
+        device().addNetwork(kRoleTag, {0, 1, 2, 4, 7, 12});
+        device().remote(kRoleTag, 7)->setField("baudRate", 460800);
+        device().addRemote(kRoleConsole, 0);
+        // with the page's pause, as the user sees it; halfway with its progress
+        QTimer::singleShot(2600, this, [&] {
+            QVERIFY(rig_->page()->grab().save(folder + "/wireless_finding.png"));
+        });
+        view()->findAction()->trigger();
+        QTest::qWait(300);
+        QVERIFY(rig_->page()->grab().save(folder + "/wireless_after_find.png"));
+
+        WidgetNode* tile = rig_->tile(kRoleTag, 4);
+        OperateMenu::me->setCurrentNodeRole(kRoleTag);
+        OperateMenu::me->setCurrentNodeId(4);
+        OperateMenu::me->popup(tile->button()->mapToGlobal(tile->button()->rect().bottomLeft()));
+        QTest::qWait(300);
+        QVERIFY(OperateMenu::me->grab().save(folder + "/node_menu.png"));
+        if (QGuiApplication::platformName() == "xcb")
+            QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/node_menu_screen.png"));
+        OperateMenu::me->hide();
+    }
+};
+
+ZTEST_MAIN(TestWirelessView)
+#include "tst_wirelessview.moc"

@@ -129,6 +129,8 @@ void IdBlockContainerItem::updateDataFromGui(QByteArray* out)
 
 void IdBlockContainerItem::insertChildBlockWidget(int key, QWidget* tile)
 {
+    if (!box_)
+        buildView();
     tile->setFixedSize(widthBox_->value(), heightBox_->value());
     flowLayout_->insertWidget(key, tile);
 }

@@ -15,6 +15,8 @@ namespace CustomizeProtocol {
 namespace {
 
 constexpr int kLightSide = 25;
+// Between the light, the id and the time (the tile's own layout has none).
+constexpr int kRowSpacing = 6;
 
 QLabel* light(EIconOriginal::EIconOriginal id, QWidget* parent)
 {
@@ -39,6 +41,7 @@ void IdBlockItem::initWidget()
     layout->setSpacing(0);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kRowSpacing);
     layout->addLayout(row);
 
     noticeWidget_ = new QStackedWidget(box);

@@ -9,6 +9,8 @@
 #include "testenvironment.h"
 
 #include "common/widgets/zflowlayout.h"
+#include "common/zcolorschememanager.h"
+#include "common/ziconsmanager.h"
 #include "common/widgets/zlabel.h"
 #include "customize_protocol/blockwithiditem.h"
 #include "customize_protocol/createiditem.h"
@@ -115,9 +117,14 @@ class TestIdBlocks : public QObject
     Q_OBJECT
 
     std::unique_ptr<CustomizeTest::CurrentModel> model_;
+    QTemporaryDir schemeFolder_;
 
 private slots:
-    void initTestCase() { model_ = std::make_unique<CustomizeTest::CurrentModel>(); }
+    void initTestCase()
+    {
+        model_ = std::make_unique<CustomizeTest::CurrentModel>();
+        ZColorSchemeManager::createInstance(schemeFolder_.path(), this)->applyColorScheme(QString());
+    }
     void cleanupTestCase() { model_.reset(); }
     void init() { gItemsLib_ = nullptr; }
 
@@ -288,6 +295,16 @@ private slots:
         const QString firstTime = group->blocks().value(5)->timeText();
         QCOMPARE(firstTime, protocol->rootItem()->receivedTime_);
         QVERIFY(!firstTime.isEmpty());
+        // The pages: gray, cyan, green.
+        const auto* pages = group->blocks().value(5)->widget()->findChild<QStackedWidget*>();
+        const EIconOriginal::EIconOriginal lights[] = {EIconOriginal::kLightGray5, EIconOriginal::kLightCyan,
+                                                       EIconOriginal::kLightGreen5};
+        QCOMPARE(pages->count(), 3);
+        for (int page = 0; page < 3; ++page) {
+            const QImage shown = static_cast<QLabel*>(pages->widget(page))->pixmap(Qt::ReturnByValue).toImage();
+            QVERIFY(!shown.isNull());
+            QCOMPARE(shown, ZIconsManager::me->icon(lights[page]).pixmap(25, 25).toImage());
+        }
 
         // Only id 2 since: 5 turns gray and keeps its time.
         protocol->updateData(frame("01" "0233"));

@@ -356,6 +356,13 @@ private slots:
         QCOMPARE(tileOrder(item), (QStringList{"3", "9"}));
         QCOMPARE(lightsOf(item), (QMap<QString, int>{{"3", 2}, {"9", 1}}));
         QVERIFY(!item->box()->findChild<ZLabel*>());
+        // The pane of tiles beside the root's flow does not squeeze the flow
+        // below its widest box.
+        auto* splitter = protocol->rootItem()->widget()->findChild<QSplitter*>();
+        QCOMPARE(splitter->count(), 2);
+        QCOMPARE(splitter->widget(1), item->box());
+        QVERIFY(splitter->widget(0)->minimumSizeHint().width() >
+                itemAt<ValueItem>(protocol.get(), 3)->box()->minimumSizeHint().width());
     }
 
     void nestedIdBlocksNameTheirValuesAndKeys()

@@ -88,8 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZFuzz::fail(QStringLiteral("the tree keeps more id blocks than its limit"));
     protocol->updateGuiForWrite(QByteArray(stream.constData(), stream.size()));
     const QByteArray composed = protocol->updateDataFromGui();
+    // Items of variable size compose what their write widgets hold (a sent
+    // frame shown there, for instance), the others exactly their bytes.
     const int expected = protocol->rootItem()->minimumLength();
-    if (composed.size() != expected)
+    if (protocol->rootItem()->hasVariableSize() ? composed.size() < expected : composed.size() != expected)
         ZFuzz::fail(QStringLiteral("composed %1 bytes of a %2-byte frame").arg(composed.size()).arg(expected));
     // The program reads the frames it composes: their length field tells
     // their size and their check passes (a check that stands last; one

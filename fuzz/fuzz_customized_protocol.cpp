@@ -10,6 +10,7 @@
 // of the decoding.
 #include "fuzzsupport.h"
 
+#include "customize_protocol/framelengthitem.h"
 #include "customize_protocol/generalprotocol.h"
 #include "customize_protocol/idblockcontaineritem.h"
 #include "customize_protocol/idblockitem.h"
@@ -94,10 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (protocol->rootItem()->hasVariableSize() ? composed.size() < expected : composed.size() != expected)
         ZFuzz::fail(QStringLiteral("composed %1 bytes of a %2-byte frame").arg(composed.size()).arg(expected));
     // The program reads the frames it composes: their length field tells
-    // their size and their check passes (a check that stands last; one
-    // placed earlier shares the last bytes with the items after it).
+    // their size (when its type can: the composing warns otherwise) and
+    // their check passes (a check that stands last; one placed earlier
+    // shares the last bytes with the items after it).
     const QList<ProtocolItemBase*>& items = protocol->rootItem()->items();
-    if (!protocol->verifyItem() || (!items.isEmpty() && items.last() == protocol->verifyItem())) {
+    const bool lengthTold =
+        !protocol->frameLengthItem() || composed.size() <= protocol->frameLengthItem()->largestLength();
+    if (lengthTold && (!protocol->verifyItem() || (!items.isEmpty() && items.last() == protocol->verifyItem()))) {
         if (!protocol->updateLength(composed.constData(), static_cast<unsigned long>(composed.size())) ||
             protocol->length() != composed.size())
             ZFuzz::fail(QStringLiteral("a composed frame of %1 bytes tells another length").arg(composed.size()));

@@ -92,6 +92,10 @@ public:
     FrameLengthItem* frameLengthItem() const { return frameLengthItem_; }
     VerifyItem* verifyItem() const { return verifyItem_; }
     WidgetGeneralProtocol* widget() const;
+    // Guards the decoding walk, the item tree (decoding adds the blocks of
+    // new ids) and what was decoded since the last refresh. GUI-thread code
+    // that walks blocks outside the protocol's own walks takes it.
+    QMutex* decodingMutex() const { return &mutex_; }
     // The library the protocol's items were resolved against.
     const Json& itemsLib() const { return itemsLib_; }
 

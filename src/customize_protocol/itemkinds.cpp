@@ -1,6 +1,8 @@
 #include "customize_protocol/itemkinds.h"
 
+#include "customize_protocol/blockwithiditem.h"
 #include "customize_protocol/flagitem.h"
+#include "customize_protocol/groupitem.h"
 #include "customize_protocol/hexarrayitem.h"
 #include "customize_protocol/lineitem.h"
 #include "customize_protocol/pureblockitem.h"
@@ -24,8 +26,8 @@ const QList<ItemKind>& itemKinds()
     using R = ResourceType;
     // The kinds with a null maker are the seams of the item classes still to
     // come: AttitudeItem, PositionItem, PositionAttitudeItem (made with the
-    // block as a PureBlockItem), GroupItem and BlockWithIdItem. Each plugs in
-    // here as make<TheItem>, with a constructor (const Json&, PureBlockItem*).
+    // block as a PureBlockItem). Each plugs in here as make<TheItem>, with a
+    // constructor (const Json&, PureBlockItem*).
     static const QList<ItemKind> kinds = {
         {"reserved", &make<ReservedItem>, {}},
         {"flag", &make<FlagItem>, {}},
@@ -35,8 +37,8 @@ const QList<ItemKind>& itemKinds()
         {"attitude", nullptr, {R::Line, R::Attitude}},
         {"position", nullptr, {R::Line, R::Scatter, R::Scatter3D}},
         {"position_attitude", nullptr, {R::Line, R::Attitude, R::Scatter, R::Scatter3D}},
-        {"group", nullptr, {}},
-        {"block_with_id", nullptr, {}},
+        {"group", &make<GroupItem>, {}},
+        {"block_with_id", &make<BlockWithIdItem>, {}},
     };
     return kinds;
 }

@@ -15,6 +15,16 @@ ParseScope::ParseScope(const Json* itemsLib, QStringList* variantNames, QList<Re
     innermost = this;
 }
 
+ParseScope::ParseScope(Resolved)
+    : itemsLib_(innermost ? innermost->itemsLib_ : nullptr)
+    , variantNames_(innermost && innermost->variantNames_ ? innermost->variantNames_ : &ownVariantNames_)
+    , neededTypes_(innermost && innermost->neededTypes_ ? innermost->neededTypes_ : &ownNeededTypes_)
+    , previous_(innermost)
+    , resolved_(true)
+{
+    innermost = this;
+}
+
 ParseScope::~ParseScope()
 {
     innermost = previous_;

@@ -2,6 +2,7 @@
 
 #include "common/widgets/fixedsplitter.h"
 #include "common/widgets/zflowlayout.h"
+#include "customize_protocol/flowscrollarea.h"
 #include "customize_protocol/frameoverrun.h"
 #include "customize_protocol/itemkinds.h"
 #include "customize_protocol/itemslib.h"
@@ -11,7 +12,6 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QScrollArea>
 
 #include <limits>
 #include <memory>
@@ -147,10 +147,9 @@ void PureBlockItem::updateNotice(bool updated)
 void PureBlockItem::addSubItem(QWidget* widget)
 {
     if (!flowLayout_) {
-        auto* scrollArea = new QScrollArea(splitter_);
+        auto* scrollArea = new FlowScrollArea(splitter_);
         auto* flow = new QWidget(scrollArea);
         scrollArea->setWidget(flow);
-        scrollArea->setWidgetResizable(true);
         flowLayout_ = new ZFlowLayout(flow, -1, -1, -1);
         splitter_->addWidget(scrollArea);
     }

@@ -1,5 +1,6 @@
 #include "customize_protocol/rootitem.h"
 
+#include "common/zlog.h"
 #include "customize_protocol/generalprotocol.h"
 
 #include <QWidget>
@@ -43,6 +44,20 @@ bool RootItem::isForRead() const
 bool RootItem::isForWrite() const
 {
     return protocol_ && (protocol_->mode() == GeneralProtocol::kWrite || protocol_->mode() == GeneralProtocol::kReadWrite);
+}
+
+bool RootItem::mayMakeIdBlock()
+{
+    if (idBlockCount_ < kIdBlocksLimit)
+        return true;
+    if (!idBlocksLimitWarned_) {
+        idBlocksLimitWarned_ = true;
+        zWarning().noquote() << QStringLiteral("%1: the protocol keeps at most %2 id blocks, the blocks of further "
+                                               "ids are ignored")
+                                    .arg(protocolName())
+                                    .arg(kIdBlocksLimit);
+    }
+    return false;
 }
 
 } // namespace CustomizeProtocol

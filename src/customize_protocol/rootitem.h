@@ -48,6 +48,16 @@ public:
     // the protocol's mutex.
     QString receivedTime_;
 
+    // The id blocks that decoding may make in the whole tree (nested groups
+    // multiply the limit of each item).
+    static constexpr int kIdBlocksLimit = 4096;
+    // False, with one warning, once the tree holds kIdBlocksLimit blocks
+    // made while decoding. Frame-processing thread, under the protocol's
+    // mutex, as countIdBlock.
+    bool mayMakeIdBlock();
+    void countIdBlock() { ++idBlockCount_; }
+    int idBlockCount() const { return idBlockCount_; }
+
 signals:
     void uiChanged();
 
@@ -57,6 +67,8 @@ private:
     QString receivedFrameTime_;
     int receivedFrameSize_ = 0;
     int sentFrameSize_ = 0;
+    int idBlockCount_ = 0;
+    bool idBlocksLimitWarned_ = false;
 };
 
 } // namespace CustomizeProtocol

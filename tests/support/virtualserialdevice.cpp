@@ -1,6 +1,8 @@
 #include "virtualserialdevice.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTest>
@@ -78,8 +80,23 @@ bool VirtualSerialDevice::waitForReceived(int count, int timeoutMs)
     return QTest::qWaitFor([&] { readMaster(); return received_.size() >= count; }, timeoutMs);
 }
 
+QString VirtualSerialDevice::linkIn(const QString& folder, const QString& name)
+{
+    if (masterFd_ < 0 || !linkPath_.isEmpty())
+        return linkPath_;
+    const QString path = QDir(folder).filePath(name);
+    if (!QFile::link(slavePath_, path))
+        return QString();
+    linkPath_ = path;
+    return linkPath_;
+}
+
 void VirtualSerialDevice::unplug()
 {
+    if (!linkPath_.isEmpty()) {
+        QFile::remove(linkPath_);
+        linkPath_.clear();
+    }
     if (notifier_) {
         notifier_->setEnabled(false);
         delete notifier_;

@@ -222,8 +222,14 @@ bool FirmwareUpdater::send(const QByteArray& bytes)
 
 void FirmwareUpdater::setPortRate(int rate, bool updateUi)
 {
-    if (ZUiSerialPortAssistant::me)
-        ZUiSerialPortAssistant::me->setCurrentBaudrate(rate, updateUi);
+    if (!ZUiSerialPortAssistant::me)
+        return;
+    // A port that closed on an error (unplugged) still reports it; the rate
+    // is only kept for the next open then.
+    ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
+    if (port && !port->isOpen())
+        port->clearError();
+    ZUiSerialPortAssistant::me->setCurrentBaudrate(rate, updateUi);
 }
 
 bool FirmwareUpdater::sendAcknowledged(int waitMs, const char* checkErrorText)

@@ -91,7 +91,10 @@ WidgetFirmwareUpdate::WidgetFirmwareUpdate(QWidget* parent)
     initUIResource();
     FirmwareUpdater* updater = FirmwareUpdater::createInstance(this);
     connect(updater, &FirmwareUpdater::firmwareFrameCountChanged, progressBar_,
-            [this](int size) { progressBar_->setRange(0, size); });
+            [this](int size) {
+                progressBar_->setRange(0, size);
+                progressBar_->setTextVisible(true);
+            });
     connect(updater, &FirmwareUpdater::currentFirmwareFrameChanged, progressBar_, &QProgressBar::setValue);
     handleConnectionStatusChanged(false);
 }
@@ -119,6 +122,8 @@ void WidgetFirmwareUpdate::initUIResource()
     progressBar_->setRange(0, 1);
     progressBar_->setValue(0);
     progressBar_->setFormat(QStringLiteral("%v/%m"));
+    // Frames done of all, once an update counted them.
+    progressBar_->setTextVisible(false);
     updateButton_ = new QPushButton(tr("Update Firmware"), central);
     connect(updateButton_, &QPushButton::clicked, this, &WidgetFirmwareUpdate::updateFirmware);
     progressRow->addWidget(progressBar_, 1);
@@ -178,6 +183,9 @@ void WidgetFirmwareUpdate::setFirmwareFileName(const QString& fileName, const QS
 {
     local_ = local;
     firmwareFileName_ = fileName;
+    // Only a downloaded image has a published hash.
+    if (local)
+        expectedSha256_.clear();
     updateEnabledStatus();
     updateLoadInfo(versionText);
 }
@@ -322,7 +330,6 @@ void WidgetFirmwareUpdate::loadLocalFirmware()
     const QString loaded = tr("Local firmware loaded:") + file;
     newNotesView_->setPlainText(loaded);
     allNotesView_->setPlainText(loaded);
-    expectedSha256_.clear();
     setFirmwareFileName(file, versionText, true);
 }
 
@@ -391,6 +398,7 @@ void WidgetFirmwareUpdate::updateFirmware()
             updateEnabledStatus();
         });
     FirmwareUpdater::createInstance(this)->setExpectedSha256(expectedSha256_);
+    showStatus(wireless_ ? tr("Sending the firmware over the air...") : tr("Updating the firmware..."), 0);
     if (wireless_)
         updateOverTheAir(firmwareFileName_);
     else

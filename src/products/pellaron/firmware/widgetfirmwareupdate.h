@@ -47,6 +47,7 @@ public:
     // image (its central widget waits meanwhile). Ignored while another
     // check or an update runs.
     void checkFirmwareUpdate(ProductHandleBase::ReleaseNotesType type, const QString& userCode);
+    // The image the Update button sends; a local one has no published hash.
     void setFirmwareFileName(const QString& fileName, const QString& versionText, bool local);
     QString firmwareFileName() const { return firmwareFileName_; }
     bool isLocal() const { return local_; }

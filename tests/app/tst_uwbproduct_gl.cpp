@@ -17,6 +17,7 @@
 #include "products/pellaron/displays/dopvisualization.h"
 #include "products/quenvira/producthandle.h"
 #include "products/quenvira/widgetsetting.h"
+#include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "programrig.h"
 #include "scriptabledevice.h"
 #include "testenvironment.h"
@@ -84,7 +85,8 @@ private slots:
         QCOMPARE(ProductsManager::me->currentHandle(), static_cast<ProductHandleBase*>(handle));
         QCOMPARE(ProductsManager::me->currentKey(), 0);
         WidgetSetting* page = handle->widgetSetting();
-        QCOMPARE(ProgramRig::visibleProductTools(), (QList<QAction*>{page->actionVisible(), handle->dopAction()}));
+        QCOMPARE(ProgramRig::visibleProductTools(), (QList<QAction*>{page->actionVisible(), handle->dopAction(),
+                                                                     WidgetFirmwareUpdate::me->actionVisible()}));
         QCOMPARE(page->actionVisible()->text(), QString("Pellaron Setting"));
         QCOMPARE(handle->dopAction()->text(), QString("DOP"));
 

@@ -30,6 +30,11 @@ public:
     // Waits (serving events) until at least count bytes arrived or the time ran out.
     bool waitForReceived(int count, int timeoutMs = 3000);
 
+    // The line rate the program set on its end of the terminal (a pseudo-
+    // terminal keeps the setting, though it does not pace the bytes); 0
+    // when unplugged or not a standard rate.
+    int baudRate() const;
+
     // A path of the test's own for the terminal: a link in folder named
     // name, which goes with the plug. Terminal numbers are shared by every
     // process of the machine, and another test may take this one's as soon

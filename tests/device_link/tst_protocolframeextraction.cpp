@@ -192,6 +192,12 @@ private slots:
         QTest::newRow("tail frame without its tail waits")
             << QStringList{t} << QList<QByteArray>{"$ABCDE", "F\r\n"} << QStringList{"", out("T", "$ABCDEF\r\n")}
             << QByteArray("\n");
+        // A header whose tail never comes is dropped once the kept bytes
+        // pass their bound, instead of growing (and being searched) forever.
+        const QByteArray endless = QByteArray("$") + QByteArray(ProtocolFrameExtraction::kMaxLeftover, 'x');
+        QTest::newRow("header without a tail is dropped at the bound of the kept bytes")
+            << QStringList{t} << QList<QByteArray>{endless, "$ABCD\r\n"} << QStringList{"", out("T", "$ABCD\r\n")}
+            << QByteArray("\n");
 
         QTest::newRow("no protocol registered: one byte kept, nothing queued")
             << QStringList{} << QList<QByteArray>{a1 + a2} << QStringList{""} << a2.right(1);

@@ -208,6 +208,8 @@ bool ProtocolFrameExtraction::handleData()
         from = std::min(from, size - 1);
         leftover_ = buffer.mid(from);
     }
+    if (leftover_.size() > kMaxLeftover)
+        leftover_ = leftover_.right(kMaxLeftover);
     passData_ = nullptr;
     passSize_ = 0;
     return true;

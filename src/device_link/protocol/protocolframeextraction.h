@@ -52,6 +52,11 @@ public:
     // The bytes kept from the last pass (frame-extraction thread).
     const QByteArray& leftover() const { return leftover_; }
 
+    // At most this much is kept between passes: far more than any frame, so
+    // only a header whose frame never completes (a tail that never comes)
+    // reaches it; the oldest bytes then go, and with them that header.
+    static constexpr int kMaxLeftover = 1 << 20;
+
     // Passes run only while true.
     std::atomic<bool> isEnabled_{false};
 

@@ -368,10 +368,7 @@ QString AoaWidgetSetting::restartNode()
     const quint32 now = AoaProtocolParameter::me->receivedFrame().systemTime.value();
     // A clock that began again shows less than before; one that stood still
     // proves no restart either.
-    if (ProtocolParameter::hasRestarted(now, before))
-        return QString();
-    const QString relation = now > before ? QStringLiteral(">") : QStringLiteral("==");
-    return QStringLiteral("currentSystemTime(%1) %2 prevSystemTime(%3)").arg(now).arg(relation).arg(before);
+    return ProtocolParameter::restartCheckText(now, before);
 }
 
 void AoaWidgetSetting::updateUI(const AoaProtocolParameter::Frame_t& frame)

@@ -318,6 +318,18 @@ bool ProtocolParameter::hasRestarted(quint32 newSystemTime, quint32 oldSystemTim
     return newSystemTime < oldSystemTime;
 }
 
+QString ProtocolParameter::restartCheckText(quint32 newSystemTime, quint32 oldSystemTime)
+{
+    if (hasRestarted(newSystemTime, oldSystemTime))
+        return QString();
+    // The clock did not begin again: it went on, or stood still.
+    const QString relation = newSystemTime > oldSystemTime ? QStringLiteral(">") : QStringLiteral("==");
+    return QStringLiteral("currentSystemTime(%1) %2 prevSystemTime(%3)")
+        .arg(newSystemTime)
+        .arg(relation)
+        .arg(oldSystemTime);
+}
+
 // ------------------------------------------------------------------ checks
 
 WidgetNode* ProtocolParameter::tileOf(const Frame_t& frame)

@@ -184,6 +184,10 @@ public:
     // The one restart rule: a node restarted when its clock now shows less
     // than before.
     static bool hasRestarted(quint32 newSystemTime, quint32 oldSystemTime);
+    // Empty when the clock shows a restart; else why not, with both times:
+    // "currentSystemTime(new) > prevSystemTime(old)" ("==" for a clock that
+    // stood still). The settings windows report it after a restart.
+    static QString restartCheckText(quint32 newSystemTime, quint32 oldSystemTime);
 
     Frame_t outgoingFrame_;  // GUI thread only
     Frame_t displayedFrame_; // GUI thread only

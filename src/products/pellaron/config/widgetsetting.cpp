@@ -494,11 +494,7 @@ QString WidgetSetting::restart()
     if (!error.isEmpty())
         return tr("read after restart failed,") + error;
     const quint32 after = ProtocolParameter::me->receivedFrame().systemTime.value();
-    if (ProtocolParameter::hasRestarted(after, before))
-        return QString();
-    // The clock did not begin again: it went on, or stood still.
-    const QString relation = after > before ? QStringLiteral(">") : QStringLiteral("=");
-    return QStringLiteral("currentSystemTime(%1) %2 prevSystemTime(%3)").arg(after).arg(relation).arg(before);
+    return ProtocolParameter::restartCheckText(after, before);
 }
 
 bool WidgetSetting::confirmRestart()

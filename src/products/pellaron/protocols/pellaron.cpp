@@ -90,6 +90,7 @@ const QHash<QString, int> kProtocolFrameLengths = protocolFrameLengths();
 
 namespace {
 [[maybe_unused]] const int modeMetaTypeId = qRegisterMetaType<LPSMode>("Pellaron::LPSMode");
+[[maybe_unused]] const int protocolTypeMetaTypeId = qRegisterMetaType<ProtocolType>("Pellaron::ProtocolType");
 }
 
 const QStringList kModeNames = {

@@ -109,6 +109,7 @@ QStringList composeIndexedNames(const NameUnit& nameUnit, int count, const QStri
 } // namespace Pellaron
 
 Q_DECLARE_METATYPE(Pellaron::LPSMode)
+Q_DECLARE_METATYPE(Pellaron::ProtocolType)
 
 // Writes the 8-bit sum of bytes 0 to 126 of a 128-byte parameter frame into
 // byte 127 and logs the full sum.

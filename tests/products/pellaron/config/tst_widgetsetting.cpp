@@ -274,7 +274,7 @@ private slots:
         QTest::newRow("restart, clock goes on") << "Restart Node" << "keeps clock"
                                                 << "Restart failed,currentSystemTime(%1) > prevSystemTime(%2)";
         QTest::newRow("restart, clock stands still")
-            << "Restart Node" << "clock stands" << "Restart failed,currentSystemTime(%1) = prevSystemTime(%2)";
+            << "Restart Node" << "clock stands" << "Restart failed,currentSystemTime(%1) == prevSystemTime(%2)";
     }
 
     void actionOutcomes()

@@ -57,6 +57,13 @@ private slots:
         QCOMPARE(kFullProtocolNames.value(kProtocolUbx), QStringLiteral("UBX"));
         QCOMPARE(kFullProtocolNames.keys().size(), 10);
 
+        // Both enumerations travel in QVariants by their registered names;
+        // a QVariant holding the byte as an int converts to them.
+        QCOMPARE(QMetaType::type("Pellaron::ProtocolType"), qMetaTypeId<ProtocolType>());
+        QCOMPARE(QMetaType::type("Pellaron::LPSMode"), qMetaTypeId<LPSMode>());
+        QCOMPARE(QVariant(int(kProtocolNmea0183)).value<ProtocolType>(), kProtocolNmea0183);
+        QCOMPARE(QVariant::fromValue(kProtocolUbx).value<ProtocolType>(), kProtocolUbx);
+
         QCOMPARE(kProtocolFrameLengths.size(), 9);
         QVERIFY(!kProtocolFrameLengths.contains("UBX"));
         QCOMPARE(kProtocolFrameLengths.value("Anchor_Frame0"), 896);

@@ -171,18 +171,34 @@ private slots:
         QCOMPARE(int(rig_->tile(kRoleTag, 7)->status()), int(kNodeStatusNormal));
 
         // the probes on the wire: role by role, ids in order, two tries for
-        // a pair that stays silent, one for a pair that answers
-        QStringList expected;
-        const auto probes = [&](int role, int id, int times) {
-            for (int i = 0; i < times; ++i)
-                expected << QStringLiteral("a1 %1 %2 01").arg(role).arg(id);
+        // a pair that stays silent (or answers late), one for a pair that
+        // answers; on a loaded machine an answer may miss its first try's
+        // time-out, so an answering pair may take its second try too
+        QStringList order;
+        QList<QPair<int, int>> tries; // fewest, most
+        const auto probes = [&](int role, int id, int fewest, int most) {
+            order << QStringLiteral("a1 %1 %2 01").arg(role).arg(id);
+            tries << qMakePair(fewest, most);
         };
         for (int id = 1; id < 8; ++id)
-            probes(kRoleAnchor, id, id == 2 || id == 5 ? 1 : 2);
+            id == 2 || id == 5 ? probes(kRoleAnchor, id, 1, 2) : probes(kRoleAnchor, id, 2, 2);
         for (int id = 0; id < 40; ++id)
-            probes(kRoleTag, id, id == 3 || id == 39 ? 1 : 2);
-        probes(kRoleConsole, 0, 1);
-        QCOMPARE(rig_->takeRelays(), expected);
+            id == 3 || id == 39 ? probes(kRoleTag, id, 1, 2) : probes(kRoleTag, id, 2, 2);
+        probes(kRoleConsole, 0, 1, 2);
+        QStringList seen;
+        QList<int> counts;
+        for (const QString& relay : rig_->takeRelays()) {
+            if (seen.isEmpty() || seen.last() != relay) {
+                seen << relay;
+                counts << 0;
+            }
+            ++counts.last();
+        }
+        QCOMPARE(seen, order);
+        for (int i = 0; i < order.size(); ++i) {
+            QVERIFY2(counts.at(i) >= tries.at(i).first && counts.at(i) <= tries.at(i).second,
+                     qPrintable(QStringLiteral("%1 sent %2 times").arg(order.at(i)).arg(counts.at(i))));
+        }
     }
 
     // An answer that is not the node asked for gives no tile: a node

@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSessionManager>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -71,6 +72,7 @@ MainWindow::MainWindow()
         ZThreadManager::me->startAll();
     setFrameExtractionEnabled(true);
     connectSerialPortToFrameExtraction();
+    initSessionEnd();
 }
 
 MainWindow::~MainWindow()
@@ -148,6 +150,10 @@ void MainWindow::handleMessageForStatusBar(QString message)
 
 void MainWindow::handleMessageForMessageBox(QString message)
 {
+    if (ZMessageManager::isUnattended()) {
+        zWarning().noquote() << message;
+        return;
+    }
     QMessageBox::warning(ZMessageManager::dialogParent(this), tr("Warning"), message, QMessageBox::Ok);
 }
 
@@ -373,9 +379,10 @@ void MainWindow::runFirstShowJobs()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // The recorder goes with its thread: what it holds is saved first.
-    if (WidgetDataPlayerBar::me)
-        WidgetDataPlayerBar::me->finishRecordingBeforeExit();
+    closing_ = true;
+    // The recorder goes with its thread: what it holds is saved first; the
+    // export is saved while its decoders are all there.
+    finishRecordingAndExport();
     setFrameExtractionEnabled(false);
     // A close that comes while a wait runs in a nested event loop (a
     // download, a time-out of the timer manager, a request to a worker) must
@@ -392,6 +399,59 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     ZMainWindow::closeEvent(event);
     QCoreApplication::quit();
+}
+
+void MainWindow::closeUnattended(const QString& reason)
+{
+    ZMessageManager::setUnattended(true);
+    if (closing_) {
+        zWarning().noquote() << reason << "while the program closes: the close goes on";
+        // Ends a question the close may still ask; its code takes the
+        // answer that loses nothing.
+        QCoreApplication::quit();
+        return;
+    }
+    zInfo().noquote() << reason << ": the program closes";
+    close();
+}
+
+void MainWindow::initSessionEnd()
+{
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!application)
+        return;
+    connect(application, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { saveForSessionEnd(); });
+    connect(application, &QGuiApplication::saveStateRequest, this,
+            [this](QSessionManager&) { saveLayoutsAndSettings(); });
+}
+
+void MainWindow::saveForSessionEnd()
+{
+    zInfo() << "the desktop session ends: the work is saved";
+    const bool unattended = ZMessageManager::isUnattended();
+    ZMessageManager::setUnattended(true);
+    finishRecordingAndExport();
+    saveLayoutsAndSettings();
+    ZMessageManager::setUnattended(unattended);
+    ZWidgetLogger::flush();
+}
+
+void MainWindow::saveLayoutsAndSettings()
+{
+    if (ModelViewManagers::me)
+        ModelViewManagers::me->saveLayouts();
+    settings_.sync();
+    if (settings_.status() != QSettings::NoError)
+        zWarning().noquote() << "settings file" << settings_.fileName() << "could not be written";
+}
+
+void MainWindow::finishRecordingAndExport()
+{
+    if (!WidgetDataPlayerBar::me)
+        return;
+    WidgetDataPlayerBar::me->finishRecordingBeforeExit();
+    WidgetDataPlayerBar::me->finishExportBeforeExit();
 }
 
 void MainWindow::stopWorkers()

@@ -34,6 +34,21 @@ public:
     QString softwareName() const { return softwareName_; }
     QString advertisement() const { return advertisement_; }
 
+    // Closes the window as its close button does, without asking anything
+    // on the way: nobody is there to answer (a signal asked the program to
+    // end; reason says which). A second call while the window closes
+    // changes nothing but ending a question the close still asks.
+    void closeUnattended(const QString& reason);
+    bool isClosing() const { return closing_; }
+
+    // What a close keeps, saved while the program goes on, without asking
+    // anything: the desktop session ends (its manager may end the program
+    // any moment afterwards). A running recording and export are finished
+    // and saved, every layout file and the settings are written.
+    void saveForSessionEnd();
+    // Every layout file and the settings are written now.
+    void saveLayoutsAndSettings();
+
     // A job run once, in the GUI thread, 1000 ms after the window is first
     // shown.
     void addFirstShowJob(const std::function<void()>& job);
@@ -85,6 +100,10 @@ private:
     void initMainWindowWidget();
     void initMenuBar();
     void initToolBar();
+    // The desktop session's requests to save reach the window.
+    void initSessionEnd();
+    // A running recording and export are finished and saved.
+    void finishRecordingAndExport();
 
     void updateTitle();
     void runFirstShowJobs();
@@ -170,4 +189,5 @@ private:
     QToolBar* bottomToolBar_ = nullptr;
     bool workersStopped_ = false;
     bool closeDeferred_ = false;
+    bool closing_ = false;
 };

@@ -14,6 +14,7 @@
 #include "common/zthreadmanager.h"
 #include "common/ztimermanager.h"
 #include "common/ztranslatormanager.h"
+#include "common/zunixsignalwatcher.h"
 #include "common/zwidgetlogger.h"
 
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTextCodec>
+#include <QTimer>
 #include <QVector>
 
 #include <exception>
@@ -38,6 +40,10 @@ int ZStartup::run(int argc, char** argv, const Hooks& hooks)
     installMessageHandle();
     try {
         ZApplication application(argc, argv);
+        // SIGTERM, SIGINT and SIGHUP (a shutdown, Ctrl+C, a closed terminal)
+        // end the program as its close button does; watched from the start,
+        // so that none of them ends it half-way.
+        ZUnixSignalWatcher signalWatcher;
         QCoreApplication::setOrganizationName(QStringLiteral("Zarvolin"));
         QCoreApplication::setOrganizationDomain(QString::fromLatin1(ZMakerInfo::kOrganizationDomain));
         QCoreApplication::setApplicationName(applicationNameFor(QCoreApplication::applicationFilePath()));
@@ -88,6 +94,13 @@ int ZStartup::run(int argc, char** argv, const Hooks& hooks)
         if (hooks.beforeMainWindow)
             hooks.beforeMainWindow();
         MainWindow mainWindow;
+        const auto closeOnSignal = [&mainWindow](int signalNumber) {
+            mainWindow.closeUnattended(ZUnixSignalWatcher::signalName(signalNumber) + QStringLiteral(" received"));
+        };
+        QObject::connect(&signalWatcher, &ZUnixSignalWatcher::received, &mainWindow, closeOnSignal);
+        // A signal read while the window was being made found nobody.
+        if (const int early = signalWatcher.firstSignal())
+            QTimer::singleShot(0, &mainWindow, [closeOnSignal, early] { closeOnSignal(early); });
         mainWindow.show();
         if (hooks.afterShow)
             hooks.afterShow(&mainWindow);

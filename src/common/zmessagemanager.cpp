@@ -4,9 +4,27 @@
 
 #include <QWidget>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> unattended {false};
+
+} // namespace
+
 ZMessageManager::Hook ZMessageManager::showOnMessageBox_;
 ZMessageManager::Hook ZMessageManager::showOnStatusBar_;
 QPointer<QWidget> ZMessageManager::mainWindow_;
+
+void ZMessageManager::setUnattended(bool on)
+{
+    unattended = on;
+}
+
+bool ZMessageManager::isUnattended()
+{
+    return unattended;
+}
 
 void ZMessageManager::showMessageBox(const QString& text)
 {

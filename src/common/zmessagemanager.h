@@ -25,6 +25,13 @@ public:
     static void showMessageBox(const QString& text);
     static void showStatus(const QString& text);
 
+    // Nobody is there to answer: the program closes on a signal or the
+    // desktop session ends. The main window's message boxes become warnings
+    // in the log, and code that would ask a question takes the answer that
+    // loses nothing.
+    static void setUnattended(bool unattended);
+    static bool isUnattended();
+
     // The window over which dialogs are centred when the widget that asks
     // for one is not shown (the main window registers itself).
     static QPointer<QWidget> mainWindow_;

@@ -10,6 +10,8 @@
 #include "device_link/export/xlsxdocument.h"
 
 #include <QRegularExpression>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -210,6 +212,34 @@ private slots:
         manager->handleStatusChanged(false);
         QCOMPARE(XlsxReadBack(manager->lastSavedFileName()).rows("Zolta_Test_Frame1"),
                  (QVector<QStringList>{kTitles, row(3)}));
+    }
+
+    // A workbook built on another file system (a temporary folder in memory)
+    // reaches its place whole, replacing an older file of its name, and
+    // nothing is left behind where it was built.
+    void workbookMovesWholeAcrossFileSystems()
+    {
+        QTemporaryDir memory(QStringLiteral("/dev/shm/zarvolin_export_XXXXXX"));
+        const QString root = TestEnvironment::instance()->root();
+        if (!memory.isValid() || QStorageInfo(memory.path()).rootPath() == QStorageInfo(root).rootPath())
+            QSKIP("no second file system for the temporary folder");
+        const QString temp = ZPathLocal::kTemp;
+        ZPathLocal::kTemp = memory.path();
+        const QString target = root + "/replaced.xlsx";
+        QFile older(target);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write(QByteArray(100000, 'x'));
+        older.close();
+        {
+            XlsxDocument document;
+            QCOMPARE(document.addSheet("Sheet"), QString("Sheet"));
+            QVERIFY(document.write(1, 1, "n"));
+            QVERIFY(document.write(2, 1, 7));
+            QVERIFY2(document.saveAs(target), qPrintable(document.errorString()));
+        }
+        ZPathLocal::kTemp = temp;
+        QCOMPARE(XlsxReadBack(target).rows("Sheet"), (QVector<QStringList>{{"n"}, {"7"}}));
+        QCOMPARE(QDir(memory.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
     }
 
     // Rows keep coming from the processing thread while the export is

@@ -1,5 +1,6 @@
 #include "ModelView/View/modelviewmanagers.h"
 
+#include "ModelView/Model/modelmanager.h"
 #include "ModelView/View/Refresh/chartrefreshmanager.h"
 #include "ModelView/View/Refresh/commonrefreshmanager.h"
 #include "ModelView/View/Refresh/datarefreshmanager.h"
@@ -123,4 +124,10 @@ void ModelViewManagers::setCurrentManager(QString managerName, QList<ResourceTyp
         chartRefreshManager_->setCurrentViewManager(manager->viewManager());
         chartRefreshManager_->setRefreshEnabled(true);
     }
+}
+
+void ModelViewManagers::saveLayouts() const
+{
+    for (ModelViewManager* manager : managers_)
+        manager->modelManager()->save();
 }

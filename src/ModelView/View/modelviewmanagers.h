@@ -53,6 +53,8 @@ public:
     ModelViewManager* currentManager() const;
     ModelViewManager* manager(const QString& name) const { return managers_.value(name, nullptr); }
     QStringList managerNames() const { return managers_.keys(); }
+    // Writes every pair's layout file now (the pairs stay).
+    void saveLayouts() const;
 
 public slots:
     // Makes the protocol's pair current, making it (and loading its layout

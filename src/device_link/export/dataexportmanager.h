@@ -33,6 +33,9 @@ public:
     // On: starts an export; off: finishes it and saves. A start while
     // exporting and a finish while idle are ignored.
     void handleStatusChanged(bool on);
+    // Finishes a running export and saves it, as switching it off does, but
+    // leaves the folder closed (the program is closing).
+    void finishWithoutOpeningFolder() { finish(false); }
 
     bool isExporting() const;
     // The workbook's path, fixed when the export starts.

@@ -6,12 +6,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTime>
 #include <QUuid>
 
 #include <xlsxwriter.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -231,13 +233,40 @@ bool XlsxDocument::saveAs(const QString& fileName)
         QFile::remove(stagingFileName_);
         return false;
     }
-    if (QFile::exists(fileName) && !QFile::remove(fileName)) {
-        errorString_ = QStringLiteral("%1 exists and cannot be replaced").arg(fileName);
+    // A rename puts the whole workbook under its name at once, replacing a
+    // file of that name; across file systems it is copied through a save
+    // file instead. Either way an interrupted save leaves any earlier file
+    // whole and never a part of the workbook under its name.
+    if (std::rename(QFile::encodeName(stagingFileName_).constData(), QFile::encodeName(fileName).constData()) == 0)
+        return true;
+    if (!copyStagingTo(fileName))
+        return false;
+    QFile::remove(stagingFileName_);
+    return true;
+}
+
+bool XlsxDocument::copyStagingTo(const QString& fileName)
+{
+    QFile staging(stagingFileName_);
+    QSaveFile target(fileName);
+    if (!staging.open(QIODevice::ReadOnly)) {
+        errorString_ = staging.errorString();
         return false;
     }
-    QFile staging(stagingFileName_);
-    if (!staging.rename(fileName)) {
-        errorString_ = staging.errorString();
+    if (!target.open(QIODevice::WriteOnly)) {
+        errorString_ = target.errorString();
+        return false;
+    }
+    while (!staging.atEnd()) {
+        const QByteArray block = staging.read(kCopyBlockSize);
+        if (block.isEmpty() || target.write(block) != block.size()) {
+            errorString_ = block.isEmpty() ? staging.errorString() : target.errorString();
+            target.cancelWriting();
+            return false;
+        }
+    }
+    if (!target.commit()) {
+        errorString_ = target.errorString();
         return false;
     }
     return true;

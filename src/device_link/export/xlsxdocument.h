@@ -35,6 +35,8 @@ public:
     static constexpr int kMaxColumns = 16384;
     static constexpr int kMaxSheetNameLength = 31;
     static constexpr int kMaxStringLength = 32767;
+    // Block size of the copy when the workbook moves to another file system.
+    static constexpr qint64 kCopyBlockSize = 1048576;
 
     XlsxDocument();
     // Removes an unsaved workbook and its staging file.
@@ -62,7 +64,8 @@ public:
     bool write(int row, int column, const QVariant& value);
 
     // Completes the workbook and moves it to fileName (an existing file is
-    // replaced). The document is closed afterwards, whatever the result.
+    // replaced whole, never left half-written). The document is closed
+    // afterwards, whatever the result.
     bool saveAs(const QString& fileName);
 
     QString errorString() const { return errorString_; }
@@ -86,6 +89,8 @@ private:
 
     Sheet* findSheet(const QString& name);
     bool materialize(Sheet& sheet);
+    // Copies the staging file to fileName through a save file.
+    bool copyStagingTo(const QString& fileName);
     bool writeCell(lxw_worksheet* worksheet, int row, int column, const QVariant& value);
     QString validSheetName(const QString& name) const;
 

@@ -194,6 +194,15 @@ void RecordingCharger::discardRecording()
         fileData_.resize(0);
 }
 
+QStringList RecordingCharger::keepScratchFiles()
+{
+    fileFrame_.setAutoRemove(false);
+    fileData_.setAutoRemove(false);
+    fileFrame_.flush();
+    fileData_.flush();
+    return {fileFrame_.fileName(), fileData_.fileName()};
+}
+
 bool RecordingCharger::appendFile(QFileDevice& destination, QFileDevice& source)
 {
     // The scratch files stay open: what is buffered is written out and the

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryFile>
 
 class QFileDevice;
@@ -37,6 +38,9 @@ public:
     bool finishRecording();
     // Drops the data of a recording that could not be saved.
     void discardRecording();
+    // Keeps the scratch files of a recording that could not be saved when
+    // the recorder goes (they are removed otherwise); their paths.
+    QStringList keepScratchFiles();
 
     // Copies the whole of source to the end of destination; false when a
     // block cannot be read or written in full.

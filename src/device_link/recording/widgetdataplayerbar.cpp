@@ -206,18 +206,49 @@ void WidgetDataPlayerBar::finishRecording()
                 tr("The recording could not be saved: %1").arg(recorder_->errorString()));
             return;
         }
+        if (ZMessageManager::isUnattended()) {
+            keepUnsavedRecording();
+            return;
+        }
         QMessageBox box(QMessageBox::Critical, tr("Data Recording"),
                         tr("The recording could not be saved as %1:\n%2\n\nIts data is kept: retry once the "
                            "problem is solved, or discard the recording.")
                             .arg(QDir::toNativeSeparators(recorder_->fileName()), recorder_->errorString()),
                         QMessageBox::Retry | QMessageBox::Discard, ZMessageManager::dialogParent(window()));
         box.setDefaultButton(QMessageBox::Retry);
-        if (box.exec() != QMessageBox::Retry) {
-            recorder_->discardRecording();
-            zWarning() << "the unsaved recording was discarded";
+        const int answer = box.exec();
+        if (answer == QMessageBox::Retry)
+            continue;
+        // A close that nobody attends ended the question: not the user's
+        // answer.
+        if (ZMessageManager::isUnattended()) {
+            keepUnsavedRecording();
             return;
         }
+        recorder_->discardRecording();
+        zWarning() << "the unsaved recording was discarded";
+        return;
     }
+}
+
+void WidgetDataPlayerBar::keepUnsavedRecording()
+{
+    const QStringList kept = recorder_->keepScratchFiles();
+    zCritical().noquote() << "the recording could not be saved as" << recorder_->fileName() << "("
+                          << recorder_->errorString() << "); its index and data are kept in"
+                          << kept.join(QStringLiteral(" and "));
+}
+
+void WidgetDataPlayerBar::finishExportBeforeExit()
+{
+    if (!DataExportManager::me || !DataExportManager::me->isExporting())
+        return;
+    zInfo() << "the running data export is saved before the program closes";
+    {
+        const QSignalBlocker blocker(actionExport_);
+        actionExport_->setChecked(false);
+    }
+    DataExportManager::me->finishWithoutOpeningFolder();
 }
 
 // ---------------------------------------------------------------- replay

@@ -39,6 +39,9 @@ public:
     // Saves a recording that is still running, before the program closes,
     // so that closing the window loses nothing that was recorded.
     void finishRecordingBeforeExit();
+    // Saves an export that is still running, before the program closes; the
+    // export folder is not opened.
+    void finishExportBeforeExit();
     RecordingCharger* recorder() const { return recorder_; }
     ReplayCharger* replayer() const { return replayer_; }
     QDoubleSpinBox* speedBox() const { return speed_; }
@@ -76,6 +79,9 @@ private:
     explicit WidgetDataPlayerBar(QWidget* parent);
 
     void finishRecording();
+    // The answer of an unattended close to a recording that cannot be
+    // saved: its data is kept where it is, nothing is dropped.
+    void keepUnsavedRecording();
 
     QDoubleSpinBox* speed_ = nullptr;
     QLabel* currentTime_ = nullptr;

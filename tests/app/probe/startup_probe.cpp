@@ -8,18 +8,67 @@
 //   close          the window is shown, then closed
 //   close-in-wait  the window is closed while a timed wait of the GUI thread
 //                  runs; logs "probe: wait returned" when the wait is over
+//   device         opens the port ZPROBE_PORT names, recognises the device
+//                  there, switches the data export and the recording on (as
+//                  their tool bar buttons do) and prints "probe: recording
+//                  <protocol>" on stdout; the program then runs until it is
+//                  closed
 #include "app/startup.h"
+#include "ModelView/View/modelviewmanagers.h"
 #include "common/zlog.h"
 #include "common/ztimermanager.h"
 #include "common/ztranslatormanager.h"
+#include "device_link/recording/widgetdataplayerbar.h"
+#include "device_link/serial/zserialport.h"
+#include "device_link/serial/zuiserialportassistant.h"
+#include "device_link/system/widgetsysteminfo.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
+#include <QTest>
+
+#include <cstdio>
 #include <stdexcept>
+
+namespace {
+
+// Opens the port, recognises the device and starts export and recording;
+// false with a reason on stdout when a step fails.
+bool startRecordingFromDevice(const QString& path)
+{
+    const auto fail = [](const char* step) {
+        std::printf("probe: failed to %s\n", step);
+        std::fflush(stdout);
+        return false;
+    };
+    ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
+    QComboBox* names = ZUiSerialPortAssistant::me->cmbPortName();
+    port->addUnlistedPort(path);
+    if (!QTest::qWaitFor([&] { return names->findText(path) >= 0; }, 10000))
+        return fail("list the port");
+    names->setCurrentIndex(names->findText(path));
+    if (!ZUiSerialPortAssistant::me->changeStatus(true))
+        return fail("open the port");
+    if (!WidgetSystemInfo::me->recognizeDevice())
+        return fail("recognise the device");
+    if (!QTest::qWaitFor([] { return ModelViewManagers::me->currentManager() != nullptr; }, 10000))
+        return fail("switch the protocol");
+    WidgetDataPlayerBar::me->actionExport()->trigger();
+    WidgetDataPlayerBar::me->actionRecording()->trigger();
+    if (!WidgetDataPlayerBar::me->actionExport()->isChecked() || !WidgetDataPlayerBar::me->actionRecording()->isChecked())
+        return fail("start the export and the recording");
+    std::printf("probe: recording %s\n", qPrintable(ModelViewManagers::me->currentName()));
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -48,6 +97,8 @@ int main(int argc, char** argv)
                 ZTimerManager::delay(20000);
                 zInfo().noquote() << "probe: wait returned";
             });
+        } else if (mode == QLatin1String("device")) {
+            QTimer::singleShot(0, window, [] { startRecordingFromDevice(qEnvironmentVariable("ZPROBE_PORT")); });
         } else if (mode == QLatin1String("throw-in-slot"))
             QTimer::singleShot(0, qApp, [] { throw std::runtime_error("slot failure"); });
         else

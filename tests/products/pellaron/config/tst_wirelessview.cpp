@@ -155,9 +155,12 @@ private slots:
         QCOMPARE(WirelessRig::value(view()->nodesLabel()), QString("7"));
 
         WidgetNode* local = rig_->tile(kRoleAnchor, 0);
+
+        QVERIFY(local);
         QVERIFY(local->localLabel()->isVisible());
         QVERIFY(local->isUsed());
         WidgetNode* a2 = rig_->tile(kRoleAnchor, 2);
+        QVERIFY(a2);
         QVERIFY(!a2->localLabel()->isVisible());
         QCOMPARE(WirelessRig::value(a2->baudrateLabel()), QString("460800"));
         QCOMPARE(WirelessRig::value(a2->firmwareLabel()), QString("1.2.3"));
@@ -165,6 +168,7 @@ private slots:
         QCOMPARE(int(a2->status()), int(kNodeStatusNormal));
         QVERIFY(a2->isUsed());
         WidgetNode* a5 = rig_->tile(kRoleAnchor, 5);
+        QVERIFY(a5);
         QCOMPARE(WirelessRig::value(a5->firmwareLabel()), QString("1.3.0"));
         QCOMPARE(a5->statusInfo(), QString("Different firmware"));
         QCOMPARE(int(a5->status()), int(kNodeStatusError));
@@ -395,6 +399,7 @@ private slots:
         device().addNetwork(kRoleTag, {1});
         rig_->find();
         WidgetNode* local = rig_->tile(kRoleAnchor, 0);
+        QVERIFY(local);
         QVERIFY(local->isUsed());
         QCOMPARE(rig_->page()->nodeConnectedDirectly(), local);
         rig_->takeRelays();
@@ -450,6 +455,8 @@ private slots:
         QVERIFY(rig_->page()->grab().save(folder + "/wireless_after_find.png"));
 
         WidgetNode* tile = rig_->tile(kRoleTag, 4);
+
+        QVERIFY(tile);
         OperateMenu::me->setCurrentNodeRole(kRoleTag);
         OperateMenu::me->setCurrentNodeId(4);
         OperateMenu::me->popup(tile->button()->mapToGlobal(tile->button()->rect().bottomLeft()));

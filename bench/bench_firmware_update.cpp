@@ -34,6 +34,7 @@
 using BenchStats::Clock;
 using BenchStats::msSince;
 using BenchStats::percentile;
+using BenchDevice::sum8;
 
 namespace {
 
@@ -42,14 +43,6 @@ constexpr int kImageBytes = 200 * 1024;
 constexpr int kAckLatencyUs = 1000;
 constexpr int kFrameBytes = 984;
 constexpr int kPayload = 972;
-
-quint8 sum8(const QByteArray& bytes, int count)
-{
-    quint32 sum = 0;
-    for (int i = 0; i < count; ++i)
-        sum += quint8(bytes.at(i));
-    return quint8(sum);
-}
 
 Clock::duration wireTime(int bytes)
 {
@@ -62,24 +55,11 @@ Clock::duration wireTime(int bytes)
 class Bootloader
 {
 public:
-    ~Bootloader()
-    {
-        running_ = false;
-        if (thread_.joinable())
-            thread_.join();
-        if (slave_ >= 0)
-            ::close(slave_);
-        if (master_ >= 0)
-            ::close(master_);
-    }
     bool open()
     {
-        if (!BenchDevice::openTerminal(&master_, &slave_, &path_))
-            return false;
-        thread_ = std::thread([this] { serve(); });
-        return true;
+        return terminal_.open([this] { serve(); });
     }
-    QString path() const { return path_; }
+    QString path() const { return terminal_.path(); }
 
     QByteArray image()
     {
@@ -106,11 +86,7 @@ public:
 private:
     QByteArray answer(quint8 flags) const
     {
-        QByteArray frame = QByteArray::fromHex("5200000100" "0001" "00030201" "ffffffffffffffff" "000000" "0000"
-                                               "00000000" "0000" "00" "00");
-        frame[19] = char(kBaud & 0xFF);
-        frame[20] = char((kBaud >> 8) & 0xFF);
-        frame[21] = char((kBaud >> 16) & 0xFF);
+        QByteArray frame = BenchDevice::systemFrame(kBaud);
         frame[30] = char(flags);
         frame[31] = char(sum8(frame, 31));
         return frame;
@@ -179,11 +155,12 @@ private:
     void serve()
     {
         char buffer[8192];
-        while (running_) {
-            pollfd fd{master_, POLLIN, 0};
+        const int master = terminal_.master();
+        while (terminal_.running()) {
+            pollfd fd{master, POLLIN, 0};
             ::poll(&fd, 1, pending_.empty() && arriving_.empty() ? 5 : 0);
             ssize_t n = 0;
-            while ((n = ::read(master_, buffer, sizeof buffer)) > 0)
+            while ((n = ::read(master, buffer, sizeof buffer)) > 0)
                 input_.append(buffer, int(n));
             Clock::time_point now = Clock::now();
             cut(now);
@@ -194,7 +171,7 @@ private:
             now = Clock::now();
             while (!pending_.empty() && pending_.front().first <= now) {
                 const QByteArray& reply = pending_.front().second;
-                if (::write(master_, reply.constData(), size_t(reply.size())) < 0 && errno != EAGAIN)
+                if (::write(master, reply.constData(), size_t(reply.size())) < 0 && errno != EAGAIN)
                     return;
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
@@ -215,11 +192,6 @@ private:
         }
     }
 
-    int master_ = -1;
-    int slave_ = -1;
-    QString path_;
-    std::thread thread_;
-    std::atomic<bool> running_{true};
     QByteArray input_;
     bool inBootloader_ = false;
     Clock::time_point lineFree_;
@@ -237,6 +209,7 @@ private:
     int errors_ = 0;
     Clock::time_point lastAckOut_;
     std::vector<double> turnarounds_;
+    BenchDevice::ServedTerminal terminal_; // last: its thread ends first
 };
 
 } // namespace

@@ -45,20 +45,13 @@
 using BenchStats::Clock;
 using BenchStats::msSince;
 using BenchStats::percentile;
+using BenchDevice::sum8;
 
 namespace {
 
 constexpr int kLatencyMs = 1;
 constexpr int kBaud = 921600;
 constexpr int kEvery = 16; // one node in kEvery answers
-
-quint8 sum8(const QByteArray& bytes, int count)
-{
-    quint32 sum = 0;
-    for (int i = 0; i < count; ++i)
-        sum += quint8(bytes.at(i));
-    return quint8(sum);
-}
 
 // The network on a pseudo-terminal, served by threads of its own so that
 // the program under measurement does no work for it: the node on the cable
@@ -76,25 +69,12 @@ public:
         int id;
     };
 
-    ~Network()
-    {
-        running_ = false;
-        if (thread_.joinable())
-            thread_.join();
-        if (slave_ >= 0)
-            ::close(slave_);
-        if (master_ >= 0)
-            ::close(master_);
-    }
     bool open()
     {
-        if (!BenchDevice::openTerminal(&master_, &slave_, &path_))
-            return false;
         started_ = Clock::now();
-        thread_ = std::thread([this] { serve(); });
-        return true;
+        return terminal_.open([this] { serve(); });
     }
-    QString path() const { return path_; }
+    QString path() const { return terminal_.path(); }
 
     // The node on the cable and the local mode it reports; the answering
     // remote nodes as role << 8 | id.
@@ -115,13 +95,7 @@ public:
 private:
     QByteArray systemFrame(int role, int id) const
     {
-        QByteArray frame = QByteArray::fromHex("5200000100" "0001" "00030201" "ffffffffffffffff" "000000" "0000"
-                                               "00000000" "0000" "00" "00");
-        frame[19] = char(kBaud & 0xFF);
-        frame[20] = char((kBaud >> 8) & 0xFF);
-        frame[21] = char((kBaud >> 16) & 0xFF);
-        frame[22] = char(role);
-        frame[23] = char(id);
+        QByteArray frame = BenchDevice::systemFrame(kBaud, role, id);
         const quint32 clock = 100000 + quint32(msSince(started_));
         for (int i = 0; i < 4; ++i)
             frame[24 + i] = char((clock >> (8 * i)) & 0xFF);
@@ -190,17 +164,18 @@ private:
     void serve()
     {
         char buffer[4096];
-        while (running_) {
-            pollfd fd{master_, POLLIN, 0};
+        const int master = terminal_.master();
+        while (terminal_.running()) {
+            pollfd fd{master, POLLIN, 0};
             ::poll(&fd, 1, pending_.empty() ? 5 : 0);
             ssize_t n = 0;
-            while ((n = ::read(master_, buffer, sizeof buffer)) > 0)
+            while ((n = ::read(master, buffer, sizeof buffer)) > 0)
                 input_.append(buffer, int(n));
             cut();
             const Clock::time_point now = Clock::now();
             while (!pending_.empty() && pending_.front().first <= now) {
                 const QByteArray& reply = pending_.front().second;
-                if (::write(master_, reply.constData(), size_t(reply.size())) < 0 && errno != EAGAIN)
+                if (::write(master, reply.constData(), size_t(reply.size())) < 0 && errno != EAGAIN)
                     return;
                 pending_.erase(pending_.begin());
             }
@@ -212,12 +187,7 @@ private:
         }
     }
 
-    int master_ = -1;
-    int slave_ = -1;
-    QString path_;
     Clock::time_point started_;
-    std::thread thread_;
-    std::atomic<bool> running_{true};
     QByteArray input_;
     std::vector<std::pair<Clock::time_point, QByteArray>> pending_;
     std::mutex mutex_; // guards what follows
@@ -225,6 +195,7 @@ private:
     int localMode_ = Pellaron::kLPMode0;
     std::set<int> answering_;
     std::vector<Probe> probes_;
+    BenchDevice::ServedTerminal terminal_; // last: its thread ends first
 };
 
 struct Phase

@@ -52,6 +52,71 @@ inline bool openTerminal(int* master, int* slave, QString* path)
     return true;
 }
 
+// The 8-bit sum of the first count bytes, the check sum of the command
+// frames.
+inline quint8 sum8(const QByteArray& bytes, int count)
+{
+    quint32 sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += quint8(bytes.at(i));
+    return quint8(sum);
+}
+
+// A UWB node's 32-byte system frame: firmware 1.2.3, hardware 1.0, the
+// baud rate, role and id given, every other field 0; the caller writes the
+// sum (byte 31) once it has set what it needs.
+inline QByteArray systemFrame(int baud, int role = 0, int id = 0)
+{
+    QByteArray frame = QByteArray::fromHex("5200000100" "0001" "00030201" "ffffffffffffffff" "000000" "0000"
+                                           "00000000" "0000" "00" "00");
+    frame[19] = char(baud & 0xFF);
+    frame[20] = char((baud >> 8) & 0xFF);
+    frame[21] = char((baud >> 16) & 0xFF);
+    frame[22] = char(role);
+    frame[23] = char(id);
+    return frame;
+}
+
+// A pseudo-terminal (openTerminal) served by one thread of its own, which
+// runs serve while running() holds. Make it the last member of the device
+// whose serve it runs: it is then destroyed first, and the thread has ended
+// before the rest of the device goes.
+class ServedTerminal
+{
+public:
+    ServedTerminal() = default;
+    ServedTerminal(const ServedTerminal&) = delete;
+    ServedTerminal& operator=(const ServedTerminal&) = delete;
+    ~ServedTerminal()
+    {
+        running_ = false;
+        if (thread_.joinable())
+            thread_.join();
+        if (slave_ >= 0)
+            ::close(slave_);
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    bool open(std::function<void()> serve)
+    {
+        if (!openTerminal(&master_, &slave_, &path_))
+            return false;
+        thread_ = std::thread(std::move(serve));
+        return true;
+    }
+    // The device's side, non-blocking.
+    int master() const { return master_; }
+    QString path() const { return path_; }
+    bool running() const { return running_; }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    QString path_;
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+};
+
 class Device
 {
 public:

@@ -71,6 +71,26 @@ public:
         });
     }
 
+    // The same as waitForSignal, but the wait also ends when stopper emits
+    // stopSignal (a cancel, a closed port). True only when the time ran out;
+    // whether it was stopped, the caller tells from its own state.
+    template <typename Sender, typename Signal, typename Stopper, typename StopSignal>
+    static bool waitForSignalOrStop(int ms, const Sender* sender, Signal signal, const Stopper* stopper,
+                                    StopSignal stopSignal)
+    {
+        return waitFor(ms, [sender, signal, stopper, stopSignal](const std::function<void()>& wake) {
+            const QMetaObject::Connection came = QObject::connect(sender, signal, [wake]() { wake(); });
+            const QMetaObject::Connection stop = QObject::connect(stopper, stopSignal, [wake]() { wake(); });
+            WaitConnection result;
+            result.connection = came;
+            result.release = [came, stop] {
+                QObject::disconnect(came);
+                QObject::disconnect(stop);
+            };
+            return result;
+        });
+    }
+
     // What a wait connects to end itself, and how it lets go afterwards.
     struct WaitConnection
     {

@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -73,25 +74,6 @@ QByteArray content(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
 }
 
-// Picks path in the next file dialog (an empty path cancels it) and keeps
-// the folder the dialog opened in.
-struct FileDialogAnswer
-{
-    explicit FileDialogAnswer(const QString& path)
-        : answerer([this, path](QFileDialog* dialog) {
-            directory = dialog->directory().absolutePath();
-            if (path.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept();
-        })
-    {
-    }
-    QString directory;
-    DialogAnswerer<QFileDialog> answerer;
-};
 
 } // namespace
 
@@ -290,6 +272,10 @@ private slots:
                 QVERIFY(window()->infoLabel()->text().startsWith("Already been the latest firmware.   time: "));
             else
                 QVERIFY(window()->infoLabel()->text().contains(message));
+            if (publish == "other hash") {
+                window()->statusBar()->showMessage(message);
+                picture("firmware_refused.png");
+            }
         } else {
             QCOMPARE(content(window()->firmwareFileName()), bytes);
             QVERIFY(window()->infoLabel()->text().startsWith("Firmware has been loaded : " + version));
@@ -507,6 +493,8 @@ private slots:
         QVERIFY2(messages.contains("Firmware 1.4.2 runs on 2 of 3 nodes: N1, N2; not on: N3 (1.2.3)"),
                  qPrintable(messages.join('|')));
         QVERIFY(messages.contains("Firmware update succeeded"));
+        window()->statusBar()->showMessage(messages.at(messages.indexOf(QRegularExpression("Firmware 1.4.2 runs on.*"))));
+        picture("firmware_air.png");
         // the node on the cable took the image too and went back
         QVERIFY(device_->cable().bootloader.complete);
         QCOMPARE(device_->cable().bootloader.image.left(1800), bytes);
@@ -518,6 +506,71 @@ private slots:
         WidgetNode* stale = NodeWidgetCache::me->usedNodes().value(kRoleNode).value(3);
         QCOMPARE(stale->statusInfo(), QString("Different firmware"));
         page->close();
+    }
+
+    // A downloaded image that cannot take its unique name (every name the
+    // next moments could give is taken) stays loaded where it was
+    // downloaded, not under a name that holds nothing.
+    void downloadKeptWhereItIsWhenTheRenameFails()
+    {
+        QStringList taken;
+        qint64 takenUntil = 0;
+        const auto takeNames = [&taken, &takenUntil] {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            for (qint64 ms = qMax(takenUntil, now); ms < now + 500; ++ms) {
+                const QByteArray stamp =
+                    QDateTime::fromMSecsSinceEpoch(ms).toString("yyyyMMddhhmmsszzz").toLatin1();
+                QFile name(ZPathLocal::kTemp + "/" + QCryptographicHash::hash(stamp, QCryptographicHash::Md5).toHex());
+                if (name.open(QIODevice::WriteOnly))
+                    taken << name.fileName();
+            }
+            takenUntil = now + 500;
+        };
+        takeNames();
+        QTimer keepTaking;
+        connect(&keepTaking, &QTimer::timeout, this, takeNames);
+        keepTaking.start(20);
+        window()->publicAction()->trigger();
+        keepTaking.stop();
+        for (const QString& name : qAsConst(taken))
+            QFile::remove(name);
+
+        QCOMPARE(takeMessages(), QStringList());
+        QCOMPARE(window()->firmwareFileName(), ZPathLocal::kTemp + "/fw_v1.4.2.bin");
+        QCOMPARE(content(window()->firmwareFileName()), image(2500, 'r'));
+        QVERIFY(window()->infoLabel()->text().startsWith("Firmware has been loaded : 1.4.2   time: "));
+    }
+
+    // Unplugged in the middle of an update over the cable: the update ends
+    // at once with its text (the frame is not sent again), the port keeps
+    // its starting rate for the next open, and the window is at hand with
+    // nothing to update on.
+    void unplugMidUpdate()
+    {
+        ZUiSerialPortAssistant::me->setCurrentBaudrate(kStartRate, true);
+        window()->setWirelessUpdateEnabled(false);
+        window()->setFirmwareFileName(writeFile("fw_1.5.1.bin", image(2500, 'p')), "1.5.1", true);
+        ScriptableDevice::Bootloader& boot = device_->cable().bootloader;
+        boot.clearRecord();
+        boot.dropAcks.insert(1, 3);
+        boot.onFrame = [this](int frame) {
+            if (frame == 1)
+                QTimer::singleShot(0, this, [this] { device_->port().unplug(); });
+        };
+        device_->takeFrames();
+        QVERIFY(window()->updateButton()->isEnabled());
+
+        window()->updateButton()->click();
+
+        boot.onFrame = nullptr;
+        QCOMPARE(takeMessages(), (QStringList{"Updating the firmware...", "can't write firmware in 1944/2500"}));
+        QCOMPARE(device_->framesWithHeader(QByteArray::fromHex("5201")).size(), 2);
+        QVERIFY(!ZUiSerialPortAssistant::me->serialPortHandle()->isOpen());
+        QCOMPARE(portRate(), kStartRate);
+        QCOMPARE(ZUiSerialPortAssistant::me->cmbBaudRate()->currentText(), QString::number(kStartRate));
+        QVERIFY(window()->centralWidget()->isEnabled() && window()->toolBar()->isEnabled());
+        QVERIFY(!window()->cancelButton()->isVisible());
+        QVERIFY(!window()->updateButton()->isEnabled());
     }
 };
 

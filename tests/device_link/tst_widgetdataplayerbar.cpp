@@ -49,27 +49,6 @@ QByteArray frame(int n)
                    + QByteArray(1, char(0x20 + n)));
 }
 
-// Picks path in the next file dialog (an empty path cancels it) and keeps
-// what the dialog offered.
-struct FileDialogAnswer
-{
-    explicit FileDialogAnswer(const QString& path)
-        : answerer([this, path](QFileDialog* dialog) {
-            directory = dialog->directory().absolutePath();
-            filters = dialog->nameFilters();
-            if (path.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(path);
-            static_cast<QDialog*>(dialog)->accept();
-        })
-    {
-    }
-    QString directory;
-    QStringList filters;
-    DialogAnswerer<QFileDialog> answerer;
-};
 
 } // namespace
 

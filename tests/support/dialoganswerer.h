@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QPointer>
 #include <QTimer>
 
@@ -39,4 +40,26 @@ private:
     QTimer timer_;
     int seen_ = 0;
     QString title_;
+};
+
+// Picks path in the next file dialog (an empty path cancels it) and keeps
+// what the dialog offered: the folder it opened in and its filters.
+struct FileDialogAnswer
+{
+    explicit FileDialogAnswer(const QString& path)
+        : answerer([this, path](QFileDialog* dialog) {
+            directory = dialog->directory().absolutePath();
+            filters = dialog->nameFilters();
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        })
+    {
+    }
+    QString directory;
+    QStringList filters;
+    DialogAnswerer<QFileDialog> answerer;
 };

@@ -17,9 +17,7 @@
 #include <QCryptographicHash>
 #include <QVersionNumber>
 
-#include <atomic>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -171,41 +169,21 @@ FirmwareUpdater::Answer FirmwareUpdater::waitAnswer(int ms)
 {
     if (aborted_)
         return Answer::kAborted;
-    auto came = std::make_shared<std::atomic<bool>>(false);
-    ZTimerManager::waitFor(ms, [this, came](const std::function<void()>& wake) {
-        // Direct: the answers are decoded on the frame-processing thread.
-        const QMetaObject::Connection answer =
-            QObject::connect(ProtocolSystem::me, &ProtocolBase::dataParseFinished, [wake, came] {
-                *came = true;
-                wake();
-            });
-        const QMetaObject::Connection abort = QObject::connect(this, &FirmwareUpdater::waitsAborted, [wake] { wake(); });
-        ZTimerManager::WaitConnection result;
-        result.connection = answer;
-        result.release = [answer, abort] {
-            QObject::disconnect(answer);
-            QObject::disconnect(abort);
-        };
-        return result;
-    });
+    // The answers are decoded on the frame-processing thread.
+    const bool timedOut =
+        ZTimerManager::waitForSignalOrStop(ms, ProtocolSystem::me, &ProtocolBase::dataParseFinished, this,
+                                           &FirmwareUpdater::waitsAborted);
     if (aborted_)
         return Answer::kAborted;
-    return *came ? Answer::kCame : Answer::kTimedOut;
+    return timedOut ? Answer::kTimedOut : Answer::kCame;
 }
 
 bool FirmwareUpdater::pause(int ms)
 {
     if (aborted_)
         return false;
-    if (ms > 0) {
-        ZTimerManager::waitFor(ms, [this](const std::function<void()>& wake) {
-            ZTimerManager::WaitConnection result;
-            result.connection = QObject::connect(this, &FirmwareUpdater::waitsAborted, [wake] { wake(); });
-            const QMetaObject::Connection connection = result.connection;
-            result.release = [connection] { QObject::disconnect(connection); };
-            return result;
-        });
-    }
+    if (ms > 0)
+        ZTimerManager::waitForSignal(ms, this, &FirmwareUpdater::waitsAborted);
     return !aborted_;
 }
 
@@ -256,22 +234,37 @@ bool FirmwareUpdater::sendAcknowledged(int waitMs, const char* checkErrorText)
     return false;
 }
 
-QString FirmwareUpdater::startUpdate(const QString& fileName)
+QString FirmwareUpdater::transfer(const QString& fileName, bool remote, const std::function<QString()>& run)
 {
     if (updating_)
         return tr("A firmware update is running");
     DoThem running([this] { updating_ = true, aborted_ = false, cancelled_ = false; }, [this] { updating_ = false; });
-    ProtocolSystem* system = ProtocolSystem::createInstance(nullptr);
-    Pellaron::ReadRegistration reading(system);
-    if (!loadFirmware(fileName, false))
+    // The node answers with system frames.
+    Pellaron::ReadRegistration reading(ProtocolSystem::createInstance(nullptr));
+    if (!loadFirmware(fileName, remote))
         return notReadyText();
+    const QString result = run();
+    return !result.isEmpty() && cancelled_ ? cancelledText() : result;
+}
 
+QString FirmwareUpdater::startUpdate(const QString& fileName)
+{
+    return transfer(fileName, false, [this] { return sendOverTheCable(); });
+}
+
+QString FirmwareUpdater::startRemoteUpdate(const QString& fileName)
+{
+    return transfer(fileName, true, [this] { return sendOverTheAir(); });
+}
+
+QString FirmwareUpdater::sendOverTheCable()
+{
+    ProtocolSystem* system = ProtocolSystem::me;
     ZSerialPort* port = ZUiSerialPortAssistant::me ? ZUiSerialPortAssistant::me->serialPortHandle() : nullptr;
     const int startRate = port ? port->baudRate(QSerialPort::AllDirections) : kBootloaderBaudrate;
     // Whatever way the call ends, the port runs at its starting rate again
     // and the terminal shows it.
     DoThem restoreRate([] {}, [startRate] { setPortRate(startRate, true); });
-    const auto failed = [this](const QString& text) { return cancelled_ ? cancelledText() : text; };
 
     system->writeFrame_ = ProtocolSystem::Frame_t();
     system->writeFrame_.setFirmwareSizeKb(sizeInKb(file_.size()));
@@ -283,14 +276,14 @@ QString FirmwareUpdater::startUpdate(const QString& fileName)
         setPortRate(startRate, false);
         send(request);
         if (!pause(kRequestSettleMs))
-            return failed(tr("handshake failed"));
+            return tr("handshake failed");
         setPortRate(kBootloaderBaudrate, false);
         zDebug() << "try handshake after change to 921600";
         for (int attempt = 0; attempt < kHandshakeTries; ++attempt) {
             send(request);
             const Answer answer = waitAnswer(kHandshakeWaitMs);
             if (answer == Answer::kAborted)
-                return failed(tr("handshake failed"));
+                return tr("handshake failed");
             if (answer == Answer::kTimedOut)
                 continue;
             if (system->frame().updateFlags & kBootloaderReady) {
@@ -302,15 +295,15 @@ QString FirmwareUpdater::startUpdate(const QString& fileName)
         }
     }
     if (!ready)
-        return failed(tr("handshake failed"));
+        return tr("handshake failed");
     if (!pause(kAfterHandshakeMs))
-        return failed(tr("can't write firmware in first time"));
+        return tr("can't write firmware in first time");
 
     ProtocolFirmware* protocol = ProtocolFirmware::createInstance(parent());
     protocol->reset();
     updateFirmwareBuf();
     if (!sendAcknowledged(kFirstFrameWaitMs, "write firmware first time check error"))
-        return failed(tr("can't write firmware in first time"));
+        return tr("can't write firmware in first time");
     int counter = 1;
     emit currentFirmwareFrameChanged(counter);
 
@@ -318,8 +311,7 @@ QString FirmwareUpdater::startUpdate(const QString& fileName)
         protocol->setFlag(ProtocolFirmware::kRetransmission, false);
         if (!sendAcknowledged(kFrameWaitMs, "write firmware check error %1%")) {
             zDebug() << byteCountWritted_ << file_.size();
-            return failed(tr("can't write firmware in ")
-                          + QStringLiteral("%1/%2").arg(byteCountWritted_).arg(file_.size()));
+            return tr("can't write firmware in ") + QStringLiteral("%1/%2").arg(byteCountWritted_).arg(file_.size());
         }
         emit currentFirmwareFrameChanged(++counter);
     }
@@ -349,15 +341,9 @@ bool FirmwareUpdater::sendRemote(int count)
     return true;
 }
 
-QString FirmwareUpdater::startRemoteUpdate(const QString& fileName)
+QString FirmwareUpdater::sendOverTheAir()
 {
-    if (updating_)
-        return tr("A firmware update is running");
-    DoThem running([this] { updating_ = true, aborted_ = false, cancelled_ = false; }, [this] { updating_ = false; });
-    ProtocolSystem* system = ProtocolSystem::createInstance(nullptr);
-    Pellaron::ReadRegistration reading(system);
-    if (!loadFirmware(fileName, true))
-        return notReadyText();
+    ProtocolSystem* system = ProtocolSystem::me;
     // Every way out: the NODE tiles that did not come back normal failed.
     DoThem checkNodes([] {}, [] {
         if (Pellaron::NodeWidgetCache::me)
@@ -365,7 +351,6 @@ QString FirmwareUpdater::startRemoteUpdate(const QString& fileName)
                                                            Pellaron::kNodeStatusError);
     });
     const QString disconnected = tr("serialport disconnected");
-    const auto failed = [this](const QString& text) { return cancelled_ ? cancelledText() : text; };
 
     const quint16 sizeKb = sizeInKb(file_.size());
     system->writeFrame_.updateFlags |= kUpdateRequest;
@@ -375,16 +360,16 @@ QString FirmwareUpdater::startRemoteUpdate(const QString& fileName)
     for (int sent = 0; sent < kRemoteRequestSends; ++sent) {
         send(request);
         if (!pause(kRemoteRequestPauseMs))
-            return failed(disconnected);
+            return disconnected;
     }
 
     ProtocolFirmware* protocol = ProtocolFirmware::createInstance(parent());
     protocol->reset();
     updateFirmwareBuf();
     if (!sendRemote(kRemoteFirstFrameSends))
-        return failed(disconnected);
+        return disconnected;
     if (!pause(remoteEraseWaitMs(sizeKb)))
-        return failed(disconnected);
+        return disconnected;
 
     int counter = 0;
     for (int pass = 0; pass < kRemotePasses; ++pass) {
@@ -392,7 +377,7 @@ QString FirmwareUpdater::startRemoteUpdate(const QString& fileName)
         file_.seek(0);
         while (updateFirmwareBuf()) {
             if (!sendRemote(1))
-                return failed(QStringLiteral("serialport disconnected"));
+                return QStringLiteral("serialport disconnected");
             emit currentFirmwareFrameChanged(++counter);
         }
     }

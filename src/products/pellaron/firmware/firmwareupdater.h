@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // Writes a firmware image into the flash of UWB nodes, two ways:
 //
 // Over the cable (startUpdate), into the node on the cable: a system frame
@@ -120,6 +122,12 @@ private:
     // Sends the frame buffer up to kFrameSends times until the node
     // acknowledges it, each send waited for waitMs. True when acknowledged.
     bool sendAcknowledged(int waitMs, const char* checkErrorText);
+    // One transfer: refused while another runs; the system protocol read
+    // meanwhile; the image loaded, then run. A failure after cancel() is
+    // the cancel.
+    QString transfer(const QString& fileName, bool remote, const std::function<QString()>& run);
+    QString sendOverTheCable();
+    QString sendOverTheAir();
     QString notReadyText() const;
 
     QFile file_;

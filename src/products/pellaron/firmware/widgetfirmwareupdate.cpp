@@ -337,15 +337,8 @@ bool WidgetFirmwareUpdate::pause(int ms)
 {
     if (aborted_)
         return false;
-    if (ms > 0) {
-        ZTimerManager::waitFor(ms, [this](const std::function<void()>& wake) {
-            ZTimerManager::WaitConnection result;
-            result.connection = connect(this, &WidgetFirmwareUpdate::waitsAborted, [wake] { wake(); });
-            const QMetaObject::Connection connection = result.connection;
-            result.release = [connection] { disconnect(connection); };
-            return result;
-        });
-    }
+    if (ms > 0)
+        ZTimerManager::waitForSignal(ms, this, &WidgetFirmwareUpdate::waitsAborted);
     return !aborted_;
 }
 
@@ -356,17 +349,7 @@ bool WidgetFirmwareUpdate::waitForData(int ms)
     ZSerialPort* port = ZUiSerialPortAssistant::me ? ZUiSerialPortAssistant::me->serialPortHandle() : nullptr;
     if (!port)
         return pause(ms);
-    ZTimerManager::waitFor(ms, [this, port](const std::function<void()>& wake) {
-        const QMetaObject::Connection data = connect(port, &ZSerialPort::dataArrived, [wake] { wake(); });
-        const QMetaObject::Connection abort = connect(this, &WidgetFirmwareUpdate::waitsAborted, [wake] { wake(); });
-        ZTimerManager::WaitConnection result;
-        result.connection = data;
-        result.release = [data, abort] {
-            disconnect(data);
-            disconnect(abort);
-        };
-        return result;
-    });
+    ZTimerManager::waitForSignalOrStop(ms, port, &ZSerialPort::dataArrived, this, &WidgetFirmwareUpdate::waitsAborted);
     return !aborted_;
 }
 
@@ -405,18 +388,18 @@ void WidgetFirmwareUpdate::updateFirmware()
         updateOverTheCable(firmwareFileName_);
 }
 
-void WidgetFirmwareUpdate::updateOverTheCable(const QString& fileName)
+bool WidgetFirmwareUpdate::updateOverTheCable(const QString& fileName)
 {
     const QString result = FirmwareUpdater::me->startUpdate(fileName);
     if (!result.isEmpty()) {
         showStatus(result, kUpdateMessageMs);
-        return;
+        return false;
     }
     showStatus(tr("Firmware update succeeded"), kUpdateMessageMs);
-    if (!waitForData(dataWaitMs_))
-        return;
-    if (isConnected() && WidgetSystemInfo::me)
-        WidgetSystemInfo::me->recognizeDevice();
+    // The node starts its new firmware and talks again.
+    if (!waitForData(dataWaitMs_) || !isConnected() || !WidgetSystemInfo::me)
+        return false;
+    return WidgetSystemInfo::me->recognizeDevice();
 }
 
 QString WidgetFirmwareUpdate::nodesReport(const QVersionNumber& version) const
@@ -470,7 +453,10 @@ void WidgetFirmwareUpdate::updateOverTheAir(const QString& fileName)
         DoThem reference([remote, version] { remote->setReferenceFirmware(version); },
                          [remote] { remote->setReferenceFirmware(QVersionNumber()); });
         view->findExistedNodes(findDelayMs_);
-        showStatus(nodesReport(version), 0);
+        // The status bar may cut a long list; the log keeps it whole.
+        const QString report = nodesReport(version);
+        zInfo().noquote() << report;
+        showStatus(report, 0);
     }
     if (aborted_ || !isConnected())
         return;
@@ -489,16 +475,6 @@ void WidgetFirmwareUpdate::updateOverTheAir(const QString& fileName)
         Pellaron::ZAppModeItem::me->resetToLocalMode();
     if (!pause(modeSwitchPauseMs_))
         return;
-    const QString local = FirmwareUpdater::me->startUpdate(fileName);
-    if (!local.isEmpty()) {
-        showStatus(local, kUpdateMessageMs);
-        return;
-    }
-    showStatus(tr("Firmware update succeeded"), kUpdateMessageMs);
-    if (!waitForData(dataWaitMs_))
-        return;
-    if (WidgetSystemInfo::me && WidgetSystemInfo::me->recognizeDevice()) {
-        if (pause(modeSwitchPauseMs_) && Pellaron::ZAppModeItem::me)
-            Pellaron::ZAppModeItem::me->switchToWirelessMode();
-    }
+    if (updateOverTheCable(fileName) && pause(modeSwitchPauseMs_) && Pellaron::ZAppModeItem::me)
+        Pellaron::ZAppModeItem::me->switchToWirelessMode();
 }

@@ -128,7 +128,9 @@ private:
     bool pause(int ms);
     // Waits up to ms for data from the port; false when aborted.
     bool waitForData(int ms);
-    void updateOverTheCable(const QString& fileName);
+    // The result in the status bar; after success waits for the node's data
+    // and recognises it again. True when it was recognised.
+    bool updateOverTheCable(const QString& fileName);
     void updateOverTheAir(const QString& fileName);
     // Which remote nodes run version, from the tiles of the last search.
     QString nodesReport(const QVersionNumber& version) const;

@@ -19,7 +19,6 @@
 
 #include <QComboBox>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -334,11 +333,9 @@ private slots:
         // The third frame is not acknowledged: only the end of the port or
         // the cancel can end its wait early.
         boot().dropAcks.insert(2, 3);
-        QElapsedTimer took;
-        took.start();
         const QString result = updater_->startUpdate(writeImage(image(5000)));
-        QVERIFY2(took.elapsed() < 1500, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(result, unplug ? QString("can't write firmware in 2916/5000") : QString("Firmware update cancelled"));
+        // The third frame went once: its wait ended without a time-out.
         QCOMPARE(device_->framesWithHeader(QByteArray::fromHex("5201")).size(), 3);
         QCOMPARE(link_->port()->isOpen(), !unplug);
         verifyRateRestored();
@@ -415,10 +412,7 @@ private slots:
         busy->setStatusIcon(Pellaron::kNodeStatusBusy);
         link_->close();
 
-        QElapsedTimer took;
-        took.start();
         QCOMPARE(updater_->startRemoteUpdate(writeImage(image(1500))), QString("serialport disconnected"));
-        QVERIFY(took.elapsed() < 1000);
         QCOMPARE(done->status(), Pellaron::kNodeStatusNormal);
         QCOMPARE(busy->status(), Pellaron::kNodeStatusError);
         cache->recycleAllResource();

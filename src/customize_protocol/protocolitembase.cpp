@@ -73,6 +73,12 @@ QString ProtocolItemBase::nameSuffix() const
     return suffix;
 }
 
+QString ProtocolItemBase::protocolName() const
+{
+    const RootItem* root = rootItem();
+    return root ? root->protocolName() : QString();
+}
+
 void ProtocolItemBase::requireReceivedBytes(int position, int count) const
 {
     if (const RootItem* root = rootItem())

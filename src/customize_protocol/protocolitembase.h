@@ -53,6 +53,9 @@ public:
     RootItem* rootItem() const;
     // "|" and the name of every named enclosing item, nearest first.
     QString nameSuffix() const;
+    // The name of the protocol whose tree holds the item (the owner of its
+    // resources); empty when the top is no protocol's root.
+    QString protocolName() const;
 
     const QString& name() const { return name_; }
     ProtocolItemBase* parent() const { return parent_; }

@@ -45,14 +45,14 @@ inline std::unique_ptr<CustomizeProtocol::WidgetGeneralProtocol> windowOf(Custom
         static_cast<CustomizeProtocol::WidgetGeneralProtocol*>(data->widgetFactory()->createWidget(data, nullptr)));
 }
 
-// The current model while it lives: Data and Line resources, its layout file
-// in the test's folder.
+// The current model while it lives: Data and Line resources unless told
+// otherwise, its layout file in the test's folder.
 class CurrentModel
 {
 public:
-    CurrentModel()
-        : model_(TestEnvironment::instance()->tempDir() + "/layout.ini",
-                 QList<ResourceType>{ResourceType::Data, ResourceType::Line})
+    explicit CurrentModel(const QList<ResourceType>& kinds = {ResourceType::Data, ResourceType::Line},
+                          const QString& layoutFile = "layout.ini")
+        : model_(TestEnvironment::instance()->tempDir() + "/" + layoutFile, kinds)
     {
         model_.load();
         ModelManager* model = &model_;
@@ -74,6 +74,31 @@ public:
                 return line;
         }
         return nullptr;
+    }
+
+    // The resource of that kind, owner and name; null when there is none.
+    BaseResourceItem* resource(ResourceType kind, const QString& belong, const QString& name)
+    {
+        const BaseResourceModel* table = model_.resourceModels().value(kind);
+        if (!table)
+            return nullptr;
+        for (BaseItem* item : table->items()) {
+            auto* resource = static_cast<BaseResourceItem*>(item);
+            if (resource->belong() == belong && resource->name() == name)
+                return resource;
+        }
+        return nullptr;
+    }
+
+    // The names of the resources of that kind, in the model's order.
+    QStringList names(ResourceType kind)
+    {
+        QStringList found;
+        if (const BaseResourceModel* table = model_.resourceModels().value(kind)) {
+            for (BaseItem* item : table->items())
+                found << static_cast<BaseResourceItem*>(item)->name();
+        }
+        return found;
     }
 
 private:

@@ -7,6 +7,8 @@
 #include "device_link/system/widgetsysteminfo.h"
 #include "products/aoa/aoaproducthandle.h"
 #include "products/pellaron/config/producthandle.h"
+#include "products/pellaron/firmware/protocolfirmware.h"
+#include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "products/quenvira/producthandle.h"
 
 #include <QAction>
@@ -49,15 +51,21 @@ ProductsManager::~ProductsManager()
     for (ProductHandleBase* handle : qAsConst(handles_))
         delete handle;
     handles_.clear();
+    // A top-level window: nobody else deletes it.
+    delete firmwareWindow_;
     if (toolBar_)
         toolBar_->deleteLater();
 }
 
 void ProductsManager::plugFirmwareUpdate()
 {
-    // ProtocolFirmware::createInstance(this) and
-    // WidgetFirmwareUpdate::createInstance(parentWidget_) go here; the window
-    // fills firmwareWindowAction_ and firmwareUpdateCheck_.
+    ProtocolFirmware::createInstance(this);
+    firmwareWindow_ = WidgetFirmwareUpdate::createInstance(parentWidget_);
+    firmwareWindowAction_ = firmwareWindow_->actionVisible();
+    firmwareUpdateCheck_ = [] {
+        if (WidgetFirmwareUpdate::me)
+            WidgetFirmwareUpdate::me->checkFirmwareUpdate(ProductHandleBase::kReleaseNotesRelease, QString());
+    };
 }
 
 QToolBar* ProductsManager::productToolBar() const

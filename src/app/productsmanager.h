@@ -4,12 +4,14 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
 class ProductHandleBase;
 class QAction;
 class QWidget;
+class WidgetFirmwareUpdate;
 class ZToolBar;
 
 // The product registry: one product handle per product key, made on first
@@ -51,7 +53,7 @@ public:
     QAction* firmwareWindowAction_ = nullptr;
     // The firmware update check of the public release channel, run 3000 ms
     // after a change of product; set where the firmware-update window is
-    // made. Nothing happens while it is empty.
+    // made (tests put their own). Nothing happens while it is empty.
     std::function<void()> firmwareUpdateCheck_;
 
 signals:
@@ -62,14 +64,14 @@ private:
 
     // The handle of a key, made without parent; null for other keys.
     static ProductHandleBase* createHandle(int key);
-    // The firmware protocol (ProtocolFirmware::createInstance(this)) and the
-    // firmware-update window (WidgetFirmwareUpdate::createInstance(parent)),
-    // which sets firmwareWindowAction_ and firmwareUpdateCheck_, are made
-    // here.
+    // Makes the firmware protocol (ProtocolFirmware::createInstance(this))
+    // and the firmware-update window, and sets firmwareWindowAction_ (its
+    // show action) and firmwareUpdateCheck_ (its public-release check).
     void plugFirmwareUpdate();
 
     QMap<int, ProductHandleBase*> handles_;
     int currentKey_ = -1;
     QWidget* parentWidget_ = nullptr;
     ZToolBar* toolBar_ = nullptr;
+    QPointer<WidgetFirmwareUpdate> firmwareWindow_; // deleted with the registry
 };

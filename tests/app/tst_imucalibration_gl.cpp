@@ -13,6 +13,7 @@
 #include "products/pellaron/config/widgetahrscalibration.h"
 #include "products/pellaron/config/widgetsensor.h"
 #include "products/pellaron/config/widgetsetting.h"
+#include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "programrig.h"
 #include "scriptabledevice.h"
 #include "testenvironment.h"
@@ -83,9 +84,10 @@ private slots:
         QVERIFY(ZHidedFeaturesManager::instance()->handleFeatureKey(ProductHandle::kImuCalibrationFeatureCode));
         QVERIFY(window());
         QCOMPARE(handle->imuCalibrationWindow(), static_cast<ZMainWindow*>(window()));
+        // after the firmware window's action, which recognition put last
         QCOMPARE(ProgramRig::visibleProductTools(),
                  (QList<QAction*>{handle->widgetSetting()->actionVisible(), handle->dopAction(),
-                                  window()->actionVisible()}));
+                                  WidgetFirmwareUpdate::me->actionVisible(), window()->actionVisible()}));
         QCOMPARE(window()->actionVisible()->text(), QString("AHRS Calibration"));
 
         window()->actionVisible()->trigger();

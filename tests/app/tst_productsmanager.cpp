@@ -6,6 +6,8 @@
 #include "testenvironment.h"
 
 #include "app/productsmanager.h"
+#include "products/pellaron/firmware/protocolfirmware.h"
+#include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "common/widgets/zcolortextlabel.h"
 #include "common/widgets/ztoolbar.h"
 #include "device_link/system/producthandlebase.h"
@@ -81,6 +83,12 @@ private slots:
         QCOMPARE(ZIProductRegistry::me, static_cast<ZIProductRegistry*>(manager_));
         QVERIFY(ProtocolSystem::me && ProtocolSystem::me->parent() == manager_);
         QVERIFY(WidgetSystemInfo::me && WidgetSystemInfo::me->parentWidget() == mainWindow_.get());
+        // the firmware parts: the frame builder, the window and its action,
+        // and the check of the public release
+        QVERIFY(ProtocolFirmware::me && ProtocolFirmware::me->parent() == manager_);
+        QVERIFY(WidgetFirmwareUpdate::me && WidgetFirmwareUpdate::me->isWindow());
+        QCOMPARE(manager_->firmwareWindowAction_, WidgetFirmwareUpdate::me->actionVisible());
+        QVERIFY(manager_->firmwareUpdateCheck_);
         manager_->firmwareUpdateCheck_ = [this] { ++firmwareChecks_; };
     }
 
@@ -89,7 +97,7 @@ private slots:
         delete manager_;
         QVERIFY(!ProductsManager::me && !ZIProductRegistry::me);
         QVERIFY(!Pellaron::ProductHandle::me && !Pellaron::AoaProductHandle::me && !Quenvira::ProductHandle::me);
-        QVERIFY(!ProtocolSystem::me);
+        QVERIFY(!ProtocolSystem::me && !ProtocolFirmware::me && !WidgetFirmwareUpdate::me);
         mainWindow_.reset();
         rig_.reset();
     }

@@ -1,11 +1,15 @@
 // A UWB anchor on a pseudo-terminal met by the whole program: recognition
 // makes the UWB family current, its tools come to the product tool bar and
 // the registry's read through the settings window makes the node's output
-// protocol current; "DOP" keeps one window; the settings window writes and
-// the device is recognised again; another product hides the family's tools.
+// protocol current; requests right after a reply keep their answers while
+// its switch comes late; "DOP" keeps one window; the settings window writes
+// and the device is recognised again; another product hides the family's
+// tools.
 #include "app/productsmanager.h"
+#include "app/protocolswitch.h"
 #include "ModelView/View/modelviewmanagers.h"
 #include "device_link/export/dataexportmanager.h"
+#include "device_link/protocol/protocolswitchhook.h"
 #include "device_link/system/widgetsysteminfo.h"
 #include "products/pellaron/config/producthandle.h"
 #include "products/pellaron/config/protocolparameter.h"
@@ -13,6 +17,7 @@
 #include "products/pellaron/displays/dopvisualization.h"
 #include "products/quenvira/producthandle.h"
 #include "products/quenvira/widgetsetting.h"
+#include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "programrig.h"
 #include "scriptabledevice.h"
 #include "testenvironment.h"
@@ -23,6 +28,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolButton>
 #include <QtTest>
 
@@ -79,7 +85,8 @@ private slots:
         QCOMPARE(ProductsManager::me->currentHandle(), static_cast<ProductHandleBase*>(handle));
         QCOMPARE(ProductsManager::me->currentKey(), 0);
         WidgetSetting* page = handle->widgetSetting();
-        QCOMPARE(ProgramRig::visibleProductTools(), (QList<QAction*>{page->actionVisible(), handle->dopAction()}));
+        QCOMPARE(ProgramRig::visibleProductTools(), (QList<QAction*>{page->actionVisible(), handle->dopAction(),
+                                                                     WidgetFirmwareUpdate::me->actionVisible()}));
         QCOMPARE(page->actionVisible()->text(), QString("Pellaron Setting"));
         QCOMPARE(handle->dopAction()->text(), QString("DOP"));
 
@@ -87,6 +94,27 @@ private slots:
                  device_->cable().parameter.mid(3, 24));
         QTRY_COMPARE(ModelViewManagers::me->currentName(), QString("Zolta_Pellaron_Anchor_Frame0"));
         QVERIFY(!ProtocolParameter::me->isUsingForRead());
+    }
+
+    // The processing thread may get to a reply's protocol switch only a
+    // while after the reply woke its request (a loaded machine); the switch
+    // takes every protocol out of reading. Requests right after a reply
+    // still get their answers: a read after a read, and a recognition.
+    void requestsRightAfterAReplyKeepTheirAnswers()
+    {
+        setProtocolSwitcher([](const QString& name, QObject* parent) {
+            QThread::msleep(50);
+            setCurrentProtocol(name, parent);
+        });
+        device_->cable().replyDelayMs = 150; // the answers come after the late switch
+        WidgetSetting* page = ProductHandle::me->widgetSetting();
+        QCOMPARE(page->readParameterOfNodeConnected(0), QString());
+        QCOMPARE(page->readParameterOfNodeConnected(0), QString());
+        QVERIFY(WidgetSystemInfo::me->recognizeDevice());
+        QCOMPARE(ProductsManager::me->currentHandle(), static_cast<ProductHandleBase*>(ProductHandle::me));
+        device_->cable().replyDelayMs = 0;
+        setProtocolSwitcher(&setCurrentProtocol);
+        QTRY_VERIFY(InsideReadWriteProtocol::isSettled());
     }
 
     // "DOP" makes its window once and shows that one again and again.

@@ -219,16 +219,22 @@ private slots:
         ExportProtocol first("Zolta_Test_Frame1");
         first.setIsUsingForRead(true);
         std::atomic<bool> stop{false};
+        std::atomic<int> handled{0};
         QThread* processing = QThread::create([&] {
-            for (int n = 0; !stop; n = (n + 1) % 256)
+            for (int n = 0; !stop; n = (n + 1) % 256) {
                 first.updateData(QByteArray(1, char(n)));
+                ++handled;
+            }
         });
         processing->start();
         DataExportManager* manager = DataExportManager::instance();
         QStringList files;
         for (int i = 0; i < 4; ++i) {
             manager->handleStatusChanged(true);
-            QTest::qWait(30);
+            // Two frames more: the second began after the export did (on a
+            // loaded machine the thread may not run for a while).
+            const int before = handled;
+            QTRY_VERIFY(handled >= before + 2);
             manager->handleStatusChanged(false);
             files << manager->lastSavedFileName();
         }

@@ -176,6 +176,7 @@ private slots:
     {
         const QByteArray image(70000, '\xA5');
         QVERIFY(server_->putFile(kRelease + "release-notes.txt", "FirmwareFileName=fw_v3.1.2.bin\n"
+                                                                 "FirmwareSHA256=ABCdef0123\n"
                                                                  "[English]\n3.0.5=old\n3.1.0=middle\n"
                                                                  "3.1.2=latest\n3.2.0=future\n"));
         QVERIFY(server_->putFile(kRelease + "fw_v3.1.2.bin", image));
@@ -190,6 +191,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), image);
         QCOMPARE(handle.latestFirmwareVersion_.toString(), QString("3.1.2"));
+        QCOMPARE(handle.firmwareSha256_, QString("abcdef0123")); // as published, for the image check
         QCOMPARE(handle.newReleaseNotes_.count("[v"), 2);
         QVERIFY(handle.newReleaseNotes_.startsWith("[v3.1.2]\nlatest\n"));
         QVERIFY(handle.newReleaseNotes_.contains("[v3.1.0]\nmiddle\n"));

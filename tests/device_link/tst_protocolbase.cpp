@@ -7,10 +7,14 @@
 #include "common/zhidedfeaturesmanager.h"
 #include "device_link/protocol/insidereadwriteprotocol.h"
 
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -25,6 +29,26 @@ public:
     }
     void handleData(const QByteArray& frame) override { stored = frame; }
     QByteArray stored;
+};
+
+// A reply protocol that notes each reply it stores, then runs what the test
+// gives it (what a reply sets off, a protocol switch for one).
+class NotingProtocol : public InsideReadWriteProtocol
+{
+public:
+    NotingProtocol()
+        : InsideReadWriteProtocol(QStringLiteral("Noting"))
+    {
+        header_ = hex("5400");
+        length_ = 128;
+    }
+    void handleData(const QByteArray&) override
+    {
+        noteReplyStored();
+        if (afterStoring)
+            afterStoring();
+    }
+    std::function<void()> afterStoring;
 };
 
 using ProtocolList = QList<ProtocolBase*>;
@@ -192,6 +216,44 @@ private slots:
         reply.restoreHandle();
         reply.handleReceivedData();
         QVERIFY(!handleThread);
+    }
+
+    // A reply is on its way from the moment its decoder stored it (and may
+    // wake a request) until its handling is over; a request waits for that,
+    // whichever protocol it uses, since a switch the reply set off takes
+    // every protocol out of reading.
+    void requestsWaitUntilTheReplyBeforeIsSettled()
+    {
+        NotingProtocol noting;
+        ReplyProtocol other; // never notes: its replies are not waited for
+        QVERIFY(InsideReadWriteProtocol::isSettled());
+        QSemaphore stored;
+        QSemaphore switchMayEnd;
+        noting.afterStoring = [&] {
+            stored.release();
+            switchMayEnd.acquire();
+        };
+        QThread* processing = QThread::create([&] { noting.updateData(QByteArray(128, 'x')); });
+        processing->start();
+        stored.acquire();
+        QVERIFY(!InsideReadWriteProtocol::isSettled());
+        QCOMPARE(noting.repliesReceived(), 1u);
+        QVERIFY(!InsideReadWriteProtocol::waitUntilSettled(1)); // gives up while the reply is on its way
+
+        QTimer::singleShot(20, [&] { switchMayEnd.release(); });
+        QVERIFY(InsideReadWriteProtocol::waitUntilSettled(60000));
+        QVERIFY(processing->wait(60000));
+        delete processing;
+        other.updateData(QByteArray(32, 'y'));
+        QVERIFY(InsideReadWriteProtocol::isSettled());
+
+        // a protocol that goes with its reply unfinished holds up nobody
+        {
+            NotingProtocol passing;
+            passing.handleData(QByteArray(128, 'z'));
+            QVERIFY(!InsideReadWriteProtocol::isSettled());
+        }
+        QVERIFY(InsideReadWriteProtocol::isSettled());
     }
 
     void checksums()

@@ -7,6 +7,7 @@
 #include "virtualserialdevice.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -196,7 +197,9 @@ private slots:
     void unplugClosesAndScanResumes()
     {
         auto* device = new VirtualSerialDevice(this);
-        const QString path = device->portPath();
+        QTemporaryDir folder;
+        const QString path = device->linkIn(folder.path());
+        QVERIFY(!path.isEmpty());
         ZSerialPort port;
         QSignalSpy ports(&port, &ZSerialPort::existedPortsChanged);
         QSignalSpy inserted(&port, &ZSerialPort::singlePortInserted);
@@ -265,7 +268,9 @@ private slots:
         port.addUnlistedPort(path);
         QVERIFY(port.portNames().contains(path));
         terminal->unplug();
-        QTRY_VERIFY_WITH_TIMEOUT(!port.portNames().contains(path), beforeTheScan);
+        // Unless another process took the terminal's number at once: then
+        // the port is there again.
+        QTRY_VERIFY_WITH_TIMEOUT(!port.portNames().contains(path) || QFileInfo::exists(path), beforeTheScan);
         delete terminal;
     }
 };

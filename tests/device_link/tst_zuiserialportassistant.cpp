@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
@@ -110,13 +111,14 @@ class TestZUiSerialPortAssistant : public QObject
 
     // Lists the device's path among the ports, selects it and connects
     // through the connect action, as the main tool bar does.
-    bool openOn(const VirtualSerialDevice& device)
+    bool openOn(const VirtualSerialDevice& device) { return openOn(device.portPath()); }
+    bool openOn(const QString& path)
     {
         QComboBox* names = terminal_->cmbPortName();
-        port_->addUnlistedPort(device.portPath());
-        if (!QTest::qWaitFor([&] { return names->findText(device.portPath()) >= 0; }, 3000))
+        port_->addUnlistedPort(path);
+        if (!QTest::qWaitFor([&] { return names->findText(path) >= 0; }, 3000))
             return false;
-        names->setCurrentIndex(names->findText(device.portPath()));
+        names->setCurrentIndex(names->findText(path));
         terminal_->actionConnect()->trigger();
         return port_->isOpen();
     }
@@ -497,8 +499,11 @@ private slots:
     void unplugClosesPort()
     {
         auto* device = new VirtualSerialDevice(this);
+        QTemporaryDir folder;
+        const QString path = device->linkIn(folder.path());
+        QVERIFY(!path.isEmpty());
         Talker talker;
-        QVERIFY(openOn(*device));
+        QVERIFY(openOn(path));
         gLog.clear();
         device->unplug();
         QTRY_VERIFY(!port_->isOpen());
@@ -509,7 +514,7 @@ private slots:
         QVERIFY(std::any_of(gLog.cbegin(), gLog.cend(),
                             [](const QString& line) { return line.contains("serialport error occurred:"); }));
         // The scan takes the vanished port off the list.
-        QTRY_COMPARE(terminal_->cmbPortName()->findText(device->portPath()), -1);
+        QTRY_COMPARE(terminal_->cmbPortName()->findText(path), -1);
         // Sending through the mix-in now writes nothing.
         QVERIFY(!talker.sendData(QByteArray("x")));
         delete device;

@@ -407,6 +407,10 @@ void ScriptableDevice::handleBytes(const QByteArray& bytes)
 
 QByteArray ScriptableDevice::runOn(Node& node, const QByteArray& frame, bool relayed)
 {
+    // A node in its bootloader hears update requests and firmware frames only.
+    if (node.bootloader.active && !frame.startsWith(QByteArray::fromHex("5201"))
+        && !(frame.startsWith(QByteArray::fromHex("5200")) && frame.size() > 30 && !(quint8(frame.at(2)) & 0x01)))
+        return QByteArray();
     const Kind* kind = kindOf(frame);
     if (!kind || !kind->handler)
         return QByteArray();
@@ -811,5 +815,174 @@ QByteArray ScriptableDevice::handleNetworkRelay(Request& request)
     const QByteArray answer = handleRelay(request);
     for (const auto& kept : qAsConst(ids))
         kept.first->setField(QStringLiteral("id"), kept.second);
+    return answer;
+}
+
+// ------------------------------------------------------------------ bootloader
+
+void ScriptableDevice::Bootloader::clearRecord()
+{
+    active = complete = false;
+    announcedKb = -1;
+    announcedVersion.clear();
+    requestRates.clear();
+    handshakeAnswers = 0;
+    image.clear();
+    addresses.clear();
+    flags.clear();
+    chunks.clear();
+    lastChunk = -1;
+    nextOffset = 0;
+    eraseUntilMs = 0;
+    heard = 0;
+    errors.clear();
+}
+
+void ScriptableDevice::enableBootloader()
+{
+    setFrameKind(QByteArray::fromHex("5201"), [](const QByteArray&) { return kFirmwareFrameLength; },
+                 [this](Request& request) { return handleFirmwareFrame(request); });
+    setSystemWriteHandler([this](Request& request) { return handleUpdateRequest(request); });
+}
+
+QByteArray ScriptableDevice::bootloaderAnswer(Node& node, quint8 flags) const
+{
+    QByteArray answer = systemAnswer(node);
+    answer[30] = char(flags);
+    writeSum(answer);
+    return answer;
+}
+
+QByteArray ScriptableDevice::handleUpdateRequest(Request& request)
+{
+    Node& node = *request.node;
+    Bootloader& boot = node.bootloader;
+    const QByteArray& frame = request.frame;
+    if (!boot.present || !(quint8(frame.at(30)) & 0x01))
+        return QByteArray();
+    boot.requestRates << port_.baudRate();
+    if (!boot.active) {
+        // Into the bootloader; the request says how much comes, and over
+        // the air which version it is.
+        boot.active = true;
+        boot.complete = false;
+        boot.announcedKb = int(le(frame, 28, 2));
+        boot.announcedVersion = frame.mid(7, 4);
+        boot.image.clear();
+        boot.chunks.clear();
+        boot.lastChunk = -1;
+        boot.nextOffset = 0;
+        boot.eraseUntilMs = elapsed_.elapsed() + boot.eraseMs;
+        return QByteArray();
+    }
+    if (request.relayed)
+        return QByteArray();
+    if (boot.requiredRate > 0 && port_.baudRate() != boot.requiredRate)
+        return QByteArray();
+    if (boot.silentHandshakes != 0) {
+        if (boot.silentHandshakes > 0)
+            --boot.silentHandshakes;
+        return QByteArray();
+    }
+    ++boot.handshakeAnswers;
+    if (boot.notReadyAnswers > 0) {
+        --boot.notReadyAnswers;
+        return bootloaderAnswer(node, 0x00);
+    }
+    return bootloaderAnswer(node, 0x02);
+}
+
+QByteArray ScriptableDevice::handleFirmwareFrame(Request& request)
+{
+    Node& node = *request.node;
+    Bootloader& boot = node.bootloader;
+    if (!boot.active)
+        return QByteArray();
+    const QByteArray& frame = request.frame;
+    const bool cable = !request.relayed;
+    if (cable && boot.requiredRate > 0 && port_.baudRate() != boot.requiredRate) {
+        boot.errors << QStringLiteral("frame at %1 bit/s").arg(port_.baudRate());
+        return QByteArray();
+    }
+    if (!cable) {
+        if (elapsed_.elapsed() < boot.eraseUntilMs)
+            return QByteArray();
+        if (boot.lossEvery > 0 && ++boot.heard % boot.lossEvery == 0)
+            return QByteArray();
+    }
+
+    const quint32 address = le(frame, 7, 4);
+    const quint8 flags = quint8(frame.at(2));
+    const qint64 offset = qint64(address) - qint64(kFlashBase);
+    if (frame.mid(3, 4) != QByteArray(4, '\0'))
+        boot.errors << QStringLiteral("reserved bytes %1").arg(QString::fromLatin1(frame.mid(3, 4).toHex()));
+    if (flags & ~0x03)
+        boot.errors << QStringLiteral("flags %1").arg(flags, 2, 16, QLatin1Char('0'));
+    if (offset < 0 || offset % kFirmwarePayload != 0) {
+        boot.errors << QStringLiteral("address %1").arg(address, 8, 16, QLatin1Char('0'));
+        return cable ? bootloaderAnswer(node, 0x00) : QByteArray();
+    }
+    if (boot.announcedKb >= 0 && offset >= qint64(boot.announcedKb) * 1024)
+        boot.errors << QStringLiteral("offset %1 beyond the %2 KB announced").arg(offset).arg(boot.announcedKb);
+    const int index = int(offset / kFirmwarePayload);
+    if (cable) {
+        const bool again = !boot.addresses.isEmpty() && boot.addresses.last() == address;
+        if (bool(flags & 0x01) != again)
+            boot.errors << QStringLiteral("retransmission flag %1 on frame %2 (%3)")
+                               .arg(flags & 0x01)
+                               .arg(index)
+                               .arg(again ? "sent again" : "sent first");
+        if (!again && offset != boot.nextOffset)
+            boot.errors << QStringLiteral("frame %1 at offset %2, expected %3").arg(index).arg(offset).arg(boot.nextOffset);
+        if (!again)
+            boot.nextOffset = int(offset) + kFirmwarePayload;
+    }
+    boot.addresses << address;
+    boot.flags << flags;
+    if (boot.image.size() < offset + kFirmwarePayload)
+        boot.image.resize(int(offset) + kFirmwarePayload);
+    boot.image.replace(int(offset), kFirmwarePayload, frame.mid(11, kFirmwarePayload));
+    boot.chunks.insert(index);
+    if (flags & 0x02)
+        boot.lastChunk = index;
+    if (boot.onFrame)
+        boot.onFrame(index);
+
+    if (!cable) {
+        bool whole = boot.lastChunk >= 0;
+        for (int chunk = 0; whole && chunk <= boot.lastChunk; ++chunk)
+            whole = boot.chunks.contains(chunk);
+        if (whole) {
+            boot.active = false;
+            boot.complete = true;
+            node.system.replace(7, 4, boot.announcedVersion);
+        }
+        return QByteArray();
+    }
+
+    const auto spend = [index](QMap<int, int>& sends) {
+        auto left = sends.find(index);
+        if (left == sends.end() || left.value() <= 0)
+            return false;
+        --left.value();
+        return true;
+    };
+    if (spend(boot.dropAcks))
+        return QByteArray();
+    if (spend(boot.refuseAcks))
+        return bootloaderAnswer(node, 0x00);
+    QByteArray answer = bootloaderAnswer(node, 0x04);
+    if (spend(boot.corruptAcks)) {
+        answer[31] = char(~quint8(answer.at(31)));
+        return answer;
+    }
+    if (flags & 0x02) {
+        // The whole image is there: the node boots into it.
+        boot.active = false;
+        boot.complete = true;
+        if (boot.firmwareAfter.size() == 4)
+            node.system.replace(7, 4, boot.firmwareAfter);
+        node.bootUntilMs = elapsed_.elapsed() + node.bootMs;
+    }
     return answer;
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -111,6 +112,32 @@
 //   imuStatusFrame() builds a status frame, for sendRaw() when the node
 //   reports unasked.
 //
+// Bootloader
+//   enableBootloader() lets the nodes take a firmware update: the update
+//   request (a system write with bit 0 of byte 30) and the 984-byte
+//   firmware frames (52 01, flags byte 2, flash address bytes 7-10 from
+//   0x08020000, 972 payload bytes, sum).
+//   Over the cable: the first request takes the cable node into its
+//   bootloader (no answer); there it answers every request heard at
+//   Bootloader::requiredRate with its system frame, byte 30 = 02 (ready),
+//   and every firmware frame with byte 30 = 04 (taken). It checks what it
+//   receives (Bootloader::errors): the rate, the reserved bytes, the flags,
+//   the address (the next chunk, or the same again with the retransmission
+//   flag, and only then), the announced size. Knobs: notReadyAnswers and
+//   silentHandshakes (handshake), dropAcks, corruptAcks and refuseAcks
+//   (frame number -> sends whose answer is lost, carries a wrong sum, or
+//   lacks 04), onFrame (called with the frame number of every frame heard),
+//   firmwareAfter (bytes 7-10 the node reports once the last frame was
+//   taken; it then boots for Node::bootMs). replyDelayMs delays the answers.
+//   Over the air: a broadcast request takes every node of the role into its
+//   bootloader (announced size and version kept), which erases for eraseMs
+//   (frames meanwhile go unheard) and then collects the broadcast frames
+//   (lossEvery: every n-th goes unheard); once it holds every chunk up to
+//   the one with the last-frame flag it runs the announced version. No
+//   answers. A node with present = false ignores updates.
+//   What arrived is kept per node: image (flash from 0x08020000 on),
+//   addresses and flags of the frames, the rates of the requests.
+//
 // Angle-of-arrival node
 //   becomeAngleOfArrivalNode(series) turns the cable node into an
 //   angle-of-arrival node of model 15 or 16: system frame of product type 0
@@ -131,6 +158,42 @@ public:
         qint32 z = 0; // mm
     };
 
+    struct Bootloader
+    {
+        // Knobs.
+        bool present = true;
+        int requiredRate = 921600; // 0: any
+        int notReadyAnswers = 0;
+        int silentHandshakes = 0; // -1: all
+        QMap<int, int> dropAcks;
+        QMap<int, int> corruptAcks;
+        QMap<int, int> refuseAcks;
+        std::function<void(int frame)> onFrame;
+        QByteArray firmwareAfter; // 4 bytes, bytes 7-10 of the system frame
+        int eraseMs = 0;
+        int lossEvery = 0;
+
+        // What happened.
+        bool active = false;
+        bool complete = false;
+        int announcedKb = -1;
+        QByteArray announcedVersion; // bytes 7-10 of the request
+        QList<int> requestRates;
+        int handshakeAnswers = 0;
+        QByteArray image;
+        QList<quint32> addresses;
+        QList<quint8> flags;
+        QSet<int> chunks;
+        int lastChunk = -1;
+        int nextOffset = 0;
+        qint64 eraseUntilMs = 0;
+        int heard = 0;
+        QStringList errors;
+
+        // Back to the application, every record cleared (knobs stay).
+        void clearRecord();
+    };
+
     struct Node
     {
         QByteArray parameter;   // 128 bytes; the sum is written on every answer
@@ -147,6 +210,7 @@ public:
         bool restartKeepsClock = false;
         QSet<QString> ignoredFields;
         QMap<int, QByteArray> answerOverrides; // offset -> bytes
+        Bootloader bootloader;
 
         // The node's clock: clockBase at the last (re)start, then running.
         quint32 clockBase = 100000;
@@ -227,6 +291,11 @@ public:
     void becomeTimeOfFlightSensor();
     // Nodes answer IMU calibration frames (see above).
     void enableImuCalibration();
+    // Nodes take firmware updates (see above).
+    void enableBootloader();
+    static constexpr quint32 kFlashBase = 0x08020000;
+    static constexpr int kFirmwareFrameLength = 984;
+    static constexpr int kFirmwarePayload = 972;
     // The cable node becomes an angle-of-arrival node of that series (see
     // above).
     void becomeAngleOfArrivalNode(quint8 series);
@@ -328,6 +397,9 @@ private:
     QByteArray handleCalibration(Request& request);
     QByteArray handleTimeOfFlight(Request& request);
     QByteArray handleImu(Request& request);
+    QByteArray handleUpdateRequest(Request& request);
+    QByteArray handleFirmwareFrame(Request& request);
+    QByteArray bootloaderAnswer(Node& node, quint8 flags) const;
 
     void installNetworkRelay();
     QByteArray handleNetworkRelay(Request& request);

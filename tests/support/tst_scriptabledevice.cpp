@@ -224,6 +224,48 @@ private slots:
         QCOMPARE(device.framesWithHeader(QByteArray::fromHex("5300")), QList<QByteArray>{request});
     }
 
+    // The bootloader: taken by an update request at any rate, it answers
+    // only at 921600, acknowledges frames, hears nothing else, and keeps
+    // what is wrong with a frame.
+    void bootloaderTakesFramesAndChecksThem()
+    {
+        ScriptableDevice device;
+        device.enableBootloader();
+        ScriptableDevice::Bootloader& boot = device.cable().bootloader;
+        QVERIFY(openOn(device));
+        port_->setBaudRate(115200);
+        QByteArray request(32, '\0');
+        request[0] = char(0x52);
+        request.replace(11, 8, QByteArray(8, '\xff'));
+        request[28] = char(3); // KB
+        request[30] = char(0x01);
+        ScriptableDevice::writeSum(request);
+        const auto firmwareFrame = [](int index, quint8 flags) {
+            QByteArray frame = QByteArray::fromHex("5201") + char(flags) + QByteArray(4, '\0');
+            frame += QByteArray(4, '\0');
+            ScriptableDevice::setLe(frame, 7, 4, ScriptableDevice::kFlashBase + 972 * index);
+            frame += QByteArray(972, char(index)) + '\0';
+            ScriptableDevice::writeSum(frame);
+            return frame;
+        };
+
+        QCOMPARE(ask(device, request, 32, 100), QByteArray()); // into the bootloader, no answer
+        QVERIFY(boot.active);
+        QCOMPARE(ask(device, request, 32, 100), QByteArray()); // not at 115200
+        port_->setBaudRate(921600);
+        QCOMPARE(int(ask(device, request, 32).at(30)), 0x02);
+        QCOMPARE(ask(device, parameterCommand(0x01), 128, 100), QByteArray());
+        QCOMPARE(int(ask(device, firmwareFrame(0, 0x00), 32).at(30)), 0x04);
+        QCOMPARE(int(ask(device, firmwareFrame(0, 0x00), 32).at(30)), 0x04);
+        QCOMPARE(int(ask(device, firmwareFrame(2, 0x02), 32).at(30)), 0x04);
+        QCOMPARE(boot.errors, (QStringList{"retransmission flag 0 on frame 0 (sent again)",
+                                           "frame 2 at offset 1944, expected 972"}));
+        QCOMPARE(boot.requestRates, (QList<int>{115200, 115200, 921600}));
+        QCOMPARE(boot.image.mid(972 * 2, 2), QByteArray(2, char(2)));
+        QVERIFY(boot.complete && !boot.active); // the last frame boots the node
+        QCOMPARE(ask(device, parameterCommand(0x01), 128).size(), 128);
+    }
+
     // As a time-of-flight sensor: product type 3 in the system frame, reads
     // and writes of the 32-byte parameter frame, and the output stream.
     void timeOfFlightSensorAnswersAndStreams()

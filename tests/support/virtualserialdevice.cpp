@@ -1,7 +1,11 @@
 #include "virtualserialdevice.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QPair>
 #include <QSocketNotifier>
 #include <QTest>
 
@@ -78,8 +82,23 @@ bool VirtualSerialDevice::waitForReceived(int count, int timeoutMs)
     return QTest::qWaitFor([&] { readMaster(); return received_.size() >= count; }, timeoutMs);
 }
 
+QString VirtualSerialDevice::linkIn(const QString& folder, const QString& name)
+{
+    if (masterFd_ < 0 || !linkPath_.isEmpty())
+        return linkPath_;
+    const QString path = QDir(folder).filePath(name);
+    if (!QFile::link(slavePath_, path))
+        return QString();
+    linkPath_ = path;
+    return linkPath_;
+}
+
 void VirtualSerialDevice::unplug()
 {
+    if (!linkPath_.isEmpty()) {
+        QFile::remove(linkPath_);
+        linkPath_.clear();
+    }
     if (notifier_) {
         notifier_->setEnabled(false);
         delete notifier_;
@@ -90,6 +109,24 @@ void VirtualSerialDevice::unplug()
     if (slaveFd_ >= 0)
         ::close(slaveFd_);
     masterFd_ = slaveFd_ = -1;
+}
+
+int VirtualSerialDevice::baudRate() const
+{
+    termios tio {};
+    if (slaveFd_ < 0 || ::tcgetattr(slaveFd_, &tio) != 0)
+        return 0;
+    static const QList<QPair<speed_t, int>> rates = {
+        {B9600, 9600},       {B19200, 19200},     {B38400, 38400},     {B57600, 57600},
+        {B115200, 115200},   {B230400, 230400},   {B460800, 460800},   {B921600, 921600},
+        {B1000000, 1000000}, {B1500000, 1500000}, {B2000000, 2000000}, {B3000000, 3000000},
+    };
+    const speed_t speed = ::cfgetospeed(&tio);
+    for (const auto& rate : rates) {
+        if (rate.first == speed)
+            return rate.second;
+    }
+    return 0;
 }
 
 void VirtualSerialDevice::readMaster()

@@ -30,7 +30,20 @@ public:
     // Waits (serving events) until at least count bytes arrived or the time ran out.
     bool waitForReceived(int count, int timeoutMs = 3000);
 
-    // Pulls the plug: both ends of the terminal close.
+    // The line rate the program set on its end of the terminal (a pseudo-
+    // terminal keeps the setting, though it does not pace the bytes); 0
+    // when unplugged or not a standard rate.
+    int baudRate() const;
+
+    // A path of the test's own for the terminal: a link in folder named
+    // name, which goes with the plug. Terminal numbers are shared by every
+    // process of the machine, and another test may take this one's as soon
+    // as it is unplugged; a test that checks a port is gone checks the link.
+    // Empty when the link cannot be made.
+    QString linkIn(const QString& folder, const QString& name = QStringLiteral("ttyLinked"));
+
+    // Pulls the plug: the link (if any) goes, both ends of the terminal
+    // close.
     void unplug();
 
 signals:
@@ -42,6 +55,7 @@ private:
     int masterFd_ = -1;
     int slaveFd_ = -1;
     QString slavePath_;
+    QString linkPath_;
     QByteArray received_;
     QSocketNotifier* notifier_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "device_link/protocol/insidereadwriteprotocol.h"
 
+#include "device_link/protocol/replysettlement.h"
+
 InsideReadWriteProtocol::InsideReadWriteProtocol(const QString& name, QObject* parent)
     : ProtocolBase(name, parent)
     , handle_(defaultHandle())
@@ -11,14 +13,39 @@ InsideReadWriteProtocol::InsideReadWriteProtocol(const QString& name, QObject* p
     // In the frame-processing thread, before anyone waiting for the signal
     // looks (direct connections run in the order they were made).
     connect(
-        this, &ProtocolBase::dataParseFinished, this, [this] { ++repliesFinished_; }, Qt::DirectConnection);
+        this, &ProtocolBase::dataParseFinished, this, [this] { noteReplyFinished(); }, Qt::DirectConnection);
+}
+
+InsideReadWriteProtocol::~InsideReadWriteProtocol()
+{
+    // A reply whose handling never came to its end must not hold up every
+    // later request.
+    noteReplyFinished();
+}
+
+bool InsideReadWriteProtocol::isSettled()
+{
+    return ReplySettlement::instance()->isSettled();
 }
 
 bool InsideReadWriteProtocol::waitUntilSettled(int ms)
 {
-    if (!isSettled())
-        ZTimerManager::waitForSignalIf(ms, this, &ProtocolBase::dataParseFinished, [this] { return isSettled(); });
-    return isSettled();
+    return ReplySettlement::instance()->waitUntilSettled(ms);
+}
+
+void InsideReadWriteProtocol::noteReplyStored()
+{
+    ++repliesReceived_;
+    // One frame is decoded at a time: a protocol has at most one reply on
+    // its way.
+    if (!replyOnItsWay_.exchange(true))
+        ReplySettlement::instance()->noteStored();
+}
+
+void InsideReadWriteProtocol::noteReplyFinished()
+{
+    if (replyOnItsWay_.exchange(false))
+        ReplySettlement::instance()->noteSettled();
 }
 
 QByteArray InsideReadWriteProtocol::updateReadCommand()

@@ -18,6 +18,7 @@ public:
     using Handle = std::function<bool(QString& error)>;
 
     InsideReadWriteProtocol(const QString& name, QObject* parent = nullptr);
+    ~InsideReadWriteProtocol() override;
 
     // The command frames for the caller to send; empty by default.
     virtual QByteArray updateReadCommand();
@@ -26,14 +27,18 @@ public:
     // Replies stored so far (see noteReplyStored). A request notes the count
     // before it sends and takes only a reply stored after that as its own.
     quint32 repliesReceived() const { return repliesReceived_.load(); }
-    // Whether every stored reply has been handled to its end
-    // (dataParseFinished), with what its handleData set off: a protocol
-    // switch, for one, takes every protocol out of reading.
-    bool isSettled() const { return repliesFinished_.load() >= repliesReceived_.load(); }
-    // Waits, up to ms, until isSettled(); whether it is. A request waits
-    // here before it registers the protocol and sends, so that the switch
-    // of the reply before cannot take it out of reading meanwhile.
-    bool waitUntilSettled(int ms);
+    // Whether every reply any request/reply protocol stored has been handled
+    // to its end (dataParseFinished), with what its handleData set off: a
+    // protocol switch, for one, takes every protocol out of reading.
+    static bool isSettled();
+    // Waits, up to ms, until isSettled(); whether it is. Every request
+    // (settings windows, recognition) waits here before it registers its
+    // protocol and sends, so that the switch of the reply before cannot take
+    // it out of reading meanwhile.
+    static bool waitUntilSettled(int ms = kSettleWaitMs);
+    // The longest such wait of a request without a limit of its own: a
+    // switch that makes new views may take a while on a loaded machine.
+    static constexpr int kSettleWaitMs = 5000;
 
     enum class RequestResult { kAnswered, kNotSent, kTimedOut };
     // One request of a settings window (GUI thread): waits up to ms until
@@ -71,12 +76,16 @@ public slots:
 
 protected:
     // For every reply a protocol stores, in its handleData before it
-    // announces the reply. Protocols that never call it count as settled.
-    void noteReplyStored() { ++repliesReceived_; }
+    // announces the reply (or does anything that may wake a request): the
+    // reply is on its way until the end of that handleData. Replies of
+    // protocols that never call it are not waited for.
+    void noteReplyStored();
 
 private:
     static Handle defaultHandle();
+    // At the end of every decoded frame: a noted reply is settled.
+    void noteReplyFinished();
 
     std::atomic<quint32> repliesReceived_{0};
-    std::atomic<quint32> repliesFinished_{0};
+    std::atomic<bool> replyOnItsWay_{false};
 };

@@ -19,6 +19,7 @@
 const QString ProductHandleBase::kReleaseNotesFileName = QStringLiteral("release-notes.txt");
 const QString ProductHandleBase::kFirmwareFileNameKey = QStringLiteral("FirmwareFileName");
 const QString ProductHandleBase::kUserCodePlaceholder = QStringLiteral("userCode");
+const QString ProductHandleBase::kFirmwareSha256Key = QStringLiteral("FirmwareSHA256");
 
 ProductHandleBase::ProductHandleBase(ProductType type, QObject* parent)
     : QObject(parent)
@@ -72,10 +73,7 @@ void ProductHandleBase::updateSystemInfo()
 {
     const ProtocolSystem::Frame_t frame = ProtocolSystem::me ? ProtocolSystem::me->frame() : ProtocolSystem::Frame_t();
     baudrate_ = int(frame.baudRateValue());
-    QVector<int> firmware = {frame.firmwareVersion[3], frame.firmwareVersion[2], frame.firmwareVersion[1]};
-    if (frame.firmwareVersion[0] != 0)
-        firmware << frame.firmwareVersion[0];
-    firmwareVersion_ = QVersionNumber(firmware);
+    firmwareVersion_ = frame.firmwareVersionNumber();
     hardwareVersion_ = QVersionNumber(frame.hardwareVersion[1], frame.hardwareVersion[0]);
     seriesName_ = seriesNames_.value(frame.series);
     if (!seriesNames_.contains(frame.series))
@@ -109,7 +107,8 @@ QString ProductHandleBase::getFirmwareFileLink(const QString& notesFile, const Q
 {
     QSettings notes(notesFile, QSettings::IniFormat);
     notes.setIniCodec(QTextCodec::codecForLocale());
-    firmwareFile_ = notes.value(kFirmwareFileNameKey).toString();
+    firmwareFile_ = notes.value(kFirmwareFileNameKey).toString().trimmed();
+    firmwareSha256_ = notes.value(kFirmwareSha256Key).toString().trimmed().toLower();
     if (firmwareFile_.isEmpty())
         return QString();
     // The name comes from the server and becomes part of a link and a local

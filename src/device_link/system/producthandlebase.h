@@ -59,7 +59,7 @@ public:
     // "<products folder>/<productKey_>/firmware/<channel folder>/release-notes.txt";
     // the user code is percent-encoded into the user channel's folder.
     QString getFirmwareReleaseNotesLink(ReleaseNotesType type, const QString& userCode) const;
-    // Reads a downloaded notes file: sets firmwareFile_,
+    // Reads a downloaded notes file: sets firmwareFile_, firmwareSha256_,
     // latestFirmwareVersion_, newReleaseNotes_ and allReleaseNotes_ and
     // returns the image's link, in the notes' folder. Empty, with nothing
     // but firmwareFile_ changed, when the notes name no image or name it
@@ -75,6 +75,10 @@ public:
     static const QString kReleaseNotesFileName;   // "release-notes.txt"
     static const QString kFirmwareFileNameKey;    // "FirmwareFileName"
     static const QString kUserCodePlaceholder;    // "userCode"
+    static const QString kFirmwareSha256Key;      // "FirmwareSHA256"
+    // Room for an image in the node's flash: the application area from
+    // 0x08020000, behind the bootloader, to the end of a 1 MB flash.
+    static constexpr qint64 kDefaultFirmwareFlashSize = 0xE0000;
 
 public slots:
     // Reads the device parameters of this product; an error text, empty on
@@ -89,6 +93,8 @@ public:
     QMap<int, QString> seriesNames_;    // series number (system frame byte 3) to display name
     QStringList protocolNames_;         // the output protocols of the product
     QString firmwareFile_;              // image name from the notes; after a download its local path
+    QString firmwareSha256_;            // the image's SHA-256 as the notes publish it (lower-case hex); empty: none
+    qint64 firmwareFlashSize_ = kDefaultFirmwareFlashSize; // the largest image the product's flash takes
     QVersionNumber latestFirmwareVersion_;
     QString newReleaseNotes_;           // versions above the device's, up to the latest
     QString allReleaseNotes_;

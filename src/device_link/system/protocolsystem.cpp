@@ -45,6 +45,14 @@ QString ProtocolSystem::Frame_t::firmwareVersionText() const
     return text;
 }
 
+QVersionNumber ProtocolSystem::Frame_t::firmwareVersionNumber() const
+{
+    QVector<int> segments = {firmwareVersion[3], firmwareVersion[2], firmwareVersion[1]};
+    if (firmwareVersion[0] != 0)
+        segments << firmwareVersion[0];
+    return QVersionNumber(segments);
+}
+
 void ProtocolSystem::Frame_t::updateCheckSum()
 {
     updateFrameCheckSum(*reinterpret_cast<quint8(*)[32]>(this));

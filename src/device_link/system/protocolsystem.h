@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
+#include <QVersionNumber>
 #include <QtEndian>
 
 // The 32-byte system frame every device of the family answers: what it is
@@ -48,6 +49,8 @@ public:
         QString hardwareVersionText() const;
         // "byte10.byte9.byte8", with ".byte7" when byte 7 is not 0.
         QString firmwareVersionText() const;
+        // The same as a version number.
+        QVersionNumber firmwareVersionNumber() const;
         // Writes the checksum byte.
         void updateCheckSum();
     };

@@ -112,12 +112,6 @@ bool WidgetSystemInfo::recognizeDevice()
     if (WidgetDataPlayerBar::me)
         WidgetDataPlayerBar::me->quitReplayMode();
 
-    QPointer<ProtocolSystem> system = ProtocolSystem::me;
-    DoThem reading([system] { system->setIsUsingForRead(true); },
-                   [system] {
-                       if (system)
-                           system->setIsUsingForRead(false);
-                   });
     DoThem running(
         [this] {
             recognizing_ = true;
@@ -127,6 +121,18 @@ bool WidgetSystemInfo::recognizeDevice()
             recognizing_ = false;
             actionRecognize_->setEnabled(isConnected());
         });
+    // The switch of a reply still on its way (the node's parameters read
+    // just before) would take the system protocol out of reading for the
+    // whole scan.
+    InsideReadWriteProtocol::waitUntilSettled();
+    QPointer<ProtocolSystem> system = ProtocolSystem::me;
+    if (!system)
+        return false;
+    DoThem reading([system] { system->setIsUsingForRead(true); },
+                   [system] {
+                       if (system)
+                           system->setIsUsingForRead(false);
+                   });
 
     unservedAnswer_ = false;
     const QList<int> rates = baudratesToTry(QSettings().value(kRecognizedBaudrateKey, 0).toInt());

@@ -504,7 +504,10 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(click(window_->restartButton()), shown);
-        QVERIFY(clock.elapsed() >= 100 && clock.elapsed() < 4000);
+        // the stream ended the wait for data: run out, it alone would have
+        // taken the settling time and the whole wait
+        QVERIFY(clock.elapsed() >= AoaWidgetSetting::kRestartSettleMs);
+        QVERIFY(clock.elapsed() < AoaWidgetSetting::kRestartSettleMs + AoaWidgetSetting::kRestartDataWaitMs);
         QByteArray restart = blankCommand(0x08);
         restart[127] = char(0x51);
         QCOMPARE(device_->framesWithHeader(kHeader),

@@ -163,6 +163,8 @@ void ProtocolParameter::handleData(const QByteArray& frame)
         if (!valid)
             invalidRole_ = received.role;
     }
+    // On its way until the switch below is done.
+    noteReplyStored();
 
     if (direct) {
         QSettings().setValue(WidgetSystemInfo::kRecognizedBaudrateKey, received.baudRate.value());
@@ -245,14 +247,15 @@ QByteArray ProtocolParameter::commandCoordinateMeasure() const
 bool ProtocolParameter::switchPureAppMode(LPSMode mode)
 {
     // A reply of the node on the cable may switch the current protocol,
-    // which takes every protocol out of reading: each attempt registers
-    // again. The end gives back the registration found (a request waiting
+    // which takes every protocol out of reading: each attempt waits until
+    // the reply before is settled and registers again. The end gives back the registration found (a request waiting
     // around this one keeps its own).
     const bool wasReading = isUsingForRead();
     DoThem guard([] {}, [this, wasReading] { setIsUsingForRead(wasReading); });
     const quint8 wanted = quint8(mode) & 0x0F;
     const QByteArray frame = command(kCommandSwitchMode, wanted);
     for (int attempt = 0; attempt < kSwitchAttempts; ++attempt) {
+        waitUntilSettled();
         setIsUsingForRead(true);
         sendData(frame);
         if (ZTimerManager::waitForSignal(kSwitchWaitMs, this, &ProtocolBase::dataParseFinished))

@@ -3,6 +3,7 @@
 #include "common/widgets/ztoolbar.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
+#include "device_link/protocol/insidereadwriteprotocol.h"
 #include "products/pellaron/config/protocolparameter.h"
 #include "products/pellaron/config/widgetsensor.h"
 
@@ -126,6 +127,9 @@ bool WidgetAHRSCalibration::switch2AHRSMode(bool toAhrsMode)
 void WidgetAHRSCalibration::sendCommand(Protocol::Frame_t frame)
 {
     frame.updateCheckSum();
+    // After the switch of a parameter reply still on its way, which would
+    // take the calibration protocol out of reading again.
+    InsideReadWriteProtocol::waitUntilSettled();
     keepReadingCalibration();
     sendData(frame.toByteArray());
 }

@@ -68,16 +68,22 @@ void takeOut(QWidget* widget, std::initializer_list<QBoxLayout*> layouts)
 // on the cable also its directly-connected flag, until the guard ends; both
 // then go back to what they were, so that a request made during another
 // one's wait (the recognition after a write reads the node) leaves the outer
-// one its registration.
+// one its registration. Before it registers, the guard waits until the
+// reply before is settled: that reply's protocol switch would take the
+// protocol out of reading again, and the answer to this request would be
+// lost.
 class WidgetSetting::ReadingGuard
 {
 public:
     ReadingGuard(ProtocolParameter* protocol, bool nodeOnTheCable)
         : protocol_(protocol)
-        , wasReading_(protocol->isUsingForRead())
-        , wasDirect_(protocol->nodeConnectedDirectly_)
         , direct_(nodeOnTheCable)
     {
+        InsideReadWriteProtocol::waitUntilSettled();
+        if (!protocol_)
+            return;
+        wasReading_ = protocol_->isUsingForRead();
+        wasDirect_ = protocol_->nodeConnectedDirectly_;
         protocol_->setIsUsingForRead(true);
         if (direct_)
             protocol_->nodeConnectedDirectly_ = true;
@@ -95,8 +101,8 @@ public:
 
 private:
     QPointer<ProtocolParameter> protocol_;
-    bool wasReading_;
-    bool wasDirect_;
+    bool wasReading_ = false;
+    bool wasDirect_ = false;
     bool direct_;
 };
 

@@ -5,6 +5,7 @@
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
 #include "common/ztimermanager.h"
+#include "device_link/protocol/insidereadwriteprotocol.h"
 #include "products/pellaron/config/protocoluwbcalibration.h"
 
 #include <QComboBox>
@@ -121,6 +122,9 @@ void WidgetUwbCalibration::showOutcome(const QString& text, bool good)
 bool WidgetUwbCalibration::exchange(Frame command, Frame* reply)
 {
     ProtocolUwbCalibration* protocol = ProtocolUwbCalibration::me;
+    // A parameter reply's protocol switch still to come would take the
+    // calibration protocol out of reading before its answer.
+    InsideReadWriteProtocol::waitUntilSettled();
     DoThem guard(
         [&] {
             setBusy(true);

@@ -103,6 +103,14 @@ bool WirelessSetting::readNodeOnTheCable(ProtocolSystem::Frame_t* frame)
     return false;
 }
 
+bool WirelessSetting::runsExpectedFirmware(const ProtocolSystem::Frame_t& answer,
+                                           const ProtocolSystem::Frame_t& local) const
+{
+    if (referenceFirmware_.isNull())
+        return sameFirmware(answer, local);
+    return answer.firmwareVersionNumber().normalized() == referenceFirmware_.normalized();
+}
+
 void WirelessSetting::findWorkingNodes(int ms)
 {
     NodeWidgetCache* cache = NodeWidgetCache::me;
@@ -153,7 +161,7 @@ void WirelessSetting::findWorkingNodes(int ms)
             tile->updateSystemData(answer);
             tile->setUsed(true);
             tile->localLabel()->hide();
-            if (!sameFirmware(answer, local)) {
+            if (!runsExpectedFirmware(answer, local)) {
                 tile->setStatusInfo(tr("Different firmware"));
                 tile->setStatusIcon(kNodeStatusError);
             }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVersionNumber>
 
 #include <functional>
 
@@ -39,8 +40,15 @@ public:
     // asks every (role, id) of the local mode's node limits that has no
     // tile yet for its system frame; each node that answers gets a tile
     // with its versions and baud rate, failed when its firmware differs
-    // from the node on the cable's.
+    // from the node on the cable's (or, while one is set, from the
+    // reference firmware).
     void findWorkingNodes(int ms);
+    // The firmware the remote nodes should run, for the searches from now
+    // on: after an update over the air the nodes are checked against the
+    // new image's version, not against the node on the cable. A null
+    // version goes back to the node on the cable's.
+    void setReferenceFirmware(const QVersionNumber& version) { referenceFirmware_ = version; }
+    QVersionNumber referenceFirmware() const { return referenceFirmware_; }
 
     // Reads every used tile of the role that is not normal, in rounds of
     // back-to-back requests paced by their wire time, while check (the
@@ -76,6 +84,10 @@ private:
     // when it does not answer (a frame equal to the read command is the
     // command coming back, no answer).
     bool readNodeOnTheCable(ProtocolSystem::Frame_t* frame);
+    // Whether a remote node's answer runs the firmware expected.
+    bool runsExpectedFirmware(const ProtocolSystem::Frame_t& answer, const ProtocolSystem::Frame_t& local) const;
+
+    QVersionNumber referenceFirmware_;
 };
 
 } // namespace Pellaron

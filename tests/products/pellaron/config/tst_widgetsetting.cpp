@@ -610,11 +610,13 @@ private slots:
                 page_->close();
             }
         });
+        const int timeOut = page_->msWaitReturnInfo(WidgetSetting::kFrameBytes, WidgetSetting::kReadExtraMs);
         QElapsedTimer elapsed;
         elapsed.start();
         page_->readButton()->click();
-        // ended by the close, well before its time-out of 3000 ms and more
-        QVERIFY2(elapsed.elapsed() < 2500, qPrintable(QString::number(elapsed.elapsed())));
+        // ended by the close: run out, the wait alone would have taken its
+        // whole time-out
+        QVERIFY2(elapsed.elapsed() < timeOut, qPrintable(QString::number(elapsed.elapsed())));
         QCOMPARE(page_->statusBar()->currentMessage(), QString("Read parameter failed,time out"));
         QVERIFY(!protocol()->isUsingForRead());
         QVERIFY(!protocol()->nodeConnectedDirectly_);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+
+// The replies of the request/reply protocols on their way through the
+// program. A reply counts from the moment its decoder stored it (a request
+// waiting for it may wake up then) until its handling is over, with what it
+// set off: a reply of the node on the cable makes the node's output protocol
+// current, and that switch takes every protocol out of reading, whoever
+// registered it. A request that registered its protocol and sent in between
+// would lose its answer; requests wait here until no reply is on its way
+// (see InsideReadWriteProtocol::waitUntilSettled).
+class ReplySettlement : public QObject
+{
+    Q_OBJECT
+public:
+    // The one settlement of the process, made on first use and kept.
+    static ReplySettlement* instance();
+
+    // Frame-processing thread: one reply was stored; the handling of one
+    // noted reply is over.
+    void noteStored();
+    void noteSettled();
+
+    // Whether no noted reply is on its way.
+    bool isSettled() const { return unsettled_.load() <= 0; }
+    // Waits in a local event loop of the calling thread, up to ms, until
+    // isSettled(); whether it is.
+    bool waitUntilSettled(int ms);
+
+signals:
+    // The last reply on its way was handled (frame-processing thread).
+    void settled();
+
+private:
+    ReplySettlement() = default;
+
+    std::atomic<int> unsettled_{0};
+};

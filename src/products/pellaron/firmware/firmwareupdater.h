@@ -1,0 +1,133 @@
+#pragma once
+
+#include "device_link/serial/zserialportinterface.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+// Writes a firmware image into the flash of UWB nodes, two ways:
+//
+// Over the cable (startUpdate), into the node on the cable: a system frame
+// asks it into its bootloader, the port goes to 921600 bit/s, and the image
+// follows as firmware frames (ProtocolFirmware), each acknowledged before
+// the next is sent; the port's starting rate comes back at the end.
+//
+// Over the air (startRemoteUpdate), into every node of role NODE: the same
+// request and frames, broadcast in relay frames through the node on the
+// cable; nothing is acknowledged, so the image goes five times.
+//
+// An image is sent only after it passed checkImage(): not empty, within the
+// product's flash, and matching the SHA-256 its release notes publish, if
+// any. Both calls block in nested event loops until the transfer ends and
+// return an empty text on success, else the failure. A closed port or
+// cancel() ends a transfer at its next wait. GUI thread only.
+class FirmwareUpdater : public QObject, public ZSerialPortInterface
+{
+    Q_OBJECT
+public:
+    static constexpr int kBootloaderBaudrate = 921600;
+    static constexpr int kHandshakeCycles = 3;
+    static constexpr int kHandshakeTries = 20;
+    static constexpr int kHandshakeWaitMs = 50;
+    static constexpr int kRequestSettleMs = 5;
+    static constexpr int kAfterHandshakeMs = 20;
+    static constexpr int kFrameSends = 3;
+    static constexpr int kFirstFrameWaitMs = 8000;
+    static constexpr int kFrameWaitMs = 2000;
+    static constexpr int kRemoteRequestSends = 6;
+    static constexpr int kRemoteRequestPauseMs = 100;
+    static constexpr int kRemoteFirstFrameSends = 5;
+    static constexpr int kRemotePasses = 5;
+
+    // Byte 30 of the system frame.
+    static constexpr quint8 kUpdateRequest = 0x01;
+    static constexpr quint8 kBootloaderReady = 0x02;
+    static constexpr quint8 kFrameAcknowledged = 0x04;
+
+    static FirmwareUpdater* me;
+    static FirmwareUpdater* createInstance(QObject* parent);
+    ~FirmwareUpdater() override;
+
+    // Prepares a transfer: the new version into the system protocol's
+    // stored write frame, the file opened and checked, the frame count
+    // announced (five times over for remote). False, with the reason in
+    // loadError(), when the name is empty, the file does not open or fails
+    // its checks.
+    bool loadFirmware(const QString& fileName, bool remote);
+    QString loadError() const { return loadError_; }
+    // Reads the next chunk of the image into the frame buffer: address,
+    // last-frame flag, padding. True when bytes were read.
+    bool updateFirmwareBuf();
+
+    QString startUpdate(const QString& fileName);
+    QString startRemoteUpdate(const QString& fileName);
+
+    // Ends the transfer under way at its next wait, with kCancelledText.
+    void cancel();
+    bool isUpdating() const { return updating_; }
+
+    quint32 byteCountWritted() const { return byteCountWritted_; }
+    void setByteCountWritted(quint32 count) { byteCountWritted_ = count; }
+
+    // The SHA-256 (hex) the image of the next transfer must have; empty
+    // when its source publishes none (a local file).
+    void setExpectedSha256(const QString& hex) { expectedSha256_ = hex.trimmed().toLower(); }
+    QString expectedSha256() const { return expectedSha256_; }
+
+    // Why an image must not be flashed, or empty: an empty file, one larger
+    // than the current product's flash, or one whose SHA-256 differs from
+    // sha256Hex (when that is not empty).
+    static QString checkImage(const QString& fileName, const QString& sha256Hex);
+    // The largest image the current product takes.
+    static qint64 flashSize();
+    // The image size in KB, rounded up.
+    static quint16 sizeInKb(qint64 bytes);
+    // The pause over the air between the first frame and the passes, while
+    // the nodes erase their flash.
+    static int remoteEraseWaitMs(int sizeKb);
+
+    static QString cancelledText();
+
+signals:
+    void firmwareFrameCountChanged(int size);
+    void currentFirmwareFrameChanged(int current);
+    // Ends every wait of the running transfer.
+    void waitsAborted();
+
+public:
+    void handleConnectionStatusChanged(bool isOpen) override;
+
+private:
+    explicit FirmwareUpdater(QObject* parent);
+
+    enum class Answer { kCame, kTimedOut, kAborted };
+    // Waits for a system frame at most ms.
+    Answer waitAnswer(int ms);
+    // Sends while the transfer runs; a closed port aborts it. False when
+    // nothing was sent.
+    bool send(const QByteArray& bytes);
+    // Waits ms; false when the transfer was aborted.
+    bool pause(int ms);
+    // Sets the port's rate; with updateUi the terminal shows it too.
+    static void setPortRate(int rate, bool updateUi);
+    // The current frame buffer sent over the air count times, the second
+    // and later with the retransmission flag, each followed by the relay
+    // frame's reply time. False when a send failed or the transfer ended.
+    bool sendRemote(int count);
+    // Sends the frame buffer up to kFrameSends times until the node
+    // acknowledges it, each send waited for waitMs. True when acknowledged.
+    bool sendAcknowledged(int waitMs, const char* checkErrorText);
+    QString notReadyText() const;
+
+    QFile file_;
+    QDataStream stream_;
+    quint32 byteCountWritted_ = 0;
+    QString loadError_;
+    QString expectedSha256_;
+    bool updating_ = false;
+    bool aborted_ = false;
+    bool cancelled_ = false;
+};

@@ -1,0 +1,504 @@
+#include "products/pellaron/firmware/widgetfirmwareupdate.h"
+
+#include "common/dothem.h"
+#include "common/widgets/zinputdialog.h"
+#include "common/widgets/ztoolbar.h"
+#include "common/zalgo.h"
+#include "common/ziconsmanager.h"
+#include "common/zlog.h"
+#include "common/zmessagemanager.h"
+#include "common/zpathlocal.h"
+#include "common/zregexps.h"
+#include "common/ztimermanager.h"
+#include "device_link/serial/zserialport.h"
+#include "device_link/serial/zuiserialportassistant.h"
+#include "device_link/system/protocolsystem.h"
+#include "device_link/system/widgetsysteminfo.h"
+#include "device_link/system/ziproductregistry.h"
+#include "products/pellaron/config/nodewidgetcache.h"
+#include "products/pellaron/config/widgetnode.h"
+#include "products/pellaron/config/widgetwirelesssetting.h"
+#include "products/pellaron/config/wirelesssetting.h"
+#include "products/pellaron/config/zappmodeitem.h"
+#include "products/pellaron/firmware/firmwareupdater.h"
+#include "products/pellaron/firmware/protocolfirmware.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace {
+
+ProductHandleBase* currentHandle()
+{
+    return ZIProductRegistry::me ? ZIProductRegistry::me->currentHandle() : nullptr;
+}
+
+// A version the user typed: the version pattern matches it whole or in
+// part, and it reads as a version number.
+bool isVersionText(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    static const QRegularExpression pattern(ZRegExps::kVersion);
+    const QRegularExpressionMatch match =
+        pattern.match(text, 0, QRegularExpression::PartialPreferCompleteMatch);
+    return (match.hasMatch() || match.hasPartialMatch()) && !QVersionNumber::fromString(text).isNull();
+}
+
+} // namespace
+
+const QString WidgetFirmwareUpdate::kShowAllReleaseNotesKey = QStringLiteral("FirmwareUpdate/ShowAllReleaseNotes");
+const QString WidgetFirmwareUpdate::kBetaCodeKey = QStringLiteral("FirmwareUpdate/BetaCode");
+const QString WidgetFirmwareUpdate::kLocalFirmwarePathKey = QStringLiteral("FirmwareUpdate/LocalFirmwarePath");
+
+WidgetFirmwareUpdate* WidgetFirmwareUpdate::me = nullptr;
+
+WidgetFirmwareUpdate* WidgetFirmwareUpdate::createInstance(QWidget* parent)
+{
+    if (!me)
+        new WidgetFirmwareUpdate(parent);
+    return me;
+}
+
+WidgetFirmwareUpdate::WidgetFirmwareUpdate(QWidget* parent)
+    : ZMainWindow(ZIconsManager::schemeIcon(EIconGeneral::kUpdateFirmware), tr("Firmware update"), parent)
+{
+    me = this;
+    ZIFirmwareUpdateWindow::me = this;
+    resize(900, 556);
+    betaCode_ = settings_.value(kBetaCodeKey).toString();
+    localFirmwarePath_ = settings_.value(kLocalFirmwarePathKey, ZPathLocal::kUserData).toString();
+
+    ProtocolSystem::createInstance(this);
+    ProtocolFirmware::createInstance(this);
+    initUIResource();
+    FirmwareUpdater* updater = FirmwareUpdater::createInstance(this);
+    connect(updater, &FirmwareUpdater::firmwareFrameCountChanged, progressBar_,
+            [this](int size) {
+                progressBar_->setRange(0, size);
+                progressBar_->setTextVisible(true);
+            });
+    connect(updater, &FirmwareUpdater::currentFirmwareFrameChanged, progressBar_, &QProgressBar::setValue);
+    handleConnectionStatusChanged(false);
+}
+
+WidgetFirmwareUpdate::~WidgetFirmwareUpdate()
+{
+    if (me == this)
+        me = nullptr;
+}
+
+void WidgetFirmwareUpdate::initUIResource()
+{
+    statusBar()->setVisible(true);
+    cancelButton_ = new QPushButton(tr("Cancel"), statusBar());
+    cancelButton_->setToolTip(tr("Stop the firmware update"));
+    cancelButton_->hide();
+    statusBar()->addPermanentWidget(cancelButton_);
+    connect(cancelButton_, &QPushButton::clicked, this, &WidgetFirmwareUpdate::cancelUpdate);
+
+    auto* central = centralWidget();
+    auto* column = new QVBoxLayout(central);
+
+    auto* progressRow = new QHBoxLayout;
+    progressBar_ = new QProgressBar(central);
+    progressBar_->setRange(0, 1);
+    progressBar_->setValue(0);
+    progressBar_->setFormat(QStringLiteral("%v/%m"));
+    // Frames done of all, once an update counted them.
+    progressBar_->setTextVisible(false);
+    updateButton_ = new QPushButton(tr("Update Firmware"), central);
+    connect(updateButton_, &QPushButton::clicked, this, &WidgetFirmwareUpdate::updateFirmware);
+    progressRow->addWidget(progressBar_, 1);
+    progressRow->addWidget(updateButton_);
+    column->addLayout(progressRow);
+
+    auto* infoRow = new QHBoxLayout;
+    infoLabel_ = new QLabel(central);
+    infoLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    showAllBox_ = new QCheckBox(tr("Show all Release Notes"), central);
+    infoRow->addWidget(infoLabel_, 1);
+    infoRow->addWidget(showAllBox_);
+    column->addLayout(infoRow);
+
+    notesStack_ = new QStackedLayout;
+    newNotesView_ = new QPlainTextEdit(central);
+    allNotesView_ = new QPlainTextEdit(central);
+    for (QPlainTextEdit* view : {newNotesView_, allNotesView_})
+        view->setReadOnly(true);
+    notesStack_->addWidget(newNotesView_);
+    notesStack_->addWidget(allNotesView_);
+    column->addLayout(notesStack_, 1);
+    connect(showAllBox_, &QCheckBox::toggled, this, [this](bool all) {
+        notesStack_->setCurrentWidget(all ? allNotesView_ : newNotesView_);
+        settings_.setValue(kShowAllReleaseNotesKey, all);
+    });
+    showAllBox_->setChecked(settings_.value(kShowAllReleaseNotesKey, false).toBool());
+
+    ZToolBar* bar = toolBar();
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    publicAction_ = bar->addAction(ZIconsManager::schemeIcon(EIconGeneral::kStable), tr("Public Firmware"));
+    publicAction_->setToolTip(tr("Pull info of latest public firmware"));
+    betaAction_ = bar->addAction(ZIconsManager::schemeIcon(EIconGeneral::kDebug), tr("Beta Firmware"));
+    betaAction_->setToolTip(tr("Pull beta firmware"));
+    localAction_ = bar->addAction(ZIconsManager::schemeIcon(EIconGeneral::kOpenFile), tr("Local Firmware"));
+    localAction_->setToolTip(tr("Load local firmware"));
+    ignoreVersionAction_ = bar->addAction(tr("Ignore Version"));
+    ignoreVersionAction_->setCheckable(true);
+    connect(publicAction_, &QAction::triggered, this, &WidgetFirmwareUpdate::pullPublicFirmware);
+    connect(betaAction_, &QAction::triggered, this, &WidgetFirmwareUpdate::pullBetaFirmware);
+    connect(localAction_, &QAction::triggered, this, &WidgetFirmwareUpdate::loadLocalFirmware);
+    connect(ignoreVersionAction_, &QAction::triggered, this, &WidgetFirmwareUpdate::updateEnabledStatus);
+}
+
+void WidgetFirmwareUpdate::showStatus(const QString& text, int ms)
+{
+    statusBar()->showMessage(text, ms);
+}
+
+void WidgetFirmwareUpdate::setWirelessUpdateEnabled(bool enabled)
+{
+    wireless_ = enabled;
+    updateButton_->setText(enabled ? tr("Wireless Update") : tr("Firmware Update"));
+}
+
+void WidgetFirmwareUpdate::setFirmwareFileName(const QString& fileName, const QString& versionText, bool local)
+{
+    local_ = local;
+    firmwareFileName_ = fileName;
+    // Only a downloaded image has a published hash.
+    if (local)
+        expectedSha256_.clear();
+    updateEnabledStatus();
+    updateLoadInfo(versionText);
+}
+
+void WidgetFirmwareUpdate::updateEnabledStatus()
+{
+    const ProductHandleBase* handle = currentHandle();
+    bool enabled = handle && isConnected() && !firmwareFileName_.isEmpty();
+    if (enabled) {
+        enabled = ignoreVersionAction_->isChecked() || local_
+            || handle->firmwareVersion_.normalized() < handle->latestFirmwareVersion_.normalized();
+    }
+    updateButton_->setEnabled(enabled);
+}
+
+void WidgetFirmwareUpdate::updateLoadInfo(const QString& versionText)
+{
+    const QString loaded = versionText.isEmpty() ? tr("Already been the latest firmware.")
+                                                 : tr("Firmware has been loaded : ") + versionText;
+    infoLabel_->setText(loaded + tr("   time: %1").arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))));
+}
+
+void WidgetFirmwareUpdate::handleConnectionStatusChanged(bool isOpen)
+{
+    if (!isOpen && busy_) {
+        aborted_ = true;
+        emit waitsAborted();
+    }
+    updateEnabledStatus();
+}
+
+void WidgetFirmwareUpdate::handleSystemInfoChanged(bool /*recognized*/, const ProtocolSystem::Frame_t& /*frame*/)
+{
+    updateEnabledStatus();
+}
+
+void WidgetFirmwareUpdate::unload(const QString& reason)
+{
+    firmwareFileName_.clear();
+    expectedSha256_.clear();
+    local_ = false;
+    updateEnabledStatus();
+    updateLoadInfo(QString());
+    if (!reason.isEmpty())
+        infoLabel_->setText(tr("No firmware loaded: %1").arg(reason));
+}
+
+QString WidgetFirmwareUpdate::renameDownloadedImage(const QString& path)
+{
+    const QByteArray stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")).toLatin1();
+    const QString unique =
+        ZPathLocal::kTemp + QLatin1Char('/') + QString::fromLatin1(QCryptographicHash::hash(stamp, QCryptographicHash::Md5).toHex());
+    if (QFile::rename(path, unique))
+        return unique;
+    // The image stays usable where it was downloaded.
+    zCritical() << "file process failed";
+    return path;
+}
+
+void WidgetFirmwareUpdate::checkFirmwareUpdate(ProductHandleBase::ReleaseNotesType type, const QString& userCode)
+{
+    if (busy_)
+        return;
+    DoThem busy([this] { busy_ = true; }, [this] { busy_ = false; });
+    DoThem waiting([this] { centralWidget()->setEnabled(false); }, [this] { centralWidget()->setEnabled(true); });
+
+    ProductHandleBase* handle = currentHandle();
+    const QString error = handle ? handle->checkFirmwareUpdate(type, userCode) : tr("No device recognized yet");
+    if (!error.isEmpty()) {
+        showStatus(userCodeCheck_ ? tr("Download failed, please check user code or network connection") : error,
+                   kCheckMessageMs);
+        unload();
+        return;
+    }
+    newNotesView_->setPlainText(handle->newReleaseNotes_);
+    allNotesView_->setPlainText(handle->allReleaseNotes_);
+    const QString refused = FirmwareUpdater::checkImage(handle->firmwareFile_, handle->firmwareSha256_);
+    if (!refused.isEmpty()) {
+        zWarning().noquote() << handle->firmwareFile_ << refused;
+        showStatus(refused, kCheckMessageMs);
+        unload(refused);
+        return;
+    }
+    const QString path = renameDownloadedImage(handle->firmwareFile_);
+    expectedSha256_ = handle->firmwareSha256_;
+    setFirmwareFileName(path, handle->latestFirmwareVersion_.toString(), false);
+}
+
+void WidgetFirmwareUpdate::pullPublicFirmware()
+{
+    DoThem action([this] { publicAction_->setEnabled(false); }, [this] { publicAction_->setEnabled(true); });
+    checkFirmwareUpdate(ProductHandleBase::kReleaseNotesRelease, QString());
+}
+
+void WidgetFirmwareUpdate::pullBetaFirmware()
+{
+    DoThem action([this] { betaAction_->setEnabled(false); }, [this] { betaAction_->setEnabled(true); });
+    bool ok = false;
+    const QString code =
+        ZInputDialog::getText(this, tr("Pull beta firmware"), tr("Beta code"), QLineEdit::Normal, betaCode_, &ok);
+    if (!ok || code.isEmpty())
+        return;
+    betaCode_ = code;
+    settings_.setValue(kBetaCodeKey, code);
+    DoThem flag([this] { userCodeCheck_ = true; }, [this] { userCodeCheck_ = false; });
+    checkFirmwareUpdate(ProductHandleBase::kReleaseNotesUser, code);
+}
+
+void WidgetFirmwareUpdate::loadLocalFirmware()
+{
+    const QString file =
+        QFileDialog::getOpenFileName(ZMessageManager::dialogParent(this), tr("Choose firmware file"), localFirmwarePath_,
+                                     QStringLiteral("(*.bin)"), nullptr, QFileDialog::DontUseNativeDialog);
+    if (file.isEmpty())
+        return;
+    localFirmwarePath_ = QFileInfo(file).absolutePath();
+    settings_.setValue(kLocalFirmwarePathKey, localFirmwarePath_);
+
+    const QString refused = FirmwareUpdater::checkImage(file, QString());
+    if (!refused.isEmpty()) {
+        showStatus(refused, kCheckMessageMs);
+        unload(refused);
+        return;
+    }
+
+    // The version is in the file's own name; a folder's dotted number says
+    // nothing about the image.
+    QString versionText = ZAlgo::extractVersion(QFileInfo(file).fileName());
+    if (versionText.isEmpty()) {
+        bool ok = false;
+        versionText = ZInputDialog::getText(this, tr("Version of the firmware"), tr("Example: 1.3.1.0"),
+                                            QLineEdit::Normal, QDir::home().dirName(), &ok)
+                          .trimmed();
+        if (!ok || !isVersionText(versionText)) {
+            showStatus(tr("Version number's format is illegal"), kUpdateMessageMs);
+            return;
+        }
+    }
+    if (ProductHandleBase* handle = currentHandle())
+        handle->latestFirmwareVersion_ = QVersionNumber::fromString(versionText);
+
+    const QString loaded = tr("Local firmware loaded:") + file;
+    newNotesView_->setPlainText(loaded);
+    allNotesView_->setPlainText(loaded);
+    setFirmwareFileName(file, versionText, true);
+}
+
+bool WidgetFirmwareUpdate::pause(int ms)
+{
+    if (aborted_)
+        return false;
+    if (ms > 0) {
+        ZTimerManager::waitFor(ms, [this](const std::function<void()>& wake) {
+            ZTimerManager::WaitConnection result;
+            result.connection = connect(this, &WidgetFirmwareUpdate::waitsAborted, [wake] { wake(); });
+            const QMetaObject::Connection connection = result.connection;
+            result.release = [connection] { disconnect(connection); };
+            return result;
+        });
+    }
+    return !aborted_;
+}
+
+bool WidgetFirmwareUpdate::waitForData(int ms)
+{
+    if (aborted_)
+        return false;
+    ZSerialPort* port = ZUiSerialPortAssistant::me ? ZUiSerialPortAssistant::me->serialPortHandle() : nullptr;
+    if (!port)
+        return pause(ms);
+    ZTimerManager::waitFor(ms, [this, port](const std::function<void()>& wake) {
+        const QMetaObject::Connection data = connect(port, &ZSerialPort::dataArrived, [wake] { wake(); });
+        const QMetaObject::Connection abort = connect(this, &WidgetFirmwareUpdate::waitsAborted, [wake] { wake(); });
+        ZTimerManager::WaitConnection result;
+        result.connection = data;
+        result.release = [data, abort] {
+            disconnect(data);
+            disconnect(abort);
+        };
+        return result;
+    });
+    return !aborted_;
+}
+
+void WidgetFirmwareUpdate::cancelUpdate()
+{
+    if (!busy_)
+        return;
+    aborted_ = true;
+    if (FirmwareUpdater::me)
+        FirmwareUpdater::me->cancel();
+    emit waitsAborted();
+}
+
+void WidgetFirmwareUpdate::updateFirmware()
+{
+    if (busy_ || firmwareFileName_.isEmpty())
+        return;
+    DoThem busy([this] { busy_ = true, aborted_ = false; }, [this] { busy_ = false; });
+    DoThem waiting(
+        [this] {
+            centralWidget()->setEnabled(false);
+            toolBar()->setEnabled(false);
+            cancelButton_->show();
+        },
+        [this] {
+            cancelButton_->hide();
+            toolBar()->setEnabled(true);
+            centralWidget()->setEnabled(true);
+            updateEnabledStatus();
+        });
+    FirmwareUpdater::createInstance(this)->setExpectedSha256(expectedSha256_);
+    showStatus(wireless_ ? tr("Sending the firmware over the air...") : tr("Updating the firmware..."), 0);
+    if (wireless_)
+        updateOverTheAir(firmwareFileName_);
+    else
+        updateOverTheCable(firmwareFileName_);
+}
+
+void WidgetFirmwareUpdate::updateOverTheCable(const QString& fileName)
+{
+    const QString result = FirmwareUpdater::me->startUpdate(fileName);
+    if (!result.isEmpty()) {
+        showStatus(result, kUpdateMessageMs);
+        return;
+    }
+    showStatus(tr("Firmware update succeeded"), kUpdateMessageMs);
+    if (!waitForData(dataWaitMs_))
+        return;
+    if (isConnected() && WidgetSystemInfo::me)
+        WidgetSystemInfo::me->recognizeDevice();
+}
+
+QString WidgetFirmwareUpdate::nodesReport(const QVersionNumber& version) const
+{
+    QStringList running;
+    QStringList others;
+    if (Pellaron::NodeWidgetCache::me) {
+        const auto& roles = Pellaron::NodeWidgetCache::me->usedNodes();
+        for (auto role = roles.constBegin(); role != roles.constEnd(); ++role) {
+            for (Pellaron::WidgetNode* tile : role.value()) {
+                if (!tile->isUsed() || !tile->localLabel()->isHidden())
+                    continue;
+                const QString name = Pellaron::roleIdText(tile->role(), quint8(tile->id()));
+                const QVersionNumber runs = tile->systemFrame().firmwareVersionNumber();
+                if (runs.normalized() == version.normalized())
+                    running << name;
+                else
+                    others << QStringLiteral("%1 (%2)").arg(name, runs.toString());
+            }
+        }
+    }
+    if (running.isEmpty() && others.isEmpty())
+        return tr("Firmware %1 sent; no node answered the search").arg(version.toString());
+    QString report = tr("Firmware %1 runs on %2 of %3 nodes")
+                         .arg(version.toString())
+                         .arg(running.size())
+                         .arg(running.size() + others.size());
+    if (!running.isEmpty())
+        report += QStringLiteral(": ") + running.join(QStringLiteral(", "));
+    if (!others.isEmpty())
+        report += tr("; not on: %1").arg(others.join(QStringLiteral(", ")));
+    return report;
+}
+
+void WidgetFirmwareUpdate::updateOverTheAir(const QString& fileName)
+{
+    ProductHandleBase* handle = currentHandle();
+    const QVersionNumber version = handle ? handle->latestFirmwareVersion_ : QVersionNumber();
+    const QString result = FirmwareUpdater::me->startRemoteUpdate(fileName);
+    if (!result.isEmpty()) {
+        showStatus(result, kUpdateMessageMs);
+        return;
+    }
+    // Nothing over the air is acknowledged: the image was sent, and the
+    // search tells which nodes run it.
+    showStatus(tr("Firmware %1 sent to the nodes, waiting for them to restart").arg(version.toString()), 0);
+    if (!pause(remoteSettleMs_) || !isConnected())
+        return;
+    if (Pellaron::WidgetWirelessSetting* view = Pellaron::WidgetWirelessSetting::me) {
+        Pellaron::WirelessSetting* remote = view->remoteHandle();
+        DoThem reference([remote, version] { remote->setReferenceFirmware(version); },
+                         [remote] { remote->setReferenceFirmware(QVersionNumber()); });
+        view->findExistedNodes(findDelayMs_);
+        showStatus(nodesReport(version), 0);
+    }
+    if (aborted_ || !isConnected())
+        return;
+    handle = currentHandle();
+    if (handle && handle->firmwareVersion_.normalized() == version.normalized())
+        return;
+
+    QMessageBox question(QMessageBox::Question, tr("Wireless firmware update finished"),
+                         tr("Do you want to update firmware of local node?"), QMessageBox::Yes | QMessageBox::No,
+                         ZMessageManager::dialogParent(this));
+    question.setDefaultButton(QMessageBox::Yes);
+    if (question.exec() != QMessageBox::Yes)
+        return;
+
+    if (Pellaron::ZAppModeItem::me)
+        Pellaron::ZAppModeItem::me->resetToLocalMode();
+    if (!pause(modeSwitchPauseMs_))
+        return;
+    const QString local = FirmwareUpdater::me->startUpdate(fileName);
+    if (!local.isEmpty()) {
+        showStatus(local, kUpdateMessageMs);
+        return;
+    }
+    showStatus(tr("Firmware update succeeded"), kUpdateMessageMs);
+    if (!waitForData(dataWaitMs_))
+        return;
+    if (WidgetSystemInfo::me && WidgetSystemInfo::me->recognizeDevice()) {
+        if (pause(modeSwitchPauseMs_) && Pellaron::ZAppModeItem::me)
+            Pellaron::ZAppModeItem::me->switchToWirelessMode();
+    }
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "common/widgets/zmainwindow.h"
+#include "device_link/serial/zserialportinterface.h"
+#include "device_link/system/producthandlebase.h"
+#include "device_link/system/systeminfoobserver.h"
+#include "products/pellaron/config/zifirmwareupdatewindow.h"
+
+#include <QSettings>
+#include <QString>
+#include <QVersionNumber>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedLayout;
+
+// The firmware update window: gets an image (the newest public firmware or
+// the firmware published for a user code, fetched through the current
+// product handle from the download server, or a file from the local disk),
+// shows its version and release notes, compares the version with the
+// node's and puts the image on the node on the cable or, in wireless mode,
+// on the nodes of the network (FirmwareUpdater), with a progress bar.
+//
+// After an update over the air the network is searched and the window
+// tells which nodes run the new image; it then offers to update the node on
+// the cable too. During an update the window waits, but "Cancel" in its
+// status bar stays at hand.
+//
+// One instance (me), made by the product registry at start. GUI thread;
+// checks and updates wait in nested event loops.
+class WidgetFirmwareUpdate : public ZMainWindow,
+                             public ZSerialPortInterface,
+                             public SystemInfoObserver,
+                             public ZIFirmwareUpdateWindow
+{
+    Q_OBJECT
+public:
+    static WidgetFirmwareUpdate* me;
+    static WidgetFirmwareUpdate* createInstance(QWidget* parent);
+    ~WidgetFirmwareUpdate() override;
+
+    // Fetches the release notes and the image of a channel and loads the
+    // image (its central widget waits meanwhile). Ignored while another
+    // check or an update runs.
+    void checkFirmwareUpdate(ProductHandleBase::ReleaseNotesType type, const QString& userCode);
+    // The image the Update button sends; a local one has no published hash.
+    void setFirmwareFileName(const QString& fileName, const QString& versionText, bool local);
+    QString firmwareFileName() const { return firmwareFileName_; }
+    bool isLocal() const { return local_; }
+    bool isWirelessUpdateEnabled() const { return wireless_; }
+
+    // The Update button updates over the air (true) or over the cable.
+    void setWirelessUpdateEnabled(bool enabled) override;
+    QWidget* firmwareWindow() override { return this; }
+
+    // The Update button is enabled exactly with a current product handle,
+    // an open port and an image loaded that is local, newer than the
+    // node's, or "Ignore Version" is checked.
+    void updateEnabledStatus();
+    // "Firmware has been loaded : <version>" (or "Already been the latest
+    // firmware." without one) and the time.
+    void updateLoadInfo(const QString& versionText);
+
+    void handleConnectionStatusChanged(bool isOpen) override;
+    void handleSystemInfoChanged(bool recognized, const ProtocolSystem::Frame_t& frame) override;
+
+    bool isBusy() const { return busy_; }
+
+    QProgressBar* progressBar() const { return progressBar_; }
+    QPushButton* updateButton() const { return updateButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+    QLabel* infoLabel() const { return infoLabel_; }
+    QCheckBox* showAllBox() const { return showAllBox_; }
+    QPlainTextEdit* newReleaseNotesView() const { return newNotesView_; }
+    QPlainTextEdit* allReleaseNotesView() const { return allNotesView_; }
+    QStackedLayout* releaseNotesStack() const { return notesStack_; }
+    QAction* publicAction() const { return publicAction_; }
+    QAction* betaAction() const { return betaAction_; }
+    QAction* localAction() const { return localAction_; }
+    QAction* ignoreVersionAction() const { return ignoreVersionAction_; }
+
+    static const QString kShowAllReleaseNotesKey; // "FirmwareUpdate/ShowAllReleaseNotes"
+    static const QString kBetaCodeKey;            // "FirmwareUpdate/BetaCode"
+    static const QString kLocalFirmwarePathKey;   // "FirmwareUpdate/LocalFirmwarePath"
+
+    static constexpr int kCheckMessageMs = 5000;
+    static constexpr int kUpdateMessageMs = 6000;
+    static constexpr int kDataWaitMs = 10000;
+    static constexpr int kRemoteSettleMs = 10000;
+    static constexpr int kFindDelayMs = 2000;
+    static constexpr int kModeSwitchPauseMs = 1000;
+
+    // The waits after an update (kDataWaitMs, kRemoteSettleMs, kFindDelayMs,
+    // kModeSwitchPauseMs); tests shorten them.
+    int dataWaitMs_ = kDataWaitMs;
+    int remoteSettleMs_ = kRemoteSettleMs;
+    int findDelayMs_ = kFindDelayMs;
+    int modeSwitchPauseMs_ = kModeSwitchPauseMs;
+
+public slots:
+    void pullPublicFirmware();
+    void pullBetaFirmware();
+    void loadLocalFirmware();
+    // The Update button.
+    void updateFirmware();
+    // Ends the update under way ("Cancel").
+    void cancelUpdate();
+
+signals:
+    // Ends the window's own waits: cancel, or the port closed.
+    void waitsAborted();
+
+private:
+    explicit WidgetFirmwareUpdate(QWidget* parent);
+
+    void initUIResource();
+    void showStatus(const QString& text, int ms);
+    // No image loaded; the label tells why (empty: the latest is there).
+    void unload(const QString& reason = QString());
+    // The downloaded image under a unique name in the temporary folder; the
+    // path it ends up with.
+    static QString renameDownloadedImage(const QString& path);
+    // Waits ms, false when aborted.
+    bool pause(int ms);
+    // Waits up to ms for data from the port; false when aborted.
+    bool waitForData(int ms);
+    void updateOverTheCable(const QString& fileName);
+    void updateOverTheAir(const QString& fileName);
+    // Which remote nodes run version, from the tiles of the last search.
+    QString nodesReport(const QVersionNumber& version) const;
+
+    QString firmwareFileName_;
+    QString expectedSha256_; // published with a downloaded image; none for a local one
+    bool local_ = false;
+    bool wireless_ = false;
+    bool userCodeCheck_ = false;
+    bool busy_ = false;
+    bool aborted_ = false;
+    QString betaCode_;
+    QString localFirmwarePath_;
+    QSettings settings_;
+
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* infoLabel_ = nullptr;
+    QPushButton* updateButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPlainTextEdit* newNotesView_ = nullptr;
+    QPlainTextEdit* allNotesView_ = nullptr;
+    QStackedLayout* notesStack_ = nullptr;
+    QCheckBox* showAllBox_ = nullptr;
+    QAction* publicAction_ = nullptr;
+    QAction* betaAction_ = nullptr;
+    QAction* localAction_ = nullptr;
+    QAction* ignoreVersionAction_ = nullptr;
+};

@@ -1,0 +1,525 @@
+// The firmware update window in the whole program, against a UWB node with
+// a bootloader on a pseudo-terminal and the loopback download server: the
+// registry puts the window on the product tool bar and fetches the public
+// firmware after a change of product; public, user-code and local images
+// load with their version and notes (or say why not); the Update button
+// follows the version rule; the update over the cable shows its progress,
+// recognises the node again and gives the port its rate back; the update
+// over the air is sent, the network searched against the new version, and
+// the node on the cable updated on request.
+#include "app/productsmanager.h"
+#include "common/widgets/ztoolbar.h"
+#include "common/zpathlocal.h"
+#include "customize_protocol/widgetprotocolmanager.h"
+#include "device_link/serial/zserialport.h"
+#include "device_link/serial/zuiserialportassistant.h"
+#include "device_link/system/widgetsysteminfo.h"
+#include "loopbackhttpserver.h"
+#include "products/pellaron/config/nodewidgetcache.h"
+#include "products/pellaron/config/producthandle.h"
+#include "products/pellaron/config/widgetnode.h"
+#include "products/pellaron/config/widgetsetting.h"
+#include "products/pellaron/config/widgetwirelesssetting.h"
+#include "products/pellaron/firmware/widgetfirmwareupdate.h"
+#include "products/pellaron/protocols/pellaron.h"
+#include "programrig.h"
+#include "scriptabledevice.h"
+#include "testenvironment.h"
+#include "dialoganswerer.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Pellaron;
+
+namespace {
+
+constexpr int kStartRate = 115200;
+const QString kChannels = QStringLiteral("/software/products/uwb/firmware/");
+
+QByteArray image(int size, char fill)
+{
+    QByteArray bytes(size, fill);
+    for (int i = 0; i < size; i += 7)
+        bytes[i] = char(i & 0xFF);
+    return bytes;
+}
+
+QByteArray sha256(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray content(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+}
+
+// Picks path in the next file dialog (an empty path cancels it) and keeps
+// the folder the dialog opened in.
+struct FileDialogAnswer
+{
+    explicit FileDialogAnswer(const QString& path)
+        : answerer([this, path](QFileDialog* dialog) {
+            directory = dialog->directory().absolutePath();
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        })
+    {
+    }
+    QString directory;
+    DialogAnswerer<QFileDialog> answerer;
+};
+
+} // namespace
+
+class TestFirmwareUpdate : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir serverRoot_;
+    QTemporaryDir files_;
+    std::unique_ptr<LoopbackHttpServer> server_;
+    std::unique_ptr<ProgramRig> program_;
+    std::unique_ptr<ScriptableDevice> device_;
+    QStringList messages_;
+    QString pictures_ = qEnvironmentVariable("ZARVOLIN_ITEM_PICTURES");
+
+    static WidgetFirmwareUpdate* window() { return WidgetFirmwareUpdate::me; }
+    static ProductHandle* handle() { return ProductHandle::me; }
+
+    // The channel's notes naming the image, its notes per version and,
+    // unless empty, the published hash.
+    void publish(const QString& channel, const QString& name, const QByteArray& bytes, const QByteArray& hash)
+    {
+        QByteArray notes = "FirmwareFileName=" + name.toUtf8() + "\n";
+        if (!hash.isEmpty())
+            notes += "FirmwareSHA256=" + hash + "\n";
+        notes += "[English]\n1.2.3=\"first\"\n1.3.0=\"radio fixes\"\n1.4.2=\"faster ranging\"\n";
+        QVERIFY(server_->putFile(kChannels + channel + "/release-notes.txt", notes));
+        QVERIFY(server_->putFile(kChannels + channel + "/" + name, bytes));
+        server_->answerNormally(kChannels + channel + "/release-notes.txt");
+    }
+
+    QString writeFile(const QString& relative, const QByteArray& bytes)
+    {
+        const QString path = files_.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+    QStringList takeMessages()
+    {
+        QStringList out;
+        out.swap(messages_);
+        window()->statusBar()->clearMessage();
+        return out;
+    }
+
+    void picture(const QString& name)
+    {
+        if (!pictures_.isEmpty())
+            QVERIFY(window()->grab().save(pictures_ + "/" + name));
+    }
+
+    int portRate() const
+    {
+        return ZUiSerialPortAssistant::me->serialPortHandle()->baudRate(QSerialPort::AllDirections);
+    }
+
+    // The node's firmware as the program last recognised it.
+    void recognizeWithFirmware(quint8 major, quint8 minor, quint8 patch)
+    {
+        ScriptableDevice::setFirmware(device_->cable(), major, minor, patch);
+        QVERIFY(WidgetSystemInfo::me->recognizeDevice());
+        QCOMPARE(handle()->firmwareVersion_, QVersionNumber(major, minor, patch));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(serverRoot_.isValid() && files_.isValid());
+        server_ = std::make_unique<LoopbackHttpServer>(serverRoot_.path());
+        QVERIFY(server_->isListening());
+        // No question about the empty protocol folder among ours.
+        CustomizeProtocol::WidgetProtocolManager::emptyFolderQuestion_ = [](QWidget*) { return false; };
+        program_ = std::make_unique<ProgramRig>(this);
+        ZPathFtp::setBaseUrl(server_->baseUrl());
+        QVERIFY(window());
+        connect(window()->statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
+            if (!text.isEmpty())
+                messages_ << text;
+        });
+        window()->dataWaitMs_ = 300;
+        window()->remoteSettleMs_ = 200;
+        window()->findDelayMs_ = 0;
+        window()->modeSwitchPauseMs_ = 100;
+
+        const QByteArray release = image(2500, 'r');
+        publish("release", "fw_v1.4.2.bin", release, sha256(release).toUpper());
+
+        device_ = std::make_unique<ScriptableDevice>(kRoleNode, 0);
+        device_->cable().setModes(kDRMode0, kDRMode0);
+        device_->enableBootloader();
+        ZUiSerialPortAssistant::me->setCurrentBaudrate(kStartRate, true);
+        QVERIFY(ProgramRig::openPort(device_->portPath()));
+    }
+
+    void cleanupTestCase()
+    {
+        window()->close();
+        program_.reset();
+        device_.reset();
+    }
+
+    void cleanup() { takeMessages(); }
+
+    // The registry made the window; recognition puts its action last on
+    // the product tool bar, and 3000 ms after the product changed the
+    // public firmware is fetched and loaded with its notes.
+    void publicFirmwareFollowsAProductChange()
+    {
+        QAction* action = window()->actionVisible();
+        QCOMPARE(action->text(), QString("Firmware update"));
+        QVERIFY(WidgetSystemInfo::me->recognizeDevice());
+        QCOMPARE(ProgramRig::visibleProductTools().last(), action);
+        QVERIFY(window()->firmwareFileName().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!window()->firmwareFileName().isEmpty(), 8000);
+
+        const QString file = window()->firmwareFileName();
+        QCOMPARE(QFileInfo(file).path(), ZPathLocal::kTemp);
+        QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(QFileInfo(file).fileName()).hasMatch());
+        QCOMPARE(content(file), image(2500, 'r'));
+        QVERIFY(!window()->isLocal());
+        QVERIFY(window()->infoLabel()->text().startsWith("Firmware has been loaded : 1.4.2   time: "));
+        const QString newer = window()->newReleaseNotesView()->toPlainText();
+        QVERIFY(newer.startsWith("[v1.4.2]\nfaster ranging\n"));
+        QVERIFY(newer.contains("[v1.3.0]") && !newer.contains("[v1.2.3]")); // the node runs 1.2.3
+        QCOMPARE(window()->allReleaseNotesView()->toPlainText().count("[v"), 3);
+        QVERIFY(window()->updateButton()->isEnabled());
+        QCOMPARE(window()->updateButton()->text(), QString("Update Firmware"));
+
+        action->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QCOMPARE(window()->windowTitle(), QString("Firmware update"));
+        QCOMPARE(window()->toolBar()->actions(),
+                 (QList<QAction*>{window()->publicAction(), window()->betaAction(), window()->localAction(),
+                                  window()->ignoreVersionAction()}));
+        picture("firmware_notes.png");
+        window()->showAllBox()->setChecked(true);
+        QCOMPARE(window()->releaseNotesStack()->currentWidget(), window()->allReleaseNotesView());
+        QCOMPARE(QSettings().value("FirmwareUpdate/ShowAllReleaseNotes").toBool(), true);
+        window()->showAllBox()->setChecked(false);
+    }
+
+    // Each channel loads its image, or says why it did not and unloads.
+    void channels_data()
+    {
+        QTest::addColumn<QString>("code");    // empty: Public Firmware
+        QTest::addColumn<QString>("publish"); // what the channel serves
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("version"); // empty: nothing loaded
+        QTest::newRow("public") << "" << "good" << "" << "1.4.2";
+        QTest::newRow("user code") << "team-7" << "good" << "" << "1.5.0";
+        QTest::newRow("unknown user code") << "nobody" << "missing"
+                                           << "Download failed, please check user code or network connection" << "";
+        QTest::newRow("public notes missing") << "" << "missing" << "Download release notes failed." << "";
+        QTest::newRow("image not as published") << "" << "other hash"
+                                                << "The firmware file does not match its published SHA-256" << "";
+    }
+    void channels()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, publish);
+        QFETCH(QString, message);
+        QFETCH(QString, version);
+        const QString channel = code.isEmpty() ? QString("release") : "user/" + code;
+        const QString name = code.isEmpty() ? QString("fw_v1.4.2.bin") : QString("fw_v1.5.0.bin");
+        const QByteArray bytes = image(3000, code.isEmpty() ? 'r' : 'u');
+        if (publish == "missing")
+            server_->answerNotFound(kChannels + channel + "/release-notes.txt");
+        else
+            this->publish(channel, name, bytes, sha256(publish == "good" ? bytes : QByteArray("else")));
+        window()->setFirmwareFileName(writeFile("previous.bin", "previous"), "0.9", true);
+
+        if (code.isEmpty()) {
+            window()->publicAction()->trigger();
+        } else {
+            DialogAnswerer<QInputDialog> answer([code](QInputDialog* dialog) {
+                QCOMPARE(dialog->labelText(), QString("Beta code"));
+                dialog->setTextValue(code);
+                dialog->accept();
+            });
+            window()->betaAction()->trigger();
+            QCOMPARE(answer.seen(), 1);
+            QCOMPARE(answer.title(), QString("Pull beta firmware"));
+            QCOMPARE(QSettings().value("FirmwareUpdate/BetaCode").toString(), code);
+        }
+        QVERIFY(window()->publicAction()->isEnabled() && window()->betaAction()->isEnabled());
+        QVERIFY(window()->centralWidget()->isEnabled());
+        QCOMPARE(takeMessages(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (version.isEmpty()) {
+            QVERIFY(window()->firmwareFileName().isEmpty());
+            QVERIFY(!window()->updateButton()->isEnabled());
+            if (publish == "missing")
+                QVERIFY(window()->infoLabel()->text().startsWith("Already been the latest firmware.   time: "));
+            else
+                QVERIFY(window()->infoLabel()->text().contains(message));
+        } else {
+            QCOMPARE(content(window()->firmwareFileName()), bytes);
+            QVERIFY(window()->infoLabel()->text().startsWith("Firmware has been loaded : " + version));
+            QVERIFY(window()->newReleaseNotesView()->toPlainText().startsWith("[v1.4.2]"));
+        }
+        server_->answerNormally(kChannels + channel + "/release-notes.txt");
+    }
+
+    // A local image takes its version from its own name (a dotted folder
+    // says nothing), or asks for it; it is always allowed; a file failing
+    // its checks or a version that is none loads nothing.
+    void localImages_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("typed"); // "-": no question; empty: cancelled
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("message");
+        const QByteArray bytes = image(1500, 'l');
+        QTest::newRow("version in the name") << "v2.0/fw_1.1.0.bin" << bytes << "-" << "1.1.0" << "";
+        QTest::newRow("version typed") << "v2.0/image.bin" << bytes << " 1.3.1.0 " << "1.3.1.0" << "";
+        QTest::newRow("no version typed") << "v2.0/image.bin" << bytes << "" << ""
+                                          << "Version number's format is illegal";
+        QTest::newRow("no version in the text") << "v2.0/image.bin" << bytes << "abc" << ""
+                                                << "Version number's format is illegal";
+        QTest::newRow("empty file") << "v2.0/fw_1.1.0.bin" << QByteArray() << "-" << ""
+                                    << "The firmware file is empty";
+    }
+    void localImages()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, typed);
+        QFETCH(QString, version);
+        QFETCH(QString, message);
+        const QString path = writeFile(file, bytes);
+        const QString before = writeFile("before.bin", "before");
+        window()->setFirmwareFileName(before, "0.9", true);
+        const QString folder = QSettings().value("FirmwareUpdate/LocalFirmwarePath", ZPathLocal::kUserData).toString();
+
+        FileDialogAnswer choose(path);
+        DialogAnswerer<QInputDialog> version_([typed](QInputDialog* dialog) {
+            QCOMPARE(dialog->labelText(), QString("Example: 1.3.1.0"));
+            QCOMPARE(dialog->textValue(), QDir::home().dirName());
+            if (typed.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->setTextValue(typed);
+            dialog->accept();
+        });
+        window()->localAction()->trigger();
+
+        QCOMPARE(choose.answerer.seen(), 1);
+        QCOMPARE(choose.directory, QFileInfo(folder).absoluteFilePath());
+        QCOMPARE(version_.seen(), typed == "-" ? 0 : 1);
+        if (typed != "-")
+            QCOMPARE(version_.title(), QString("Version of the firmware"));
+        QCOMPARE(QSettings().value("FirmwareUpdate/LocalFirmwarePath").toString(), QFileInfo(path).absolutePath());
+        QCOMPARE(takeMessages(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (version.isEmpty()) {
+            QVERIFY(window()->firmwareFileName() != path);
+            return;
+        }
+        QCOMPARE(window()->firmwareFileName(), path);
+        QVERIFY(window()->isLocal());
+        QVERIFY(window()->infoLabel()->text().startsWith("Firmware has been loaded : " + version + "   time: "));
+        QCOMPARE(handle()->latestFirmwareVersion_, QVersionNumber::fromString(version));
+        QCOMPARE(window()->newReleaseNotesView()->toPlainText(), "Local firmware loaded:" + path);
+        QCOMPARE(window()->allReleaseNotesView()->toPlainText(), "Local firmware loaded:" + path);
+        QVERIFY(window()->updateButton()->isEnabled()); // older than the node's 1.2.3, but local
+    }
+
+    // The Update button: a downloaded image of the node's own version waits
+    // for "Ignore Version"; nothing goes without an open port.
+    void updateButtonFollowsTheVersion()
+    {
+        const QByteArray same = image(2000, 's');
+        publish("release", "fw_v1.2.3.bin", same, QByteArray());
+        window()->publicAction()->trigger();
+        QVERIFY(window()->infoLabel()->text().startsWith("Firmware has been loaded : 1.2.3"));
+        QVERIFY(!window()->updateButton()->isEnabled());
+        window()->ignoreVersionAction()->trigger();
+        QVERIFY(window()->updateButton()->isEnabled());
+        window()->ignoreVersionAction()->trigger();
+        QVERIFY(!window()->updateButton()->isEnabled());
+
+        window()->setFirmwareFileName(writeFile("any.bin", "any"), "0.1", true);
+        QVERIFY(window()->updateButton()->isEnabled());
+        ZUiSerialPortAssistant::me->changeStatus(false);
+        QVERIFY(!window()->updateButton()->isEnabled());
+        QVERIFY(ProgramRig::openPort(device_->portPath()));
+        QVERIFY(window()->updateButton()->isEnabled());
+
+        window()->setWirelessUpdateEnabled(true);
+        QCOMPARE(window()->updateButton()->text(), QString("Wireless Update"));
+        window()->setWirelessUpdateEnabled(false);
+        QCOMPARE(window()->updateButton()->text(), QString("Firmware Update"));
+        const QByteArray release = image(2500, 'r');
+        publish("release", "fw_v1.4.2.bin", release, sha256(release));
+    }
+
+    // Over the cable: the window waits with "Cancel" at hand while the
+    // progress runs; the node takes the image, is recognised again with its
+    // new firmware, and the port is back at its rate.
+    void updateOverTheCable()
+    {
+        const QByteArray bytes = image(2500, 'c');
+        window()->setFirmwareFileName(writeFile("fw_1.4.2.bin", bytes), "1.4.2", true);
+        handle()->latestFirmwareVersion_ = QVersionNumber(1, 4, 2);
+        ScriptableDevice::Bootloader& boot = device_->cable().bootloader;
+        boot.clearRecord();
+        boot.firmwareAfter = QByteArray::fromHex("00020401");
+        device_->cable().replyDelayMs = 20; // so that the progress can be seen
+        QList<QPair<bool, bool>> waiting; // central widget enabled, Cancel shown
+        boot.onFrame = [&](int frame) {
+            waiting << qMakePair(window()->centralWidget()->isEnabled(), window()->cancelButton()->isVisible());
+            if (frame == 1)
+                picture("firmware_progress.png");
+        };
+        QVERIFY(window()->updateButton()->isEnabled());
+        window()->updateButton()->click();
+
+        device_->cable().replyDelayMs = 0;
+        boot.onFrame = nullptr;
+        QCOMPARE(boot.errors, QStringList());
+        QVERIFY(boot.complete);
+        QCOMPARE(boot.image.left(2500), bytes);
+        QCOMPARE(waiting, (QList<QPair<bool, bool>>{{false, true}, {false, true}, {false, true}}));
+        QCOMPARE(window()->progressBar()->maximum(), 3);
+        QCOMPARE(window()->progressBar()->value(), 3);
+        QCOMPARE(takeMessages(), (QStringList{"Updating the firmware...", "Firmware update succeeded"}));
+        QCOMPARE(handle()->firmwareVersion_, QVersionNumber(1, 4, 2));
+        QCOMPARE(portRate(), kStartRate);
+        QCOMPARE(ZUiSerialPortAssistant::me->cmbBaudRate()->currentText(), QString::number(kStartRate));
+        QVERIFY(window()->centralWidget()->isEnabled() && !window()->cancelButton()->isVisible());
+        window()->statusBar()->showMessage("Firmware update succeeded");
+        picture("firmware_done.png");
+    }
+
+    // A failure ends the update with its text: an image that no longer
+    // passes its checks sends nothing; a node without bootloader fails the
+    // handshake. The window is at hand again and the port at its rate.
+    void updateFailures_data()
+    {
+        QTest::addColumn<bool>("emptied");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("image emptied after loading") << true << "Firmware is not ready: The firmware file is empty";
+        QTest::newRow("no bootloader") << false << "handshake failed";
+    }
+    void updateFailures()
+    {
+        QFETCH(bool, emptied);
+        QFETCH(QString, message);
+        const QString path = writeFile("fw_1.4.3.bin", image(2500, 'f'));
+        window()->setFirmwareFileName(path, "1.4.3", true);
+        if (emptied)
+            QVERIFY(QFile(path).resize(0));
+        device_->cable().bootloader.clearRecord();
+        device_->cable().bootloader.present = emptied;
+        device_->takeFrames();
+
+        window()->updateButton()->click();
+
+        device_->cable().bootloader.present = true;
+        QCOMPARE(takeMessages(), (QStringList{"Updating the firmware...", message}));
+        QCOMPARE(device_->frames().isEmpty(), emptied);
+        QCOMPARE(portRate(), kStartRate);
+        QCOMPARE(ZUiSerialPortAssistant::me->cmbBaudRate()->currentText(), QString::number(kStartRate));
+        QVERIFY(window()->centralWidget()->isEnabled() && window()->toolBar()->isEnabled());
+    }
+
+    // Over the air: the image is sent; the search after it checks the nodes
+    // against the new version and the window tells which run it; the node
+    // on the cable is then updated when the user says so, and goes back to
+    // the wireless-setting mode.
+    void updateOverTheAir()
+    {
+        recognizeWithFirmware(1, 2, 3);
+        const QList<ScriptableDevice::Node*> nodes = device_->addNetwork(kRoleNode, {1, 2, 3});
+        nodes.at(2)->bootloader.present = false;
+        device_->cable().bootloader.clearRecord();
+        WidgetSetting* page = handle()->widgetSetting();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QTest::qWait(100); // the read the show queues
+        device_->cable().setModes(kDRMode0, kDTMode0);
+        QCOMPARE(page->readParameterOfNodeConnected(0), QString());
+        QTRY_VERIFY(WidgetWirelessSetting::me->isVisible());
+        WidgetWirelessSetting::me->firmwareAction()->setChecked(true);
+        QVERIFY(window()->isWirelessUpdateEnabled());
+        QCOMPARE(window()->updateButton()->text(), QString("Wireless Update"));
+
+        const QByteArray bytes = image(1800, 'a');
+        window()->setFirmwareFileName(writeFile("fw_1.4.2.bin", bytes), "1.4.2", true);
+        handle()->latestFirmwareVersion_ = QVersionNumber(1, 4, 2);
+        DialogAnswerer<QMessageBox> yes([](QMessageBox* box) {
+            QCOMPARE(box->text(), QString("Do you want to update firmware of local node?"));
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+            box->button(QMessageBox::Yes)->click();
+        });
+        window()->updateButton()->click();
+
+        QCOMPARE(yes.seen(), 1);
+        QCOMPARE(yes.title(), QString("Wireless firmware update finished"));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(nodes.at(i)->bootloader.complete);
+            QCOMPARE(nodes.at(i)->bootloader.image.left(1800), bytes);
+        }
+        QVERIFY(!nodes.at(2)->bootloader.complete);
+        const QStringList messages = takeMessages();
+        QCOMPARE(messages.first(), QString("Sending the firmware over the air..."));
+        QVERIFY2(messages.contains("Firmware 1.4.2 sent to the nodes, waiting for them to restart"),
+                 qPrintable(messages.join('|')));
+        QVERIFY2(messages.contains("Firmware 1.4.2 runs on 2 of 3 nodes: N1, N2; not on: N3 (1.2.3)"),
+                 qPrintable(messages.join('|')));
+        QVERIFY(messages.contains("Firmware update succeeded"));
+        // the node on the cable took the image too and went back
+        QVERIFY(device_->cable().bootloader.complete);
+        QCOMPARE(device_->cable().bootloader.image.left(1800), bytes);
+        QCOMPARE(handle()->firmwareVersion_, QVersionNumber(1, 4, 2));
+        QTRY_COMPARE(device_->cable().runningMode(), int(kDTMode0));
+        // the search the mode switch starts finds the nodes again
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isOperationRunning() && NodeWidgetCache::me->usedNodes().value(kRoleNode).size() == 4,
+                                 15000);
+        WidgetNode* stale = NodeWidgetCache::me->usedNodes().value(kRoleNode).value(3);
+        QCOMPARE(stale->statusInfo(), QString("Different firmware"));
+        page->close();
+    }
+};
+
+ZTEST_MAIN(TestFirmwareUpdate)
+#include "tst_firmwareupdate_gl.moc"

@@ -45,15 +45,16 @@ ScriptWatchdog* ScriptWatchdog::of(QJSEngine* engine)
 
 void ScriptWatchdog::throwCutOff(const QString& what) const
 {
-    throw ParseException(QStringLiteral("%1 ran longer than %2 ms and was stopped").arg(what).arg(budgetMs_));
+    throw ParseException(QStringLiteral("%1 ran longer than %2 ms and was stopped").arg(what).arg(kSetUpBudgetMs));
 }
 
-void ScriptWatchdog::begin()
+void ScriptWatchdog::begin(int budgetMs)
 {
     bool wakeUp = false;
     {
         QMutexLocker locker(&mutex_);
         active_ = true;
+        runBudgetMs_ = budgetMs;
         fired_ = false;
         startMs_ = clock_.elapsed();
         wakeUp = sleeping_;
@@ -82,7 +83,7 @@ void ScriptWatchdog::watch()
     while (!quit_) {
         const qint64 now = clock_.elapsed();
         if (active_ && !fired_) {
-            const qint64 left = startMs_ + budgetMs_ - now;
+            const qint64 left = startMs_ + runBudgetMs_ - now;
             if (left <= 0) {
                 // The run's end lifts it, under this lock: it can never
                 // reach a later run.

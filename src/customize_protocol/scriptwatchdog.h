@@ -27,7 +27,10 @@ class ScriptWatchdog : public QObject
 {
     Q_OBJECT
 public:
+    // A call of a script; the set-up (module imports, binding functions),
+    // which runs once and on the GUI thread, may take longer.
     static constexpr int kBudgetMs = 100;
+    static constexpr int kSetUpBudgetMs = 1000;
 
     explicit ScriptWatchdog(QJSEngine* engine, int budgetMs = kBudgetMs);
     ~ScriptWatchdog() override;
@@ -44,27 +47,27 @@ public:
     template <typename Work>
     QJSValue run(Work work, bool* cutOff)
     {
-        begin();
+        begin(budgetMs_);
         QJSValue result = work();
         *cutOff = end();
         return result;
     }
 
-    // The same, throwing ParseException "<what> ran longer than N ms and was
-    // stopped" when the budget ran out (for the set-up of scripts).
+    // The same under the set-up's budget, throwing ParseException "<what>
+    // ran longer than N ms and was stopped" when it ran out.
     template <typename Work>
     QJSValue runOrThrow(Work work, const QString& what)
     {
-        bool cutOff = false;
-        QJSValue result = run(work, &cutOff);
-        if (cutOff)
+        begin(kSetUpBudgetMs);
+        QJSValue result = work();
+        if (end())
             throwCutOff(what);
         return result;
     }
 
 private:
     [[noreturn]] void throwCutOff(const QString& what) const;
-    void begin();
+    void begin(int budgetMs);
     bool end();
     void watch();
 
@@ -79,6 +82,7 @@ private:
     bool sleeping_ = false;
     bool quit_ = false;
     qint64 startMs_ = 0;
+    int runBudgetMs_ = 0;
     qint64 lastEndMs_ = 0;
     std::unique_ptr<QThread> thread_;
 };

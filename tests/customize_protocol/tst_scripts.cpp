@@ -355,7 +355,7 @@ private slots:
                                          "found";
         QTest::newRow("set-up without end")
             << section("{\"name\":\"S\",\"function\":\"function () {} && (function () { while (true) {} })()\"}")
-            << "init script failed : the function of script S ran longer than 100 ms and was stopped";
+            << "init script failed : the function of script S ran longer than 1000 ms and was stopped";
     }
     void setUpFailuresLeaveTheProtocolWithoutScripts()
     {

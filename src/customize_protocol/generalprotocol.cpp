@@ -4,6 +4,7 @@
 #include "ModelView/Model/modelmanager.h"
 #include "ModelView/View/currentmodelmanager.h"
 #include "common/widgets/fixedsplitter.h"
+#include "common/widgets/zfont.h"
 #include "common/widgets/zflowlayout.h"
 #include "common/zlog.h"
 #include "common/zpathlocal.h"
@@ -328,12 +329,17 @@ void GeneralProtocol::initScript()
     auto* watchdog = new ScriptWatchdog(engine_);
 
     auto* splitter = new FixedSplitter(Qt::Vertical, widget_);
+    // Room for a box with a labelled input beside the item tree.
+    splitter->setMinimumWidth(fontWidth(splitter->font(), 32));
     widget_->addScriptWidget(splitter);
     valueNamesView_ = new QPlainTextEdit(splitter);
     valueNamesView_->setReadOnly(true);
     splitter->addWidget(valueNamesView_);
     ZFlowLayout* propertiesFlow = addFlowPane(splitter);
     ZFlowLayout* scriptsFlow = addFlowPane(splitter);
+    // The scripts' boxes get the most of the height, the global properties
+    // room for a few rows.
+    splitter->setSizes({200, 200, 500});
 
     for (const QString& name : textListOf(scriptsJson_.at("global_properties"))) {
         auto* box = new QGroupBox(name);

@@ -143,12 +143,12 @@ void PositionAttitudeItem::updateGuiFromReceived()
 
 void PositionAttitudeItem::generateGui()
 {
-    auto* block = dynamic_cast<PureBlockItem*>(parent_);
-    if (!block || widget_)
+    if (widget_)
         return;
-    widget_ = new QWidget;
-    block->addSubItem(widget_);
-    auto* layout = new QHBoxLayout(widget_);
+    widget_ = newWidgetInBlock();
+    if (!widget_)
+        return;
+    auto* layout = static_cast<QHBoxLayout*>(widget_->layout());
     RootItem* root = rootItem();
     const struct
     {

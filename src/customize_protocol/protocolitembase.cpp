@@ -1,7 +1,11 @@
 #include "customize_protocol/protocolitembase.h"
 
 #include "customize_protocol/frameoverrun.h"
+#include "customize_protocol/pureblockitem.h"
 #include "customize_protocol/rootitem.h"
+
+#include <QHBoxLayout>
+#include <QWidget>
 
 namespace CustomizeProtocol {
 
@@ -61,6 +65,17 @@ RootItem* ProtocolItemBase::rootItem() const
     while (item->parent_)
         item = item->parent_;
     return dynamic_cast<RootItem*>(const_cast<ProtocolItemBase*>(item));
+}
+
+QWidget* ProtocolItemBase::newWidgetInBlock()
+{
+    auto* block = dynamic_cast<PureBlockItem*>(parent_);
+    if (!block)
+        return nullptr;
+    auto* widget = new QWidget;
+    block->addSubItem(widget);
+    new QHBoxLayout(widget);
+    return widget;
 }
 
 QString ProtocolItemBase::nameSuffix() const

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+class QWidget;
+
 namespace CustomizeProtocol {
 
 class RootItem;
@@ -65,6 +67,9 @@ public:
     bool hasVariableSize() const { return variableSize_; }
 
 protected:
+    // A new widget of the item, placed in its parent block's flow with a
+    // horizontal box layout on it; null when the parent is no block.
+    QWidget* newWidgetInBlock();
     // Throw FrameOverrun unless the count bytes at position lie inside the
     // received frame being decoded, respectively the sent frame being shown.
     void requireReceivedBytes(int position, int count) const;

@@ -13,6 +13,8 @@
 #include "customize_protocol/generalprotocol.h"
 #include "customize_protocol/widgetgeneralprotocol.h"
 
+#include <QtTest>
+
 #include <exception>
 #include <memory>
 
@@ -45,6 +47,33 @@ inline std::unique_ptr<CustomizeProtocol::WidgetGeneralProtocol> windowOf(Custom
         static_cast<CustomizeProtocol::WidgetGeneralProtocol*>(data->widgetFactory()->createWidget(data, nullptr)));
 }
 
+// Every kind of resource: the model of a protocol whose items need them all.
+inline const QList<ResourceType> kAllKinds{ResourceType::Data, ResourceType::Line, ResourceType::Scatter,
+                                           ResourceType::Attitude, ResourceType::Scatter3D};
+
+// The rows of a data table over the three modes: "mode", and whether a
+// protocol of that mode "reads" and "writes".
+inline void addModeRows()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("reads");
+    QTest::addColumn<bool>("writes");
+    QTest::newRow("read") << "read" << true << false;
+    QTest::newRow("write") << "write" << false << true;
+    QTest::newRow("read_write") << "read_write" << true << true;
+}
+
+// The model's line resource of that owner and name; null when there is none.
+inline LineResourceItem* lineOf(ModelManager* model, const QString& belong, const QString& name)
+{
+    for (BaseItem* item : model->resourceModels().value(ResourceType::Line)->items()) {
+        auto* line = static_cast<LineResourceItem*>(item);
+        if (line->belong() == belong && line->name() == name)
+            return line;
+    }
+    return nullptr;
+}
+
 // The current model while it lives: Data and Line resources unless told
 // otherwise, its layout file in the test's folder.
 class CurrentModel
@@ -66,15 +95,7 @@ public:
     ModelManager* model() { return &model_; }
 
     // The line resource of that owner and name; null when there is none.
-    LineResourceItem* line(const QString& belong, const QString& name)
-    {
-        for (BaseItem* item : model_.resourceModels().value(ResourceType::Line)->items()) {
-            auto* line = static_cast<LineResourceItem*>(item);
-            if (line->belong() == belong && line->name() == name)
-                return line;
-        }
-        return nullptr;
-    }
+    LineResourceItem* line(const QString& belong, const QString& name) { return lineOf(&model_, belong, name); }
 
     // The resource of that kind, owner and name; null when there is none.
     BaseResourceItem* resource(ResourceType kind, const QString& belong, const QString& name)

@@ -23,6 +23,7 @@
 #include <memory>
 
 using namespace CustomizeProtocol;
+using CustomizeTest::lineOf;
 
 namespace {
 
@@ -72,16 +73,6 @@ QStringList shownFrames(GeneralProtocol* protocol)
 QString hexText(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toHex(' '));
-}
-
-LineResourceItem* lineOf(ModelManager* model, const QString& belong, const QString& name)
-{
-    for (BaseItem* item : model->resourceModels().value(ResourceType::Line)->items()) {
-        auto* line = static_cast<LineResourceItem*>(item);
-        if (line->belong() == belong && line->name() == name)
-            return line;
-    }
-    return nullptr;
 }
 
 } // namespace

@@ -28,14 +28,12 @@
 #include <memory>
 
 using namespace CustomizeProtocol;
+using CustomizeTest::kAllKinds;
 using CustomizeTest::make;
 using CustomizeTest::refusal;
 using CustomizeTest::windowOf;
 
 namespace {
-
-const QList<ResourceType> kAllKinds{ResourceType::Data, ResourceType::Line, ResourceType::Scatter,
-                                    ResourceType::Attitude, ResourceType::Scatter3D};
 
 // A protocol "Pose" of the header 55 and the given items.
 QString withItems(const QString& mode, const QString& items)
@@ -240,12 +238,7 @@ private slots:
 
     void widgetsByMode_data()
     {
-        QTest::addColumn<QString>("mode");
-        QTest::addColumn<bool>("reads");
-        QTest::addColumn<bool>("writes");
-        QTest::newRow("read") << "read" << true << false;
-        QTest::newRow("write") << "write" << false << true;
-        QTest::newRow("read_write") << "read_write" << true << true;
+        CustomizeTest::addModeRows();
     }
     void widgetsByMode()
     {

@@ -36,14 +36,12 @@
 #include <memory>
 
 using namespace CustomizeProtocol;
+using CustomizeTest::kAllKinds;
 using CustomizeTest::make;
 using CustomizeTest::refusal;
 using CustomizeTest::windowOf;
 
 namespace {
-
-const QList<ResourceType> kAllKinds{ResourceType::Data, ResourceType::Line, ResourceType::Scatter,
-                                    ResourceType::Attitude, ResourceType::Scatter3D};
 
 // The protocol "P": header 55, then the values x and y of one byte each,
 // with the given "scripts" section.

@@ -11,8 +11,10 @@
 #include "ModelView/Model/modelmanager.h"
 #include "ModelView/View/currentmodelmanager.h"
 #include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/rootitem.h"
 #include "customize_protocol/widgetgeneralprotocol.h"
 
+#include <QGridLayout>
 #include <QtTest>
 
 #include <exception>
@@ -72,6 +74,23 @@ inline LineResourceItem* lineOf(ModelManager* model, const QString& belong, cons
             return line;
     }
     return nullptr;
+}
+
+// The item at that place of the protocol's root block, as that kind; null
+// when it is another.
+template <typename Item>
+Item* itemAt(CustomizeProtocol::GeneralProtocol* protocol, int index)
+{
+    return dynamic_cast<Item*>(protocol->rootItem()->items().value(index));
+}
+
+// The widget's cell (column, row) in the grid of its parent.
+inline QPoint cellOf(QWidget* widget)
+{
+    auto* grid = static_cast<QGridLayout*>(widget->parentWidget()->layout());
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(widget), &row, &column, &rowSpan, &columnSpan);
+    return QPoint(column, row);
 }
 
 // The current model while it lives: Data and Line resources unless told

@@ -29,6 +29,8 @@
 
 using namespace CustomizeProtocol;
 using CustomizeTest::kAllKinds;
+using CustomizeTest::cellOf;
+using CustomizeTest::itemAt;
 using CustomizeTest::make;
 using CustomizeTest::refusal;
 using CustomizeTest::windowOf;
@@ -46,20 +48,6 @@ const char kPositionAttitude[] = R"({"use":"position_attitude","position":{"data
                                      "attitude":{"data_type":"int16_t/10[3]"}})";
 // Position 1, 2, 3 as floats, then the attitude 10, 20, 30 in tenths.
 const char kPoseBytes[] = "0000803f0000004000004040" "6400c8002c01";
-
-template <typename Item>
-Item* itemAt(GeneralProtocol* protocol, int index)
-{
-    return dynamic_cast<Item*>(protocol->rootItem()->items().value(index));
-}
-
-QPoint cellOf(QWidget* widget)
-{
-    auto* grid = static_cast<QGridLayout*>(widget->parentWidget()->layout());
-    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(grid->indexOf(widget), &row, &column, &rowSpan, &columnSpan);
-    return QPoint(column, row);
-}
 
 QVector3D attitudeOf(BaseResourceItem* item)
 {

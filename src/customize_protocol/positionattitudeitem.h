@@ -32,7 +32,7 @@ class PositionAttitudeItem : public ProtocolItemBase
 {
 public:
     // Throws the JSON library's errors for missing or mistyped keys and
-    // ParseException for a spec that is not one or has fewer than three
+    // ParseException for a data_type that is not one or has fewer than three
     // elements.
     PositionAttitudeItem(const Json& description, PureBlockItem* block);
 

@@ -313,7 +313,7 @@ private slots:
         QTest::newRow("part no object") << R"({"use":"position_attitude","position":"float[3]",
                                                "attitude":{"data_type":"float[3]"}})"
                                         << "cannot use at() with string";
-        QTest::newRow("spec no string") << R"({"use":"position_attitude","position":{"data_type":3},
+        QTest::newRow("data_type no string") << R"({"use":"position_attitude","position":{"data_type":3},
                                                "attitude":{"data_type":"float[3]"}})"
                                         << "type must be string, but is number";
         QTest::newRow("count no number") << R"({"use":"position_attitude","position":{"data_type":"float[x]"},

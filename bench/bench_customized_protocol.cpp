@@ -4,9 +4,12 @@
 // through the frame extraction, the processor's hand-over and the protocol's
 // decoding, which publishes into a model. The protocol's window is never
 // shown, so its frames pile up to their bound. Everything runs in this
-// thread; the figure covers all of it. Then the same stream for a while with
-// the resident memory and the heap in use printed every 10 s: they stay flat.
-// Every frame must pass its check and decode: the bench fails otherwise.
+// thread; the figure covers all of it. The same protocol with 0, 1 and 5
+// line scripts (each doubles the line's value and publishes it), and the
+// cost of one script call from the difference. Then the one-script stream
+// for a while with the resident memory and the heap in use printed every
+// 10 s: they stay flat. Every frame must pass its check and decode, and
+// every script publish: the bench fails otherwise.
 //
 // Arguments: rounds (default 5), frames a round (default 2000000), seconds
 // of the memory run (default 60).
@@ -14,12 +17,18 @@
 #include "ModelView/View/currentmodelmanager.h"
 #include "common/zalgo.h"
 #include "common/zthreadmanager.h"
+#include "ModelView/Model/Resource/baseresourcemodel.h"
+#include "ModelView/Model/Resource/dataresourceitem.h"
+#include "ModelView/Model/Resource/datawidgetbasefactory.h"
+#include "ModelView/Model/Resource/lineresourceitem.h"
+#include "ModelView/View/Resource/datawidgetbase.h"
 #include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/scriptbase.h"
 #include "device_link/protocol/protocoldataprocessor.h"
 #include "device_link/protocol/protocolframeextraction.h"
 #include "benchstats.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -42,6 +51,34 @@ const char kFullDescription[] = R"({"name":"BenchSensor","block":[
     {"use":"frame_tail","check_type":"crc","bytes":2,"polynomial":"4129","initial_value":"65535",
      "final_xor":"0","reflect_input":true,"reflect_output":true}]})";
 
+// The description with that many line scripts S1, S2, ..., each publishing
+// twice the line's value as "S<i>_d".
+Json describedWithScripts(int scripts)
+{
+    Json description = Json::parse(kFullDescription);
+    if (scripts == 0)
+        return description;
+    Json items = Json::array();
+    for (int i = 1; i <= scripts; ++i) {
+        items.push_back(Json::parse(QStringLiteral(R"({"use":"line","name":"S%1","function":"function (v) { return v * 2; }",
+            "args":{"from_frame_data":["v"]},"outputs":["d"]})")
+                                        .arg(i)
+                                        .toStdString()));
+    }
+    description["scripts"] = Json{{"global_properties", nullptr}, {"import", nullptr}, {"items", items}};
+    return description;
+}
+
+LineResourceItem* lineOf(ModelManager* model, const QString& belong, const QString& name)
+{
+    for (BaseItem* item : model->resourceModels().value(ResourceType::Line)->items()) {
+        auto* line = static_cast<LineResourceItem*>(item);
+        if (line->belong() == belong && line->name() == name)
+            return line;
+    }
+    return nullptr;
+}
+
 // Frame i: a slow sine in hundredths, the status byte, CRC-16/MCRF4XX low
 // byte first.
 QByteArray frame(int index)
@@ -63,22 +100,52 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     qputenv("QT_LOGGING_RULES", "default.info=false");
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv); // the scripts' panes are widgets of the (hidden) window
     QCoreApplication::setOrganizationName(QStringLiteral("ZarvolinBench"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
     const int rounds = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;
     const long long framesPerRound = argc > 2 ? qMax(10000LL, QByteArray(argv[2]).toLongLong()) : 2000000LL;
     const int soakSeconds = argc > 3 ? qMax(0, QByteArray(argv[3]).toInt()) : 60;
 
-    ZThreadManager::createInstance(); // made, not started: everything runs in this thread
-    ProtocolFrameExtraction* extraction = ProtocolFrameExtraction::createInstance(nullptr);
-    ProtocolDataProcessor* processor = ProtocolDataProcessor::me;
     auto* model = new ModelManager(home.filePath(QStringLiteral("layout.ini")),
                                    {ResourceType::Data, ResourceType::Line});
     model->load();
     setCurrentModelManagerProvider([model] { return model; });
-    auto protocol = std::make_unique<GeneralProtocol>(Json::parse(kFullDescription), nullptr);
-    protocol->setIsUsingForRead(true);
+
+    // The protocols with 0, 1 and 5 scripts; the scripts are set up with the
+    // window, as the data view makes it. This happens before the thread
+    // manager exists, so that the scripts' engines stay in this thread,
+    // which calls them: in the program they move to the frame-processing
+    // thread, which calls them there.
+    struct Run
+    {
+        int scripts = 0;
+        std::unique_ptr<GeneralProtocol> protocol;
+        std::unique_ptr<DataWidgetBase> window;
+        double best = 0;
+    };
+    std::vector<Run> runs;
+    for (const int scripts : {0, 1, 5}) {
+        Run run;
+        run.scripts = scripts;
+        run.protocol = std::make_unique<GeneralProtocol>(describedWithScripts(scripts), nullptr);
+        if (scripts > 0) {
+            run.protocol->generateGui();
+            auto* data = static_cast<DataResourceItem*>(run.protocol->dataResource());
+            run.window.reset(data->widgetFactory()->createWidget(data, nullptr));
+            if (run.protocol->scripts().size() != scripts) {
+                std::printf("FAILED: %d of %d scripts set up\n", int(run.protocol->scripts().size()), scripts);
+                return 1;
+            }
+        }
+        runs.push_back(std::move(run));
+    }
+
+    ZThreadManager::createInstance(); // made, not started: everything runs in this thread
+    ProtocolFrameExtraction* extraction = ProtocolFrameExtraction::createInstance(nullptr);
+    ProtocolDataProcessor* processor = ProtocolDataProcessor::me;
 
     // Distinct frames, repeated, in chunks of 1 to 4096 bytes.
     constexpr int kDistinctFrames = 4000;
@@ -100,43 +167,65 @@ int main(int argc, char** argv)
         }
     };
 
-    // The frames pass their check and decode (the last one shown here).
-    pass();
-    const QHash<QString, QVariant> last = protocol->values();
-    if (protocol->receivedFrameCount() != GeneralProtocol::kReceivedFramesLimit ||
-        last.value(QStringLiteral("v")).toString() != QStringLiteral("    -20.37") ||
-        last.value(QStringLiteral("power")).toString() != QStringLiteral("on") ||
-        last.value(QStringLiteral("mode")).toString() != QStringLiteral("run")) {
-        std::printf("FAILED: the frames did not decode (%d kept, v '%s', power '%s', mode '%s')\n",
-                    protocol->receivedFrameCount(), qPrintable(last.value(QStringLiteral("v")).toString()),
-                    qPrintable(last.value(QStringLiteral("power")).toString()),
-                    qPrintable(last.value(QStringLiteral("mode")).toString()));
-        return 1;
-    }
-
     std::printf("Customized protocol on one core: %d-byte frames (header, uint16 length, int16/100 line, flag "
                 "byte, CRC-16); extraction + decoding + publishing into the model, window hidden\n",
                 frame(0).size());
-    double best = 0;
-    for (int round = 0; round < rounds; ++round) {
-        long long decoded = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (decoded < framesPerRound) {
-            pass();
-            decoded += kDistinctFrames;
-        }
-        const qint64 ns = clock.nsecsElapsed();
-        const double rate = decoded / (double(ns) / 1e9);
-        best = qMax(best, rate);
-        std::printf("  round %d: %10.0f frames/s  %6.3f us/frame  (%lld frames)\n", round + 1, rate,
-                    double(ns) / 1000.0 / decoded, decoded);
-    }
-    std::printf("best %.0f frames/s (goal 1000000, stretch 2000000); frames kept for the hidden window: %d\n", best,
-                protocol->receivedFrameCount());
+    for (Run& run : runs) {
+        GeneralProtocol* protocol = run.protocol.get();
+        protocol->setIsUsingForRead(true);
 
+        // The frames pass their check and decode (the last one shown here),
+        // and the scripts publish.
+        pass();
+        const QHash<QString, QVariant> last = protocol->values();
+        if (protocol->receivedFrameCount() != GeneralProtocol::kReceivedFramesLimit ||
+            last.value(QStringLiteral("v")).toString() != QStringLiteral("    -20.37") ||
+            last.value(QStringLiteral("power")).toString() != QStringLiteral("on") ||
+            last.value(QStringLiteral("mode")).toString() != QStringLiteral("run")) {
+            std::printf("FAILED: the frames did not decode (%d kept, v '%s', power '%s', mode '%s')\n",
+                        protocol->receivedFrameCount(), qPrintable(last.value(QStringLiteral("v")).toString()),
+                        qPrintable(last.value(QStringLiteral("power")).toString()),
+                        qPrintable(last.value(QStringLiteral("mode")).toString()));
+            return 1;
+        }
+        for (int i = 1; i <= run.scripts; ++i) {
+            LineResourceItem* line = lineOf(model, QStringLiteral("BenchSensor_script"), QStringLiteral("S%1_d").arg(i));
+            if (!line || line->value() != -40.74) {
+                std::printf("FAILED: script S%d did not publish (%f)\n", i, line ? line->value() : 0.0);
+                return 1;
+            }
+        }
+
+        std::printf("with %d line script%s:\n", run.scripts, run.scripts == 1 ? "" : "s");
+        for (int round = 0; round < rounds; ++round) {
+            long long decoded = 0;
+            QElapsedTimer clock;
+            clock.start();
+            while (decoded < framesPerRound) {
+                pass();
+                decoded += kDistinctFrames;
+            }
+            const qint64 ns = clock.nsecsElapsed();
+            const double rate = decoded / (double(ns) / 1e9);
+            run.best = qMax(run.best, rate);
+            std::printf("  round %d: %10.0f frames/s  %6.3f us/frame  (%lld frames)\n", round + 1, rate,
+                        double(ns) / 1000.0 / decoded, decoded);
+        }
+        std::printf("  best %.0f frames/s; frames kept for the hidden window: %d\n", run.best,
+                    protocol->receivedFrameCount());
+        protocol->setIsUsingForRead(false);
+    }
+    std::printf("best frames/s: no script %.0f (goal 1000000, stretch 2000000), one script %.0f (goal 250000, "
+                "stretch 500000), five scripts %.0f\n",
+                runs.at(0).best, runs.at(1).best, runs.at(2).best);
+    const double base = 1e6 / runs.at(0).best;
+    std::printf("cost of one script call (best rounds): %.3f us with one script, %.3f us each with five\n",
+                1e6 / runs.at(1).best - base, (1e6 / runs.at(2).best - base) / 5);
+
+    GeneralProtocol* soaked = runs.at(1).protocol.get();
     if (soakSeconds > 0) {
-        std::printf("streaming for %d s, window hidden:\n", soakSeconds);
+        soaked->setIsUsingForRead(true);
+        std::printf("streaming with one script for %d s, window hidden:\n", soakSeconds);
         std::printf("  %5s %12s %12s %14s\n", "s", "resident MB", "heap MB", "frames");
         long long decoded = 0;
         long firstRss = 0, firstHeap = 0, lastRss = 0, lastHeap = 0;
@@ -158,10 +247,10 @@ int main(int argc, char** argv)
         }
         std::printf("from 10 s to %d s: resident %+.1f MB, heap %+.1f MB\n", soakSeconds,
                     (lastRss - firstRss) / 1024.0, (lastHeap - firstHeap) / 1024.0);
+        soaked->setIsUsingForRead(false);
     }
 
-    protocol->setIsUsingForRead(false);
-    protocol.reset();
+    runs.clear();
     setCurrentModelManagerProvider(nullptr);
     delete ProtocolFrameExtraction::me;
     delete model;

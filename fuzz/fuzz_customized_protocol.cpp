@@ -1,7 +1,9 @@
 // A customized protocol built from an arbitrary description and then given
 // arbitrary bytes. The input is the description's JSON text, a zero byte,
 // then the stream. A description is either refused with an exception or
-// builds a protocol; the stream's candidate frames are settled, checked and
+// builds a protocol (a "scripts" section is checked as it loads; scripts
+// run only once a window sets them up, which this target does not); the
+// stream's candidate frames are settled, checked and
 // decoded as the frame pipeline would and shown by the item tree (the tiles
 // of id blocks included, each id-tagged item within its limit of blocks),
 // composed frames and sent frames are walked, a composed frame tells its

@@ -221,6 +221,69 @@ void colourSchemeSeeds()
                                        "colors\\border_color_focus=not a colour\n");
 }
 
+// A customized protocol's description, a zero byte, then the stream.
+void customizedSeed(const QString& name, const QByteArray& description, const QByteArray& stream)
+{
+    put("customized_protocol", name, description + '\0' + stream);
+}
+
+// Poses and scripts: the attitude, position and position-attitude items,
+// and descriptions with "scripts" sections, which load with the protocol
+// (their kinds are checked then; they run once a window sets them up).
+void customizedPoseAndScriptSeeds()
+{
+    const QByteArray poses =
+        R"({"name":"Pose","mode":"read_write","block":[{"use":"frame_header","hex":"AA 57"},)"
+        R"({"use":"attitude","name":"att","data_type":"float[3]"},)"
+        R"({"use":"position","name":"p","data_type":"int16_t/100[3]"},)"
+        R"({"use":"position_attitude","position":{"data_type":"float[3]"},"attitude":{"data_type":"int16_t/10[3]"}},)"
+        R"({"use":"frame_tail","check_type":"sum","bytes":1}],)";
+    const QByteArray scripts =
+        R"("scripts":{"global_properties":["g"],"import":["lib/sum.mjs"],"items":[)"
+        R"({"use":"line","name":"S","function":"function (a, b) { return a + b; }",)"
+        R"("args":{"from_frame_data":["p_0","pos_1"],"from_global_properties":"g"},"outputs":["sum"]},)"
+        R"({"use":"attitude","name":"A","function":"function (r) { return [r, 2 * r, 3 * r]; }",)"
+        R"("args":{"from_frame_data":"att_0","from_user_input":["k"]},"outputs":["r","p","h"]},)"
+        R"({"use":"position","name":"P","function":"sum","outputs":["x","y","z"]},)"
+        R"({"use":"position_attitude","name":"PA","function":"function () { return [1, 2, 3, 4, 5, 6]; }"},)"
+        R"({"name":"Plain","function":"function () { console.log('frame'); }","args":null,"outputs":null}]}})";
+    QByteArray frame = QByteArray::fromHex("aa57");
+    const auto appendFloat = [&frame](float value) {
+        frame.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    const auto appendInt16 = [&frame](qint16 value) {
+        frame.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
+    };
+    for (float value : {10.f, 20.f, 30.f})
+        appendFloat(value);
+    for (qint16 value : {100, 200, 300})
+        appendInt16(value);
+    for (float value : {1.f, 2.f, 3.f})
+        appendFloat(value);
+    for (qint16 value : {100, 200, 300})
+        appendInt16(value);
+    char sum = 0;
+    for (const char byte : frame)
+        sum = char(sum + byte);
+    frame.append(sum);
+    customizedSeed("poses_and_scripts", poses + scripts, frame + frame.left(20) + frame);
+    customizedSeed("poses_without_scripts", poses + R"("scripts":null})", frame);
+    customizedSeed("script_use_refused",
+                   R"({"name":"R","block":[{"use":"frame_header","hex":"55"},{"use":"value","name":"x",)"
+                   R"("data_type":"uint8_t"}],"scripts":{"global_properties":null,"import":null,"items":[)"
+                   R"({"use":"Line","name":"S","function":"f"}]}})",
+                   QByteArray::fromHex("5501"));
+    customizedSeed("script_section_odd_types",
+                   R"({"name":"O","block":[{"use":"frame_header","hex":"55"},{"use":"value","name":"x",)"
+                   R"("data_type":"uint8_t"}],"scripts":{"global_properties":"g","import":"m.mjs","items":[)"
+                   R"({"use":7,"name":"S"},"text",null,{"name":"T","function":"function () {}","use":""}]}})",
+                   QByteArray::fromHex("550255"));
+    customizedSeed("pose_too_short",
+                   R"({"name":"T","block":[{"use":"frame_header","hex":"55"},)"
+                   R"({"use":"attitude","name":"a","data_type":"float[2]"}]})",
+                   QByteArray::fromHex("550000803f00000040"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -236,6 +299,7 @@ int main(int argc, char** argv)
     layoutSeeds();
     recordingSeeds();
     colourSchemeSeeds();
+    customizedPoseAndScriptSeeds();
     std::printf("seeds written to %s\n", argv[1]);
     return 0;
 }

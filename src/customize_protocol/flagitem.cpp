@@ -145,12 +145,12 @@ void FlagItem::updateGuiFromReceived()
 
 void FlagItem::generateGui()
 {
-    auto* block = dynamic_cast<PureBlockItem*>(parent_);
-    if (!block || widget_)
+    if (widget_)
         return;
-    widget_ = new QWidget;
-    block->addSubItem(widget_);
-    auto* layout = new QHBoxLayout(widget_);
+    widget_ = newWidgetInBlock();
+    if (!widget_)
+        return;
+    auto* layout = static_cast<QHBoxLayout*>(widget_->layout());
     layout->setContentsMargins(0, 0, 0, 0);
     RootItem* root = rootItem();
     for (const FlagField& field : qAsConst(fields_)) {

@@ -3,25 +3,61 @@
 #include "ModelView/Model/Resource/dataresourceitem.h"
 #include "ModelView/Model/modelmanager.h"
 #include "ModelView/View/currentmodelmanager.h"
+#include "common/widgets/fixedsplitter.h"
+#include "common/widgets/zfont.h"
+#include "common/widgets/zflowlayout.h"
 #include "common/zlog.h"
+#include "common/zpathlocal.h"
+#include "common/zthreadmanager.h"
 #include "customize_protocol/fixeditem.h"
 #include "customize_protocol/frameoverrun.h"
 #include "customize_protocol/framelengthitem.h"
 #include "customize_protocol/itemslib.h"
 #include "customize_protocol/parseexception.h"
 #include "customize_protocol/parsescope.h"
+#include "customize_protocol/protocolfolder.h"
 #include "customize_protocol/protocolglobals.h"
 #include "customize_protocol/rootitem.h"
+#include "customize_protocol/scriptbase.h"
+#include "customize_protocol/scriptkinds.h"
+#include "customize_protocol/scriptmodules.h"
+#include "customize_protocol/scriptwatchdog.h"
 #include "customize_protocol/verifyitem.h"
 #include "customize_protocol/widgetgeneralprotocol.h"
 #include "customize_protocol/widgetgeneralprotocolfactory.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QJSEngine>
+#include <QLineEdit>
 #include <QMutexLocker>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QThread>
 #include <QTime>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace CustomizeProtocol {
+
+namespace {
+
+// A pane of the scripts' splitter: a borderless scroll area whose content
+// lays its boxes out in a flow.
+ZFlowLayout* addFlowPane(FixedSplitter* splitter)
+{
+    auto* area = new QScrollArea(splitter);
+    area->setObjectName(QStringLiteral("QAbstractScrollArea_WithoutBorder"));
+    area->setWidgetResizable(true);
+    auto* content = new QWidget(area);
+    area->setWidget(content);
+    splitter->addWidget(area);
+    return new ZFlowLayout(content, -1, -1, -1);
+}
+
+} // namespace
 
 QString GeneralProtocol::nameOf(const Json& description)
 {
@@ -62,8 +98,10 @@ GeneralProtocol::GeneralProtocol(const Json& description, QObject* parent)
             throw ParseException(QStringLiteral("length calculated by items is %1,not equal to %2").arg(length_).arg(given));
     }
     exportHeaders_ = gVariantNames_;
-    if (description.contains("scripts"))
+    if (description.contains("scripts")) {
         scriptsJson_ = description.at("scripts");
+        checkScriptKinds(scriptsJson_);
+    }
     // Blocks that decoding builds later resolve against the library as it is
     // now, when this protocol's file and its imports are in it.
     itemsLib_ = gItemsLib_;
@@ -73,6 +111,20 @@ GeneralProtocol::~GeneralProtocol()
 {
     // No extraction pass may ask a check or length item being deleted.
     withdrawFromReading();
+    QList<ScriptBase*> scripts;
+    {
+        QMutexLocker locker(&mutex_);
+        scripts.swap(scripts_);
+    }
+    qDeleteAll(scripts);
+    // An engine moved to the frame-processing thread goes there (or with
+    // the thread); one that stayed here goes now.
+    if (engine_) {
+        if (engine_->thread() == QThread::currentThread())
+            delete engine_.data();
+        else
+            engine_->deleteLater();
+    }
 }
 
 void GeneralProtocol::parse(const Json& item)
@@ -147,6 +199,9 @@ void GeneralProtocol::handleData(const QByteArray& frame)
 {
     // A bad frame costs its own decoding, never the thread or the frames
     // after it.
+    QList<ScriptBase*> scripts;
+    QHash<QString, QVariant> frameValues;
+    QHash<QString, QVariant> globalProperties;
     try {
         {
             QMutexLocker locker(&mutex_);
@@ -166,18 +221,20 @@ void GeneralProtocol::handleData(const QByteArray& frame)
                 decodingResourceTypes_.clear();
             }
             appendReceivedFrame(frame, time);
-            QHash<QString, QVariant> globalProperties;
-            {
+            if (!scripts_.isEmpty()) {
+                scripts = scripts_;
+                frameValues = values_;
                 QMutexLocker propertiesLocker(&globalPropertiesMutex_);
                 globalProperties = globalProperties_;
             }
-            // The scripts' updateResource(values_, globalProperties) runs
-            // here, script by script, once scripts are set up (initScript).
-            Q_UNUSED(globalProperties)
             generateGui();
             if (dataResource_)
                 dataResource_->setUpdated(true);
         }
+        // The scripts of one frame all see its values and the same global
+        // properties; they run outside the lock (each within its budget).
+        for (ScriptBase* script : qAsConst(scripts))
+            script->updateResource(frameValues, globalProperties);
         updateExport();
     } catch (const std::exception& e) {
         exportValues_.clear();
@@ -251,18 +308,87 @@ void GeneralProtocol::setWidget(WidgetGeneralProtocol* widget)
         initScript();
     } catch (const std::exception& e) {
         zCritical().noquote() << QStringLiteral("init script failed : ") + QString::fromUtf8(e.what());
-        qDeleteAll(scripts_);
-        scripts_.clear();
+        qDeleteAll(pendingScripts_);
+        pendingScripts_.clear();
+        // Never moved: the set-up moves it last.
+        delete engine_.data();
     }
 }
 
 void GeneralProtocol::initScript()
 {
-    if (scriptsJson_.is_null())
+    if (scriptsJson_.is_null() || scriptsSetUp_ || !widget_)
         return;
-    // The script engine, its panes and the scripts (ScriptBase and its kinds)
-    // are set up here; until they are, a description's scripts do not run.
-    zWarning().noquote() << name_ << "scripts are not run: this version has no script engine";
+    scriptsSetUp_ = true;
+
+    // The engine knows the program's console and nothing else: no files,
+    // ports, settings or network.
+    engine_ = new QJSEngine;
+    engine_->installExtensions(QJSEngine::ConsoleExtension);
+    engine_->setProperty("protocolName", name_);
+    auto* watchdog = new ScriptWatchdog(engine_);
+
+    auto* splitter = new FixedSplitter(Qt::Vertical, widget_);
+    // Room for a box with a labelled input beside the item tree.
+    splitter->setMinimumWidth(fontWidth(splitter->font(), 32));
+    widget_->addScriptWidget(splitter);
+    valueNamesView_ = new QPlainTextEdit(splitter);
+    valueNamesView_->setReadOnly(true);
+    splitter->addWidget(valueNamesView_);
+    ZFlowLayout* propertiesFlow = addFlowPane(splitter);
+    ZFlowLayout* scriptsFlow = addFlowPane(splitter);
+    // The scripts' boxes get the most of the height, the global properties
+    // room for a few rows.
+    splitter->setSizes({200, 200, 500});
+
+    for (const QString& name : textListOf(scriptsJson_.at("global_properties"))) {
+        auto* box = new QGroupBox(name);
+        propertiesFlow->addWidget(box);
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 8, 0, 0);
+        auto* edit = new QLineEdit(box);
+        layout->addWidget(edit);
+        connect(edit, &QLineEdit::editingFinished, this,
+                [this, name, edit] { setGlobalProperty(name, edit->text().toDouble()); });
+        // Every property starts as the number 0.
+        emit edit->editingFinished();
+    }
+
+    QList<QJSValue> modules;
+    const QString failed = QStringLiteral("import script module failed, ");
+    for (const QString& text : textListOf(scriptsJson_.at("import"))) {
+        const QString path = QStringLiteral("%1/%2").arg(ZPathLocal::kProtocol, text);
+        if (!QFileInfo(path).isFile())
+            throw ParseException(failed + text + QStringLiteral(" not existed"));
+        QString inside;
+        try {
+            inside = pathInsideFolder(ZPathLocal::kProtocol, path);
+        } catch (const ParseException&) {
+            throw ParseException(failed + text + QStringLiteral(" lies outside the protocol folder"));
+        }
+        checkModuleImports(ZPathLocal::kProtocol, inside);
+        const QJSValue module = watchdog->runOrThrow([this, &inside] { return engine_->importModule(inside); },
+                                                     QStringLiteral("script module ") + text);
+        checkJSError(module);
+        modules.append(module);
+    }
+
+    const Json& items = scriptsJson_.at("items");
+    if (!items.is_null()) {
+        for (const Json& item : items.get<std::vector<Json>>()) {
+            ScriptBase* script = makeScript(engine_, modules, item, this);
+            pendingScripts_.append(script);
+            scriptsFlow->addWidget(script->widget());
+        }
+    }
+
+    // From here on the engine is used on the frame-processing thread only
+    // (it stays here where there is none, as in tests).
+    if (ZThreadManager::me)
+        ZThreadManager::moveObjectToThread(engine_, ZThreadManager::kThreadDataProcessing);
+    QMutexLocker locker(&mutex_);
+    scripts_ = pendingScripts_;
+    pendingScripts_.clear();
 }
 
 void GeneralProtocol::updateGuiFromReceived()
@@ -273,10 +399,14 @@ void GeneralProtocol::updateGuiFromReceived()
     if (receivedFrames_.empty())
         return;
     if (valueNamesView_) {
+        // Sorted, so that the list stands still from frame to frame.
+        QStringList keys = values_.keys();
+        std::sort(keys.begin(), keys.end());
         QString names;
-        for (auto it = values_.cbegin(); it != values_.cend(); ++it)
-            names += it.key() + QStringLiteral(" ; ");
-        valueNamesView_->setPlainText(names);
+        for (const QString& key : qAsConst(keys))
+            names += key + QStringLiteral(" ; ");
+        if (valueNamesView_->toPlainText() != names)
+            valueNamesView_->setPlainText(names);
     }
     rootItem_->receivedTime_ = receivedFrames_.back().time;
     rootItem_->updateGuiFromReceived();
@@ -339,6 +469,12 @@ void GeneralProtocol::setGlobalProperty(const QString& name, const QVariant& val
 QString GeneralProtocol::modeText() const
 {
     return ReadWriteTypeStrings.value(mode_);
+}
+
+QList<ScriptBase*> GeneralProtocol::scripts() const
+{
+    QMutexLocker locker(&mutex_);
+    return scripts_;
 }
 
 BaseResourceItem* GeneralProtocol::dataResource() const

@@ -8,8 +8,10 @@
 #include "device_link/protocol/protocolbase.h"
 
 #include <QHash>
+#include <QJSEngine>
 #include <QList>
 #include <QMutex>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -19,8 +21,6 @@
 #include <memory>
 
 class BaseResourceItem;
-class QJSEngine;
-class QPlainTextEdit;
 class ScriptBase;
 
 namespace CustomizeProtocol {
@@ -45,6 +45,12 @@ class WidgetGeneralProtocol;
 // the length of the items. A frame too short for its items is dropped, and
 // nothing thrown while a frame is decoded leaves handleData (both reported at
 // most once a second).
+//
+// The description's scripts are set up when the window is made: one
+// JavaScript engine with the console only, moved to the frame-processing
+// thread, its modules from inside the protocol folder. They run for every
+// decoded frame once the frame's lock is released, each call within its
+// time budget.
 class GeneralProtocol : public ProtocolBase, public DataExportObserver
 {
     Q_OBJECT
@@ -99,6 +105,13 @@ public:
     // The library the protocol's items were resolved against.
     const Json& itemsLib() const { return itemsLib_; }
 
+    // The scripts' engine (made by the set-up; null without scripts or once
+    // it is gone with its thread), the view of the value names and the
+    // scripts that run (a copy taken under the protocol's mutex).
+    QJSEngine* scriptEngine() const { return engine_; }
+    QPlainTextEdit* valueNamesView() const { return valueNamesView_; }
+    QList<ScriptBase*> scripts() const;
+
     // Copies taken under the protocol's mutex.
     BaseResourceItem* dataResource() const;
     int receivedFrameCount() const;
@@ -106,7 +119,9 @@ public:
 
 private:
     static QString nameOf(const Json& description);
-    // Sets up the scripts of the description (the window exists).
+    // Sets up the scripts of the description (the window exists), once.
+    // Throws what the set-up of a module or script throws; the scripts made
+    // so far are then in pendingScripts_.
     void initScript();
     // The local time of day as "HH:mm:ss.zzz", made once a millisecond.
     const QString& timeText();
@@ -125,10 +140,16 @@ private:
     QHash<QString, QVariant> values_;
     // Null again once the window is gone.
     QPointer<WidgetGeneralProtocol> widget_;
-    QPlainTextEdit* valueNamesView_ = nullptr;
+    QPointer<QPlainTextEdit> valueNamesView_;
     Json scriptsJson_;
-    QJSEngine* engine_ = nullptr;
+    // Moved to the frame-processing thread, which deletes it when it ends.
+    QPointer<QJSEngine> engine_;
+    // The scripts that run, handed over once all are set up; guarded by
+    // mutex_. They run after it is released: a slow script holds back
+    // neither the window's refresh nor the inputs.
     QList<ScriptBase*> scripts_;
+    QList<ScriptBase*> pendingScripts_; // GUI thread, during the set-up
+    bool scriptsSetUp_ = false;
     QMutex globalPropertiesMutex_;
     QHash<QString, QVariant> globalProperties_;
 

@@ -1,10 +1,13 @@
 #include "customize_protocol/itemkinds.h"
 
+#include "customize_protocol/attitudeitem.h"
 #include "customize_protocol/blockwithiditem.h"
 #include "customize_protocol/flagitem.h"
 #include "customize_protocol/groupitem.h"
 #include "customize_protocol/hexarrayitem.h"
 #include "customize_protocol/lineitem.h"
+#include "customize_protocol/positionattitudeitem.h"
+#include "customize_protocol/positionitem.h"
 #include "customize_protocol/pureblockitem.h"
 #include "customize_protocol/reserveditem.h"
 #include "customize_protocol/valueitem.h"
@@ -24,19 +27,15 @@ ProtocolItemBase* make(const Json& description, PureBlockItem* block)
 const QList<ItemKind>& itemKinds()
 {
     using R = ResourceType;
-    // The kinds with a null maker are the seams of the item classes still to
-    // come: AttitudeItem, PositionItem, PositionAttitudeItem (made with the
-    // block as a PureBlockItem). Each plugs in here as make<TheItem>, with a
-    // constructor (const Json&, PureBlockItem*).
     static const QList<ItemKind> kinds = {
         {"reserved", &make<ReservedItem>, {}},
         {"flag", &make<FlagItem>, {}},
         {"hex_array", &make<HexArrayItem>, {}},
         {"value", &make<ValueItem>, {}},
         {"line", &make<LineItem>, {R::Line}},
-        {"attitude", nullptr, {R::Line, R::Attitude}},
-        {"position", nullptr, {R::Line, R::Scatter, R::Scatter3D}},
-        {"position_attitude", nullptr, {R::Line, R::Attitude, R::Scatter, R::Scatter3D}},
+        {"attitude", &make<AttitudeItem>, {R::Line, R::Attitude}},
+        {"position", &make<PositionItem>, {R::Line, R::Scatter, R::Scatter3D}},
+        {"position_attitude", &make<PositionAttitudeItem>, {R::Line, R::Attitude, R::Scatter, R::Scatter3D}},
         {"group", &make<GroupItem>, {}},
         {"block_with_id", &make<BlockWithIdItem>, {}},
     };

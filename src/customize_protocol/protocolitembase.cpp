@@ -1,7 +1,11 @@
 #include "customize_protocol/protocolitembase.h"
 
 #include "customize_protocol/frameoverrun.h"
+#include "customize_protocol/pureblockitem.h"
 #include "customize_protocol/rootitem.h"
+
+#include <QHBoxLayout>
+#include <QWidget>
 
 namespace CustomizeProtocol {
 
@@ -63,6 +67,17 @@ RootItem* ProtocolItemBase::rootItem() const
     return dynamic_cast<RootItem*>(const_cast<ProtocolItemBase*>(item));
 }
 
+QWidget* ProtocolItemBase::newWidgetInBlock()
+{
+    auto* block = dynamic_cast<PureBlockItem*>(parent_);
+    if (!block)
+        return nullptr;
+    auto* widget = new QWidget;
+    block->addSubItem(widget);
+    new QHBoxLayout(widget);
+    return widget;
+}
+
 QString ProtocolItemBase::nameSuffix() const
 {
     QString suffix;
@@ -71,6 +86,12 @@ QString ProtocolItemBase::nameSuffix() const
             suffix += QLatin1Char('|') + item->name_;
     }
     return suffix;
+}
+
+QString ProtocolItemBase::protocolName() const
+{
+    const RootItem* root = rootItem();
+    return root ? root->protocolName() : QString();
 }
 
 void ProtocolItemBase::requireReceivedBytes(int position, int count) const

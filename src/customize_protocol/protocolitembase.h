@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+class QWidget;
+
 namespace CustomizeProtocol {
 
 class RootItem;
@@ -53,6 +55,9 @@ public:
     RootItem* rootItem() const;
     // "|" and the name of every named enclosing item, nearest first.
     QString nameSuffix() const;
+    // The name of the protocol whose tree holds the item (the owner of its
+    // resources); empty when the top is no protocol's root.
+    QString protocolName() const;
 
     const QString& name() const { return name_; }
     ProtocolItemBase* parent() const { return parent_; }
@@ -62,6 +67,9 @@ public:
     bool hasVariableSize() const { return variableSize_; }
 
 protected:
+    // A new widget of the item, placed in its parent block's flow with a
+    // horizontal box layout on it; null when the parent is no block.
+    QWidget* newWidgetInBlock();
     // Throw FrameOverrun unless the count bytes at position lie inside the
     // received frame being decoded, respectively the sent frame being shown.
     void requireReceivedBytes(int position, int count) const;

@@ -76,21 +76,13 @@ void ValueItem::generateGui()
         return;
     box_ = new QGroupBox(name_);
     block->addSubItem(box_);
-    auto* layout = new QGridLayout(box_);
-    layout->setContentsMargins(0, 8, 0, 0);
-    layout->setHorizontalSpacing(5);
-    layout->setVerticalSpacing(10);
+    QGridLayout* layout = makeGrid(box_);
     RootItem* root = rootItem();
     const int count = variant_.count;
     int firstEditRow = 0;
     if (root && root->isForRead() && count > 0) {
         for (int i = 0; i < count; ++i) {
-            auto* label = new QLabel(box_);
-            label->setFont(monospaceFont());
-            // Room for the codec's ten-character texts, numbers aligned as
-            // they are.
-            label->setMinimumWidth(fontWidth(label->font(), kLabelCharacters));
-            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            QLabel* label = makeLabel(box_);
             layout->addWidget(label, i / kElementsPerRow, i % kElementsPerRow);
             labels_.append(label);
         }
@@ -104,6 +96,25 @@ void ValueItem::generateGui()
             edits_.append(edit);
         }
     }
+}
+
+QGridLayout* ValueItem::makeGrid(QWidget* box)
+{
+    auto* layout = new QGridLayout(box);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setHorizontalSpacing(5);
+    layout->setVerticalSpacing(10);
+    return layout;
+}
+
+QLabel* ValueItem::makeLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setFont(monospaceFont());
+    // Room for the codec's ten-character texts, numbers aligned as they are.
+    label->setMinimumWidth(fontWidth(label->font(), kLabelCharacters));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
 }
 
 void ValueItem::updateDataFromGui(QByteArray* out)

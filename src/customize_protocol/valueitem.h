@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -40,6 +41,12 @@ public:
     // Told of the elements of every sent frame shown, on the GUI thread.
     // Nothing here.
     virtual void handleGuiForWriteUpdated(const QList<QVariant>& values);
+
+    // What the boxes of values are made of: the grid on a box (margins 0,
+    // 8, 0, 0; spacings 5 and 10) and a label for one element (monospace,
+    // right-aligned, room for the codec's ten-character texts).
+    static QGridLayout* makeGrid(QWidget* box);
+    static QLabel* makeLabel(QWidget* parent);
 
     const ZcVariant& variant() const { return variant_; }
     QGroupBox* box() const { return box_; }

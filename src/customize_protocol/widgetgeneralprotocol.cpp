@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -117,6 +118,10 @@ void WidgetGeneralProtocol::addScriptWidget(QWidget* widget)
 {
     QScrollArea* area = borderlessScrollArea(splitter_);
     area->setWidget(widget);
+    // Never narrower than the widget needs: a wide item tree beside it
+    // would squeeze it to a sliver.
+    area->setMinimumWidth(qMax(widget->minimumWidth(), widget->minimumSizeHint().width()) +
+                          area->verticalScrollBar()->sizeHint().width());
     splitter_->addWidget(area);
 }
 

@@ -8,6 +8,7 @@
 #include "customize_protocol/generalprotocol.h"
 #include "customize_protocol/itemslib.h"
 #include "customize_protocol/parseexception.h"
+#include "customize_protocol/protocolfolder.h"
 #include "customize_protocol/protocolglobals.h"
 
 #include <QComboBox>
@@ -25,20 +26,6 @@ namespace CustomizeProtocol {
 namespace {
 
 const QString kCurrentProtocolKey = QStringLiteral("CurrentProtocol");
-
-// The file's path when it lies inside the folder (symbolic links resolved
-// for what exists); throws ParseException otherwise.
-QString pathInsideFolder(const QString& folder, const QString& fileName)
-{
-    const QFileInfo info(QDir(folder).filePath(fileName));
-    const QString canonical = info.canonicalFilePath();
-    const QString base = canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath())
-                                             : QFileInfo(folder).canonicalFilePath();
-    const QString path = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-    if (base.isEmpty() || !path.startsWith(base + QLatin1Char('/')))
-        throw ParseException(QStringLiteral("%1 lies outside the protocol folder").arg(fileName));
-    return path;
-}
 
 } // namespace
 

@@ -3,14 +3,18 @@
 // frame is decoded once and reaches the protocol's window intact, cut by its
 // length field or, without one, at the length of its items.
 #include "../products/pellaron/protocols/uwbtestsupport.h"
+#include "customizetestsupport.h"
 #include "testenvironment.h"
 
+#include "ModelView/Model/Resource/baseresourcemodel.h"
 #include "ModelView/Model/Resource/dataresourceitem.h"
+#include "ModelView/Model/Resource/lineresourceitem.h"
 #include "ModelView/Model/Resource/datawidgetbasefactory.h"
 #include "ModelView/View/Resource/datawidgetbase.h"
 #include "common/widgets/plaintexteditwithfile.h"
 #include "common/zalgo.h"
 #include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/scriptbase.h"
 #include "customize_protocol/widgetgeneralprotocol.h"
 
 #include <QRandomGenerator>
@@ -19,6 +23,7 @@
 #include <memory>
 
 using namespace CustomizeProtocol;
+using CustomizeTest::lineOf;
 
 namespace {
 
@@ -181,6 +186,50 @@ private slots:
         QCOMPARE(values.value("mode"), QVariant("fault"));
         QCOMPARE(shownFrames(&protocol), expected);
         protocol.setIsUsingForRead(false);
+    }
+
+    // The scripts run on the frame-processing thread, where their engine
+    // moved; one that spins now and then is stopped each time while the
+    // frames keep decoding and the window keeps refreshing.
+    void scriptsRunWhereTheFramesDecode()
+    {
+        GeneralProtocol protocol(
+            Json::parse(R"({"name":"Scripted","block":[{"use":"frame_header","hex":"AA 55"},
+                {"use":"value","name":"x","data_type":"uint8_t"}],
+                "scripts":{"global_properties":null,"import":null,"items":[
+                {"use":"line","name":"Spin","function":"function (x) { while (x == 50 || x == 150) {} return x; }",
+                 "args":{"from_frame_data":["x"]},"outputs":["v"]},
+                {"use":"line","name":"Double","function":"function (x) { return 2 * x; }",
+                 "args":{"from_frame_data":["x"]},"outputs":["v"]}]}})"),
+            nullptr);
+        protocol.generateGui();
+        std::unique_ptr<WidgetGeneralProtocol> window = CustomizeTest::windowOf(&protocol);
+        QCOMPARE(protocol.scripts().size(), 2);
+        QVERIFY(protocol.scriptEngine()->thread() != QThread::currentThread());
+        protocol.setIsUsingForRead(true);
+        LogCapture log;
+        QRandomGenerator random(34);
+        QByteArray bytes;
+        for (int i = 0; i < 200; ++i)
+            bytes += QByteArray::fromHex("aa55") + char(i);
+        QVERIFY(stream(*pipeline_, bytes, random));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                window->updateData();
+                return protocol.receivedFrameCount() == 0 && protocol.values().value("x") == QVariant(199);
+            },
+            10000));
+        ModelManager* model = pipeline_->model();
+        QTRY_VERIFY(lineOf(model, "Scripted_script", "Double_v") &&
+                    lineOf(model, "Scripted_script", "Double_v")->values().size() == 200);
+        QCOMPARE(lineOf(model, "Scripted_script", "Double_v")->value(), 398.0);
+        const QList<double> spun = lineOf(model, "Scripted_script", "Spin_v")->values();
+        QCOMPARE(spun.size(), 198);
+        QVERIFY(!spun.contains(50) && !spun.contains(150));
+        QVERIFY(!log.lines(QtWarningMsg, "Scripted: script Spin ran longer than 100 ms and was stopped").isEmpty());
+        QVERIFY(!protocol.scripts().first()->isSwitchedOff());
+        protocol.setIsUsingForRead(false);
+        window.reset();
     }
 };
 

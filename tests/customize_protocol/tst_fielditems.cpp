@@ -34,6 +34,8 @@
 #include <memory>
 
 using namespace CustomizeProtocol;
+using CustomizeTest::cellOf;
+using CustomizeTest::itemAt;
 using CustomizeTest::make;
 using CustomizeTest::windowOf;
 using CustomizeTest::refusal;
@@ -45,20 +47,6 @@ QString withItems(const QString& mode, const QString& items)
 {
     return QStringLiteral(R"({"name":"Items","mode":"%1","block":[{"use":"frame_header","hex":"55"},%2]})")
         .arg(mode, items);
-}
-
-template <typename Item>
-Item* itemAt(GeneralProtocol* protocol, int index)
-{
-    return dynamic_cast<Item*>(protocol->rootItem()->items().value(index));
-}
-
-QPoint cellOf(QWidget* widget)
-{
-    auto* grid = static_cast<QGridLayout*>(widget->parentWidget()->layout());
-    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(grid->indexOf(widget), &row, &column, &rowSpan, &columnSpan);
-    return QPoint(column, row);
 }
 
 const char kSensor[] = R"({"name":"Sensor","mode":"read_write","block":[
@@ -188,12 +176,7 @@ private slots:
 
     void readAndWriteWidgetsByMode_data()
     {
-        QTest::addColumn<QString>("mode");
-        QTest::addColumn<bool>("reads");
-        QTest::addColumn<bool>("writes");
-        QTest::newRow("read") << "read" << true << false;
-        QTest::newRow("write") << "write" << false << true;
-        QTest::newRow("read_write") << "read_write" << true << true;
+        CustomizeTest::addModeRows();
     }
     void readAndWriteWidgetsByMode()
     {

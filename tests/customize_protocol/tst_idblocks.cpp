@@ -42,6 +42,7 @@
 #include <memory>
 
 using namespace CustomizeProtocol;
+using CustomizeTest::itemAt;
 using CustomizeTest::make;
 using CustomizeTest::refusal;
 
@@ -70,12 +71,6 @@ QByteArray frameOf(const QByteArray& body)
 // A group of one-byte integer ids, each followed by a one-byte value "v".
 const char kIntegerGroup[] = R"({"use":"group","block_count":{"data_type":"uint8_t"},
     "block_id":{"data_type":"uint8_t"},"block":[{"use":"value","name":"v","data_type":"uint8_t"}]})";
-
-template <typename Item>
-Item* itemAt(GeneralProtocol* protocol, int index)
-{
-    return dynamic_cast<Item*>(protocol->rootItem()->items().value(index));
-}
 
 // The texts of the labels in a tile's first row: the id's text is one.
 QStringList tileTexts(const IdBlockItem* block)

@@ -149,12 +149,7 @@ private slots:
 
     void panesFollowTheMode_data()
     {
-        QTest::addColumn<QString>("mode");
-        QTest::addColumn<bool>("reads");
-        QTest::addColumn<bool>("writes");
-        QTest::newRow("read") << "read" << true << false;
-        QTest::newRow("write") << "write" << false << true;
-        QTest::newRow("read_write") << "read_write" << true << true;
+        CustomizeTest::addModeRows();
     }
 
     void panesFollowTheMode()

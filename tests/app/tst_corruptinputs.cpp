@@ -517,27 +517,22 @@ private slots:
             << QStringList();
         QTest::newRow("a million lists, never closed")
             << QByteArray(1000000, '[') << "bad.json nests its values deeper than 128 levels" << QStringList();
-        QByteArray deepImported = good;
-        deepImported.replace("{\"protocols\"", "{\"import\":[\"deep.json\"],\"protocols\"");
+        // The good file, importing the quoted names first.
+        const auto importing = [&good](const QByteArray& names) {
+            return "{\"import\":[" + names + "]," + good.mid(1);
+        };
         QTest::newRow("an imported file nested too deep")
-            << deepImported << "deep.json nests its values deeper than 128 levels" << QStringList();
+            << importing("\"deep.json\"") << "deep.json nests its values deeper than 128 levels" << QStringList();
 
-        QByteArray cycle = good;
-        cycle.replace("{\"protocols\"", "{\"import\":[\"circle.json\"],\"protocols\"");
-        QTest::newRow("imports in a circle") << cycle << "" << QStringList{"Circle", "Fine"};
-        QByteArray self = good;
-        self.replace("{\"protocols\"", "{\"import\":[\"bad.json\",\"./bad.json\"],\"protocols\"");
-        QTest::newRow("imports itself") << self << "" << QStringList{"Fine"};
-        QByteArray outside = good;
-        outside.replace("{\"protocols\"", "{\"import\":[\"../../../../../../../../../etc/passwd\"],\"protocols\"");
+        QTest::newRow("imports in a circle") << importing("\"circle.json\"") << "" << QStringList{"Circle", "Fine"};
+        QTest::newRow("imports itself") << importing("\"bad.json\",\"./bad.json\"") << "" << QStringList{"Fine"};
         QTest::newRow("imports from outside the folder")
-            << outside << "../../../../../../../../../etc/passwd lies outside the protocol folder" << QStringList();
-        QByteArray pipe = good;
-        pipe.replace("{\"protocols\"", "{\"import\":[\"pipe.json\"],\"protocols\"");
-        QTest::newRow("imports a named pipe") << pipe << "[json.exception.parse_error.101]" << QStringList();
-        QByteArray folder = good;
-        folder.replace("{\"protocols\"", "{\"import\":[\"folder.json\"],\"protocols\"");
-        QTest::newRow("imports a folder") << folder << "[json.exception.parse_error.101]" << QStringList();
+            << importing("\"../../../../../../../../../etc/passwd\"")
+            << "../../../../../../../../../etc/passwd lies outside the protocol folder" << QStringList();
+        QTest::newRow("imports a named pipe") << importing("\"pipe.json\"") << "[json.exception.parse_error.101]"
+                                              << QStringList();
+        QTest::newRow("imports a folder") << importing("\"folder.json\"") << "[json.exception.parse_error.101]"
+                                          << QStringList();
 
         // Nothing is made for each element or byte of what a description
         // asks for before it is refused.

@@ -13,6 +13,14 @@ namespace CustomizeProtocol {
 // "read_write" (2).
 extern const QStringList ReadWriteTypeStrings;
 
+// The most bytes the items of one frame may lay out (header, fixed fields,
+// arrays and check; not what variable items announce per frame). Every
+// element of a value gets its own name, export column and widgets, and a
+// composed frame is made in full: a description that asks for more (an array
+// of a billion elements, a reserved run of 2 GB) is refused when it is
+// loaded. The largest frame a 16-bit length field can tell.
+inline constexpr int kLargestFrameLayout = 65536;
+
 // Key texts of the descriptions.
 inline constexpr const char kUse[] = "use";
 inline constexpr const char kName[] = "name";

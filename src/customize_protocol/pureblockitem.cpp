@@ -70,7 +70,13 @@ void PureBlockItem::parse(const Json& description)
 void PureBlockItem::addItem(ProtocolItemBase* item)
 {
     items_.append(item);
-    minimumLength_ += item->minimumLength();
+    const qint64 length = qint64(minimumLength_) + item->minimumLength();
+    if (length > kLargestFrameLayout)
+        throw ParseException(QStringLiteral("the items lay out frames of at least %1 bytes, more than the %2 bytes "
+                                            "a frame may have")
+                                 .arg(length)
+                                 .arg(kLargestFrameLayout));
+    minimumLength_ = int(length);
     variableSize_ = variableSize_ || item->hasVariableSize();
 }
 

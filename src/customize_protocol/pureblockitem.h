@@ -31,7 +31,9 @@ public:
     // library) and appends it. Throws ParseException for a "use" that names
     // no item kind, and whatever the item's constructor throws.
     void parse(const Json& description);
-    // Appends a ready item; the block takes it over.
+    // Appends a ready item; the block takes it over. Throws ParseException
+    // (the item is the block's all the same) when the items would lay out
+    // more than kLargestFrameLayout bytes.
     void addItem(ProtocolItemBase* item);
 
     void updateValue(const char* data, int* position, QHash<QString, QVariant>* namedValues,

@@ -27,6 +27,26 @@ namespace {
 
 const QString kCurrentProtocolKey = QStringLiteral("CurrentProtocol");
 
+// Descriptions are copied, merged and written out to the log by walks that
+// go down one call per level: a file nesting deeper than any description
+// does is refused while it is read, before such a walk could run out of
+// stack.
+constexpr int kLargestNesting = 128;
+
+Json parseDescription(const QByteArray& content, const QString& fileName)
+{
+    return Json::parse(content.constBegin(), content.constEnd(),
+                       [&fileName](int depth, Json::parse_event_t event, Json&) {
+                           const bool opens = event == Json::parse_event_t::object_start ||
+                                              event == Json::parse_event_t::array_start;
+                           if (opens && depth >= kLargestNesting)
+                               throw ParseException(QStringLiteral("%1 nests its values deeper than %2 levels")
+                                                        .arg(fileName)
+                                                        .arg(kLargestNesting));
+                           return true;
+                       });
+}
+
 } // namespace
 
 WidgetProtocolManager::Question WidgetProtocolManager::emptyFolderQuestion_;
@@ -113,11 +133,13 @@ bool WidgetProtocolManager::loadProtocol(const QString& fileName, QList<GeneralP
         return false;
     loadedFiles_.append(path);
 
+    // A file that cannot be read reads as empty input. Only a plain file is
+    // opened: a named pipe would hold the open until a writer came.
     QFile file(path);
     QByteArray content;
-    if (file.open(QIODevice::ReadOnly))
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly))
         content = file.readAll();
-    const Json description = Json::parse(content.constBegin(), content.constEnd());
+    const Json description = parseDescription(content, fileName);
 
     if (description.contains("import")) {
         for (const Json& name : description.at("import"))

@@ -1,6 +1,7 @@
 #include "customize_protocol/zcvariant.h"
 
 #include "customize_protocol/parseexception.h"
+#include "customize_protocol/protocolglobals.h"
 
 #include <QRegularExpression>
 
@@ -38,6 +39,12 @@ void ZcVariant::parse(const std::string& format, const QString& valueName)
         if (!ok || (simple.size > 0 && count > std::numeric_limits<int>::max() / simple.size))
             throw CustomizeProtocol::ParseException(
                 QStringLiteral("arrayLength %1 in %2 is illegal").arg(arrayLength, given));
+        // Refused before a name is made for each element.
+        if (count * simple.size > CustomizeProtocol::kLargestFrameLayout)
+            throw CustomizeProtocol::ParseException(
+                QStringLiteral("arrayLength %1 in %2 is illegal, the items of a frame may lay out at most %3 bytes")
+                    .arg(arrayLength, given)
+                    .arg(CustomizeProtocol::kLargestFrameLayout));
     }
     size = count * simple.size;
     name = valueName;

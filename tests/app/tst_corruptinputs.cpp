@@ -1,9 +1,27 @@
 // Every file the program reads, truncated, oversized and full of garbage: the
 // settings file (through the real start-up), layout files, recordings, the
-// user's colour schemes, downloaded release notes and the messages file.
+// user's colour schemes, downloaded release notes, the messages file,
+// customized protocol files (nested past reason, importing in circles or
+// out of their folder, asking for arrays of any size, any field of any
+// type), the send snapshots of a protocol's window and firmware images.
 // Each gives its message, nothing crashes, what was readable is kept, and a
 // file that is only read is left as it was.
 #include "app/widgetcheckupdate.h"
+#include "ModelView/Model/Resource/dataresourceitem.h"
+#include "ModelView/Model/Resource/datawidgetbasefactory.h"
+#include "ModelView/View/Resource/datawidgetbase.h"
+#include "ModelView/View/modelviewmanagers.h"
+#include "common/zthreadmanager.h"
+#include "customize_protocol/customizejson.h"
+#include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/protocolglobals.h"
+#include "customize_protocol/widgetgeneralprotocol.h"
+#include "customize_protocol/widgetprotocolmanager.h"
+#include "device_link/protocol/protocoldataprocessor.h"
+#include "device_link/protocol/protocolframeextraction.h"
+#include "device_link/recording/recordingcharger.h"
+#include "device_link/serial/widgetsinglesend.h"
+#include "products/pellaron/firmware/firmwareupdater.h"
 #include "common/advertisemanager.h"
 #include "common/zcolorschememanager.h"
 #include "common/zdownloadmanager.h"
@@ -27,6 +45,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+
+#include <memory>
 
 namespace {
 
@@ -103,6 +125,64 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 const QList<ResourceType> kAllTypes{ResourceType::Data, ResourceType::Line, ResourceType::Scatter,
                                     ResourceType::Attitude, ResourceType::Scatter3D};
 
+// Customized protocol files, written into the protocol folder.
+bool writeProtocolFile(const QString& name, const QByteArray& content)
+{
+    return writeFile(QDir(ZPathLocal::kProtocol).filePath(name), content);
+}
+
+// A read protocol: a header byte and n reserved bytes.
+QByteArray protocolText(const QByteArray& name, const QByteArray& header, int reserved)
+{
+    return "{\"name\":\"" + name + "\",\"block\":[{\"use\":\"frame_header\",\"hex\":\"" + header +
+           R"("},{"use":"reserved","bytes":)" + QByteArray::number(reserved) + "}]}";
+}
+
+QStringList registeredNames()
+{
+    QStringList names;
+    for (ProtocolBase* protocol : ProtocolBase::allUsedProtocols())
+        names << protocol->name();
+    return names;
+}
+
+// The frames the two worker threads would take from the stream, taken here.
+void runPipeline(const QByteArray& bytes)
+{
+    ProtocolFrameExtraction::me->appendNewData(bytes);
+    ProtocolFrameExtraction::me->handleData();
+    ProtocolDataProcessor::me->handleData();
+}
+
+// Values nested depth levels deep: [[[...]]] or {"a":{"a":...}}.
+QByteArray nested(int depth, bool objects)
+{
+    QByteArray text;
+    text.reserve(depth * 6);
+    for (int i = 0; i < depth; ++i)
+        text += objects ? "{\"a\":" : "[";
+    text += "1";
+    for (int i = 0; i < depth; ++i)
+        text += objects ? '}' : ']';
+    return text;
+}
+
+// Where every member and element of a JSON value lies, outermost first.
+void collectPointers(const CustomizeProtocol::Json& value, const std::string& at, std::vector<std::string>* pointers)
+{
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            pointers->push_back(at + "/" + it.key());
+            collectPointers(it.value(), at + "/" + it.key(), pointers);
+        }
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            pointers->push_back(at + "/" + std::to_string(i));
+            collectPointers(value.at(i), at + "/" + std::to_string(i), pointers);
+        }
+    }
+}
+
 QString probePath()
 {
     return qEnvironmentVariable("ZARVOLIN_TEST_BINARY_DIR") + QStringLiteral("/tests/startup_probe");
@@ -121,6 +201,20 @@ private slots:
         server_ = new LoopbackHttpServer(TestEnvironment::instance()->root() + "/served", this);
         QVERIFY(server_->isListening());
         ZPathFtp::setBaseUrl(server_->baseUrl());
+
+        // The frame pipeline, made but not started: the tests run its passes.
+        ZThreadManager::createInstance();
+        ProtocolFrameExtraction::createInstance(nullptr);
+        ModelViewManagers::createInstance(nullptr);
+        CustomizeProtocol::WidgetProtocolManager::emptyFolderQuestion_ = [](QWidget*) { return false; };
+    }
+    void cleanupTestCase()
+    {
+        CustomizeProtocol::WidgetProtocolManager::emptyFolderQuestion_ = nullptr;
+        delete ModelViewManagers::me;
+        delete ProtocolFrameExtraction::me;
+        delete ProtocolDataProcessor::me;
+        delete ZThreadManager::me;
     }
 
     // The real start-up with a damaged settings file: it starts and ends
@@ -390,6 +484,349 @@ private slots:
         QCOMPARE(manager.displayTimes().size(), count);
         if (count > 0)
             QVERIFY(manager.messages().contains(first));
+    }
+
+    // A protocol file chosen in the selector: refused with "parse error: "
+    // and its cause, or, where nothing in it is wrong (imports in a circle),
+    // loaded with each file read once. Either way nothing crashes or hangs,
+    // the protocols chosen before go on decoding, the layout and the
+    // remembered choice stay, and a recording under way keeps every chunk.
+    void protocolFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message"); // empty: it loads
+        QTest::addColumn<QStringList>("loaded");
+
+        const QByteArray good = "{\"protocols\":[" + protocolText("Fine", "B1", 2) + "]}";
+        const QByteArray withValue = "{\"protocols\":[{\"name\":\"Huge\",\"block\":[{\"use\":\"frame_header\",\"hex\":\"B2\"},"
+                                     "{\"use\":\"value\",\"name\":\"v\",\"data_type\":\"%1\"}]}]}";
+        QTest::newRow("empty") << QByteArray() << "[json.exception.parse_error.101]" << QStringList();
+        QTest::newRow("truncated") << good.left(good.size() / 2) << "[json.exception.parse_error.101]" << QStringList();
+        QTest::newRow("garbage") << noise(5000, 9) << "[json.exception.parse_error.101]" << QStringList();
+        QByteArray badUtf8 = good;
+        badUtf8.replace("Fine", "Fi\xff\xfe");
+        QTest::newRow("ill-formed UTF-8") << badUtf8 << "[json.exception.parse_error.101]" << QStringList();
+
+        // Walks over the values go down a call per level.
+        QByteArray deepField = good;
+        deepField.replace("\"bytes\":2", "\"bytes\":2,\"note\":" + nested(100000, false));
+        QTest::newRow("100000 nested lists in an item")
+            << deepField << "bad.json nests its values deeper than 128 levels" << QStringList();
+        QTest::newRow("100000 nested objects in the items library")
+            << "{\"items\":{\"deep\":" + nested(100000, true) + "}," + good.mid(1) << "bad.json nests its values deeper than 128 levels"
+            << QStringList();
+        QTest::newRow("a million lists, never closed")
+            << QByteArray(1000000, '[') << "bad.json nests its values deeper than 128 levels" << QStringList();
+        // The good file, importing the quoted names first.
+        const auto importing = [&good](const QByteArray& names) {
+            return "{\"import\":[" + names + "]," + good.mid(1);
+        };
+        QTest::newRow("an imported file nested too deep")
+            << importing("\"deep.json\"") << "deep.json nests its values deeper than 128 levels" << QStringList();
+
+        QTest::newRow("imports in a circle") << importing("\"circle.json\"") << "" << QStringList{"Circle", "Fine"};
+        QTest::newRow("imports itself") << importing("\"bad.json\",\"./bad.json\"") << "" << QStringList{"Fine"};
+        QTest::newRow("imports from outside the folder")
+            << importing("\"../../../../../../../../../etc/passwd\"")
+            << "../../../../../../../../../etc/passwd lies outside the protocol folder" << QStringList();
+        QTest::newRow("imports a named pipe") << importing("\"pipe.json\"") << "[json.exception.parse_error.101]"
+                                              << QStringList();
+        QTest::newRow("imports a folder") << importing("\"folder.json\"") << "[json.exception.parse_error.101]"
+                                          << QStringList();
+
+        // Nothing is made for each element or byte of what a description
+        // asks for before it is refused.
+        QTest::newRow("array of 2^31 elements")
+            << QString::fromLatin1(withValue).arg("uint8_t[2147483648]").toUtf8()
+            << "arrayLength 2147483648 in uint8_t[2147483648] is illegal" << QStringList();
+        QTest::newRow("array of a billion elements")
+            << QString::fromLatin1(withValue).arg("uint8_t[1000000000]").toUtf8()
+            << "arrayLength 1000000000 in uint8_t[1000000000] is illegal, the items of a frame may lay out at most 65536 bytes"
+            << QStringList();
+        QByteArray reserved = good;
+        reserved.replace("\"bytes\":2", "\"bytes\":2147483647");
+        QTest::newRow("reserved run of 2 GB")
+            << reserved << "the items lay out frames of at least 2147483648 bytes, more than the 65536 bytes a frame may have"
+            << QStringList();
+        QByteArray million = "{\"protocols\":[{\"name\":\"Many\",\"block\":[{\"use\":\"frame_header\",\"hex\":\"B3\"}";
+        for (int i = 0; i < 100000; ++i)
+            million += ",{\"use\":\"value\",\"name\":\"v" + QByteArray::number(i) + "\",\"data_type\":\"uint8_t\"}";
+        million += "]}]}";
+        QTest::newRow("a hundred thousand items") << million << "the items lay out frames of at least 65537 bytes" << QStringList();
+        QTest::newRow("import of a number") << QByteArray(R"({"import":[5]})") << "[json.exception.type_error.302]"
+                                            << QStringList();
+        QTest::newRow("protocols as a text")
+            << QByteArray(R"({"protocols":"Fine"})") << "[json.exception.type_error.304]" << QStringList();
+    }
+    void protocolFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QFETCH(QStringList, loaded);
+        QDir(ZPathLocal::kProtocol).removeRecursively();
+        QVERIFY(QDir().mkpath(ZPathLocal::kProtocol));
+        QVERIFY(writeProtocolFile("good.json", "{\"protocols\":[" + protocolText("Good", "A7", 2) + "]}"));
+        QVERIFY(writeProtocolFile("circle.json", "{\"import\":[\"bad.json\"],\"protocols\":[" +
+                                                     protocolText("Circle", "C1", 1) + "]}"));
+        QVERIFY(writeProtocolFile("deep.json", "{\"items\":{\"x\":" + nested(5000, false) + "}}"));
+        QVERIFY(QDir(ZPathLocal::kProtocol).mkpath("folder.json"));
+        QCOMPARE(::mkfifo(QFile::encodeName(QDir(ZPathLocal::kProtocol).filePath("pipe.json")).constData(), 0600), 0);
+        QVERIFY(writeProtocolFile("bad.json", content));
+
+        QSettings().remove("CurrentProtocol");
+        CustomizeProtocol::WidgetProtocolManager selector;
+        selector.chooseProtocol("good");
+        CustomizeProtocol::GeneralProtocol* good = selector.protocols("good").value(0);
+        QVERIFY(good);
+        RecordingCharger recorder;
+        QVERIFY(recorder.startRecording());
+        recorder.appendData("before");
+
+        Messages messages;
+        selector.chooseProtocol("bad");
+        recorder.appendData("after");
+        if (message.isEmpty()) {
+            QVERIFY2(!messages.has("parse error"), qPrintable(messages.all()));
+            QStringList names;
+            for (CustomizeProtocol::GeneralProtocol* protocol : selector.protocols("bad"))
+                names << protocol->name();
+            QCOMPARE(names, loaded);
+            QCOMPARE(registeredNames(), loaded);
+            selector.chooseProtocol("good");
+        } else {
+            QVERIFY2(messages.has("parse error: " + message), qPrintable(messages.all().left(2000)));
+            QVERIFY(selector.protocols("bad").isEmpty());
+            QCOMPARE(QSettings().value("CurrentProtocol").toString(), QString("good"));
+            QCOMPARE(ModelViewManagers::me->currentName(), QString("good"));
+        }
+        QCOMPARE(registeredNames(), QStringList{"Good"});
+        runPipeline(QByteArray::fromHex("00a70102a70304"));
+        QCOMPARE(good->receivedFrameCount(), 2);
+
+        QVERIFY(recorder.finishRecording());
+        QCOMPARE(recorder.header().frameCount, qint64(2));
+        QFile::remove(recorder.savedFileName());
+        QCOMPARE(readFile(QDir(ZPathLocal::kProtocol).filePath("bad.json")), content);
+    }
+
+    // Any field of a protocol file given a value of another kind: refused
+    // with "parse error: " and the cause, or loaded as far as the odd value
+    // allows, and then a protocol that loads shows its window, composes its
+    // frame and decodes it. The protocols chosen before go on decoding.
+    void protocolFileFieldKinds()
+    {
+        using CustomizeProtocol::Json;
+        QDir(ZPathLocal::kProtocol).removeRecursively();
+        QVERIFY(QDir().mkpath(ZPathLocal::kProtocol));
+        QVERIFY(writeProtocolFile("good.json", "{\"protocols\":[" + protocolText("Good", "A7", 2) + "]}"));
+        QVERIFY(writeProtocolFile("lib.json", R"({"items":{"pad":{"use":"reserved","bytes":1},"id":{"data_type":"uint8_t"}}})"));
+        const Json every = Json::parse(R"({"import":["lib.json"],"items":{"two":{"use":"reserved","bytes":2}},
+            "protocols":[{"name":"Every","mode":"read_write","minimum_length":20,"block":[
+              {"use":"frame_header","hex":"D1"},
+              {"use":"frame_length","data_type":"uint16_t"},
+              {"use":"reserved","bytes":1,"placeholder":"0x07"},
+              {"import":"pad"},
+              {"use":"value","name":"v","data_type":"int16_t/10[2]"},
+              {"use":"line","name":"l","data_type":"float"},
+              {"use":"flag","name":"f","bit_field":[{"name":"on","bits":1,"elements":["off","on=1"]},{"bits":7}]},
+              {"use":"block_with_id","block_id":{"type":"integer_id","data_type":"uint8_t"},
+               "block":[{"use":"value","name":"w","data_type":"uint8_t"}]},
+              {"use":"group","block_count":{"data_type":"uint8_t"},"block_id":{"import":"id"},
+               "block":[{"use":"value","name":"g","data_type":"uint16_t"},{"import":"two"}]},
+              {"use":"hex_array","name":"h","length":{"data_type":"uint8_t"}},
+              {"use":"frame_tail","check_type":"crc","bytes":2,"polynomial":"0x1021","initial_value":"0xFFFF",
+               "final_xor":"0","reflect_input":false,"reflect_output":false}]}]})");
+        std::vector<std::string> pointers;
+        collectPointers(every, "", &pointers);
+        const QList<Json> kinds{Json(nullptr), Json(4294967296.0), Json("text"), Json::object(), Json::array({Json::array()})};
+
+        QSettings().remove("CurrentProtocol");
+        CustomizeProtocol::WidgetProtocolManager selector;
+        selector.chooseProtocol("good");
+        CustomizeProtocol::GeneralProtocol* good = selector.protocols("good").value(0);
+        QVERIFY(good);
+        {
+            // As it stands, the file loads.
+            QVERIFY(writeProtocolFile("every.json", QByteArray::fromStdString(every.dump())));
+            Messages messages;
+            selector.chooseProtocol("every");
+            QVERIFY2(!messages.has("parse error"), qPrintable(messages.all()));
+            QCOMPARE(registeredNames(), QStringList{"Every"});
+        }
+        int refused = 0;
+        int loaded = 0;
+        for (std::size_t p = 0; p < pointers.size(); ++p) {
+            for (int k = 0; k < kinds.size(); ++k) {
+                Json changed = every;
+                changed[Json::json_pointer(pointers[p])] = kinds.at(k);
+                const QString name = QStringLiteral("kind_%1_%2").arg(p).arg(k);
+                const QString what = QString::fromStdString(pointers[p] + " = " + kinds.at(k).dump());
+                QVERIFY(writeProtocolFile(name + ".json", QByteArray::fromStdString(changed.dump())));
+                selector.chooseProtocol("good");
+
+                Messages messages;
+                selector.chooseProtocol(name);
+                if (messages.has("parse error: ")) {
+                    ++refused;
+                    QVERIFY2(selector.protocols(name).isEmpty(), qPrintable(what));
+                    QVERIFY2(registeredNames() == QStringList{"Good"}, qPrintable(what));
+                    continue;
+                }
+                ++loaded;
+                for (CustomizeProtocol::GeneralProtocol* protocol : selector.protocols(name)) {
+                    QVERIFY2(protocol->length() <= CustomizeProtocol::kLargestFrameLayout, qPrintable(what));
+                    auto* data = static_cast<DataResourceItem*>(protocol->dataResource());
+                    std::unique_ptr<DataWidgetBase> window(
+                        data ? data->widgetFactory()->createWidget(data, nullptr) : nullptr);
+                    const QByteArray composed = protocol->updateDataFromGui();
+                    runPipeline(composed);
+                    protocol->updateGuiForWrite(composed);
+                    if (window)
+                        window->updateData();
+                }
+            }
+        }
+        QVERIFY(refused > 0 && loaded > 0);
+        selector.chooseProtocol("good");
+        QCOMPARE(registeredNames(), QStringList{"Good"});
+        runPipeline(QByteArray::fromHex("a70102"));
+        QCOMPARE(good->receivedFrameCount(), 1);
+    }
+
+    // The send snapshots of a protocol's window, stored with values of any
+    // kind and size: the window opens with a panel for each, every value
+    // within what its control takes, and when the window goes every
+    // snapshot is still stored, the well-formed one as it was.
+    void snapshotSettings_data()
+    {
+        QTest::addColumn<QVariantMap>("odd");   // key to value, for the snapshot "odd"
+        QTest::addColumn<int>("extra");         // further snapshots
+        QTest::addColumn<QString>("content");   // what the panel of "odd" holds
+        QTest::newRow("values of the wrong kind")
+            << QVariantMap{{"Content", QStringList{"a", "b"}}, {"Hex", "maybe"}, {"Peried", "fast"},
+                           {"ShowDetails", QRect(1, 2, 3, 4)}}
+            << 0 << "a, b";
+        QTest::newRow("numbers beyond the controls")
+            << QVariantMap{{"Content", "0102"}, {"Peried", "99999999999999999999"}, {"Hex", -7}} << 0 << "0102";
+        QTest::newRow("negative period") << QVariantMap{{"Content", "0102"}, {"Peried", -5}} << 0 << "0102";
+        QTest::newRow("binary garbage")
+            << QVariantMap{{"Content", noise(3000, 10)}, {"Peried", noise(20, 11)}} << 0 << "-";
+        QString big;
+        for (int i = 0; i < 20000; ++i)
+            big += QStringLiteral("%1 ").arg(i % 256, 2, 16, QLatin1Char('0')).repeated(25) + '\n';
+        QTest::newRow("content of 1.5 MB") << QVariantMap{{"Content", big}, {"Peried", 5}} << 0 << big;
+        QTest::newRow("five hundred snapshots") << QVariantMap{{"Content", "ab"}} << 500 << "ab";
+    }
+    void snapshotSettings()
+    {
+        QFETCH(QVariantMap, odd);
+        QFETCH(int, extra);
+        QFETCH(QString, content);
+        QDir(ZPathLocal::kProtocol).removeRecursively();
+        QVERIFY(QDir().mkpath(ZPathLocal::kProtocol));
+        const QByteArray description = "{\"protocols\":[{\"name\":\"Snap\",\"mode\":\"read_write\",\"block\":["
+                                       "{\"use\":\"frame_header\",\"hex\":\"5A\"},{\"use\":\"value\",\"name\":\"x\",\"data_type\":\"uint8_t\"}]}]}";
+        QVERIFY(writeProtocolFile("snap.json", description));
+        {
+            QSettings settings;
+            settings.remove("Snap");
+            settings.beginGroup("Snap/Snapshoots");
+            settings.setValue("keep/Content", "a1 b2");
+            settings.setValue("keep/Hex", true);
+            settings.setValue("keep/Peried", 250);
+            settings.setValue("keep/ShowDetails", false);
+            for (auto it = odd.cbegin(); it != odd.cend(); ++it)
+                settings.setValue("odd/" + it.key(), it.value());
+            for (int i = 0; i < extra; ++i)
+                settings.setValue(QStringLiteral("more %1/Content").arg(i), QString::number(i));
+        }
+        const QVariant storedContent = QSettings().value("Snap/Snapshoots/odd/Content");
+
+        CustomizeProtocol::WidgetProtocolManager selector;
+        selector.chooseProtocol("snap");
+        CustomizeProtocol::GeneralProtocol* protocol = selector.protocols("snap").value(0);
+        QVERIFY(protocol);
+        auto* data = static_cast<DataResourceItem*>(protocol->dataResource());
+        QVERIFY(data);
+        std::unique_ptr<DataWidgetBase> window(data->widgetFactory()->createWidget(data, nullptr));
+        QList<::WidgetSingleSend*> panels = window->findChildren<::WidgetSingleSend*>();
+        QCOMPARE(panels.size(), 2 + extra);
+        for (::WidgetSingleSend* panel : panels) {
+            const ::WidgetSingleSend::Data values = panel->data();
+            QVERIFY2(values.period >= 1 && values.period <= 100000000, qPrintable(panel->name()));
+            if (values.name == "keep") {
+                QCOMPARE(values.content, QString("a1 b2"));
+                QCOMPARE(values.period, 250);
+                QCOMPARE(values.showDetails, false);
+            } else if (values.name == "odd" && content != "-") {
+                QCOMPARE(values.content, content);
+            }
+        }
+        window.reset();
+
+        QSettings after;
+        after.beginGroup("Snap/Snapshoots");
+        QCOMPARE(after.childGroups().size(), 2 + extra);
+        QCOMPARE(after.value("keep/Content").toString(), QString("a1 b2"));
+        QCOMPARE(after.value("keep/Peried").toInt(), 250);
+        QCOMPARE(after.value("keep/ShowDetails").toBool(), false);
+        if (content != "-")
+            QCOMPARE(after.value("odd/Content").toString(), content);
+        else
+            QVERIFY(after.contains("odd/Content") || storedContent.toString().isEmpty());
+    }
+
+    // A firmware image that is no image: each is refused with its reason,
+    // by the check of every road an image comes by and by the update
+    // itself, at once and without a byte sent; nothing waits on a file that
+    // never ends.
+    void firmwareImage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("sha256");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << "empty" << "" << "The firmware file is empty";
+        QTest::newRow("larger than any flash") << "huge" << "" << "is larger than the flash of the device";
+        QTest::newRow("another image's hash")
+            << "image" << QString(64, 'a') << "The firmware file does not match its published SHA-256";
+        QTest::newRow("hash that is no hash") << "image" << "zz" << "The firmware file does not match its published SHA-256";
+        QTest::newRow("named pipe") << "pipe" << "" << "The firmware file cannot be read";
+        QTest::newRow("folder") << "folder" << "" << "The firmware file cannot be read";
+        QTest::newRow("link to nothing") << "dangling" << "" << "The firmware file cannot be read";
+        QTest::newRow("gone") << "gone" << "" << "The firmware file cannot be read";
+    }
+    void firmwareImage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, sha256);
+        QFETCH(QString, message);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.path() + "/fw_v1.2.3.bin";
+        if (kind == "empty") {
+            QVERIFY(writeFile(path, QByteArray()));
+        } else if (kind == "huge") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(Q_INT64_C(4) << 30)); // sparse
+        } else if (kind == "image") {
+            QVERIFY(writeFile(path, noise(3000, 12)));
+        } else if (kind == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "dangling") {
+            QVERIFY(QFile::link(folder.path() + "/nothing.bin", path));
+        }
+
+        Messages messages;
+        QVERIFY(FirmwareUpdater::checkImage(path, sha256).contains(message));
+        FirmwareUpdater* updater = FirmwareUpdater::createInstance(this);
+        updater->setExpectedSha256(sha256);
+        const QString refused = updater->startUpdate(path);
+        QVERIFY2(refused.startsWith("Firmware is not ready"), qPrintable(refused));
+        if (kind != "pipe" && kind != "folder" && kind != "dangling" && kind != "gone")
+            QVERIFY2(refused.contains(message), qPrintable(refused));
+        QVERIFY(!updater->isUpdating());
     }
 
 private:

@@ -59,7 +59,11 @@ void WidgetMultiSend::restoreItems()
         settings.beginGroup(name);
         WidgetSingleSend::Data data;
         data.name = name;
-        data.content = settings.value(QStringLiteral("Content"), QString()).toString();
+        // "a, b" written by hand reads as a list of texts: it is the text
+        // that was written, not an empty one to be saved over it.
+        const QVariant content = settings.value(QStringLiteral("Content"), QString());
+        data.content = content.type() == QVariant::StringList ? content.toStringList().join(QStringLiteral(", "))
+                                                              : content.toString();
         data.hex = settings.value(QStringLiteral("Hex"), true).toBool();
         data.period = settings.value(QStringLiteral("Peried"), 10).toInt();
         data.showDetails = settings.value(QStringLiteral("ShowDetails"), true).toBool();

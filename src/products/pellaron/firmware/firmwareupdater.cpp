@@ -15,6 +15,7 @@
 #include "products/pellaron/firmware/protocolfirmware.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QVersionNumber>
 
 #include <cstring>
@@ -72,6 +73,10 @@ int FirmwareUpdater::remoteEraseWaitMs(int sizeKb)
 
 QString FirmwareUpdater::checkImage(const QString& fileName, const QString& sha256Hex)
 {
+    // Opening a named pipe or a device waits for its other end: only a
+    // plain file is opened.
+    if (!QFileInfo(fileName).isFile())
+        return tr("The firmware file cannot be read");
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return tr("The firmware file cannot be read");
@@ -108,7 +113,9 @@ bool FirmwareUpdater::loadFirmware(const QString& fileName, bool remote)
     stream_.setDevice(nullptr);
     file_.close();
     file_.setFileName(fileName);
-    if (!file_.open(QIODevice::ReadOnly)) {
+    // Only a plain file: a named pipe would hold the open until a writer
+    // came.
+    if (!QFileInfo(fileName).isFile() || !file_.open(QIODevice::ReadOnly)) {
         zDebug() << fileName << "open failed";
         return false;
     }

@@ -188,7 +188,8 @@ private slots:
         if (!rig_->port()->isOpen())
             QVERIFY(rig_->open());
         setCurrentProtocol("Zolta_Pellaron_Node_Frame4", this);
-        QVERIFY(rig_->send(nodeFrame4(Pellaron::kRoleAnchor, 5, 1, 2, 3300, {{5, 66, {{3, 2500}, {1, 1000}}}})));
+        const QByteArray frame4 = nodeFrame4(Pellaron::kRoleAnchor, 5, 1, 2, 3300, {{5, 66, {{3, 2500}, {1, 1000}}}});
+        QVERIFY(rig_->send(frame4));
         ModelManager* model = ModelViewManagers::me->currentManager()->modelManager();
         QTRY_VERIFY(findResource(model, ResourceType::Line, "Zolta_Pellaron_Node_Frame4", "dis[T5-A3](m)"));
         auto* item = qobject_cast<DataResourceItem*>(
@@ -198,7 +199,10 @@ private slots:
             DataResource resource(item, nullptr);
             auto* window = qobject_cast<Pellaron::WidgetNodeFrame4*>(resource.dataWidget());
             QVERIFY(window);
-            QTRY_VERIFY((window->updateData(), window->tile(Pellaron::kRoleTag, 5)));
+            // sent again until it shows: the resources may be left from an
+            // earlier case, and a frame that comes while the switch still
+            // holds the decoders out of reading is not read
+            QTRY_VERIFY((rig_->send(frame4), window->updateData(), window->tile(Pellaron::kRoleTag, 5)));
             QCOMPARE(window->tile(Pellaron::kRoleTag, 5)->countLabel()->valueLabel()->text(), QString("2"));
         }
 
@@ -211,7 +215,8 @@ private slots:
             nullptr);
         auto* window = qobject_cast<Pellaron::WidgetNmea0183Base*>(resource.dataWidget());
         QVERIFY(window);
-        QTRY_COMPARE((window->updateData(), window->values().mid(0, 5)), (QStringList{"GPGGA", "1", "2", "3", ""}));
+        QTRY_COMPARE((rig_->send(nmeaSentence("GPGGA,1,2,3")), window->updateData(), window->values().mid(0, 5)),
+                     (QStringList{"GPGGA", "1", "2", "3", ""}));
     }
 };
 

@@ -433,20 +433,25 @@ void ScriptableDevice::deliver(Node& node, const QByteArray& answer)
 {
     if (answer.isEmpty())
         return;
-    if (node.replyDelayMs <= 0) {
-        port_.write(answer);
-        lastAnswerAtMs_ = elapsed_.elapsed();
-        return;
-    }
-    QPointer<ScriptableDevice> self(this);
-    ++delayedAnswers_;
-    QTimer::singleShot(node.replyDelayMs, this, [self, answer] {
-        if (!self)
+    const auto send = [this, answer](int afterMs) {
+        if (afterMs <= 0) {
+            port_.write(answer);
+            lastAnswerAtMs_ = elapsed_.elapsed();
             return;
-        self->port_.write(answer);
-        self->lastAnswerAtMs_ = self->elapsed_.elapsed();
-        --self->delayedAnswers_;
-    });
+        }
+        QPointer<ScriptableDevice> self(this);
+        ++delayedAnswers_;
+        QTimer::singleShot(afterMs, this, [self, answer] {
+            if (!self)
+                return;
+            self->port_.write(answer);
+            self->lastAnswerAtMs_ = self->elapsed_.elapsed();
+            --self->delayedAnswers_;
+        });
+    };
+    send(node.replyDelayMs);
+    if (node.repeatAfterMs >= 0)
+        send(qMax(node.replyDelayMs, 0) + qMax(node.repeatAfterMs, 1));
 }
 
 // ------------------------------------------------------------------ kinds

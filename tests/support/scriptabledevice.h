@@ -54,10 +54,11 @@
 //   cable() is the node on the cable; addRemote(role, id) adds a remote
 //   node. A node is addressed by the role and id its parameter frame holds
 //   now (a write that changes them moves it). Knobs per node: silent (hears
-//   nothing), replyDelayMs (slow), skipRequests (the next n requests go
-//   unheard), bootMs, restartKeepsClock, ignoredFields (written fields it
-//   keeps: parameter field names of fieldOffset(), "coordinates",
-//   "runningMode", or calibration fields "offsetType", "xtrim",
+//   nothing), replyDelayMs (slow), repeatAfterMs (every answer comes twice),
+//   skipRequests (the next n requests go unheard), bootMs,
+//   restartKeepsClock, ignoredFields (written fields it keeps: parameter
+//   field names of fieldOffset(), "coordinates", "runningMode", or
+//   calibration fields "offsetType", "xtrim",
 //   "antennaTxDelay", "antennaRxDelay", "aoaOffset"), answerOverrides
 //   (bytes forced into every parameter answer: a wrong role, an unknown
 //   protocol, the role and id of another node).
@@ -205,6 +206,7 @@ public:
 
         bool silent = false;
         int replyDelayMs = 0;
+        int repeatAfterMs = -1; // >= 0: every answer goes out once more that long after the first
         int skipRequests = 0;
         int bootMs = 0;
         bool restartKeepsClock = false;

@@ -268,6 +268,27 @@ ScriptableDevice::ScriptableDevice(quint8 cableRole, quint8 cableId, QObject* pa
 
 ScriptableDevice::~ScriptableDevice() = default;
 
+bool ScriptableDevice::injectFault(const QString& fault, int unplugAfterMs, int lateMs)
+{
+    Node& node = cable();
+    if (fault == QLatin1String("unplug")) {
+        node.replyDelayMs = 400;
+        QTimer::singleShot(unplugAfterMs, this, [this] { port_.unplug(); });
+    } else if (fault == QLatin1String("silent")) {
+        node.silent = true;
+    } else if (fault == QLatin1String("twice")) {
+        node.repeatAfterMs = 20;
+    } else if (fault == QLatin1String("late")) {
+        node.replyDelayMs = lateMs;
+    } else if (fault == QLatin1String("another node")) {
+        node.answerOverrides.insert(3, QByteArray(1, char(2))); // TAG
+        node.answerOverrides.insert(9, QByteArray(1, char(7)));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void ScriptableDevice::setStream(int ms, std::function<QByteArray()> next)
 {
     if (!stream_) {

@@ -289,6 +289,13 @@ public:
     // Frames sent by the stream so far.
     int streamedFrames() const { return streamedFrames_; }
 
+    // A fault of the cable node from now on: "unplug" (answers delayed
+    // 400 ms, the plug pulled unplugAfterMs from now, so while a request
+    // waits), "silent", "twice" (every answer again 20 ms later), "late"
+    // (every answer after lateMs), "another node" (parameter answers name
+    // TAG 7). False for an unknown name.
+    bool injectFault(const QString& fault, int unplugAfterMs = 150, int lateMs = 3300);
+
     // The cable node becomes a time-of-flight sensor (see above).
     void becomeTimeOfFlightSensor();
     // Nodes answer IMU calibration frames (see above).

@@ -514,15 +514,7 @@ private slots:
         stream();
         QTRY_VERIFY(device_->streamedFrames() >= 5);
         const int rate = rig_->port()->baudRate(QSerialPort::AllDirections);
-        ScriptableDevice::Node& node = device_->cable();
-        if (fault == "unplug") {
-            node.replyDelayMs = 400;
-            QTimer::singleShot(150, this, [this] { device_->port().unplug(); });
-        } else if (fault == "twice") {
-            node.repeatAfterMs = 20;
-        } else {
-            node.replyDelayMs = 3300;
-        }
+        QVERIFY(device_->injectFault(fault));
         QToolButton* button = action == "read"    ? window_->readButton()
                               : action == "write" ? window_->writeButton()
                                                   : window_->restartButton();

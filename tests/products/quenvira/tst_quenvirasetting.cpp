@@ -384,15 +384,7 @@ private slots:
         stream();
         QTRY_VERIFY(device_->streamedFrames() >= 5);
         const int rate = rig_->port()->baudRate(QSerialPort::AllDirections);
-        ScriptableDevice::Node& sensor = device_->cable();
-        if (fault == "unplug") {
-            sensor.replyDelayMs = 400;
-            QTimer::singleShot(50, this, [this] { device_->port().unplug(); });
-        } else if (fault == "twice") {
-            sensor.repeatAfterMs = 20;
-        } else {
-            sensor.replyDelayMs = 3300;
-        }
+        QVERIFY(device_->injectFault(fault, 50)); // the write waits only 100 ms
 
         QCOMPARE(click(action == "read" ? window_->readButton() : window_->writeButton()), shown);
         const bool open = fault != "unplug";

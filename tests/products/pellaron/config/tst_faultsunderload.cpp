@@ -55,25 +55,6 @@ class TestFaultsUnderLoad : public QObject
         device().setStream(kStreamMs, [this] { return streamedFrame(streamed_++); });
     }
 
-    // The fault applied to the node on the cable; the unplug comes while
-    // the first answer is on its way.
-    void applyFault(const QString& fault)
-    {
-        if (fault == "unplug") {
-            cable().replyDelayMs = 400;
-            QTimer::singleShot(150, this, [this] { device().port().unplug(); });
-        } else if (fault == "silent") {
-            cable().silent = true;
-        } else if (fault == "twice") {
-            cable().repeatAfterMs = 20;
-        } else if (fault == "late") {
-            cable().replyDelayMs = 3300; // after every wait of these operations
-        } else if (fault == "another node") {
-            cable().answerOverrides.insert(3, QByteArray(1, char(kRoleTag)));
-            cable().answerOverrides.insert(9, QByteArray(1, char(7)));
-        }
-    }
-
     // What every operation must leave behind, then a new connection (a new
     // device when the old one was unplugged) on which a read works.
     void verifyLeftClean(int rateBefore)
@@ -185,7 +166,7 @@ private slots:
         QFETCH(QString, text);
         const int rateBefore = portRate();
         QTRY_VERIFY(device().streamedFrames() >= 5); // the node streams
-        applyFault(fault);
+        QVERIFY(device().injectFault(fault));
 
         QString outcome;
         if (operation == "read") {

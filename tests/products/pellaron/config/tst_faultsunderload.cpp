@@ -5,7 +5,6 @@
 // text, the port keeps its rate, nothing it disabled stays disabled, no
 // dialog waits, and a new connection then reads as usual.
 #include "../protocols/uwbtestsupport.h"
-#include "dialoganswerer.h"
 #include "wirelessrig.h"
 
 #include "common/widgets/zcolortextlabel.h"
@@ -15,8 +14,6 @@
 #include "products/pellaron/config/zappmodeitem.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>

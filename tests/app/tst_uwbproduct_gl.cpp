@@ -7,9 +7,11 @@
 // tools.
 #include "app/productsmanager.h"
 #include "app/protocolswitch.h"
+#include "customize_protocol/widgetprotocolmanager.h"
 #include "ModelView/View/modelviewmanagers.h"
 #include "device_link/export/dataexportmanager.h"
 #include "device_link/protocol/protocolswitchhook.h"
+#include "device_link/system/protocolsystem.h"
 #include "device_link/system/widgetsysteminfo.h"
 #include "products/pellaron/config/producthandle.h"
 #include "products/pellaron/config/protocolparameter.h"
@@ -23,12 +25,15 @@
 #include "testenvironment.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -62,6 +67,8 @@ private slots:
     void initTestCase()
     {
         program_ = std::make_unique<ProgramRig>(this);
+        // the mouse over the empty protocol selector would ask for examples
+        CustomizeProtocol::WidgetProtocolManager::emptyFolderQuestion_ = [](QWidget*) { return false; };
 
         device_ = std::make_unique<ScriptableDevice>(kRoleAnchor, 2);
         QVERIFY(ProgramRig::openPort(device_->portPath()));
@@ -160,6 +167,74 @@ private slots:
         QCOMPARE(int(ProtocolParameter::me->displayedFrame_.systemNum), 9);
         QVERIFY(page->centralWidget()->isEnabled());
         device_->stopStream();
+        page->close();
+    }
+
+    // A write while the node streams, then the recognition it starts: a
+    // node that no longer answers at any rate, or one unplugged while it is
+    // recognised again. The write ends with its text, the port is back at
+    // the rate the terminal shows, the window is usable as far as the port
+    // allows, and a node plugged in anew is recognised and read.
+    void writeFaultsUnderLoad_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("node silent") << "silent" << "Write parameter failed,time out";
+        QTest::newRow("unplugged while recognised again") << "unplug" << "Write parameter succeeded";
+    }
+    void writeFaultsUnderLoad()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, shown);
+        WidgetSetting* page = ProductHandle::me->widgetSetting();
+        page->actionVisible()->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QTRY_COMPARE(page->statusBar()->currentMessage(), QString("Read parameter succeeded"));
+        page->statusBar()->clearMessage();
+        ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
+        const int rate = port->baudRate(QSerialPort::AllDirections);
+        const QString rateShown = ZUiSerialPortAssistant::me->cmbBaudRate()->currentText();
+        device_->setStream(10, [] { return QByteArray("\r\n"); });
+        if (fault == "silent") {
+            device_->cable().silent = true;
+        } else {
+            // pulled while the write waits to recognise the node again
+            auto answered = std::make_shared<QMetaObject::Connection>();
+            *answered = connect(ProtocolParameter::me, &ProtocolBase::dataParseFinished, this, [this, answered] {
+                disconnect(*answered);
+                QTimer::singleShot(500, device_.get(), [this] { device_->port().unplug(); });
+            });
+        }
+
+        page->writeButton()->click();
+
+        QCOMPARE(page->statusBar()->currentMessage(), shown);
+        const bool open = fault != "unplug";
+        QCOMPARE(port->isOpen(), open);
+        QCOMPARE(port->baudRate(QSerialPort::AllDirections), rate);
+        QCOMPARE(ZUiSerialPortAssistant::me->cmbBaudRate()->currentText(), rateShown);
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QFAIL(qPrintable(QStringLiteral("a dialog waits: %1 %2 %3")
+                                 .arg(modal->metaObject()->className(), modal->windowTitle(),
+                                      box ? box->text() : QString())));
+        }
+        QCOMPARE(page->centralWidget()->isEnabled(), open);
+        QVERIFY(!ProtocolParameter::me->isUsingForRead() && !ProtocolSystem::me->isUsingForRead());
+
+        device_->stopStream();
+        if (!open) {
+            device_ = std::make_unique<ScriptableDevice>(kRoleAnchor, 2);
+            QVERIFY(ProgramRig::openPort(device_->portPath()));
+        }
+        device_->cable().silent = false;
+        QVERIFY(WidgetSystemInfo::me->recognizeDevice());
+        QVERIFY(page->centralWidget()->isEnabled());
+        page->statusBar()->clearMessage();
+        page->readButton()->click();
+        QCOMPARE(page->statusBar()->currentMessage(), QString("Read parameter succeeded"));
+        // the next show waits for its own read's message
+        page->statusBar()->clearMessage();
         page->close();
     }
 

@@ -5,6 +5,7 @@
 #include "testenvironment.h"
 
 #include "common/widgets/zcolortextlabel.h"
+#include "device_link/protocol/protocolbase.h"
 #include "device_link/system/product.h"
 #include "device_link/system/systeminfomanager.h"
 #include "device_link/system/systeminfoobserver.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QSettings>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -148,6 +150,34 @@ private slots:
         // the frame differs from the default one: the observer hears of it once
         QCOMPARE(calls_, (QList<QPair<QString, bool>>{{"window", false}}));
         QCOMPARE(observer_->lastFrame, ProtocolSystem::me->updateReadCommand());
+    }
+
+    // A protocol switch while a try waits (a parameter reply making its
+    // output protocol current takes every protocol out of reading) costs
+    // that try's answer only: the next try reads again and hears the
+    // device, which stops the scan (no product handle serves it here).
+    void scanOutlastsAProtocolSwitch()
+    {
+        QVERIFY(rig_->port()->isOpen());
+        QSettings().setValue("RecognizedBaudrate", 921600);
+        rig_->takeRates();
+        int commands = 0;
+        rig_->reply = [&commands](const QByteArray&, int) {
+            if (++commands > 1)
+                return RecognitionRig::answer(0, 1, 921600);
+            QTimer::singleShot(0, [] {
+                for (ProtocolBase* protocol : ProtocolBase::allUsedProtocols())
+                    protocol->setIsUsingForRead(false);
+            });
+            return QByteArray();
+        };
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no product handle for product type 0, series 1"));
+
+        QVERIFY(!widget_->recognizeDevice());
+        rig_->reply = nullptr;
+        QCOMPARE(rig_->takeRates(), (QList<int>{921600, 115200}));
+        QVERIFY(!ProtocolSystem::me->isUsingForRead());
+        QVERIFY(widget_->actionRecognize()->isEnabled());
     }
 
     void observersInOrderOncePerChange()

@@ -268,6 +268,27 @@ ScriptableDevice::ScriptableDevice(quint8 cableRole, quint8 cableId, QObject* pa
 
 ScriptableDevice::~ScriptableDevice() = default;
 
+bool ScriptableDevice::injectFault(const QString& fault, int unplugAfterMs, int lateMs)
+{
+    Node& node = cable();
+    if (fault == QLatin1String("unplug")) {
+        node.replyDelayMs = 400;
+        QTimer::singleShot(unplugAfterMs, this, [this] { port_.unplug(); });
+    } else if (fault == QLatin1String("silent")) {
+        node.silent = true;
+    } else if (fault == QLatin1String("twice")) {
+        node.repeatAfterMs = 20;
+    } else if (fault == QLatin1String("late")) {
+        node.replyDelayMs = lateMs;
+    } else if (fault == QLatin1String("another node")) {
+        node.answerOverrides.insert(3, QByteArray(1, char(2))); // TAG
+        node.answerOverrides.insert(9, QByteArray(1, char(7)));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void ScriptableDevice::setStream(int ms, std::function<QByteArray()> next)
 {
     if (!stream_) {
@@ -433,20 +454,25 @@ void ScriptableDevice::deliver(Node& node, const QByteArray& answer)
 {
     if (answer.isEmpty())
         return;
-    if (node.replyDelayMs <= 0) {
-        port_.write(answer);
-        lastAnswerAtMs_ = elapsed_.elapsed();
-        return;
-    }
-    QPointer<ScriptableDevice> self(this);
-    ++delayedAnswers_;
-    QTimer::singleShot(node.replyDelayMs, this, [self, answer] {
-        if (!self)
+    const auto send = [this, answer](int afterMs) {
+        if (afterMs <= 0) {
+            port_.write(answer);
+            lastAnswerAtMs_ = elapsed_.elapsed();
             return;
-        self->port_.write(answer);
-        self->lastAnswerAtMs_ = self->elapsed_.elapsed();
-        --self->delayedAnswers_;
-    });
+        }
+        QPointer<ScriptableDevice> self(this);
+        ++delayedAnswers_;
+        QTimer::singleShot(afterMs, this, [self, answer] {
+            if (!self)
+                return;
+            self->port_.write(answer);
+            self->lastAnswerAtMs_ = self->elapsed_.elapsed();
+            --self->delayedAnswers_;
+        });
+    };
+    send(node.replyDelayMs);
+    if (node.repeatAfterMs >= 0)
+        send(qMax(node.replyDelayMs, 0) + qMax(node.repeatAfterMs, 1));
 }
 
 // ------------------------------------------------------------------ kinds

@@ -54,10 +54,11 @@
 //   cable() is the node on the cable; addRemote(role, id) adds a remote
 //   node. A node is addressed by the role and id its parameter frame holds
 //   now (a write that changes them moves it). Knobs per node: silent (hears
-//   nothing), replyDelayMs (slow), skipRequests (the next n requests go
-//   unheard), bootMs, restartKeepsClock, ignoredFields (written fields it
-//   keeps: parameter field names of fieldOffset(), "coordinates",
-//   "runningMode", or calibration fields "offsetType", "xtrim",
+//   nothing), replyDelayMs (slow), repeatAfterMs (every answer comes twice),
+//   skipRequests (the next n requests go unheard), bootMs,
+//   restartKeepsClock, ignoredFields (written fields it keeps: parameter
+//   field names of fieldOffset(), "coordinates", "runningMode", or
+//   calibration fields "offsetType", "xtrim",
 //   "antennaTxDelay", "antennaRxDelay", "aoaOffset"), answerOverrides
 //   (bytes forced into every parameter answer: a wrong role, an unknown
 //   protocol, the role and id of another node).
@@ -205,6 +206,7 @@ public:
 
         bool silent = false;
         int replyDelayMs = 0;
+        int repeatAfterMs = -1; // >= 0: every answer goes out once more that long after the first
         int skipRequests = 0;
         int bootMs = 0;
         bool restartKeepsClock = false;
@@ -286,6 +288,13 @@ public:
     void stopStream();
     // Frames sent by the stream so far.
     int streamedFrames() const { return streamedFrames_; }
+
+    // A fault of the cable node from now on: "unplug" (answers delayed
+    // 400 ms, the plug pulled unplugAfterMs from now, so while a request
+    // waits), "silent", "twice" (every answer again 20 ms later), "late"
+    // (every answer after lateMs), "another node" (parameter answers name
+    // TAG 7). False for an unknown name.
+    bool injectFault(const QString& fault, int unplugAfterMs = 150, int lateMs = 3300);
 
     // The cable node becomes a time-of-flight sensor (see above).
     void becomeTimeOfFlightSensor();

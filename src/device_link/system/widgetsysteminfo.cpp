@@ -159,6 +159,10 @@ bool WidgetSystemInfo::recognize(int baudrate)
     terminal->setCurrentBaudrate(baudrate, false);
     const int timeoutMs = msWaitReturnInfo(int(sizeof(ProtocolSystem::Frame_t)), kReplyExtraMs);
     const QByteArray command = system->updateReadCommand();
+    // A parameter reply that makes its output protocol current takes every
+    // protocol out of reading, this one too, when it comes during the scan
+    // (a settings window read meanwhile): each try reads again.
+    system->setIsUsingForRead(true);
     zDebug().noquote() << QStringLiteral("send command of reading system info in baudrate:%1,time:%2")
                               .arg(baudrate)
                               .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")));

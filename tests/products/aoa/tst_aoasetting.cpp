@@ -22,6 +22,7 @@
 #include "products/pellaron/protocols/pellaron.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
@@ -477,6 +478,71 @@ private slots:
         QCOMPARE(device_->framesWithHeader(kHeader).size(), 3);
         QVERIFY(window_->writeButton()->isEnabled() && window_->readButton()->isEnabled()
                 && window_->restartButton()->isEnabled());
+    }
+
+    // While the node streams: unplugged while an answer is on its way, or
+    // answering twice or too late. Each action ends with its text, the
+    // port keeps its rate, the window is usable as far as the port allows,
+    // and a node plugged in anew is read as usual.
+    void faultsUnderLoad_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("shown");
+        const QString readFailed = "Read parameter failed,Time out.";
+        const QString writeFailed = "Write parameter failed,Time out.";
+        const QString restartFailed = "Restart failed,read before restart failed,Time out.";
+        QTest::newRow("read, unplugged") << "read" << "unplug" << readFailed;
+        QTest::newRow("read, twice") << "read" << "twice" << "Read parameter succeeded";
+        QTest::newRow("read, late") << "read" << "late" << readFailed;
+        QTest::newRow("write, unplugged") << "write" << "unplug" << writeFailed;
+        QTest::newRow("write, twice") << "write" << "twice" << "Write parameter succeeded";
+        QTest::newRow("write, late") << "write" << "late" << writeFailed;
+        QTest::newRow("restart, unplugged") << "restart" << "unplug" << restartFailed;
+        QTest::newRow("restart, twice") << "restart" << "twice" << "Restart succeeded";
+        QTest::newRow("restart, late") << "restart" << "late" << restartFailed;
+    }
+    void faultsUnderLoad()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, fault);
+        QFETCH(QString, shown);
+        recognised(15, kRoleAnchor); // the node on the cable
+        const auto stream = [this] {
+            device_->setStream(10, [] { return ScriptableDevice::aoaNodeFrame(1, 2, 0, 0, 3700, {}); });
+        };
+        stream();
+        QTRY_VERIFY(device_->streamedFrames() >= 5);
+        const int rate = rig_->port()->baudRate(QSerialPort::AllDirections);
+        QVERIFY(device_->injectFault(fault));
+        QToolButton* button = action == "read"    ? window_->readButton()
+                              : action == "write" ? window_->writeButton()
+                                                  : window_->restartButton();
+
+        QCOMPARE(click(button), shown);
+        const bool open = fault != "unplug";
+        QCOMPARE(rig_->port()->isOpen(), open);
+        QCOMPARE(rig_->port()->baudRate(QSerialPort::AllDirections), rate);
+        QVERIFY(!QApplication::activeModalWidget());
+        QWidget* central = window_->centralWidget();
+        QVERIFY(window_->readButton()->isEnabledTo(central) && window_->writeButton()->isEnabledTo(central)
+                && window_->restartButton()->isEnabledTo(central));
+        QCOMPARE(central->isEnabled(), open);
+        QVERIFY(!protocol()->isUsingForRead());
+
+        if (!open) {
+            device_.reset(new ScriptableDevice(kRoleAnchor, 2));
+            device_->becomeAngleOfArrivalNode(15);
+            QVERIFY(rig_->open(device_->portPath()));
+            QCOMPARE(rig_->port()->baudRate(QSerialPort::AllDirections), rate);
+            QVERIFY(window_->centralWidget()->isEnabled());
+        }
+        device_->cable().replyDelayMs = 0;
+        device_->cable().repeatAfterMs = -1;
+        device_->waitQuiet();
+        stream();
+        QCOMPARE(click(window_->readButton()), QString("Read parameter succeeded"));
+        device_->stopStream();
     }
 
     // A restart is proven by the node's clock: the reads around it show

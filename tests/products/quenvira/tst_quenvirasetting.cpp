@@ -13,6 +13,7 @@
 #include "products/quenvira/widgetsetting.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -133,7 +134,11 @@ private slots:
         device_->takeFrames();
     }
 
-    void cleanup() { window_->close(); }
+    void cleanup()
+    {
+        window_->close();
+        device_->stopStream();
+    }
 
     // The handle: the registry's key for the sensor, its folder, series,
     // protocol, the parameter protocol and the window with its action.
@@ -346,6 +351,64 @@ private slots:
         QCOMPARE(click(window_->writeButton()), QString("Write parameter failed,Time out."));
         QCOMPARE(device_->framesWithHeader(QByteArray::fromHex("5420")).size(), 2);
         QVERIFY(window_->readButton()->isEnabled() && window_->writeButton()->isEnabled());
+    }
+
+    // While the sensor streams: unplugged while an answer is on its way,
+    // or answering twice or too late. Each action ends with its text, the
+    // port keeps its rate, the window is usable as far as the port allows,
+    // and a sensor plugged in anew is read as usual.
+    void faultsUnderLoad_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("shown");
+        const QString readFailed = "Read parameter failed,Time out.";
+        const QString writeFailed = "Write parameter failed,Time out.";
+        QTest::newRow("read, unplugged") << "read" << "unplug" << readFailed;
+        QTest::newRow("read, twice") << "read" << "twice" << "Read parameter succeeded";
+        QTest::newRow("read, late") << "read" << "late" << readFailed;
+        QTest::newRow("write, unplugged") << "write" << "unplug" << writeFailed;
+        QTest::newRow("write, twice") << "write" << "twice" << "Write parameter succeeded";
+        QTest::newRow("write, late") << "write" << "late" << writeFailed;
+    }
+    void faultsUnderLoad()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, fault);
+        QFETCH(QString, shown);
+        const auto stream = [this] {
+            device_->setStream(10, [time = quint32(0)]() mutable {
+                return ScriptableDevice::timeOfFlightFrame(time += 10, 1500, 0, 900);
+            });
+        };
+        stream();
+        QTRY_VERIFY(device_->streamedFrames() >= 5);
+        const int rate = rig_->port()->baudRate(QSerialPort::AllDirections);
+        QVERIFY(device_->injectFault(fault, 50)); // the write waits only 100 ms
+
+        QCOMPARE(click(action == "read" ? window_->readButton() : window_->writeButton()), shown);
+        const bool open = fault != "unplug";
+        QCOMPARE(rig_->port()->isOpen(), open);
+        QCOMPARE(rig_->port()->baudRate(QSerialPort::AllDirections), rate);
+        QVERIFY(!QApplication::activeModalWidget());
+        QWidget* central = window_->centralWidget();
+        QVERIFY(window_->readButton()->isEnabledTo(central) && window_->writeButton()->isEnabledTo(central));
+        QCOMPARE(central->isEnabled(), open);
+        QVERIFY(!protocol()->isUsingForRead());
+
+        if (!open) {
+            device_.reset(new ScriptableDevice);
+            device_->becomeTimeOfFlightSensor();
+            QVERIFY(rig_->open(device_->portPath()));
+            QCOMPARE(rig_->port()->baudRate(QSerialPort::AllDirections), rate);
+            QVERIFY(window_->centralWidget()->isEnabled());
+        }
+        device_->cable().replyDelayMs = 0;
+        device_->cable().repeatAfterMs = -1;
+        device_->waitQuiet();
+        stream();
+        QCOMPARE(click(window_->readButton()), QString("Read parameter succeeded"));
+        device_->stopStream();
     }
 
     // Closed, a read registers the protocol for its request only; shown, it

@@ -58,6 +58,15 @@ public:
     WirelessRig& operator=(const WirelessRig&) = delete;
 
     bool isOpen() const { return opened_; }
+
+    // A new device (ANCHOR 0) on a new pseudo-terminal in place of the old
+    // one, as after an unplug, and the port opened on it.
+    bool replug()
+    {
+        device_.reset(new ScriptableDevice(Pellaron::kRoleAnchor, 0));
+        opened_ = link_->open(device_->portPath());
+        return opened_;
+    }
     SerialLinkRig& link() { return *link_; }
     ScriptableDevice& device() { return *device_; }
     ScriptableDevice::Node& cable() { return device_->cable(); }

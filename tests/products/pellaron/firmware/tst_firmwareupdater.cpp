@@ -342,6 +342,73 @@ private slots:
         QVERIFY(!updater_->isUpdating());
     }
 
+    // While the node streams its output: unplugged in the handshake or
+    // while a frame waits for its acknowledgement, an acknowledgement that
+    // comes late or twice. The update ends with its text and the port at
+    // its rate; after an unplug a new device takes a whole update.
+    void faultsUnderLoad_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unplugged in the handshake") << "unplug handshake" << "handshake failed";
+        QTest::newRow("unplugged while a frame waits") << "unplug frame" << "can't write firmware in 1944/2500";
+        QTest::newRow("acknowledgement late") << "late" << "";
+        QTest::newRow("acknowledgements twice") << "twice" << "";
+    }
+    void faultsUnderLoad()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, text);
+        const auto stream = [this] {
+            device_->setStream(10, [] { return ScriptableDevice::aoaNodeFrame(1, 2, 0, 0, 3700, {}); });
+        };
+        stream();
+        const QByteArray bytes = image(2500, 5);
+        if (fault == "unplug handshake") {
+            boot().silentHandshakes = -1;
+            QTimer::singleShot(300, this, [this] { device_->port().unplug(); });
+        } else if (fault == "unplug frame") {
+            boot().dropAcks.insert(1, 3);
+            boot().onFrame = [this](int frame) {
+                if (frame == 1)
+                    QTimer::singleShot(0, this, [this] { device_->port().unplug(); });
+            };
+        } else if (fault == "late") {
+            // the first send of the second frame is answered after its wait
+            bool delayed = false;
+            boot().onFrame = [this, delayed](int frame) mutable {
+                device_->cable().replyDelayMs = frame == 1 && !delayed ? 2100 : 0;
+                delayed = delayed || frame == 1;
+            };
+        } else {
+            device_->cable().repeatAfterMs = 5;
+        }
+
+        QCOMPARE(updater_->startUpdate(writeImage(bytes)), text);
+        verifyRateRestored();
+        QVERIFY(!updater_->isUpdating());
+        QVERIFY(!ProtocolSystem::me->isUsingForRead());
+        QCOMPARE(link_->port()->isOpen(), !fault.startsWith("unplug"));
+        if (text.isEmpty()) {
+            QVERIFY(boot().complete);
+            QCOMPARE(boot().errors, QStringList());
+            QCOMPARE(boot().image, flashed(bytes));
+            return;
+        }
+
+        // A new device at the rate the port was given back.
+        device_.reset(new ScriptableDevice(1, 0));
+        device_->enableBootloader();
+        QVERIFY(link_->open(device_->portPath()));
+        QCOMPARE(portRate(), kStartRate);
+        stream();
+        QCOMPARE(updater_->startUpdate(writeImage(bytes)), QString());
+        QVERIFY(boot().complete);
+        QCOMPARE(boot().errors, QStringList());
+        QCOMPARE(boot().image, flashed(bytes));
+        verifyRateRestored();
+    }
+
     // Over the air: six broadcast requests with the new version, the first
     // frame five times, the erase wait, then the image five times over,
     // nothing waited for. The nodes of role NODE that took the whole image

@@ -488,8 +488,8 @@ int main(int argc, char** argv)
                 script.published = lineValue(kScriptOwner, kScriptSumLine, &script.sum)
                     && lineValue(kScriptOwner, kScriptRunsLine, &script.runs)
                     && lineValue(kScriptOwner, kScriptMissedLine, &script.missed);
-                if (periods > 0) {
-                    const auto last = quint32(periods - 1);
+                if (figures.customized.sent > 0) {
+                    const auto last = quint32(figures.customized.sent - 1);
                     script.expectedSum = customizedX(last) / 100.0 + customizedY(last) / 100.0;
                 }
                 QWidget* nodeFrame2 = dataWindow(QStringLiteral("Zolta_Pellaron_Node_Frame2"));

@@ -29,10 +29,9 @@
 // and the latency of the GUI event loop (a call queued to the GUI thread
 // every 5 ms from a thread of its own) p50, p99 and max.
 // Exits with 1 when a frame sent was not decoded, when the device could
-// not send at its rate because the program stopped reading the port, or,
-// in a program with the script engine, when the script did not run on every
-// frame of the customized protocol or published a wrong sum. Without the
-// engine, the script is reported as not run.
+// not send at its rate because the program stopped reading the port, or
+// when the script did not run on every frame of the customized protocol or
+// published a wrong sum.
 // Runs on the platform it is given (with an X server the 3-D views are
 // made; without one it uses the offscreen platform and turns them off).
 #include "benchdevice.h"
@@ -88,13 +87,6 @@
 #include <memory>
 #include <vector>
 
-// A program with the script engine runs the customized protocol's script;
-// one without it loads the script and leaves it.
-#if __has_include("customize_protocol/scriptbase.h")
-constexpr bool kHasScriptEngine = true;
-#else
-constexpr bool kHasScriptEngine = false;
-#endif
 
 namespace {
 
@@ -528,8 +520,7 @@ int main(int argc, char** argv)
                     "sum %.2f (expected %.2f)\n",
                     script.runs, script.runs - script.runsAtStart, script.missed, script.sum, script.expectedSum);
     } else {
-        std::printf("  script \"xy\" (line)           published nothing%s\n",
-                    kHasScriptEngine ? "" : " (this build has no script engine: its scripts are loaded, not run)");
+        std::printf("  script \"xy\" (line)           published nothing\n");
     }
     std::printf("  resident memory              %.1f MB after warm-up, %.1f MB at the end\n",
                 figures.rssStartKb / 1024.0, figures.rssEndKb / 1024.0);
@@ -583,7 +574,6 @@ int main(int argc, char** argv)
     std::printf("  every frame decoded          %s\n", allDecoded ? "yes" : "NO");
     std::printf("  the port read all the time   %s\n", allRead ? "yes" : "NO (the device could not send)");
     std::printf("  script ran on every frame    %s\n",
-                scriptRight ? "yes" : kHasScriptEngine ? "NO" : "not run (no script engine in this build)");
-    const bool scriptPassed = scriptRight || !kHasScriptEngine;
-    return allDecoded && allRead && scriptPassed && exitCode == 0 ? 0 : 1;
+                scriptRight ? "yes" : "NO");
+    return allDecoded && allRead && scriptRight && exitCode == 0 ? 0 : 1;
 }

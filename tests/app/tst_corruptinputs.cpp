@@ -528,6 +528,15 @@ private slots:
         // Walks over the values go down a call per level.
         QByteArray deepField = good;
         deepField.replace("\"bytes\":2", "\"bytes\":2,\"note\":" + nested(100000, false));
+        // An item is the fifth level: file, "protocols", protocol, "block",
+        // item.
+        QByteArray deepest = good;
+        deepest.replace("\"bytes\":2", "\"bytes\":2,\"note\":" + nested(123, false));
+        QTest::newRow("nested 128 levels") << deepest << "" << QStringList{"Fine"};
+        QByteArray pastDeepest = good;
+        pastDeepest.replace("\"bytes\":2", "\"bytes\":2,\"note\":" + nested(124, false));
+        QTest::newRow("nested 129 levels") << pastDeepest << "bad.json nests its values deeper than 128 levels"
+                                           << QStringList();
         QTest::newRow("100000 nested lists in an item")
             << deepField << "bad.json nests its values deeper than 128 levels" << QStringList();
         QTest::newRow("100000 nested objects in the items library")

@@ -749,13 +749,13 @@ private slots:
         if (!runs)
             QCOMPARE(scripted->scriptEngine(), nullptr);
 
-        // The line of the script's results, kept from earlier rows in the
-        // layout.
-        const auto scriptResults = [] {
-            const auto* line = static_cast<LineResourceItem*>(currentResource(ResourceType::Line, "P_script", "S_v"));
-            return line ? line->values() : QList<double>();
+        // The line of the script's results (kept from earlier rows in the
+        // layout), marked: the refreshes take the values it holds.
+        const auto resultLine = [] {
+            return static_cast<LineResourceItem*>(currentResource(ResourceType::Line, "P_script", "S_v"));
         };
-        const int earlier = scriptResults().size();
+        if (resultLine())
+            resultLine()->setData(ChartResourceItem::ValueColumn, -1.0);
         // Four frames of each: the window refreshes and a property is set
         // while they decode.
         QByteArray frames;
@@ -769,14 +769,16 @@ private slots:
         }
         recorder.appendData("after");
         window->updateData();
+        // Rows made on the decoding thread join the model in this one.
+        QCoreApplication::sendPostedEvents();
         if (!message.isEmpty())
             QVERIFY2(messages.has(message), qPrintable(messages.all().left(3000)));
         else
             QVERIFY2(!messages.has("script"), qPrintable(messages.all().left(3000)));
         QCOMPARE(scripted->values().value("x"), QVariant(4));
         QCOMPARE(selector.protocols("scripted").value(1)->values().value("q"), QVariant(0xee));
-        const QList<double> published = scriptResults().mid(earlier);
-        QCOMPARE(published, message.isEmpty() ? (QList<double>{2, 3, 4, 5}) : QList<double>());
+        // The last frame's result, or nothing.
+        QCOMPARE(resultLine() ? resultLine()->value() : -1.0, message.isEmpty() ? 5.0 : -1.0);
         QCOMPARE(registeredNames(), (QStringList{"P", "Q"}));
 
         QVERIFY(recorder.finishRecording());

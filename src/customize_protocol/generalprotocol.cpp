@@ -20,6 +20,7 @@
 #include "customize_protocol/rootitem.h"
 #include "customize_protocol/scriptbase.h"
 #include "customize_protocol/scriptkinds.h"
+#include "customize_protocol/scriptlimits.h"
 #include "customize_protocol/scriptmodules.h"
 #include "customize_protocol/scriptwatchdog.h"
 #include "customize_protocol/verifyitem.h"
@@ -325,6 +326,7 @@ void GeneralProtocol::initScript()
     // ports, settings or network.
     engine_ = new QJSEngine;
     engine_->installExtensions(QJSEngine::ConsoleExtension);
+    installAllocationLimits(engine_);
     engine_->setProperty("protocolName", name_);
     auto* watchdog = new ScriptWatchdog(engine_);
 

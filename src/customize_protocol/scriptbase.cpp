@@ -2,6 +2,7 @@
 
 #include "common/zlog.h"
 #include "customize_protocol/parseexception.h"
+#include "customize_protocol/scriptlimits.h"
 #include "customize_protocol/scriptwatchdog.h"
 
 #include <QFormLayout>
@@ -98,6 +99,10 @@ ScriptBase::ScriptBase(QJSEngine* engine, const QList<QJSValue>& modules, const 
         return watchdog_ ? watchdog_->runOrThrow(work, QStringLiteral("the function of script ") + name_) : work();
     };
     if (!fromModule) {
+        const QString tooLarge = CustomizeProtocol::sourceTooLarge(QStringLiteral("the function of script ") + name_,
+                                                                   function.toUtf8().size());
+        if (!tooLarge.isEmpty())
+            throw ParseException(tooLarge);
         function_ = evaluate(QStringLiteral("(%1)").arg(function));
         checkJSError(function_);
     }

@@ -2,10 +2,12 @@
 
 #include "customize_protocol/parseexception.h"
 #include "customize_protocol/protocolfolder.h"
+#include "customize_protocol/scriptlimits.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTextCodec>
 #include <QUrl>
 
 namespace CustomizeProtocol {
@@ -101,10 +103,20 @@ void checkModuleImports(const QString& folder, const QString& path)
         if (checked.contains(module))
             continue;
         checked.insert(module);
+        const QString name = QFileInfo(module).fileName();
         QFile file(module);
         if (!file.open(QIODevice::ReadOnly))
-            throw ParseException(kFailed + QFileInfo(module).fileName() + QStringLiteral(" cannot be read"));
-        const QString source = QString::fromUtf8(file.readAll());
+            throw ParseException(kFailed + name + QStringLiteral(" cannot be read"));
+        const QString tooLarge = sourceTooLarge(name, file.size());
+        if (!tooLarge.isEmpty())
+            throw ParseException(kFailed + tooLarge);
+        // The engine would read ill-formed bytes as U+FFFD, changing the
+        // module's texts without a word.
+        const QByteArray bytes = file.readAll();
+        QTextCodec::ConverterState state;
+        const QString source = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+        if (state.invalidChars > 0)
+            throw ParseException(kFailed + name + QStringLiteral(" is not UTF-8 text"));
         for (const QString& request : moduleRequests(source)) {
             const QString importer = QFileInfo(module).fileName();
             if (request.contains(QLatin1Char('\\'))) {
@@ -126,10 +138,15 @@ void checkModuleImports(const QString& folder, const QString& path)
                 throw ParseException(kFailed + QStringLiteral("%1 imports %2, which lies outside the protocol folder")
                                                    .arg(importer, request));
             }
-            // A text that names no file is no module of this one (a word in
-            // a comment, say); a real import of it fails in the engine.
-            if (QFileInfo(inside).isFile())
+            // A text that names nothing is no module of this one (a word in
+            // a comment, say); a real import of it fails in the engine. One
+            // that names a folder or a pipe would hold the engine reading.
+            const QFileInfo target(inside);
+            if (target.isFile()) {
                 pending << inside;
+            } else if (target.exists()) {
+                throw ParseException(kFailed + QStringLiteral("%1 imports %2, which is no file").arg(importer, request));
+            }
         }
     }
 }

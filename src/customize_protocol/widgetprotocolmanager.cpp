@@ -33,18 +33,59 @@ const QString kCurrentProtocolKey = QStringLiteral("CurrentProtocol");
 // stack.
 constexpr int kLargestNesting = 128;
 
+// Builds the value as the library's own reader does, counting the levels
+// open on the way. (The library's reader with a callback would count them
+// too, but it looks through every element before it at each object's end,
+// and a file of many items then takes quadratic time.)
+class DepthLimitedReader : public nlohmann::detail::json_sax_dom_parser<Json>
+{
+public:
+    DepthLimitedReader(Json* result, const QString& fileName)
+        : json_sax_dom_parser(*result)
+        , fileName_(fileName)
+    {
+    }
+
+    bool start_object(std::size_t size)
+    {
+        open();
+        return json_sax_dom_parser::start_object(size);
+    }
+    bool end_object()
+    {
+        --depth_;
+        return json_sax_dom_parser::end_object();
+    }
+    bool start_array(std::size_t size)
+    {
+        open();
+        return json_sax_dom_parser::start_array(size);
+    }
+    bool end_array()
+    {
+        --depth_;
+        return json_sax_dom_parser::end_array();
+    }
+
+private:
+    void open()
+    {
+        if (depth_ >= kLargestNesting)
+            throw ParseException(
+                QStringLiteral("%1 nests its values deeper than %2 levels").arg(fileName_).arg(kLargestNesting));
+        ++depth_;
+    }
+
+    const QString& fileName_;
+    int depth_ = 0;
+};
+
 Json parseDescription(const QByteArray& content, const QString& fileName)
 {
-    return Json::parse(content.constBegin(), content.constEnd(),
-                       [&fileName](int depth, Json::parse_event_t event, Json&) {
-                           const bool opens = event == Json::parse_event_t::object_start ||
-                                              event == Json::parse_event_t::array_start;
-                           if (opens && depth >= kLargestNesting)
-                               throw ParseException(QStringLiteral("%1 nests its values deeper than %2 levels")
-                                                        .arg(fileName)
-                                                        .arg(kLargestNesting));
-                           return true;
-                       });
+    Json result;
+    DepthLimitedReader reader(&result, fileName);
+    Json::sax_parse(content.constBegin(), content.constEnd(), &reader);
+    return result;
 }
 
 } // namespace

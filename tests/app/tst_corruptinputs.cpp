@@ -3,11 +3,16 @@
 // user's colour schemes, downloaded release notes, the messages file,
 // customized protocol files (nested past reason, importing in circles or
 // out of their folder, asking for arrays of any size, any field of any
-// type), the send snapshots of a protocol's window and firmware images.
+// type), their script modules and scripts (bad text, huge, importing in
+// circles, out of the folder or from pipes, endless at load, allocating
+// without end, failing on every frame), the send snapshots of a protocol's
+// window and firmware images.
 // Each gives its message, nothing crashes, what was readable is kept, and a
 // file that is only read is left as it was.
 #include "app/widgetcheckupdate.h"
 #include "ModelView/Model/Resource/dataresourceitem.h"
+#include "ModelView/Model/Resource/lineresourceitem.h"
+#include "ModelView/View/currentmodelmanager.h"
 #include "ModelView/Model/Resource/datawidgetbasefactory.h"
 #include "ModelView/View/Resource/datawidgetbase.h"
 #include "ModelView/View/modelviewmanagers.h"
@@ -45,6 +50,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent>
 
 #include <sys/stat.h>
 
@@ -181,6 +187,18 @@ void collectPointers(const CustomizeProtocol::Json& value, const std::string& at
             collectPointers(value.at(i), at + "/" + std::to_string(i), pointers);
         }
     }
+}
+
+// A resource of the current model, or null.
+BaseResourceItem* currentResource(ResourceType kind, const QString& belong, const QString& name)
+{
+    const BaseResourceModel* table = currentModelManager()->resourceModels().value(kind);
+    for (BaseItem* item : table ? table->items() : QList<BaseItem*>()) {
+        auto* resource = static_cast<BaseResourceItem*>(item);
+        if (resource->belong() == belong && resource->name() == name)
+            return resource;
+    }
+    return nullptr;
 }
 
 QString probePath()
@@ -510,6 +528,15 @@ private slots:
         // Walks over the values go down a call per level.
         QByteArray deepField = good;
         deepField.replace("\"bytes\":2", "\"bytes\":2,\"note\":" + nested(100000, false));
+        // An item is the fifth level: file, "protocols", protocol, "block",
+        // item.
+        QByteArray deepest = good;
+        deepest.replace("\"bytes\":2", "\"bytes\":2,\"note\":" + nested(123, false));
+        QTest::newRow("nested 128 levels") << deepest << "" << QStringList{"Fine"};
+        QByteArray pastDeepest = good;
+        pastDeepest.replace("\"bytes\":2", "\"bytes\":2,\"note\":" + nested(124, false));
+        QTest::newRow("nested 129 levels") << pastDeepest << "bad.json nests its values deeper than 128 levels"
+                                           << QStringList();
         QTest::newRow("100000 nested lists in an item")
             << deepField << "bad.json nests its values deeper than 128 levels" << QStringList();
         QTest::newRow("100000 nested objects in the items library")
@@ -607,6 +634,157 @@ private slots:
         QCOMPARE(recorder.header().frameCount, qint64(2));
         QFile::remove(recorder.savedFileName());
         QCOMPARE(readFile(QDir(ZPathLocal::kProtocol).filePath("bad.json")), content);
+    }
+
+    // A script module that is no good module, and scripts that fail at run
+    // time: the set-up of the scripts ends with its message, or the script
+    // is stopped or reported frame by frame. Either way the file's
+    // protocols go on decoding (the scripted one without its scripts), the
+    // window refreshes while a script runs, and a recording under way keeps
+    // every chunk.
+    void scriptModule_data()
+    {
+        QTest::addColumn<QByteArray>("source");  // of m.mjs
+        QTest::addColumn<QString>("module");     // the "import" entry
+        QTest::addColumn<QString>("message");    // in the log
+        QTest::addColumn<bool>("runs");          // the script is set up
+
+        const QString setUp = "init script failed : ";
+        const QString failed = setUp + "import script module failed, ";
+        const QByteArray f = "\nexport function f(x) { return x + 1; }\n";
+        QTest::newRow("empty") << QByteArray() << "m.mjs"
+                               << setUp + "evaluate javascript failed, check the format in file: ,line: 1\n"
+                                          "ReferenceError: f is not defined"
+                               << false;
+        QTest::newRow("truncated") << f.left(25) << "m.mjs" << "m.mjs,line: 2\nSyntaxError: " << false;
+        QTest::newRow("binary garbage") << noise(5000, 13) << "m.mjs" << failed + "m.mjs is not UTF-8 text" << false;
+        QTest::newRow("ill-formed UTF-8") << "// caf\xe9" + f << "m.mjs" << failed + "m.mjs is not UTF-8 text"
+                                          << false;
+        QByteArray huge = f;
+        huge += "const table = [" + QByteArray("1,").repeated(25 * 1024 * 1024) + "];\n";
+        QTest::newRow("50 MB") << huge << "m.mjs" << failed + "m.mjs is larger than 256 KB" << false;
+        QTest::newRow("syntax error") << QByteArray("export function f(x) { return x +; }") << "m.mjs"
+                                      << "m.mjs,line: 1\nSyntaxError: " << false;
+        QTest::newRow("imports itself") << "import { f as g } from './m.mjs';" + f << "m.mjs" << "" << true;
+        QTest::newRow("modules in a circle") << "import { a } from './a.mjs';" + f << "m.mjs" << "" << true;
+        QTest::newRow("outside the folder")
+            << f << "../outside.mjs" << failed + "../outside.mjs lies outside the protocol folder" << false;
+        QTest::newRow("imports from outside the folder")
+            << QByteArray("import { f } from '../outside.mjs'; export { f };") << "m.mjs"
+            << failed + "m.mjs imports ../outside.mjs, which lies outside the protocol folder" << false;
+        QTest::newRow("imports an absolute path")
+            << QByteArray("import { f } from 'OUTSIDE'; export { f };") << "m.mjs"
+            << failed + "m.mjs imports OUTSIDE, which lies outside the protocol folder" << false;
+        QTest::newRow("absolute path") << f << "OUTSIDE" << failed + "OUTSIDE not existed" << false;
+        QTest::newRow("link out of the folder")
+            << f << "link.mjs" << failed + "link.mjs lies outside the protocol folder" << false;
+        QTest::newRow("named pipe") << f << "pipe.mjs" << failed + "pipe.mjs not existed" << false;
+        QTest::newRow("imports a named pipe") << "import './pipe.mjs';" + f << "m.mjs"
+                                              << failed + "m.mjs imports ./pipe.mjs, which is no file" << false;
+        QTest::newRow("folder") << f << "folder.mjs" << failed + "folder.mjs not existed" << false;
+        QTest::newRow("imports a folder") << "import './folder.mjs';" + f << "m.mjs"
+                                          << failed + "m.mjs imports ./folder.mjs, which is no file" << false;
+        QTest::newRow("loops at load") << "while (true) {}" + f << "m.mjs"
+                                       << setUp + "script module m.mjs ran longer than 1000 ms and was stopped" << false;
+        QTest::newRow("grows an array without end")
+            << QByteArray("const kept = [];\nexport function f(x) { for (;;) kept.push([x, x, x]); }") << "m.mjs"
+            << "P: script S is switched off, it ran longer than 100 ms on 3 frames in a row" << true;
+        // Built-ins that make all at once, where the time budget cannot
+        // reach.
+        QTest::newRow("allocates in one step")
+            << QByteArray("export function f(x) {\n"
+                          "  const made = [() => new Array(1e9).fill(x), () => 'x'.repeat(2 ** 30),\n"
+                          "                () => new Float64Array(1e9), () => new Array(1e9).join(), () => 1];\n"
+                          "  return made[x - 1]();\n}")
+            << "m.mjs" << "P: script S failed, RangeError: fill of 1000000000 is more than the 4194304 a script may make at once"
+            << true;
+        QTest::newRow("throws on every frame")
+            << QByteArray("export function f(x) { throw new Error('no frame for me ' + x); }") << "m.mjs"
+            << "P: script S failed, Error: no frame for me 1 (" << true;
+    }
+    void scriptModule()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QString, module);
+        QFETCH(QString, message);
+        QFETCH(bool, runs);
+        QDir(ZPathLocal::kProtocol).removeRecursively();
+        QVERIFY(QDir().mkpath(ZPathLocal::kProtocol));
+        const QDir folder(ZPathLocal::kProtocol);
+        const QString outside = QDir::cleanPath(folder.absoluteFilePath("../outside.mjs"));
+        QVERIFY(writeFile(outside, "export function f(x) { return x; }\n"));
+        QVERIFY(QFile::link(outside, folder.filePath("link.mjs")));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath("pipe.mjs")).constData(), 0600), 0);
+        QVERIFY(folder.mkpath("folder.mjs"));
+        QVERIFY(writeProtocolFile("a.mjs", "import { b } from './b.mjs';\nexport const a = 1;\n"));
+        QVERIFY(writeProtocolFile("b.mjs", "import { f } from './m.mjs';\nexport const b = 2;\n"));
+        source.replace("OUTSIDE", outside.toUtf8());
+        module.replace("OUTSIDE", outside);
+        message.replace("OUTSIDE", outside);
+        QVERIFY(writeProtocolFile("m.mjs", source));
+        // The scripted protocol P and the plain Q in one file.
+        const QByteArray file = "{\"protocols\":[{\"name\":\"P\",\"block\":[{\"use\":\"frame_header\",\"hex\":\"D5\"},"
+                                "{\"use\":\"line\",\"name\":\"x\",\"data_type\":\"uint8_t\"}],\"scripts\":{"
+                                "\"global_properties\":[\"g\"],\"import\":[\"" + module.toUtf8() + "\"],\"items\":["
+                                "{\"use\":\"line\",\"name\":\"S\",\"function\":\"f\",\"args\":{\"from_frame_data\":[\"x\"]},"
+                                "\"outputs\":[\"v\"]}]}},{\"name\":\"Q\",\"block\":[{\"use\":\"frame_header\",\"hex\":\"D6\"},"
+                                "{\"use\":\"value\",\"name\":\"q\",\"data_type\":\"uint8_t\"}]}]}";
+        QVERIFY(writeProtocolFile("scripted.json", file));
+
+        QSettings().remove("CurrentProtocol");
+        CustomizeProtocol::WidgetProtocolManager selector;
+        selector.chooseProtocol("scripted");
+        QCOMPARE(registeredNames(), (QStringList{"P", "Q"}));
+        CustomizeProtocol::GeneralProtocol* scripted = selector.protocols("scripted").value(0);
+        RecordingCharger recorder;
+        QVERIFY(recorder.startRecording());
+        recorder.appendData("before");
+
+        Messages messages;
+        scripted->generateGui();
+        auto* data = static_cast<DataResourceItem*>(scripted->dataResource());
+        QVERIFY(data);
+        std::unique_ptr<DataWidgetBase> window(data->widgetFactory()->createWidget(data, nullptr));
+        QCOMPARE(scripted->scripts().size(), runs ? 1 : 0);
+        if (!runs)
+            QCOMPARE(scripted->scriptEngine(), nullptr);
+
+        // The line of the script's results (kept from earlier rows in the
+        // layout), marked: the refreshes take the values it holds.
+        const auto resultLine = [] {
+            return static_cast<LineResourceItem*>(currentResource(ResourceType::Line, "P_script", "S_v"));
+        };
+        if (resultLine())
+            resultLine()->setData(ChartResourceItem::ValueColumn, -1.0);
+        // Four frames of each: the window refreshes and a property is set
+        // while they decode.
+        QByteArray frames;
+        for (int x = 1; x <= 4; ++x)
+            frames += QByteArray::fromHex("d5") + char(x) + QByteArray::fromHex("d6ee");
+        QFuture<void> decoding = QtConcurrent::run([frames] { runPipeline(frames); });
+        while (!decoding.isFinished()) {
+            window->updateData();
+            scripted->setGlobalProperty("g", 1.0);
+            QTest::qWait(5);
+        }
+        recorder.appendData("after");
+        window->updateData();
+        // Rows made on the decoding thread join the model in this one.
+        QCoreApplication::sendPostedEvents();
+        if (!message.isEmpty())
+            QVERIFY2(messages.has(message), qPrintable(messages.all().left(3000)));
+        else
+            QVERIFY2(!messages.has("script"), qPrintable(messages.all().left(3000)));
+        QCOMPARE(scripted->values().value("x"), QVariant(4));
+        QCOMPARE(selector.protocols("scripted").value(1)->values().value("q"), QVariant(0xee));
+        // The last frame's result, or nothing.
+        QCOMPARE(resultLine() ? resultLine()->value() : -1.0, message.isEmpty() ? 5.0 : -1.0);
+        QCOMPARE(registeredNames(), (QStringList{"P", "Q"}));
+
+        QVERIFY(recorder.finishRecording());
+        QCOMPARE(recorder.header().frameCount, qint64(2));
+        QFile::remove(recorder.savedFileName());
+        QCOMPARE(readFile(folder.filePath("m.mjs")), source);
     }
 
     // Any field of a protocol file given a value of another kind: refused

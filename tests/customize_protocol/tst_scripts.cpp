@@ -351,6 +351,9 @@ private slots:
         QTest::newRow("no items key") << R"({"global_properties":null,"import":null})"
                                       << "init script failed : [json.exception.out_of_range.403] key 'items' not "
                                          "found";
+        QTest::newRow("function text of 300 KB")
+            << section("{\"name\":\"S\",\"function\":\"function () {" + QString(300 * 1024, ' ') + "}\"}")
+            << "init script failed : the function of script S is larger than 256 KB";
         QTest::newRow("set-up without end")
             << section("{\"name\":\"S\",\"function\":\"function () {} && (function () { while (true) {} })()\"}")
             << "init script failed : the function of script S ran longer than 1000 ms and was stopped";
@@ -458,6 +461,19 @@ private slots:
         QVERIFY(line("G_exposed"));
         QCOMPARE(line("G_exposed")->value(), 0.0);
         QCOMPARE(line("G_console")->value(), 1.0);
+    }
+
+    // The built-ins that make their result at once keep working below
+    // their bound and refuse beyond it.
+    void builtInsMakeAtMostTheirBound()
+    {
+        Scripted scripted(withScripts(section(R"({"use":"line","name":"B","function":
+            "function () { const big = 4194305; const refused = [() => [].fill.call({length: big}, 0), () => 'ab'.repeat(big), () => '1'.padStart(big), () => '1'.padEnd(big), () => new Array(big).join(), () => new ArrayBuffer(big), () => new Int32Array(big / 4 + 1), () => new Uint8Array({length: big})].filter(function (f) { try { f(); return false; } catch (e) { return e instanceof RangeError; } }).length; const a = new Float64Array([1.5, 2]); const view = new Uint8Array(new ArrayBuffer(8), 2, 4); const worked = [1, 2, 3].fill(0, 1).join('-') === '1-0-0' && 'ab'.repeat(2) === 'abab' && '7'.padStart(3, '0') === '007' && 'x'.padEnd(2, '.') === 'x.' && a instanceof Float64Array && a[0] === 1.5 && view.length === 4 && Float64Array.BYTES_PER_ELEMENT === 8 && new Array(1000).fill(1).length === 1000; return [refused, worked ? 1 : 0]; }",
+            "outputs":["refused","worked"]})")));
+        scripted.protocol->updateData(frame(0, 0));
+        QVERIFY(line("B_refused"));
+        QCOMPARE(line("B_refused")->value(), 8.0);
+        QCOMPARE(line("B_worked")->value(), 1.0);
     }
 
     void theWatchdogStopsOnlyOverrunningRuns()

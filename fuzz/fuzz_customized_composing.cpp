@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    if (++inputsIntoThisSet > 500)
+    if (++inputsIntoThisSet > 20000)
         renew();
     const int index = writers.at(data[0] % writers.size());
     GeneralProtocol* protocol = set->protocol(index);

@@ -8,8 +8,8 @@
 // Input: byte 0 chooses where the rest is cut into two chunks, each followed
 // by an extraction pass and a decoding pass, so that frames split between
 // passes are exercised. Every input starts with a fresh extraction; the set
-// is made anew every few hundred inputs (the id blocks of arbitrary ids
-// stop at their limit but are not given back).
+// is made anew once its trees hold some hundred id blocks (the blocks of
+// arbitrary ids stop at their limit but are not given back).
 #include "customizedset.h"
 #include "fuzzsupport.h"
 
@@ -42,16 +42,6 @@ void renew()
     inputsIntoThisSet = 0;
 }
 
-void pass(ProtocolFrameExtraction* extraction, const QByteArray& chunk)
-{
-    const QByteArray seen = extraction->leftover() + chunk;
-    extraction->appendNewData(chunk);
-    extraction->handleData();
-    if (!seen.endsWith(extraction->leftover()))
-        ZFuzz::fail(QStringLiteral("the kept rest is not the end of the pass's bytes"));
-    ProtocolDataProcessor::me->handleData();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -66,14 +56,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    if (++inputsIntoThisSet > 300)
+    // The set is made anew when its trees grew large (their refresh grows
+    // with them), not more often: making it costs as much as a few hundred
+    // inputs.
+    int blocks = 0;
+    for (int i = 0; i < set->size(); ++i)
+        blocks += set->protocol(i)->rootItem()->idBlockCount();
+    if (blocks > 600 || ++inputsIntoThisSet > 100000)
         renew();
     delete ProtocolFrameExtraction::me;
     ProtocolFrameExtraction* extraction = ProtocolFrameExtraction::createInstance(nullptr);
     const QByteArray stream = ZFuzz::bytes(data + 1, size - 1);
     const int cut = int(qint64(stream.size()) * data[0] / 255);
-    pass(extraction, stream.left(cut));
-    pass(extraction, stream.mid(cut));
+    ZFuzz::extractAndDecode(extraction, stream.left(cut));
+    ZFuzz::extractAndDecode(extraction, stream.mid(cut));
 
     for (int i = 0; i < set->size(); ++i) {
         GeneralProtocol* protocol = set->protocol(i);

@@ -9,8 +9,9 @@
 //             blanks around it), another one, or the text of the name;
 //   bit 2     over the air (the frame count announced five times over);
 //   bit 3     the product's flash is small (byte 1 times 64 bytes);
-//   bit 4     the file grows, as a sparse file, by byte 2 times 4 KB beyond
-//             the input (the flash limit is met from both sides);
+//   bit 4     the file grows, as a sparse file, by byte 2 times 64 bytes
+//             beyond the input (with the small flash, the limit is met from
+//             both sides);
 //   bit 5     no file at all (a name that does not open).
 // Byte 3 is the length of the name that follows; the rest is the image.
 // The file is written under a fixed name: the name of the input is the
@@ -91,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = ZFuzz::writeFile(QStringLiteral("image.bin"), image);
     qint64 fileSize = image.size();
     if (choice & 0x10) {
-        fileSize += qint64(data[2]) * 4096;
+        fileSize += qint64(data[2]) * 64;
         if (!QFile(path).resize(fileSize))
             ZFuzz::fail(QStringLiteral("cannot grow the image"));
     }
     QByteArray own;
-    {
+    if (choice & 0x03) {
         QFile file(path);
         QCryptographicHash sha(QCryptographicHash::Sha256);
         if (!file.open(QIODevice::ReadOnly) || !sha.addData(&file))

@@ -46,8 +46,9 @@ namespace {
 QStringList switches;
 int repliesSinceRenew = 0;
 
-// The product handles with their windows and protocols, made anew every
-// few hundred replies so that the tiles of arbitrary nodes do not pile up.
+// The product handles with their windows and protocols, made anew once the
+// tiles of arbitrary nodes pile up (not more often: making them costs as
+// much as some hundred replies).
 void renew()
 {
     delete Pellaron::ProductHandle::me;
@@ -168,7 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int choice = data[0] & 0x03;
     const bool sumsAsGiven = data[0] & 0x80;
-    if (repliesSinceRenew >= 300)
+    int tiles = 0;
+    for (int role = 0; role < 256; ++role)
+        tiles += NodeWidgetCache::nodeCount(Role(role));
+    if (tiles > 300 || repliesSinceRenew > 100000)
         renew();
 
     ProtocolBase* protocol = nullptr;

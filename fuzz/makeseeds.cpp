@@ -487,8 +487,8 @@ void firmwareSeeds()
         seed(0x03, 0, 0, QCryptographicHash::hash(image.left(972), QCryptographicHash::Sha256).toHex(), image.left(972)));
     put("firmware_image", "over_the_air", seed(0x04, 0, 0, "1.0.bin", image.left(973)));
     put("firmware_image", "small_flash", seed(0x08, 20, 0, "x_1.1.bin", image));
-    put("firmware_image", "beyond_the_flash", seed(0x10, 0, 224, "big 4.5.6.7.bin", image.left(1)));
-    put("firmware_image", "flash_exactly", seed(0x10, 0, 223, "9.9", QByteArray(4096 - 4, '\xFF')));
+    put("firmware_image", "beyond_the_flash", seed(0x18, 200, 1, "big 4.5.6.7.bin", QByteArray(200 * 64, '\xFF')));
+    put("firmware_image", "flash_exactly", seed(0x18, 200, 100, "9.9", QByteArray(100 * 64, '\x00')));
     put("firmware_image", "empty", seed(0x00, 0, 0, "1.2.bin", QByteArray()));
     put("firmware_image", "missing", seed(0x20, 0, 0, "1.2.bin", image));
     put("firmware_image", "no_version", seed(0x00, 0, 0, QString::fromUtf8("Firmware \xc3\xa4.bin").toUtf8(), image.left(10)));

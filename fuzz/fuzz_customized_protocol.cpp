@@ -10,15 +10,12 @@
 // own length and passes its own check, and nothing reads beyond the bytes it
 // was given (the address sanitizer of the fuzz build watches) or throws out
 // of the decoding.
+#include "customizedset.h"
 #include "fuzzsupport.h"
 
-#include "customize_protocol/framelengthitem.h"
 #include "customize_protocol/generalprotocol.h"
-#include "customize_protocol/idblockcontaineritem.h"
-#include "customize_protocol/idblockitem.h"
 #include "customize_protocol/protocolitembase.h"
 #include "customize_protocol/rootitem.h"
-#include "customize_protocol/verifyitem.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -27,27 +24,6 @@
 #include <memory>
 
 using namespace CustomizeProtocol;
-
-namespace {
-
-// The id blocks below the items, each item's within its limit.
-int idBlocksBelow(const QList<ProtocolItemBase*>& items)
-{
-    int count = 0;
-    for (const ProtocolItemBase* item : items) {
-        const auto* holder = dynamic_cast<const IdBlockContainerItem*>(item);
-        if (!holder)
-            continue;
-        if (holder->blocks().size() > IdBlockContainerItem::kBlocksLimit)
-            ZFuzz::fail(QStringLiteral("an item keeps %1 blocks").arg(holder->blocks().size()));
-        count += holder->blocks().size();
-        for (const IdBlockItem* block : holder->blocks())
-            count += idBlocksBelow(block->items());
-    }
-    return count;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -87,29 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             protocol->handleData(frame);
     }
     protocol->updateGuiFromReceived();
-    if (idBlocksBelow(protocol->rootItem()->items()) > RootItem::kIdBlocksLimit)
-        ZFuzz::fail(QStringLiteral("the tree keeps more id blocks than its limit"));
+    ZFuzz::checkIdBlocks(protocol.get());
     protocol->updateGuiForWrite(QByteArray(stream.constData(), stream.size()));
     const QByteArray composed = protocol->updateDataFromGui();
-    // Items of variable size compose what their write widgets hold (a sent
-    // frame shown there, for instance), the others exactly their bytes.
-    const int expected = protocol->rootItem()->minimumLength();
-    if (protocol->rootItem()->hasVariableSize() ? composed.size() < expected : composed.size() != expected)
-        ZFuzz::fail(QStringLiteral("composed %1 bytes of a %2-byte frame").arg(composed.size()).arg(expected));
-    // The program reads the frames it composes: their length field tells
-    // their size (when its type can: the composing warns otherwise) and
-    // their check passes (a check that stands last; one placed earlier
-    // shares the last bytes with the items after it).
-    const QList<ProtocolItemBase*>& items = protocol->rootItem()->items();
-    const bool lengthTold =
-        !protocol->frameLengthItem() || composed.size() <= protocol->frameLengthItem()->largestLength();
-    if (lengthTold && (!protocol->verifyItem() || (!items.isEmpty() && items.last() == protocol->verifyItem()))) {
-        if (!protocol->updateLength(composed.constData(), static_cast<unsigned long>(composed.size())) ||
-            protocol->length() != composed.size())
-            ZFuzz::fail(QStringLiteral("a composed frame of %1 bytes tells another length").arg(composed.size()));
-        if (!protocol->verify(composed.constData()))
-            ZFuzz::fail(QStringLiteral("a composed frame fails its own check"));
-    }
+    ZFuzz::checkComposedFrame(protocol.get(), composed);
     protocol->handleData(composed);
     protocol.reset();
     // What the widgets left for the event loop, as the program's loop would.

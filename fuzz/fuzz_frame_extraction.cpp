@@ -35,15 +35,10 @@ void drainRecords()
 // One pass over chunk; what the pass keeps must be the end of what it saw.
 void pass(ProtocolFrameExtraction* extraction, const QByteArray& chunk)
 {
-    const QByteArray seen = extraction->leftover() + chunk;
-    extraction->appendNewData(chunk);
-    extraction->handleData();
-    if (!seen.endsWith(extraction->leftover()))
-        ZFuzz::fail(QStringLiteral("the kept rest is not the end of the pass's bytes"));
+    const QByteArray seen = ZFuzz::extractAndDecode(extraction, chunk);
     if (!chunk.isEmpty() && extraction->leftover().size() == seen.size() && seen.size() > 1
         && !extraction->leftover().startsWith(char(0x55)) && !extraction->leftover().startsWith(char(0x54)))
         ZFuzz::fail(QStringLiteral("a pass kept all its bytes without a header at their start"));
-    ProtocolDataProcessor::me->handleData();
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "fuzzsupport.h"
 
+#include "device_link/protocol/protocoldataprocessor.h"
+#include "device_link/protocol/protocolframeextraction.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -32,7 +35,10 @@ void initialise(int* argc, char*** argv)
     verbose = qEnvironmentVariableIsSet("ZFUZZ_VERBOSE");
     qInstallMessageHandler(handleMessage);
     // Before the application object: Qt takes its folders from these.
-    home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/zarvolin_fuzz_XXXXXX"));
+    // ZFUZZ_TMP (a memory file system, say) may hold it: replies and
+    // choices that save settings then cost no disk syncs.
+    const QString base = qEnvironmentVariableIsSet("ZFUZZ_TMP") ? qEnvironmentVariable("ZFUZZ_TMP") : QDir::tempPath();
+    home = new QTemporaryDir(base + QStringLiteral("/zarvolin_fuzz_XXXXXX"));
     if (!home->isValid())
         fail(QStringLiteral("no temporary folder: ") + home->errorString());
     const QByteArray root = QFile::encodeName(home->path());
@@ -71,6 +77,17 @@ QString writeFile(const QString& name, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         fail(QStringLiteral("cannot write ") + path);
     return path;
+}
+
+QByteArray extractAndDecode(ProtocolFrameExtraction* extraction, const QByteArray& chunk)
+{
+    const QByteArray seen = extraction->leftover() + chunk;
+    extraction->appendNewData(chunk);
+    extraction->handleData();
+    if (!seen.endsWith(extraction->leftover()))
+        fail(QStringLiteral("the kept rest is not the end of the pass's bytes"));
+    ProtocolDataProcessor::me->handleData();
+    return seen;
 }
 
 void fail(const QString& what)

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class ProtocolFrameExtraction;
+
 // What every fuzz target shares: a throwaway home for the process, the
 // application object, quiet logging, scratch files and the way a broken
 // invariant is reported.
@@ -13,8 +15,8 @@ namespace ZFuzz {
 
 // Once per process, before anything else of Qt: HOME, XDG_CONFIG_HOME,
 // XDG_DATA_HOME, XDG_CACHE_HOME and TMPDIR point into a fresh temporary
-// folder; the application object (offscreen unless a platform is set) gets
-// the program's identity (organisation, name, INI settings, UTF-8 codec).
+// folder (in ZFUZZ_TMP when set); the application object (offscreen unless
+// a platform is set) gets the program's identity (organisation, name, INI settings, UTF-8 codec).
 // Messages are dropped, fatal ones excepted, unless ZFUZZ_VERBOSE is set.
 void initialise(int* argc, char*** argv);
 
@@ -28,6 +30,12 @@ inline QByteArray bytes(const uint8_t* data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char*>(data), int(size));
 }
+
+// One extraction pass over chunk, then one decoding pass over the frames
+// it accepted, as the frame pipeline's threads run them; what the
+// extraction keeps must be the end of the bytes it saw (the rest it kept
+// before, then chunk), which are returned.
+QByteArray extractAndDecode(ProtocolFrameExtraction* extraction, const QByteArray& chunk);
 
 // Ends the process at once with the text: a broken invariant counts as a
 // crash, so the fuzzer keeps the input.

@@ -2,6 +2,7 @@
 //   fuzz_seeds <folder>   makes <folder>/fuzz_<target>/seed_* for every target.
 // The committed corpora under fuzz/corpus/ began as its output; inputs the
 // fuzzers found to fail stay there beside them.
+#include "customizedset.h"
 #include "fuzzsupport.h"
 #include "recordingfile.h"
 #include "scriptabledevice.h"
@@ -11,11 +12,21 @@
 #include "ModelView/Model/Resource/datawidgetbasefactory.h"
 #include "ModelView/Model/Window/windowmodel.h"
 #include "ModelView/Model/modelmanager.h"
+#include "common/zalgo.h"
 #include "common/zcolorschememanager.h"
+#include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/widgetgeneralprotocol.h"
 #include "device_link/system/pellaronrole.h"
+#include "products/aoa/aoaprotocolparameter.h"
+#include "products/pellaron/config/protocolparameter.h"
+#include "products/quenvira/protocolparameter.h"
 
+#include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <cstdio>
 
@@ -146,6 +157,27 @@ void decoderSeeds()
         put("uwb_decoders", sentences.at(i).first + "_lower_case", char((9 + i) | 0x40) + sentence.mid(7));
     }
     put("uwb_decoders", "gpgga_no_tail", char(9) + QByteArray("1,2,3*00"));
+    // Fuller frames: many tag blocks, many angle-of-arrival tags, sentences
+    // of the other hemispheres, empty parts and every satellite.
+    QList<TagBlock> tags;
+    for (int t = 0; t < 12; ++t)
+        tags << TagBlock{t, 60 + t, {{0, 1000u + quint32(t)}, {1, 2000u}, {2, 0xFFFFFFu}, {3, 0u}}};
+    put("uwb_decoders", "node4_many_tags", char(8) + nodeFrame4(kRoleTag, 250, 1, 2, 3700, tags).mid(2));
+    QList<ScriptableDevice::AoaBlock> aoaTags;
+    for (int t = 0; t < 10; ++t)
+        aoaTags << ScriptableDevice::AoaBlock{quint8(kRoleTag), quint8(t), 1000 * t, qint16(-9000 + 2000 * t),
+                                              quint8(100 + t), quint8(150 + t)};
+    put("uwb_decoders", "aoa0_many",
+        char(7) + ScriptableDevice::aoaNodeFrame(kRoleAnchor, 0, 5, 6, 3300, aoaTags).mid(2));
+    const QList<QPair<QString, QByteArray>> moreSentences{
+        {"gpgga_south_east", "GPGGA,235959.999,3352.1280,S,15112.5570,E,2,12,0.8,-12.5,M,-20.1,M,1.2,0001"},
+        {"gpgga_empty_parts", "GPGGA,,,,,,0,,,,,,,,"},
+        {"gpgsa_all_satellites", "GPGSA,M,2,01,02,03,04,05,06,07,08,09,10,11,12,1.0,0.9,0.5"},
+        {"gprmc_void", "GPRMC,000000.00,V,,,,,,,010100,,,N"}};
+    for (int i = 0; i < moreSentences.size(); ++i) {
+        const int decoder = i < 2 ? 9 : 9 + i - 1;
+        put("uwb_decoders", moreSentences.at(i).first, char(decoder) + nmeaSentence(moreSentences.at(i).second).mid(7));
+    }
     put("uwb_decoders", "gpgga_short", char(9) + QByteArray("\r\n"));
 }
 
@@ -284,6 +316,247 @@ void customizedPoseAndScriptSeeds()
                    QByteArray::fromHex("550000803f00000040"));
 }
 
+// A frame of a customized protocol of the set: the header, the bytes after
+// the length field, the length field (lengthBytes wide, low byte first, 0
+// without one) and the check closing it (a sum of sumBytes bytes, or the
+// XOR byte with bcc).
+QByteArray customizedFrame(const QByteArray& header, int lengthBytes, const QByteArray& body, int sumBytes, bool bcc)
+{
+    QByteArray frame = header;
+    const int size = header.size() + lengthBytes + body.size() + (bcc ? 1 : sumBytes);
+    for (int i = 0; i < lengthBytes; ++i)
+        frame += char((size >> (8 * i)) & 0xFF);
+    frame += body;
+    if (bcc) {
+        quint8 x = 0;
+        for (char c : frame)
+            x ^= quint8(c);
+        frame += char(x);
+    } else {
+        quint32 sum = 0;
+        for (char c : frame)
+            sum += quint8(c);
+        for (int i = 0; i < sumBytes; ++i)
+            frame += char(i < 4 ? (sum >> (8 * i)) & 0xFF : 0);
+    }
+    return frame;
+}
+
+QByteArray editRecord(quint8 target, const QByteArray& text)
+{
+    return QByteArray(1, char(target)) + char(text.size()) + text;
+}
+
+// Frames of every protocol of the set composed from typed values (the
+// decoding target's seeds), and the edits that typed them (the composing
+// target's).
+void customizedSeeds()
+{
+    using namespace CustomizeProtocol;
+    ZFuzz::CustomizedSet set;
+    QByteArray all;
+    int writer = 0;
+    const QList<QByteArray> typed{"12.5", "-3", "255", "1e3", "0x10", "7", "-128", "65535", "3.25", "-0.5",
+                                  "123456789", "-8388608", "18446744073709551615", "-9.223372036854775e15"};
+    for (int i = 0; i < set.size(); ++i) {
+        GeneralProtocol* protocol = set.protocol(i);
+        WidgetGeneralProtocol* window = set.window(i);
+        const QString name = protocol->name().toLower();
+        if (protocol->mode() == GeneralProtocol::kRead || !window)
+            continue;
+        QByteArray edits(1, char(writer++));
+        const QList<QWidget*> widgets = ZFuzz::writeWidgets(window);
+        for (int w = 0; w < widgets.size(); ++w) {
+            QByteArray text = typed.at(w % typed.size());
+            if (auto* line = qobject_cast<QLineEdit*>(widgets.at(w))) {
+                line->setText(QString::fromUtf8(text));
+                emit line->editingFinished();
+            } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widgets.at(w))) {
+                text = "01 02 A5 55 0d 0a";
+                plain->setPlainText(QString::fromUtf8(text));
+            } else if (auto* combo = qobject_cast<QComboBox*>(widgets.at(w))) {
+                text = QByteArray(1, char(combo->count()));
+                combo->setCurrentIndex(combo->count() - 1);
+            }
+            edits += editRecord(quint8(w), text);
+        }
+        window->updateDataForWriteFromUi();
+        const QByteArray frame = ZAlgo::StringToHex(window->writeView()->toPlainText());
+        put("customized_composing", name + "_typed", edits);
+        put("customized_composing", name + "_sent_hex",
+            QByteArray(1, char(writer - 1)) + editRecord(0xC0, window->writeView()->toPlainText().toUtf8()));
+        put("customized_composing", name + "_sent_text", QByteArray(1, char(writer - 1)) + editRecord(0x80, frame));
+        put("customized_decoding", name, char(0x80) + frame + frame);
+        all += frame;
+    }
+    // The protocols that only read: groups of integer and float ids, and the
+    // header after a reserved byte.
+    const QByteArray ids = customizedFrame(QByteArray::fromHex("A5"), 1,
+                                           QByteArray::fromHex("02" "0100E803FF" "0200D00705"
+                                                               "02" "0000803F00" "0000C07F01"),
+                                           1, false);
+    // Frames start at their header: the reserved byte before it takes the
+    // header's place, the header the next byte's.
+    const QByteArray mid = customizedFrame("MM", 0, QByteArray::fromHex("3412"), 5, false);
+    // A role-and-id block holding a group of two blocks (a 24-bit flag
+    // takes four bytes).
+    const QByteArray roles = customizedFrame("$R", 2,
+                                             QByteArray::fromHex("0203" "0A0B" "02" "01" "03AABBCC" "0005FF00"
+                                                                 "02" "00" "00010000"),
+                                             0, true);
+    put("customized_decoding", "ids", char(0x40) + ids + ids);
+    put("customized_decoding", "mid", char(0x40) + mid);
+    put("customized_decoding", "roles", char(0x40) + roles);
+    all += ids + mid + roles;
+    put("customized_decoding", "all_frames", char(0x80) + all);
+    put("customized_decoding", "all_frames_uncut", char(0xFF) + all);
+    QByteArray manyIds;
+    for (int id = 0; id < 40; ++id)
+        manyIds += customizedFrame(QByteArray::fromHex("A5"), 1,
+                                   QByteArray(1, char(1)) + char(id * 7) + char(id) + QByteArray::fromHex("1000FF00"),
+                                   1, false);
+    put("customized_decoding", "ids_many", char(0x30) + manyIds);
+}
+
+// Protocol files with imports and an items library (see
+// fuzz_protocol_files.cpp: files apart at zero bytes, main.json first).
+void protocolFileSeeds()
+{
+    const QByteArray sensor = ZFuzz::customizedDescriptions().first().toUtf8();
+    const QByteArray common =
+        R"({"items":{"head":{"use":"frame_header","hex":"A5"},"len":{"use":"frame_length","data_type":"uint8_t"},)"
+        R"("t":{"use":"line","name":"t","data_type":"int16_t/100"},"sum":{"use":"frame_tail","check_type":"sum","bytes":1},)"
+        R"("ids":{"use":"group","block_count":{"data_type":"uint8_t"},"block_id":{"data_type":"uint8_t"},)"
+        R"("block":[{"import":"t"}]},"gone":{"use":"reserved","bytes":1}}})";
+    const QByteArray main =
+        R"({"import":["f1.json","f2.json"],"items":{"gone":null,"st":{"use":"flag","name":"st","bit_field":[{"name":"on","bits":1,"elements":["off","on"]}]}},)"
+        R"("protocols":[{"name":"Lib","mode":"read_write","block":[{"import":"head"},{"import":"len"},{"import":"t"},)"
+        R"({"import":"ids"},{"import":"st"},{"import":"sum"}]},)"
+        R"({"name":"Cmd","mode":"write","block":[{"use":"frame_header","hex":"E1"},{"import":"t"},)"
+        R"({"use":"frame_tail","check_type":"bcc"}]}]})";
+    const QByteArray second = R"({"import":["main.json"],"protocols":[)" + sensor + "]}";
+    put("protocol_files", "imports_and_library", main + '\0' + common + '\0' + second);
+    put("protocol_files", "one_protocol", R"({"protocols":[)" + sensor + "]}");
+    put("protocol_files", "every_protocol_of_the_set", [] {
+        QByteArray file = R"({"protocols":[)";
+        for (const QString& description : ZFuzz::customizedDescriptions())
+            file += description.toUtf8() + ',';
+        file.chop(1);
+        return file + "]}";
+    }());
+    put("protocol_files", "removed_item_used",
+        R"({"import":["f1.json"],"items":{"gone":null},"protocols":[{"name":"R","block":[{"import":"head"},{"import":"gone"}]}]})"
+        + QByteArray(1, '\0') + common);
+    put("protocol_files", "import_cycle",
+        QByteArray(R"({"import":["f1.json"],"protocols":[{"name":"C","block":[{"import":"head"},{"import":"sum"}]}]})") + '\0'
+            + R"({"import":["main.json","f2.json"]})" + '\0' + common);
+    put("protocol_files", "import_outside", R"({"import":["../main.json","f1.json"]})" + QByteArray(1, '\0') + common);
+    put("protocol_files", "only_items", common);
+    put("protocol_files", "library_replaced",
+        QByteArray(R"({"import":["f1.json"],"items":[1,2],"protocols":[{"name":"X","block":[{"import":"head"}]}]})") + '\0'
+            + common);
+    put("protocol_files", "not_json", "{\"import\":[\"f1.json\"],\"protocols\":[" + QByteArray(1, '\0') + "[");
+    put("protocol_files", "import_no_string", R"({"import":[7]})");
+}
+
+// Replies of the parameter protocols (see fuzz_parameter_replies.cpp: the
+// chooser byte, then the replies without their headers).
+void parameterReplySeeds()
+{
+    using UwbFrame = Pellaron::ProtocolParameter::Frame_t;
+    UwbFrame uwb;
+    uwb.command = 0x01;
+    uwb.role = Pellaron::kRoleAnchor;
+    uwb.model = 1;
+    uwb.baudRate.set(921600u);
+    uwb.systemNum = 3;
+    uwb.id = 5;
+    uwb.refreshRate.set(quint16(50));
+    uwb.systemID = 2;
+    uwb.onOffControl = 0x07;
+    uwb.filterFactor = 9;
+    uwb.appMode = 0x00;
+    uwb.protocol = Pellaron::kProtocolNodeFrame2;
+    uwb.txPower = 66;
+    uwb.nodeCapacity = 20;
+    uwb.systemTime.set(123456u);
+    uwb.coordinateGroup = 1;
+    for (int k = 0; k < 30; ++k)
+        uwb.anchorCoordinates[k].set(qint32(k % 3 == 2 ? Pellaron::ProtocolParameter::kUnusedCoordinate : k * 1000 - 5000));
+    const QByteArray anchor = uwb.toByteArray().mid(2);
+    UwbFrame tag = uwb;
+    tag.role = Pellaron::kRoleTag;
+    tag.appMode = 0x11;
+    tag.protocol = 0x80;
+    tag.systemTime.set(10u);
+    UwbFrame odd = uwb;
+    odd.role = 9;
+    odd.protocol = 0x42;
+    UwbFrame wireless = uwb;
+    wireless.role = Pellaron::kRoleMaster;
+    wireless.appMode = 0x70;
+    put("parameter_replies", "uwb_anchor", char(0) + anchor);
+    put("parameter_replies", "uwb_tag_then_restart", char(0) + tag.toByteArray().mid(2) + anchor);
+    put("parameter_replies", "uwb_invalid_role_then_valid", char(0) + odd.toByteArray().mid(2) + anchor);
+    put("parameter_replies", "uwb_wireless_mode", char(0) + wireless.toByteArray().mid(2));
+    put("parameter_replies", "uwb_relayed", char(1) + anchor + tag.toByteArray().mid(2) + odd.toByteArray().mid(2));
+    put("parameter_replies", "uwb_sum_as_given", char(0x80) + anchor);
+
+    Pellaron::AoaProtocolParameter::Frame_t aoa;
+    aoa.role = Pellaron::kRoleAnchor;
+    aoa.baudRate.set(115200u);
+    aoa.systemCh = 4;
+    aoa.id = 7;
+    aoa.updateRate.set(quint16(100));
+    aoa.systemID = 1;
+    aoa.onOffControl = 0x01;
+    aoa.filterFactor = 3;
+    aoa.protocol = Pellaron::kProtocolAoaNodeFrame0;
+    aoa.txGain = 40;
+    aoa.systemTime.set(99u);
+    put("parameter_replies", "aoa", char(2) + aoa.toByteArray().mid(2));
+    aoa.role = 200;
+    aoa.baudRate.set(12345u);
+    put("parameter_replies", "aoa_odd_values", char(2) + aoa.toByteArray().mid(2));
+
+    Quenvira::ProtocolParameter::Frame_t tof;
+    tof.id = 3;
+    tof.localTime.set(777u);
+    tof.mode.setInterface(Quenvira::ProtocolParameter::kInterfaceCan);
+    tof.mode.setRange(Quenvira::ProtocolParameter::kRangeLong);
+    tof.baudRate.set(1000000u);
+    tof.fovX = 27, tof.fovY = 27, tof.fovXOffset = -4, tof.fovYOffset = 5;
+    put("parameter_replies", "tof", char(3) + tof.toByteArray().mid(2));
+    tof.mode.bits = 0xFF;
+    tof.baudRate.set(7u);
+    put("parameter_replies", "tof_odd_values", char(3) + tof.toByteArray().mid(2) + tof.toByteArray().mid(2));
+}
+
+// Firmware images (see fuzz_firmware_image.cpp: the chooser byte, two
+// size bytes, the name's length, the name, the image).
+void firmwareSeeds()
+{
+    QByteArray image;
+    for (int i = 0; i < 2500; ++i)
+        image += char((i * 31) & 0xFF);
+    const auto seed = [](quint8 choice, quint8 a, quint8 b, const QByteArray& name, const QByteArray& bytes) {
+        return QByteArray(1, char(choice)) + char(a) + char(b) + char(name.size()) + name + bytes;
+    };
+    put("firmware_image", "local", seed(0x00, 0, 0, "ZV_Pellaron_1.3.2.0.bin", image));
+    put("firmware_image", "published_hash", seed(0x01, 0, 0, "v2.0.bin", image));
+    put("firmware_image", "wrong_hash", seed(0x02, 0, 0, "v2.0.bin", image));
+    put("firmware_image", "hash_in_name",
+        seed(0x03, 0, 0, QCryptographicHash::hash(image.left(972), QCryptographicHash::Sha256).toHex(), image.left(972)));
+    put("firmware_image", "over_the_air", seed(0x04, 0, 0, "1.0.bin", image.left(973)));
+    put("firmware_image", "small_flash", seed(0x08, 20, 0, "x_1.1.bin", image));
+    put("firmware_image", "beyond_the_flash", seed(0x18, 200, 1, "big 4.5.6.7.bin", QByteArray(200 * 64, '\xFF')));
+    put("firmware_image", "flash_exactly", seed(0x18, 200, 100, "9.9", QByteArray(100 * 64, '\x00')));
+    put("firmware_image", "empty", seed(0x00, 0, 0, "1.2.bin", QByteArray()));
+    put("firmware_image", "missing", seed(0x20, 0, 0, "1.2.bin", image));
+    put("firmware_image", "no_version", seed(0x00, 0, 0, QString::fromUtf8("Firmware \xc3\xa4.bin").toUtf8(), image.left(10)));
+    put("firmware_image", "huge_version", seed(0x00, 0, 0, "99999999999999999999.4294967296.65536.256.bin", image.left(10)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -300,6 +573,10 @@ int main(int argc, char** argv)
     recordingSeeds();
     colourSchemeSeeds();
     customizedPoseAndScriptSeeds();
+    customizedSeeds();
+    protocolFileSeeds();
+    parameterReplySeeds();
+    firmwareSeeds();
     std::printf("seeds written to %s\n", argv[1]);
     return 0;
 }

@@ -173,6 +173,14 @@ const QList<QString>& customizedDescriptions()
         QStringLiteral(R"({"name":"Text","mode":"read_write","block":[{"use":"frame_header","string":"#T"},)"
                        R"({"use":"hex_array","name":"body","length":{"data_type":"uint16_t"}},)"
                        R"({"use":"frame_tail","check_type":"fixed","string":"\r\n"}]})"),
+        // the pose items: attitude, position and both in one item
+        QStringLiteral(R"({"name":"Pose","mode":"read_write","block":[{"use":"frame_header","hex":"AA 57"},)"
+                       R"({"use":"frame_length","data_type":"uint8_t"},)"
+                       R"({"use":"attitude","name":"att","data_type":"float[3]"},)"
+                       R"({"use":"position","name":"p","data_type":"int16_t/100[3]"},)"
+                       R"({"use":"position_attitude","position":{"data_type":"float[3]"},)"
+                       R"("attitude":{"data_type":"int16_t/10[3]"}},)"
+                       R"({"use":"frame_tail","check_type":"sum","bytes":1}]})"),
     };
     return all;
 }

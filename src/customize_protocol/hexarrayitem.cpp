@@ -64,7 +64,11 @@ qint64 HexArrayItem::countOf(const QVariant& field)
     const double value = field.toDouble(&ok);
     if (!ok || std::isnan(value))
         return -1;
-    return value >= 9.2e18 ? std::numeric_limits<qint64>::max() : qint64(value);
+    if (value >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9.2e18) // also minus infinity, which has no integer
+        return std::numeric_limits<qint64>::min();
+    return qint64(value);
 }
 
 void HexArrayItem::requireArray(qint64 count, int position, bool received) const

@@ -259,6 +259,10 @@ private slots:
                                         << "the frame holds 11 bytes, its items need";
         QTest::newRow("floating") << "float" << QByteArray::fromHex("550000c0bf")
                                   << "hex_array count -1 is negative";
+        QTest::newRow("floating minus infinity") << "float" << QByteArray::fromHex("55000080ff")
+                                                 << "hex_array count -9223372036854775808 is negative";
+        QTest::newRow("floating infinity") << "float" << QByteArray::fromHex("550000807f")
+                                           << "the frame holds 5 bytes, its items need";
     }
     void hexArrayCountsStayInsideTheFrame()
     {

@@ -393,11 +393,18 @@ QVector<int> ZAlgo::toVectorInt(const QString& text, const QString& separator)
 
 QByteArray ZAlgo::StringToHex(QString text)
 {
-    static const QRegularExpression kNotHexDigit(QStringLiteral("[^0-9a-fA-F]"));
-    text.remove(kNotHexDigit);
-    if (text.size() % 2 != 0)
-        text.insert(text.size() - 1, QLatin1Char('0'));
-    return QByteArray::fromHex(text.toLatin1());
+    // Everything but hexadecimal digits is dropped; an odd last digit is
+    // taken as the low half of its byte.
+    QByteArray digits;
+    digits.reserve(text.size() + 1);
+    for (const QChar c : qAsConst(text)) {
+        const ushort u = c.unicode();
+        if ((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F'))
+            digits.append(char(u));
+    }
+    if (digits.size() % 2 != 0)
+        digits.insert(digits.size() - 1, '0');
+    return QByteArray::fromHex(digits);
 }
 
 QString ZAlgo::HexToString(const QByteArray& bytes)

@@ -313,6 +313,13 @@ private slots:
         QCOMPARE(ZAlgo::charToHex('g'), quint8(0));
         QCOMPARE(ZAlgo::toVectorInt(QStringLiteral("1,,x,-4"), QStringLiteral(",")), QVector<int>({1, 0, 0, -4}));
         QCOMPARE(ZAlgo::merge({"a", "b", "c"}, QStringLiteral(",")), QStringLiteral("a,b,c"));
+        // Typed hexadecimal text: separators and other characters dropped, an
+        // odd last digit taken as a whole byte.
+        QCOMPARE(ZAlgo::StringToHex(QStringLiteral(" 0a 1B\nff ")), QByteArray::fromHex("0a1bff"));
+        QCOMPARE(ZAlgo::StringToHex(QStringLiteral("abc")), QByteArray::fromHex("ab0c"));
+        QCOMPARE(ZAlgo::StringToHex(QStringLiteral("zz 12 g3")), QByteArray::fromHex("1203"));
+        QCOMPARE(ZAlgo::StringToHex(QString::fromUtf8("\xef\xbc\x91\xef\xbc\x92 7")), QByteArray::fromHex("07"));
+        QCOMPARE(ZAlgo::StringToHex(QString()), QByteArray());
         QCOMPARE(ZAlgo::msWaitWriteReady(115200, 128), 11);
         QCOMPARE(ZAlgo::msWaitWriteReady(9600, 32), 33);
         QCOMPARE(ZAlgo::msWaitWriteReady(0, 32), 0);

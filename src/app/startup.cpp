@@ -27,6 +27,9 @@
 #include <QVector>
 
 #include <exception>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 
 QString ZStartup::applicationNameFor(const QString& executablePath)
@@ -37,6 +40,14 @@ QString ZStartup::applicationNameFor(const QString& executablePath)
 
 int ZStartup::run(int argc, char** argv, const Hooks& hooks)
 {
+#ifdef __GLIBC__
+    // By default every thread that allocates gets a malloc arena of its own,
+    // and the blocks freed in them keep the resident size growing over a
+    // day's session of decoding on worker threads. Two arenas hold it level;
+    // MALLOC_ARENA_MAX in the environment still has the last word.
+    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 2);
+#endif
     installMessageHandle();
     try {
         ZApplication application(argc, argv);

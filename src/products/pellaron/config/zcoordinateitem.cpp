@@ -133,6 +133,19 @@ void ZCoordinateItem::updateUI()
     }
     while (pages_->pages().size() > lastPage + 1)
         pages_->deletePage(pages_->pages().size() - 1);
+    // Pages made for another mode get this mode's rows: a page left short
+    // would write its missing anchors as vacant slots and erase them.
+    for (int index = 0; index <= lastPage; ++index) {
+        const int rows = index == lastPage ? anchors - 10 * lastPage : 10;
+        ZTableWidget* page = table(index);
+        if (!page || page->rowCount() == rows)
+            continue;
+        page->setRowCount(rows);
+        QStringList labels;
+        for (int row = 0; row < rows; ++row)
+            labels << QStringLiteral("A%1").arg(row + 10 * index);
+        page->setVerticalHeaderLabels(labels);
+    }
 
     const quint8 role = displayedFrame().role;
     filling_ = true;

@@ -158,7 +158,9 @@ private slots:
         QVERIFY(!item.pageWidget()->cmbPage()->isEditable());
     }
 
-    void pagesKeepTheirRows()
+    // A node of another mode on the cable: every page gets that mode's rows
+    // (a page left at 8 rows would write anchors 8 and 9 as vacant slots).
+    void pagesFollowTheModeOfEachReply()
     {
         ZCoordinateItem item(rig_->page());
         rig_->resetNode(kRoleConsole, 0, 0, 0);
@@ -167,7 +169,16 @@ private slots:
         rig_->resetNode(kRoleConsole, 0, 2, 2);
         QVERIFY(rig_->read());
         item.updateUI();
-        QCOMPARE(rowCounts(item), (QList<int>{8, 4}));
+        QCOMPARE(rowCounts(item), (QList<int>{10, 4}));
+        ZTableWidget* first = qobject_cast<ZTableWidget*>(item.pageWidget()->pages().at(0));
+        QCOMPARE(first->verticalHeaderItem(9)->text(), QStringLiteral("A9"));
+        QVERIFY(first->item(9, 2));
+        rig_->resetNode(kRoleConsole, 0, 1, 1);
+        QVERIFY(rig_->read());
+        item.updateUI();
+        QCOMPARE(rowCounts(item), (QList<int>{10, 10, 10, 0}));
+        QCOMPARE(qobject_cast<ZTableWidget*>(item.pageWidget()->pages().at(1))->verticalHeaderItem(9)->text(),
+                 QStringLiteral("A19"));
 
         ZCoordinateItem other(rig_->page());
         rig_->resetNode(kRoleConsole, 0, 12, 12);
@@ -176,7 +187,7 @@ private slots:
         rig_->resetNode(kRoleConsole, 0, 0, 0);
         QVERIFY(rig_->read());
         other.updateUI();
-        QCOMPARE(rowCounts(other), QList<int>{10});
+        QCOMPARE(rowCounts(other), QList<int>{8});
     }
 
     void pageLayout()
@@ -221,7 +232,7 @@ private slots:
 
         rig_->resetNode(kRoleConsole, 0, 1, 1);
         QVERIFY(rig_->read());
-        QCOMPARE(rowCounts(item), (QList<int>{10, 4, 10, 0}));
+        QCOMPARE(rowCounts(item), (QList<int>{10, 10, 10, 0}));
         QCOMPARE(item.pageWidget()->currentIndex(), 0);
 
         // A tag keeps the page shown; its cells can be read, not edited.
@@ -308,10 +319,9 @@ private slots:
             QCOMPARE(slotOf(full, slot), (QList<qint32>{slot, 10 * slot, 100 * slot}));
     }
 
-    // A page keeps the rows it was made with: after LP_MODE0 (8 anchors),
-    // group 0 of LP_MODE2 shows 8 rows; anchors 8 and 9 are not removed by a
-    // write for want of a row.
-    void pageMadeForFewerAnchorsKeepsTheOthers()
+    // A page made for LP_MODE0 (8 anchors) shows all ten of group 0 once a
+    // LP_MODE2 node is read, and a write keeps anchors 8 and 9.
+    void pageMadeForFewerAnchorsGrowsToTheMode()
     {
         FreshItem fresh(*rig_);
         rig_->resetNode(kRoleConsole, 0, 0, 0);
@@ -320,7 +330,8 @@ private slots:
         node.anchors.insert(8, {800, 800, 0});
         node.anchors.insert(9, {900, 900, 0});
         QVERIFY(rig_->read());
-        QCOMPARE(rowCounts(fresh.item), (QList<int>{8, 4}));
+        QCOMPARE(rowCounts(fresh.item), (QList<int>{10, 4}));
+        QCOMPARE(cellTexts(fresh.table(), 9), (QStringList{"0.9", "0.9", "0"}));
         const QByteArray written = rig_->write();
         QCOMPARE(slotOf(written, 8), (QList<qint32>{800, 800, 0}));
         QCOMPARE(slotOf(written, 9), (QList<qint32>{900, 900, 0}));

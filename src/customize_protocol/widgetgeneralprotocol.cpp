@@ -127,8 +127,13 @@ void WidgetGeneralProtocol::addScriptWidget(QWidget* widget)
 
 void WidgetGeneralProtocol::updateDataForWriteFromUi()
 {
-    if (writeView_)
-        writeView_->setPlainText(ZAlgo::HexToString(protocol_->updateDataFromGui()));
+    if (!writeView_)
+        return;
+    // Laying the text out again costs more than composing it; an unchanged
+    // frame keeps the view (and the user's cursor in it) as it is.
+    const QString text = ZAlgo::HexToString(protocol_->updateDataFromGui());
+    if (text != writeView_->toPlainText())
+        writeView_->setPlainText(text);
 }
 
 void WidgetGeneralProtocol::send()

@@ -141,10 +141,7 @@ void ZCoordinateItem::updateUI()
         if (!page || page->rowCount() == rows)
             continue;
         page->setRowCount(rows);
-        QStringList labels;
-        for (int row = 0; row < rows; ++row)
-            labels << QStringLiteral("A%1").arg(row + 10 * index);
-        page->setVerticalHeaderLabels(labels);
+        page->setVerticalHeaderLabels(ZCoordinatePageFactory::rowLabels(index, rows));
     }
 
     const quint8 role = displayedFrame().role;

@@ -19,13 +19,18 @@ void ZCoordinatePageFactory::setIndexAndRow(int index, int rows)
     rows_ = qBound(0, rows, kMaxRows);
 }
 
+QStringList ZCoordinatePageFactory::rowLabels(int index, int rows)
+{
+    QStringList labels;
+    for (int row = 0; row < rows; ++row)
+        labels << QStringLiteral("A%1").arg(row + 10 * index);
+    return labels;
+}
+
 QWidget* ZCoordinatePageFactory::createPage(QWidget* parent)
 {
-    QStringList rowLabels;
-    for (int row = 0; row < rows_; ++row)
-        rowLabels << QStringLiteral("A%1").arg(row + 10 * index_);
     auto* table = new ZTableWidget(parent, 3, rows_, {QStringLiteral("X/m"), QStringLiteral("Y/m"), QStringLiteral("Z/m")},
-                                   rowLabels);
+                                   rowLabels(index_, rows_));
     for (int column = 0; column < 3; ++column)
         table->setColumnWidth(column, kColumnWidth);
     table->setContextMenuPolicy(Qt::NoContextMenu);

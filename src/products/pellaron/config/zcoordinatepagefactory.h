@@ -2,6 +2,8 @@
 
 #include "common/widgets/zipagefactory.h"
 
+#include <QStringList>
+
 namespace Pellaron {
 
 // Maker of the pages of the anchor coordinate item: one table per group of
@@ -16,6 +18,9 @@ public:
     static constexpr int kMaxRows = 10;
 
     explicit ZCoordinatePageFactory(QObject* parent = nullptr);
+
+    // "A<n>" for each row of the page of the given group.
+    static QStringList rowLabels(int index, int rows);
 
     // The group index and the row count of the next page.
     void setIndexAndRow(int index, int rows);

@@ -48,7 +48,9 @@ int repliesSinceRenew = 0;
 
 // The product handles with their windows and protocols, made anew once the
 // tiles of arbitrary nodes pile up (not more often: making them costs as
-// much as some hundred replies).
+// much as some hundred replies). Each widget alive slows every reply (the
+// focus chain and the thread's timer list are walked on each page rebuilt),
+// so the bound stays near the size of a real network.
 void renew()
 {
     delete Pellaron::ProductHandle::me;
@@ -172,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int tiles = 0;
     for (int role = 0; role < 256; ++role)
         tiles += NodeWidgetCache::nodeCount(Role(role));
-    if (tiles > 300 || repliesSinceRenew > 100000)
+    if (tiles > 60 || repliesSinceRenew > 100000)
         renew();
 
     ProtocolBase* protocol = nullptr;

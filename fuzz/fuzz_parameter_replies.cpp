@@ -46,8 +46,11 @@ namespace {
 QStringList switches;
 int repliesSinceRenew = 0;
 
-// The product handles with their windows and protocols, made anew now and
-// then to start from a clean page.
+// The product handles with their windows and protocols, made anew once the
+// tiles of arbitrary nodes pile up (not more often: making them costs as
+// much as some hundred replies). Each widget alive slows every reply (the
+// focus chain and the thread's timer list are walked on each page rebuilt),
+// so the bound stays near the size of a real network.
 void renew()
 {
     delete Pellaron::ProductHandle::me;
@@ -171,13 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int tiles = 0;
     for (int role = 0; role < 256; ++role)
         tiles += NodeWidgetCache::nodeCount(Role(role));
-    // Tiles of arbitrary nodes pile up; each widget alive slows every reply
-    // (the focus chain and the thread's timer list are walked on each page
-    // rebuilt), so they are taken back once beyond the size of a real
-    // network, as a new search for nodes takes them back, and reused.
-    if (tiles > 60)
-        NodeWidgetCache::me->recycleAllResource();
-    if (repliesSinceRenew > 100000)
+    if (tiles > 60 || repliesSinceRenew > 100000)
         renew();
 
     ProtocolBase* protocol = nullptr;

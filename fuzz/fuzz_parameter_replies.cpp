@@ -46,11 +46,8 @@ namespace {
 QStringList switches;
 int repliesSinceRenew = 0;
 
-// The product handles with their windows and protocols, made anew once the
-// tiles of arbitrary nodes pile up (not more often: making them costs as
-// much as some hundred replies). Each widget alive slows every reply (the
-// focus chain and the thread's timer list are walked on each page rebuilt),
-// so the bound stays near the size of a real network.
+// The product handles with their windows and protocols, made anew now and
+// then to start from a clean page.
 void renew()
 {
     delete Pellaron::ProductHandle::me;
@@ -174,7 +171,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int tiles = 0;
     for (int role = 0; role < 256; ++role)
         tiles += NodeWidgetCache::nodeCount(Role(role));
-    if (tiles > 60 || repliesSinceRenew > 100000)
+    // Tiles of arbitrary nodes pile up: beyond the size of a real network
+    // they are taken back, as a new search for nodes takes them back, and
+    // handed out again.
+    if (tiles > 60)
+        NodeWidgetCache::me->recycleAllResource();
+    if (repliesSinceRenew > 100000)
         renew();
 
     ProtocolBase* protocol = nullptr;
@@ -223,6 +225,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkSwitches();
         ++repliesSinceRenew;
     }
+    // As the event loop would: also the pages and tiles let go of with
+    // deleteLater(), which outside a loop only an explicit call deletes.
     QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

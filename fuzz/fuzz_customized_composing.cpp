@@ -21,7 +21,6 @@
 #include "customize_protocol/widgetgeneralprotocol.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -108,6 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         composeAndSend(protocol, window);
     }
     composeAndSend(protocol, window);
-    QCoreApplication::sendPostedEvents();
+    ZFuzz::settle();
     return 0;
 }

@@ -19,7 +19,6 @@
 #include "device_link/protocol/protocoldataprocessor.h"
 #include "device_link/protocol/protocolframeextraction.h"
 
-#include <QCoreApplication>
 
 
 using namespace CustomizeProtocol;
@@ -82,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         protocol->handleExportValues();
         ZFuzz::checkIdBlocks(protocol);
     }
-    QCoreApplication::sendPostedEvents();
+    ZFuzz::settle();
     return 0;
 }

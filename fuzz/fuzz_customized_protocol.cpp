@@ -18,7 +18,6 @@
 #include "customize_protocol/rootitem.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 
 #include <exception>
 #include <memory>
@@ -69,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZFuzz::checkComposedFrame(protocol.get(), composed);
     protocol->handleData(composed);
     protocol.reset();
-    // What the widgets left for the event loop, as the program's loop would.
-    QCoreApplication::sendPostedEvents();
+    ZFuzz::settle();
     return 0;
 }

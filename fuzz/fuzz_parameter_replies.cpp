@@ -36,7 +36,6 @@
 #include "products/quenvira/quenvira.h"
 #include "products/quenvira/widgetsetting.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 using namespace Pellaron;
@@ -225,9 +224,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkSwitches();
         ++repliesSinceRenew;
     }
-    // As the event loop would: also the pages and tiles let go of with
-    // deleteLater(), which outside a loop only an explicit call deletes.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ZFuzz::settle();
     return 0;
 }

@@ -17,7 +17,6 @@
 #include "customize_protocol/generalprotocol.h"
 #include "customize_protocol/widgetprotocolmanager.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 
@@ -91,6 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!ProtocolBase::allUsedProtocols().isEmpty())
         ZFuzz::fail(QStringLiteral("decoders of a selector that is gone still read"));
-    QCoreApplication::sendPostedEvents();
+    ZFuzz::settle();
     return 0;
 }

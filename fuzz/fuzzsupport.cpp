@@ -65,6 +65,12 @@ void initialise(int* argc, char*** argv)
     });
 }
 
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 QString scratchDir()
 {
     return home->path() + QStringLiteral("/tmp");

@@ -37,6 +37,12 @@ inline QByteArray bytes(const uint8_t* data, size_t size)
 // before, then chunk), which are returned.
 QByteArray extractAndDecode(ProtocolFrameExtraction* extraction, const QByteArray& chunk);
 
+// What the input left for the event loop, delivered as the program's loop
+// would deliver it after the input: posted events, then the objects let go
+// of with deleteLater() (outside a loop only an explicit call deletes them,
+// so they would pile up and a use after their deletion would go unseen).
+void settle();
+
 // Ends the process at once with the text: a broken invariant counts as a
 // crash, so the fuzzer keeps the input.
 [[noreturn]] void fail(const QString& what);

@@ -19,8 +19,6 @@
 #include "device_link/protocol/protocoldataprocessor.h"
 #include "device_link/protocol/protocolframeextraction.h"
 
-
-
 using namespace CustomizeProtocol;
 
 namespace {

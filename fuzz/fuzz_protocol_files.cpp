@@ -19,7 +19,6 @@
 
 #include <QDir>
 
-
 using namespace CustomizeProtocol;
 
 namespace {

@@ -3,9 +3,6 @@
 #include "products/pellaron/config/configitemsupport.h"
 #include "products/pellaron/config/znodecapacityitem.h"
 #include "products/pellaron/protocols/pellaron.h"
-#include "products/pellaron/protocols/protocolnodeframe1.h"
-#include "products/pellaron/protocols/protocolnodeframe2.h"
-#include "products/pellaron/protocols/protocolnodeframe3.h"
 
 #include <QComboBox>
 
@@ -13,11 +10,6 @@ namespace Pellaron {
 
 namespace {
 constexpr int kUnknownFrameLength = 10;
-// Node frame 4: a 21-byte head, per tag 5 bytes and 4 per anchor it ranges.
-constexpr int kNodeFrame4HeadSize = 21;
-constexpr int kNodeFrame4TagSize = 5;
-constexpr int kNodeFrame4AnchorSize = 4;
-constexpr int kCheckSumSize = 1;
 } // namespace
 
 ZRefreshRateItem::ZRefreshRateItem(QWidget* parent)
@@ -38,23 +30,9 @@ void ZRefreshRateItem::setCurrentItems(const QStringList& rates)
     comboBox_->setCurrentIndex(index >= 0 ? index : (rates.isEmpty() ? -1 : 0));
 }
 
-int ZRefreshRateItem::frameLength(quint8 protocol, quint8 localMode)
+int ZRefreshRateItem::frameLength(quint8 protocol)
 {
-    const QMap<Role, int> limits = kWirelessNodeLimits.value(LPSMode(localMode));
-    const int anchors = limits.value(kRoleAnchor, 0);
-    const int tags = limits.value(kRoleTag, 0);
-    switch (protocol) {
-    case kProtocolNodeFrame1: // positions of the tags
-        return ProtocolNodeFrame1::kHeadSize + tags * ProtocolNodeFrame1::kNodeSize + kCheckSumSize;
-    case kProtocolNodeFrame2: // distances to the anchors
-        return ProtocolNodeFrame2::kHeadSize + anchors * ProtocolNodeFrame2::kNodeSize + kCheckSumSize;
-    case kProtocolNodeFrame3:
-        return ProtocolNodeFrame3::kHeadSize + anchors * ProtocolNodeFrame3::kNodeSize + kCheckSumSize;
-    case kProtocolNodeFrame4: // every tag with its distances to the anchors
-        return kNodeFrame4HeadSize + tags * (kNodeFrame4TagSize + anchors * kNodeFrame4AnchorSize) + kCheckSumSize;
-    default:
-        return kProtocolFrameLengths.value(kProtocolNames.value(ProtocolType(protocol)), kUnknownFrameLength);
-    }
+    return kProtocolFrameLengths.value(kProtocolNames.value(ProtocolType(protocol)), kUnknownFrameLength);
 }
 
 float ZRefreshRateItem::highestRate(quint32 baudRate, int frameLength)
@@ -69,7 +47,7 @@ void ZRefreshRateItem::updateUI()
     if (mode == kDRMode0) {
         setCurrentItems(ZNodeCapacityItem::refreshRates(displayed.nodeCapacity));
     } else if (mode == kLPMode0) {
-        const float highest = highestRate(displayed.baudRate.value(), frameLength(displayed.protocol, mode));
+        const float highest = highestRate(displayed.baudRate.value(), frameLength(displayed.protocol));
         QStringList rates;
         for (const QString& rate : kRefreshRates.value(kLPMode0)) {
             if (!(highest > rate.toFloat()))

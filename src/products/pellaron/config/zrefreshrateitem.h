@@ -12,8 +12,8 @@ namespace Pellaron {
 // Setting item "Update Rate": the output refresh rate in Hz (refreshRate).
 // The rates offered follow the local mode of the displayed frame: the
 // capacity's rates in DR_MODE0, the mode's list of kRefreshRates otherwise;
-// in LP_MODE0 only the rates the serial link can carry with the output
-// protocol's frames.
+// in LP_MODE0 the list stops at the first rate the baud rate read cannot
+// carry with frames of the output protocol's length (kProtocolFrameLengths).
 class ZRefreshRateItem : public QWidget, public ZConfigItemInterface
 {
     Q_OBJECT
@@ -29,11 +29,9 @@ public:
     // else choosing the first entry.
     void setCurrentItems(const QStringList& rates);
 
-    // Bytes of one frame of the output protocol when it carries every node
-    // the local mode allows (the node frames grow with their node count);
-    // the table's length for the fixed frames; 10 for a protocol without
-    // one.
-    static int frameLength(quint8 protocol, quint8 localMode);
+    // The length in bytes the rates of an output protocol are bounded with:
+    // its entry of kProtocolFrameLengths, 10 for a protocol without one.
+    static int frameLength(quint8 protocol);
     // The highest frame rate a link of that baud rate carries (ten bits a
     // byte).
     static float highestRate(quint32 baudRate, int frameLength);

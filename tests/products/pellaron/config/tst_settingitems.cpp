@@ -341,8 +341,10 @@ private slots:
         QCOMPARE(int(quint8(written.at(24))), 20);
     }
 
-    // The rates LP_MODE0 offers stop where the link cannot carry the output
-    // protocol's frames; a node frame counts with every node the mode allows.
+    // The rates LP_MODE0 offers stop at the first one the baud rate read
+    // cannot carry with frames of the output protocol's table length: only
+    // Anchor_Frame0 (896 bytes) is cut at the lowest rate; the node frames
+    // (10 bytes, Node_Frame4 21) get the whole list.
     void refreshRatesFitTheLink_data()
     {
         QTest::addColumn<int>("role");
@@ -351,13 +353,12 @@ private slots:
         QTest::addColumn<QStringList>("rates");
         const QStringList all = {"1", "2", "5", "10", "25", "50"};
         QTest::newRow("Anchor_Frame0 at 115200") << 1 << 115200 << 0 << QStringList{"1", "2", "5", "10"};
+        QTest::newRow("Anchor_Frame0 at 230400") << 1 << 230400 << 0 << QStringList{"1", "2", "5", "10", "25"};
         QTest::newRow("Anchor_Frame0 at 921600") << 1 << 921600 << 0 << all;
-        QTest::newRow("Node_Frame1 of 40 tags at 115200") << 1 << 115200 << 3 << QStringList{"1", "2", "5", "10"};
-        QTest::newRow("Node_Frame1 of 40 tags at 230400") << 1 << 230400 << 3
-                                                          << QStringList{"1", "2", "5", "10", "25"};
-        QTest::newRow("Node_Frame4 of 40 tags at 115200") << 3 << 115200 << 6 << QStringList{"1", "2", "5"};
+        QTest::newRow("Node_Frame1 at 115200") << 1 << 115200 << 3 << all;
+        QTest::newRow("Node_Frame4 at 115200") << 3 << 115200 << 6 << all;
         QTest::newRow("Tag_Frame0 at 115200") << 2 << 115200 << 1 << all;
-        QTest::newRow("Node_Frame2 of 8 anchors at 115200") << 2 << 115200 << 4 << all;
+        QTest::newRow("Node_Frame2 at 115200") << 2 << 115200 << 4 << all;
         QTest::newRow("NMEA0183 at 115200") << 2 << 115200 << 128 << all;
     }
     void refreshRatesFitTheLink()
@@ -375,15 +376,15 @@ private slots:
 
     void frameLengths()
     {
-        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolNodeFrame1, kLPMode0), 27 + 40 * 20 + 1);
-        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolNodeFrame2, kLPMode0), 119 + 8 * 13 + 1);
-        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolNodeFrame3, kLPMode0), 21 + 8 * 7 + 1);
-        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolNodeFrame4, kLPMode0), 21 + 40 * (5 + 8 * 4) + 1);
-        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolAnchorFrame0, kLPMode0), 896);
-        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolTagFrame0, kLPMode0), 128);
-        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolNmea0183, kLPMode0), 20);
-        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolUbx, kLPMode0), 10);
-        QCOMPARE(ZRefreshRateItem::frameLength(0x42, kLPMode0), 10);
+        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolNodeFrame1), 10);
+        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolNodeFrame2), 10);
+        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolNodeFrame3), 10);
+        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolNodeFrame4), 21);
+        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolAnchorFrame0), 896);
+        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolTagFrame0), 128);
+        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolNmea0183), 20);
+        QCOMPARE(ZRefreshRateItem::frameLength(kProtocolUbx), 10);
+        QCOMPARE(ZRefreshRateItem::frameLength(0x42), 10);
     }
 
     // An item without a valid choice writes the value read (kept in the

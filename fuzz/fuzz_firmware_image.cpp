@@ -1,17 +1,19 @@
 // A firmware image as the firmware window and the updater take it: the
 // version read from the file's name (or typed, when the name holds none),
-// the image's checks (not empty, within the product's flash, its published
-// SHA-256) and, for an image that passes, the walk over it in frames as a
+// the image's checks (not empty, not larger than an update can announce,
+// its published SHA-256) and, for an image that passes, the walk over it in frames as a
 // transfer sends them.
 //
 // Input: byte 0 chooses what the image is checked against:
 //   bits 0-1  the published hash: none, the image's own (upper case, with
 //             blanks around it), another one, or the text of the name;
 //   bit 2     over the air (the frame count announced five times over);
-//   bit 3     the product's flash is small (byte 1 times 64 bytes);
+//   bit 3     the file is made, sparse, (byte 1 - 128) times 64 bytes
+//             off the largest size an update carries, so that the limit is
+//             met from both sides; such a file is checked, loaded and
+//             announced, its frames are not walked;
 //   bit 4     the file grows, as a sparse file, by byte 2 times 64 bytes
-//             beyond the input (with the small flash, the limit is met from
-//             both sides);
+//             beyond the input (unless bit 3 sizes it);
 //   bit 5     no file at all (a name that does not open).
 // Byte 3 is the length of the name that follows; the rest is the image.
 // The file is written under a fixed name: the name of the input is the
@@ -80,8 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString name = QString::fromUtf8(nameBytes);
 
     Handle* handle = registry->handle;
-    handle->firmwareFlashSize_ =
-        choice & 0x08 ? qint64(data[1]) * 64 : qint64(ProductHandleBase::kDefaultFirmwareFlashSize);
+    const bool nearTheLimit = choice & 0x08;
 
     // The version from the file's name, as the window takes it.
     const QString versionText = ZAlgo::extractVersion(name);
@@ -91,8 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QString path = ZFuzz::writeFile(QStringLiteral("image.bin"), image);
     qint64 fileSize = image.size();
-    if (choice & 0x10) {
-        fileSize += qint64(data[2]) * 64;
+    if (nearTheLimit || (choice & 0x10)) {
+        fileSize = nearTheLimit ? FirmwareUpdater::kLargestImage + (qint64(data[1]) - 128) * 64
+                                : fileSize + qint64(data[2]) * 64;
         if (!QFile(path).resize(fileSize))
             ZFuzz::fail(QStringLiteral("cannot grow the image"));
     }
@@ -123,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // updater keeps it.
     const QString published = hash.trimmed().toLower();
     const QString refused = FirmwareUpdater::checkImage(fileName, published);
-    const qint64 limit = handle->firmwareFlashSize_;
-    const bool fits = !(choice & 0x20) && fileSize > 0 && (limit <= 0 || fileSize <= limit);
+    const qint64 limit = FirmwareUpdater::kLargestImage;
+    const bool fits = !(choice & 0x20) && fileSize > 0 && fileSize <= limit;
     const bool matches = published.isEmpty() || published == QLatin1String(own);
     if (refused.isEmpty() != (fits && matches))
         ZFuzz::fail(QStringLiteral("an image of %1 bytes against a limit of %2 and hash '%3': '%4'")
@@ -152,6 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (announced != (remote ? frames * FirmwareUpdater::kRemotePasses : frames))
         ZFuzz::fail(QStringLiteral("%1 frames announced for %2 bytes").arg(announced).arg(fileSize));
     ProtocolFirmware* protocol = ProtocolFirmware::me;
+    if (nearTheLimit) {
+        updater->loadFirmware(QStringLiteral("/nonexistent/none.bin"), false);
+        return 0;
+    }
     int sent = 0;
     while (updater->updateFirmwareBuf()) {
         const quint8* frame = protocol->frame();

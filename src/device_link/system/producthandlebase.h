@@ -76,9 +76,6 @@ public:
     static const QString kFirmwareFileNameKey;    // "FirmwareFileName"
     static const QString kUserCodePlaceholder;    // "userCode"
     static const QString kFirmwareSha256Key;      // "FirmwareSHA256"
-    // Room for an image in the node's flash: the application area from
-    // 0x08020000, behind the bootloader, to the end of a 1 MB flash.
-    static constexpr qint64 kDefaultFirmwareFlashSize = 0xE0000;
 
 public slots:
     // Reads the device parameters of this product; an error text, empty on
@@ -94,7 +91,6 @@ public:
     QStringList protocolNames_;         // the output protocols of the product
     QString firmwareFile_;              // image name from the notes; after a download its local path
     QString firmwareSha256_;            // the image's SHA-256 as the notes publish it (lower-case hex); empty: none
-    qint64 firmwareFlashSize_ = kDefaultFirmwareFlashSize; // the largest image the product's flash takes
     QVersionNumber latestFirmwareVersion_;
     QString newReleaseNotes_;           // versions above the device's, up to the latest
     QString allReleaseNotes_;

@@ -55,12 +55,6 @@ QString FirmwareUpdater::cancelledText()
     return tr("Firmware update cancelled");
 }
 
-qint64 FirmwareUpdater::flashSize()
-{
-    const ProductHandleBase* handle = currentHandle();
-    return handle ? handle->firmwareFlashSize_ : ProductHandleBase::kDefaultFirmwareFlashSize;
-}
-
 quint16 FirmwareUpdater::sizeInKb(qint64 bytes)
 {
     return quint16((bytes + 1023) / 1024);
@@ -83,9 +77,11 @@ QString FirmwareUpdater::checkImage(const QString& fileName, const QString& sha2
     const qint64 size = file.size();
     if (size <= 0)
         return tr("The firmware file is empty");
-    const qint64 limit = flashSize();
-    if (limit > 0 && size > limit)
-        return tr("The firmware file (%1 bytes) is larger than the flash of the device (%2 bytes)").arg(size).arg(limit);
+    if (size > kLargestImage)
+        return tr("The firmware file (%1 bytes) is larger than an update can carry: at most %2 bytes (65535 KB, "
+                  "the largest size the update request can announce)")
+            .arg(size)
+            .arg(kLargestImage);
     if (!sha256Hex.isEmpty()) {
         QCryptographicHash hash(QCryptographicHash::Sha256);
         if (!hash.addData(&file))

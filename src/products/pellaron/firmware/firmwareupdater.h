@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device_link/serial/zserialportinterface.h"
+#include "products/pellaron/firmware/protocolfirmware.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -21,11 +22,12 @@
 // request and frames, broadcast in relay frames through the node on the
 // cable; nothing is acknowledged, so the image goes five times.
 //
-// An image is sent only after it passed checkImage(): not empty, within the
-// product's flash, and matching the SHA-256 its release notes publish, if
-// any. Both calls block in nested event loops until the transfer ends and
-// return an empty text on success, else the failure. A closed port or
-// cancel() ends a transfer at its next wait. GUI thread only.
+// An image is sent only after it passed checkImage(): not empty, not larger
+// than the update request can announce (kLargestImage), and matching the
+// SHA-256 its release notes publish, if any. Both calls block in nested
+// event loops until the transfer ends and return an empty text on success,
+// else the failure. A closed port or cancel() ends a transfer at its next
+// wait. GUI thread only.
 class FirmwareUpdater : public QObject, public ZSerialPortInterface
 {
     Q_OBJECT
@@ -43,6 +45,13 @@ public:
     static constexpr int kRemoteRequestPauseMs = 100;
     static constexpr int kRemoteFirstFrameSends = 5;
     static constexpr int kRemotePasses = 5;
+
+    // The largest image an update carries: the request announces the size
+    // in KB in 16 bits (bytes 28-29). The frames' 32-bit flash address
+    // reaches further.
+    static constexpr qint64 kLargestImage = qint64(0xFFFF) * 1024;
+    static_assert(ProtocolFirmware::kFlashBase + quint64(kLargestImage) <= 0x100000000ull,
+                  "every frame of the largest image has a flash address");
 
     // Byte 30 of the system frame.
     static constexpr quint8 kUpdateRequest = 0x01;
@@ -80,11 +89,9 @@ public:
     QString expectedSha256() const { return expectedSha256_; }
 
     // Why an image must not be flashed, or empty: an empty file, one larger
-    // than the current product's flash, or one whose SHA-256 differs from
-    // sha256Hex (when that is not empty).
+    // than kLargestImage, or one whose SHA-256 differs from sha256Hex (when
+    // that is not empty).
     static QString checkImage(const QString& fileName, const QString& sha256Hex);
-    // The largest image the current product takes.
-    static qint64 flashSize();
     // The image size in KB, rounded up.
     static quint16 sizeInKb(qint64 bytes);
     // The pause over the air between the first frame and the passes, while

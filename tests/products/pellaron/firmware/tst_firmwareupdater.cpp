@@ -87,6 +87,16 @@ class TestFirmwareUpdater : public QObject
         return path;
     }
 
+    // A file of that many bytes (sparse: zeros that take no room).
+    QString sizedImage(qint64 size)
+    {
+        const QString path = dir_.filePath(QStringLiteral("fw_sized_%1.bin").arg(size));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+            return QString();
+        return path;
+    }
+
     ScriptableDevice::Bootloader& boot() { return device_->cable().bootloader; }
     int portRate() const { return link_->port()->baudRate(QSerialPort::AllDirections); }
     QString terminalRate() const { return link_->terminal()->cmbBaudRate()->currentText(); }
@@ -138,7 +148,6 @@ private slots:
         link_->terminal()->setCurrentBaudrate(kStartRate, true);
         QVERIFY(link_->open(device_->portPath()));
         updater_->setExpectedSha256(QString());
-        registry_->handle().firmwareFlashSize_ = ProductHandleBase::kDefaultFirmwareFlashSize;
     }
 
     void cleanup()
@@ -273,31 +282,32 @@ private slots:
     void imagesAreCheckedBeforeAnythingIsSent_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<qint64>("flash");
+        QTest::addColumn<qint64>("size"); // > 0: a file of that size instead
         QTest::addColumn<QByteArray>("sha256");
         QTest::addColumn<QString>("text");
         const QByteArray bytes = image(2500);
         const QByteArray good = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
         const QByteArray other = QCryptographicHash::hash(image(2500, 8), QCryptographicHash::Sha256).toHex();
-        QTest::newRow("empty file") << QByteArray() << qint64(0xE0000) << QByteArray()
+        QTest::newRow("empty file") << QByteArray() << qint64(0) << QByteArray()
                                     << "Firmware is not ready: The firmware file is empty";
-        QTest::newRow("larger than the flash")
-            << bytes << qint64(2499) << QByteArray()
-            << "Firmware is not ready: The firmware file (2500 bytes) is larger than the flash of the device (2499 bytes)";
+        QTest::newRow("larger than the request can announce")
+            << QByteArray() << qint64(65535 * 1024 + 1) << QByteArray()
+            << "Firmware is not ready: The firmware file (67107841 bytes) is larger than an update can carry: at most "
+               "67107840 bytes (65535 KB, the largest size the update request can announce)";
         QTest::newRow("another image's hash")
-            << bytes << qint64(0xE0000) << other
+            << bytes << qint64(0) << other
             << "Firmware is not ready: The firmware file does not match its published SHA-256";
-        QTest::newRow("its own hash, in capitals") << bytes << qint64(2500) << good.toUpper() << QString();
+        QTest::newRow("its own hash, in capitals") << bytes << qint64(0) << good.toUpper() << QString();
     }
     void imagesAreCheckedBeforeAnythingIsSent()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(qint64, flash);
+        QFETCH(qint64, size);
         QFETCH(QByteArray, sha256);
         QFETCH(QString, text);
-        registry_->handle().firmwareFlashSize_ = flash;
         updater_->setExpectedSha256(QString::fromLatin1(sha256));
-        const QString path = writeImage(bytes);
+        const QString path = size > 0 ? sizedImage(size) : writeImage(bytes);
+        QVERIFY(!path.isEmpty());
 
         QCOMPARE(updater_->startUpdate(path), text);
         if (text.isEmpty()) {
@@ -307,6 +317,35 @@ private slots:
             QVERIFY(device_->frames().isEmpty());
         }
         verifyRateRestored();
+    }
+
+    // Any image up to the largest size the request's 16-bit KB field
+    // announces is taken, whatever the product; one byte more is refused.
+    void imagesUpToTheRequestsSizeFieldAreTaken_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("1 MB") << qint64(1024 * 1024) << true;
+        QTest::newRow("65535 KB, the bound") << FirmwareUpdater::kLargestImage << true;
+        QTest::newRow("one byte over the bound") << FirmwareUpdater::kLargestImage + 1 << false;
+    }
+    void imagesUpToTheRequestsSizeFieldAreTaken()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, taken);
+        QCOMPARE(FirmwareUpdater::kLargestImage, qint64(67107840));
+        const QString path = sizedImage(size);
+        QSignalSpy count(updater_, &FirmwareUpdater::firmwareFrameCountChanged);
+        QCOMPARE(updater_->loadFirmware(path, false), taken);
+        QCOMPARE(FirmwareUpdater::checkImage(path, QString()).isEmpty(), taken);
+        if (!taken) {
+            QVERIFY2(updater_->loadError().contains("67107840 bytes"), qPrintable(updater_->loadError()));
+            QCOMPARE(count.size(), 0);
+            return;
+        }
+        QCOMPARE(count.size(), 1);
+        QCOMPARE(count.first().first().toLongLong(), (size + 971) / 972);
+        QCOMPARE(FirmwareUpdater::sizeInKb(size), quint16((size + 1023) / 1024));
     }
 
     // Unplugging the device or cancelling ends the update at once, with the

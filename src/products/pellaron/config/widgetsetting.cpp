@@ -421,18 +421,38 @@ void WidgetSetting::runUserAction(const std::function<QString()>& operation, con
     statusBar()->showMessage(message, kStatusMs);
 }
 
-QString WidgetSetting::readParameterOfNodeConnected(int groupIndex)
+bool WidgetSetting::requestGroupOfNodeConnected(int groupIndex)
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
     ReadingGuard guard(protocol, true);
-    const QString timeOut = tr("time out");
     if (!isConnected() || !sendData(protocol->updateReadCoordinateCommand(groupIndex))
         || waitFailed(msWaitReturnInfo(kFrameBytes, kReadExtraMs), protocol, &ProtocolParameter::dataFrameReceived)) {
         if (ZMessageHandler::isDebugOutputEnabled())
             zDebug() << "readParameterOfNodeConnected time out";
-        return timeOut;
+        return false;
     }
+    return true;
+}
 
+QString WidgetSetting::readParameterOfNodeConnected(int groupIndex)
+{
+    if (!requestGroupOfNodeConnected(groupIndex))
+        return tr("time out");
+    showReplyOfNodeConnected();
+    // The page the node's role shows holds another group than the reply:
+    // that group is read as well, so that the page shows its own anchors.
+    const int shown = coordinateItem_->unreadShownGroup();
+    if (shown >= 0 && shown != groupIndex) {
+        if (!requestGroupOfNodeConnected(shown))
+            return tr("time out");
+        showReplyOfNodeConnected();
+    }
+    return QString();
+}
+
+void WidgetSetting::showReplyOfNodeConnected()
+{
+    ProtocolParameter* protocol = ProtocolParameter::me;
     const ProtocolParameter::Frame_t received = protocol->receivedFrame();
     protocol->displayedFrame_ = received;
     roleItem_->setRoleOfNodeConnectedDirectly(Role(received.role));
@@ -443,12 +463,21 @@ QString WidgetSetting::readParameterOfNodeConnected(int groupIndex)
         tile->setStatusIcon(kNodeStatusNormal);
         tile->setSystemTime(received.systemTime.value());
     }
-    return QString();
 }
 
 QString WidgetSetting::writeParameterOfNodeConnected()
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
+    // Coordinates typed on a page whose group was not read: the group is
+    // read first, so that its other anchors go back as the node holds them.
+    const int group = coordinateItem_->groupToWrite();
+    if (group >= 0 && !coordinateItem_->isGroupRead(group) && protocol->isReceivedFrameValid()) {
+        if (!requestGroupOfNodeConnected(group)) {
+            writeNotes_.clear();
+            return tr("time out");
+        }
+        coordinateItem_->takeReadGroup(protocol->receivedFrame());
+    }
     ReadingGuard guard(protocol, true);
     const QByteArray command = protocol->updateWriteCommand();
     // Refused (the last reply carried no valid role): nothing was sent.

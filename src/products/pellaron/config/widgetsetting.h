@@ -73,11 +73,13 @@ public:
     ~WidgetSetting() override;
 
     // Reads the node on the cable, with that anchor group; the displayed
-    // frame becomes the reply and every item is refreshed. The error text
-    // ("time out"), empty on success.
+    // frame becomes the reply and every item is refreshed. When the
+    // coordinate page the reply shows is of another group, that group is
+    // read as well. The error text ("time out"), empty on success.
     QString readParameterOfNodeConnected(int groupIndex);
     // Writes the items' values and checks the reply; then the device is
-    // recognised again. The error text ("time out", "check error", or why
+    // recognised again. The group of coordinates to write is read first
+    // when it was not read. The error text ("time out", "check error", or why
     // the write was refused and nothing sent), empty on success.
     QString writeParameterOfNodeConnected();
     // Reads, restarts and reads again; the node restarted when its clock
@@ -173,6 +175,12 @@ private:
     void buildLayout();
     // Made here, hidden, as the page's child.
     ZIWirelessView* createWirelessView();
+    // Sends the read command with that anchor group to the node on the
+    // cable and waits for its reply; false on time out.
+    bool requestGroupOfNodeConnected(int groupIndex);
+    // The last reply of the node on the cable becomes the displayed frame;
+    // every item refreshed, the node's tile normal.
+    void showReplyOfNodeConnected();
 
     // The three user actions: the central widget disabled meanwhile, the
     // outcome in the status bar for 6000 ms (after a write with the notes of

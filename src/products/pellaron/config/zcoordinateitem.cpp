@@ -116,12 +116,10 @@ void ZCoordinateItem::handlePageActivated(int index)
 void ZCoordinateItem::updateUI()
 {
     const Frame received = receivedFrame();
+    shownPage_ = -1;
     const int anchors = kWirelessNodeLimits.value(LPSMode(received.localMode())).value(kRoleAnchor, 0);
-    if (anchors == 0) {
-        // The pages stay as they are, but they no longer show this reply.
-        filledPage_ = -1;
-        return;
-    }
+    if (anchors == 0)
+        return; // the pages stay as they are
 
     anchorLimit_ = anchors;
     const int lastPage = anchors / 10;
@@ -149,7 +147,7 @@ void ZCoordinateItem::updateUI()
     for (int page = 0; page < pages_->pages().size(); ++page)
         table(page)->setAllItemsEnabled(role != kRoleTag);
     filling_ = false;
-    filledPage_ = -1;
+    readGroups_.clear();
 
     switch (role) {
     case kRoleAnchor:
@@ -163,28 +161,55 @@ void ZCoordinateItem::updateUI()
     default:
         return;
     }
+    shownPage_ = pages_->currentIndex();
 
-    ZTableWidget* page = currentTable();
-    if (!page)
+    // The reply fills the page of the group it carries.
+    const int group = received.coordinateGroup;
+    if (!table(group)) {
+        zWarning().noquote() << QStringLiteral("anchor coordinates of group %1 received: the local mode has %2 "
+                                               "groups, they are not shown")
+                                    .arg(group)
+                                    .arg(pages_->pages().size());
         return;
-    filledPage_ = pages_->currentIndex();
-    readGroup_ = received.coordinateGroup;
-    readCoordinates_ = coordinatesOf(received);
-    if (readGroup_ != filledPage_)
-        zWarning().noquote() << QStringLiteral("anchor coordinates of group %1 received, page %2 shown: "
-                                               "they are not written and draw no markers")
-                                    .arg(readGroup_)
-                                    .arg(filledPage_);
+    }
+    fillGroup(group, coordinatesOf(received), false);
+    updateMarkers();
+}
+
+int ZCoordinateItem::unreadShownGroup() const
+{
+    return shownPage_ >= 0 && shownPage_ == pages_->currentIndex() && !readGroups_.contains(shownPage_) ? shownPage_
+                                                                                                       : -1;
+}
+
+bool ZCoordinateItem::takeReadGroup(const Frame& reply)
+{
+    const int group = reply.coordinateGroup;
+    if (!table(group))
+        return false;
+    fillGroup(group, coordinatesOf(reply), true);
+    updateMarkers();
+    return true;
+}
+
+void ZCoordinateItem::fillGroup(int group, const Coordinates& coordinates, bool emptyCellsOnly)
+{
+    ZTableWidget* page = table(group);
+    readGroups_.insert(group, coordinates);
     filling_ = true;
     for (int row = 0; row < qMin(page->rowCount(), kSlots); ++row)
         for (int axis = 0; axis < kAxes; ++axis) {
             QTableWidgetItem* cell = page->item(row, axis);
-            const QString text = coordinateText(readCoordinates_[size_t(row * kAxes + axis)]);
-            cell->setText(text);
+            if (!cell) {
+                cell = new QTableWidgetItem;
+                page->setItem(row, axis, cell);
+            }
+            const QString text = coordinateText(coordinates[size_t(row * kAxes + axis)]);
+            if (!emptyCellsOnly || cell->text().trimmed().isEmpty())
+                cell->setText(text);
             cell->setData(Qt::UserRole, text);
         }
     filling_ = false;
-    updateMarkers();
 }
 
 void ZCoordinateItem::handleCellChanged(QTableWidgetItem* cell)
@@ -208,8 +233,7 @@ void ZCoordinateItem::handleCellChanged(QTableWidgetItem* cell)
 
 void ZCoordinateItem::updateMarkers()
 {
-    ZTableWidget* page = table(filledPage_);
-    if (!page || filledPage_ != pages_->currentIndex() || readGroup_ != filledPage_)
+    if (readGroups_.isEmpty())
         return;
     ModelManager* model = currentModelManager();
     if (!model) {
@@ -224,13 +248,19 @@ void ZCoordinateItem::updateMarkers()
     }
     if (!anchorResources_.contains(model))
         connect(model, &QObject::destroyed, this, [this, model] { anchorResources_.remove(model); });
-    QMap<quint64, Markers>& resources = anchorResources_[model];
+    for (auto group = readGroups_.cbegin(); group != readGroups_.cend(); ++group)
+        placeMarkers(model, group.key(), group.value());
+}
 
-    for (int row = 0; row < qMin(page->rowCount(), kSlots); ++row) {
-        const quint64 anchor = quint64(10 * filledPage_ + row);
-        const float x = float(readCoordinates_[size_t(row * kAxes)]) / 1000.0f;
-        const float y = float(readCoordinates_[size_t(row * kAxes + 1)]) / 1000.0f;
-        const float z = float(readCoordinates_[size_t(row * kAxes + 2)]) / 1000.0f;
+void ZCoordinateItem::placeMarkers(ModelManager* model, int group, const Coordinates& read)
+{
+    QMap<quint64, Markers>& resources = anchorResources_[model];
+    const ZTableWidget* page = table(group);
+    for (int row = 0; page && row < qMin(page->rowCount(), kSlots); ++row) {
+        const quint64 anchor = quint64(10 * group + row);
+        const float x = float(read[size_t(row * kAxes)]) / 1000.0f;
+        const float y = float(read[size_t(row * kAxes + 1)]) / 1000.0f;
+        const float z = float(read[size_t(row * kAxes + 2)]) / 1000.0f;
         if (!resources.contains(anchor)) {
             const QString name = QStringLiteral("A%1").arg(anchor);
             BaseResourceItem* marker2D = model->getResourceItem(ResourceType::Scatter, ProtocolParameter::kProtocolName,
@@ -270,54 +300,76 @@ void ZCoordinateItem::updateMarkers()
     }
 }
 
-void ZCoordinateItem::noteNotWritten(int page)
+void ZCoordinateItem::noteNotWritten(int page, const QString& why)
 {
-    noteItem(this, tr("Coordinates: group %1 was not read from the node, its entries are not written").arg(page));
+    noteItem(this, tr("Coordinates: the entries of group %1 are not written, %2").arg(page).arg(why));
+}
+
+int ZCoordinateItem::groupToWrite() const
+{
+    const int current = pages_->currentIndex();
+    if (hasEntries(table(current)))
+        return current;
+    for (int index = 0; index < pages_->pages().size(); ++index) {
+        if (hasEntries(table(index)))
+            return index;
+    }
+    if (readGroups_.contains(current))
+        return current;
+    return readGroups_.isEmpty() ? -1 : readGroups_.firstKey();
 }
 
 void ZCoordinateItem::updateData()
 {
     Frame& out = outgoingFrame();
-    ZTableWidget* page = readGroup_ == filledPage_ ? table(filledPage_) : nullptr;
+    int group = groupToWrite();
+    if (!readGroups_.contains(group)) {
+        // Its group was not read: a group read goes back, with its entries.
+        const int current = pages_->currentIndex();
+        group = readGroups_.contains(current) ? current : (readGroups_.isEmpty() ? -1 : readGroups_.firstKey());
+    }
+    ZTableWidget* page = group >= 0 ? table(group) : nullptr;
     if (!page) {
         // No page holds a group as read: what was read goes back unchanged.
         const Frame& displayed = displayedFrame();
-        out.coordinateGroup = filledPage_ >= 0 ? readGroup_ : displayed.coordinateGroup;
-        const auto coordinates = filledPage_ >= 0 ? readCoordinates_ : coordinatesOf(displayed);
+        out.coordinateGroup = displayed.coordinateGroup;
+        const Coordinates coordinates = coordinatesOf(displayed);
         for (int i = 0; i < int(coordinates.size()); ++i)
             out.anchorCoordinates[i].set(coordinates[size_t(i)]);
         for (int index = 0; index < pages_->pages().size(); ++index) {
             if (hasEntries(table(index)))
-                noteNotWritten(index);
+                noteNotWritten(index, tr("the group was not read from the node"));
         }
         return;
     }
-    out.coordinateGroup = quint8(filledPage_);
+    const Coordinates& read = readGroups_[group];
+    out.coordinateGroup = quint8(group);
     const int rows = qMin(page->rowCount(), kSlots);
     for (int row = 0; row < rows; ++row)
         for (int axis = 0; axis < kAxes; ++axis) {
             const int slot = row * kAxes + axis;
             const QTableWidgetItem* cell = page->item(row, axis);
             const QString text = cell ? cell->text().trimmed() : QString();
-            qint32 value = readCoordinates_[size_t(slot)];
+            qint32 value = read[size_t(slot)];
             if (!text.isEmpty() && text != cell->data(Qt::UserRole).toString() && !parseCoordinate(text, &value)) {
-                value = readCoordinates_[size_t(slot)];
+                value = read[size_t(slot)];
                 noteItem(this, tr("%1: \"%2\" is not a coordinate, the value read (%3 m) is written unchanged")
                                    .arg(page->verticalHeaderItem(row)->text(), text, coordinateText(value)));
             }
             out.anchorCoordinates[slot].set(value);
         }
     for (int row = rows; row < kSlots; ++row) {
-        const bool anchorOfTheMode = 10 * filledPage_ + row < anchorLimit_;
+        const bool anchorOfTheMode = 10 * group + row < anchorLimit_;
         for (int axis = 0; axis < kAxes; ++axis) {
             const int slot = row * kAxes + axis;
-            out.anchorCoordinates[slot].set(anchorOfTheMode ? readCoordinates_[size_t(slot)]
-                                                            : ProtocolParameter::kUnusedCoordinate);
+            out.anchorCoordinates[slot].set(anchorOfTheMode ? read[size_t(slot)] : ProtocolParameter::kUnusedCoordinate);
         }
     }
     for (int index = 0; index < pages_->pages().size(); ++index) {
-        if (index != filledPage_ && hasEntries(table(index)))
-            noteNotWritten(index);
+        if (index != group && hasEntries(table(index)))
+            noteNotWritten(index, readGroups_.contains(index)
+                                      ? tr("a write carries one group: write each group on its own")
+                                      : tr("the group was not read from the node"));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "products/pellaron/config/protocolparameter.h"
 #include "products/pellaron/config/zconfigiteminterface.h"
 
 #include <QMap>
@@ -21,21 +22,22 @@ class ZCoordinatePageFactory;
 
 // Setting item of the anchor coordinates: one page per group of ten anchors
 // (as many as the anchor limit of the local mode read), each a table of x,
-// y, z in metres. updateUI() fills the page of the node's group (ANCHOR:
-// its own, CONSOLE: group 0, TAG: the page shown) from the last reply and
-// moves the anchors' markers in the 2-D and 3-D scatter views ("A<n>",
-// owned by the parameter protocol, fixed). When the node on the cable is a
-// tag, picking a page asks the settings page to read that group
-// (readCoordinatesRequired).
+// y, z in metres. updateUI() shows the page of the node's group (ANCHOR:
+// its own, CONSOLE: group 0, TAG: the page shown), fills the page of the
+// group the reply carries and moves those anchors' markers in the 2-D and
+// 3-D scatter views ("A<n>", owned by the parameter protocol, fixed). When
+// the node on the cable is a tag, picking a page asks the settings page to
+// read that group (readCoordinatesRequired).
 //
-// Writing: only a group that was read is written, the page filled from a
-// reply that carried that group; an empty cell, and a cell still showing
-// the value read, write the value read exactly. A page that was not read
-// is not written; the group read then goes back as read. Slots below the
-// page's rows are marked empty when the mode has no such anchor, else they
-// keep the value read (a page keeps the rows it was made with, which can be
-// fewer than a later mode has). Entries that are not coordinates within
-// +-8388.607 m are refused with a message.
+// Writing: a write carries one group, the page shown when it holds entries,
+// else the page holding entries, else the group read. Its page must hold
+// the group as read: a group that was not read is read first (the settings
+// page hands the reply to takeReadGroup()); an empty cell, and a cell still
+// showing the value read, write the value read exactly. Entries on other
+// pages are not written, and the user is told. Slots below the page's rows
+// are marked empty when the mode has no such anchor, else they keep the
+// value read. Entries that are not coordinates within +-8388.607 m are
+// refused with a message.
 class ZCoordinateItem : public QWidget, public ZConfigItemInterface
 {
     Q_OBJECT
@@ -53,6 +55,19 @@ public:
     ZTableWidget* currentTable() const;
     ZMultiPageWidget* pageWidget() const { return pages_; }
     ZCoordinatePageFactory* pageFactory() const { return factory_; }
+    // The group the next write carries (see above); -1 with none.
+    int groupToWrite() const;
+    // Whether the page of a group holds it as read from the node.
+    bool isGroupRead(int group) const { return readGroups_.contains(group); }
+    // The page shown by the last updateUI() when it does not hold its group
+    // as read (the reply carried another), else -1: the settings page reads
+    // that group as well.
+    int unreadShownGroup() const;
+    // A reply read for a write: its group's page takes the values read
+    // (shown in the cells left empty) without losing the entries. False
+    // when the mode has no page for its group.
+    bool takeReadGroup(const ProtocolParameter::Frame_t& reply);
+
     // The markers of anchor n in a model (both null when not made there).
     Markers markers(ModelManager* model, quint64 anchor) const;
 
@@ -68,12 +83,18 @@ signals:
     void readCoordinatesRequired(int groupIndex);
 
 private:
+    using Coordinates = std::array<qint32, 3 * kSlots>; // mm, slot by slot
+
     ZTableWidget* table(int page) const;
     void handlePageActivated(int index);
     void handleCellChanged(QTableWidgetItem* cell);
-    void fillCurrentPage(const QByteArray& coordinates, quint8 group);
+    // Puts a group read into its page: the cells (all, or only the empty
+    // ones) show it, and it is remembered as read.
+    void fillGroup(int group, const Coordinates& coordinates, bool emptyCellsOnly);
+    // The markers of the anchors of every group read.
     void updateMarkers();
-    void noteNotWritten(int page);
+    void placeMarkers(ModelManager* model, int group, const Coordinates& read);
+    void noteNotWritten(int page, const QString& why);
     // Cells the user typed into (text neither empty nor the value read).
     static bool hasEntries(const ZTableWidget* table);
 
@@ -81,12 +102,11 @@ private:
     ZMultiPageWidget* pages_;
     QMap<ModelManager*, QMap<quint64, Markers>> anchorResources_;
 
-    // The last fill: the page it filled (-1: none since the pages were
-    // emptied), the group and the coordinates (mm) of the reply.
-    int filledPage_ = -1;
+    // The groups whose pages hold them as read, with the coordinates read;
+    // emptied with the cells.
+    QMap<int, Coordinates> readGroups_;
     int anchorLimit_ = 0; // of the local mode read
-    quint8 readGroup_ = 0;
-    std::array<qint32, 3 * kSlots> readCoordinates_{};
+    int shownPage_ = -1;  // chosen by the last updateUI(), -1: none
     bool filling_ = false;
     bool markerRetryPending_ = false;
 };

@@ -147,6 +147,15 @@ public:
         return true;
     }
 
+    // What the settings page does before a write that carries a group
+    // not read: that group read, its reply handed to the coordinate item.
+    bool readGroupFor(Pellaron::ZCoordinateItem& item, int group)
+    {
+        if (!request(protocol_, protocol_->updateReadCoordinateCommand(group)))
+            return false;
+        return item.takeReadGroup(protocol_->receivedFrame());
+    }
+
     // The write command as the node received it (empty when none came).
     QByteArray write()
     {

@@ -339,8 +339,9 @@ private slots:
     }
 
     // A page that was not read is not written: switching an anchor's page
-    // reads nothing, so its group is not sent; the group read goes back with
-    // its edits, and the user is told.
+    // reads nothing, so without a read of its group first (the settings
+    // page reads it) the group read goes back with its edits, and the user
+    // is told.
     void pageThatWasNotReadIsNotWritten()
     {
         ScriptableDevice::Node& node = rig_->resetNode(kRoleAnchor, 3, 2, 2);
@@ -353,6 +354,8 @@ private slots:
         QCOMPARE(pages->currentIndex(), 1);
         QCOMPARE(cellTexts(table(), 1), (QStringList{"", "", ""}));
         table()->item(0, 0)->setText("2.5");
+        QCOMPARE(rig_->coordinate->groupToWrite(), 1);
+        QVERIFY(!rig_->coordinate->isGroupRead(1));
 
         const QByteArray written = rig_->write();
         QCOMPARE(int(quint8(written.at(36))), 0);
@@ -360,28 +363,87 @@ private slots:
         QCOMPARE(slotOf(written, 0), kVacant);
         QCOMPARE(node.anchors.value(11).x, 1100);
         QVERIFY(!node.anchors.contains(10));
-        QVERIFY2(notes().join('\n').contains("group 1 was not read"), qPrintable(notes().join('\n')));
+        const QString noted = notes().join('\n');
+        QVERIFY2(noted == "Coordinates: the entries of group 1 are not written, the group was not read from the node",
+                 qPrintable(noted));
     }
 
-    // A reply carrying another group than the page shows: the page shows it
-    // as it came, but a write sends that group back as read and no marker
-    // moves.
-    void replyOfAnotherGroupIsNotWrittenToThePage()
+    // A reply fills the page of the group it carries, whatever page is
+    // shown: an anchor with id 12 shows page 1, and a reply of group 0 fills
+    // page 0 and moves the markers of anchors 0 to 9 only.
+    void replyFillsThePageOfItsGroup()
     {
+        FreshItem fresh(*rig_);
+        ZCoordinateItem& item = fresh.item;
         ScriptableDevice::Node& node = rig_->resetNode(kRoleAnchor, 12, 2, 2);
         node.anchors.insert(0, {500, 500, 0});
         node.anchors.insert(10, {1000, 1000, 0});
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("group 0 received, page 1 shown"));
         QVERIFY(rig_->read(0));
-        QCOMPARE(rig_->coordinate->pageWidget()->currentIndex(), 1);
-        QCOMPARE(cellTexts(table(), 0), (QStringList{"0.5", "0.5", "0"}));
-        table()->item(0, 0)->setText("9");
+        QCOMPARE(item.pageWidget()->currentIndex(), 1);
+        QCOMPARE(cellTexts(fresh.table(), 0), (QStringList{"", "", ""}));
+        auto* first = qobject_cast<ZTableWidget*>(item.pageWidget()->pages().at(0));
+        QCOMPARE(cellTexts(first, 0), (QStringList{"0.5", "0.5", "0"}));
+        QVERIFY(item.isGroupRead(0) && !item.isGroupRead(1));
+        QCOMPARE(item.unreadShownGroup(), 1);
+        QCOMPARE(marker2D(model_, "A0")->value().px, 0.5f);
+        QVERIFY(!item.markers(model_, 10).first);
+
+        // Its own group read: page 1 shows anchor 10, page 0 is emptied.
+        QVERIFY(rig_->read(1));
+        QCOMPARE(cellTexts(fresh.table(), 0), (QStringList{"1", "1", "0"}));
+        QCOMPARE(cellTexts(first, 0), (QStringList{"", "", ""}));
+        QCOMPARE(item.unreadShownGroup(), -1);
+        QCOMPARE(marker2D(model_, "A10")->value().px, 1.0f);
+
+        // A reply of a group the mode has no page for fills nothing.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("group 5 received: the local mode has 2 groups"));
+        QVERIFY(rig_->read(5));
+        QCOMPARE(cellTexts(fresh.table(), 0), (QStringList{"", "", ""}));
+        QCOMPARE(item.unreadShownGroup(), 1);
+    }
+
+    // Coordinates typed on a page that was not read reach the node once its
+    // group is read for the write: the entries stay, the empty cells show
+    // the values read, and the write carries that group with both.
+    void groupReadForTheWriteKeepsTheEntries()
+    {
+        FreshItem fresh(*rig_);
+        ZCoordinateItem& item = fresh.item;
+        ScriptableDevice::Node& node = rig_->resetNode(kRoleConsole, 0, 1, 1);
+        node.anchors.insert(0, {100, 100, 0});
+        node.anchors.insert(21, {2100, 2100, 0});
+        node.anchors.insert(22, {2200, 2200, 0});
+        QVERIFY(rig_->read());
+        item.pageWidget()->setCurrentPage(2);
+        fresh.table()->item(1, 0)->setText("7.5");
+        for (int axis = 0; axis < 3; ++axis)
+            fresh.table()->item(4, axis)->setText(QString::number(axis + 4));
+        QCOMPARE(item.groupToWrite(), 2);
+
+        // What the settings page does before it writes.
+        QVERIFY(rig_->readGroupFor(item, 2));
+        QVERIFY(item.isGroupRead(2));
+        QCOMPARE(item.pageWidget()->currentIndex(), 2);
+        QCOMPARE(cellTexts(fresh.table(), 1), (QStringList{"7.5", "2.1", "0"}));
+        QCOMPARE(cellTexts(fresh.table(), 2), (QStringList{"2.2", "2.2", "0"}));
+        QCOMPARE(cellTexts(fresh.table(), 4), (QStringList{"4", "5", "6"}));
+        QCOMPARE(cellTexts(fresh.table(), 5), (QStringList{"-8388", "-8388", "-8388"}));
+
+        // An entry on page 0, read as well, waits for a write of its own.
+        qobject_cast<ZTableWidget*>(item.pageWidget()->pages().at(0))->item(0, 0)->setText("9");
 
         const QByteArray written = rig_->write();
-        QCOMPARE(int(quint8(written.at(36))), 0);
-        QCOMPARE(slotOf(written, 0), (QList<qint32>{500, 500, 0}));
-        QCOMPARE(node.anchors.value(10).x, 1000);
-        QVERIFY(notes().join('\n').contains("group 1 was not read"));
+        QCOMPARE(int(quint8(written.at(36))), 2);
+        QCOMPARE(slotOf(written, 1), (QList<qint32>{7500, 2100, 0}));
+        QCOMPARE(slotOf(written, 2), (QList<qint32>{2200, 2200, 0}));
+        QCOMPARE(slotOf(written, 4), (QList<qint32>{4000, 5000, 6000}));
+        QCOMPARE(slotOf(written, 0), kVacant);
+        QCOMPARE(notes(), QStringList{"Coordinates: the entries of group 0 are not written, a write carries one "
+                                      "group: write each group on its own"});
+        QCOMPARE(node.anchors.value(21).x, 7500);
+        QCOMPARE(node.anchors.value(22).x, 2200);
+        QCOMPARE(node.anchors.value(24).z, 6000);
+        QCOMPARE(node.anchors.value(0).x, 100);
     }
 
     // Entries that are not coordinates of the 24-bit field are refused with

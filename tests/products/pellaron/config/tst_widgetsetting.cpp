@@ -235,7 +235,7 @@ private slots:
         QVERIFY(!protocol()->nodeConnectedDirectly_);
 
         // a TAG: the items of a tag, and its coordinate pages ask the node
-        resetNode(kRoleTag, 5);
+        resetNode(kRoleTag, 5, kLPMode1, kLPMode1);
         page_->readButton()->click();
         QCOMPARE(takeMessages(), QStringList{"Read parameter succeeded"});
         for (int id : {kItemFilterFactor, kItemMathModel})
@@ -348,6 +348,53 @@ private slots:
                  QStringList{"Write parameter succeeded (Math Model: the value read (5) has no valid choice here and "
                              "is written unchanged)"});
         QCOMPARE(node().field("model"), 5u);
+    }
+
+    // Anchor coordinates of every group reach the node and each reply shows
+    // under its own group: a read whose page is of another group reads that
+    // group as well, and a write of coordinates typed on a page that was
+    // not read reads its group first.
+    void coordinatesOfEveryGroup()
+    {
+        ZCoordinateItem* item = page_->coordinateItem();
+        ScriptableDevice::Node& anchor = resetNode(kRoleAnchor, 12, kLPMode2, kLPMode2);
+        anchor.anchors.insert(3, {300, 300, 0});
+        anchor.anchors.insert(10, {1000, 2000, 0});
+        QCOMPARE(page_->readParameterOfNodeConnected(0), QString());
+        QList<QByteArray> frames = takeParameterFrames();
+        QCOMPARE(commandsOf(frames), (QList<int>{0x01, 0x01}));
+        QCOMPARE(int(frames.at(0).at(36)), 0);
+        QCOMPARE(int(frames.at(1).at(36)), 1);
+        QCOMPARE(item->pageWidget()->currentIndex(), 1);
+        QCOMPARE(item->currentTable()->verticalHeaderItem(0)->text(), QString("A10"));
+        QCOMPARE(item->currentTable()->item(0, 0)->text(), QString("1"));
+        QCOMPARE(item->currentTable()->item(0, 1)->text(), QString("2"));
+
+        // A console shows group 0; picking page 2 reads nothing.
+        ScriptableDevice::Node& console = resetNode(kRoleConsole, 0, kLPMode1, kLPMode1);
+        console.anchors.insert(0, {100, 100, 100});
+        console.anchors.insert(21, {2100, 2100, 0});
+        page_->readButton()->click();
+        QCOMPARE(takeMessages(), QStringList{"Read parameter succeeded"});
+        QCOMPARE(commandsOf(takeParameterFrames()), QList<int>{0x01});
+        item->pageWidget()->setCurrentPage(2);
+        emit item->pageWidget()->activated(2);
+        QVERIFY(takeParameterFrames().isEmpty());
+        for (int axis = 0; axis < 3; ++axis)
+            item->currentTable()->item(0, axis)->setText(QString::number(axis + 5));
+
+        page_->writeButton()->click();
+        QCOMPARE(takeMessages(), QStringList{"Write parameter succeeded"});
+        frames = takeParameterFrames();
+        QVERIFY(frames.size() >= 2);
+        QCOMPARE(commandsOf(frames.mid(0, 2)), (QList<int>{0x01, 0x00}));
+        QCOMPARE(int(frames.at(0).at(36)), 2);
+        QCOMPARE(int(frames.at(1).at(36)), 2);
+        QCOMPARE(console.anchors.value(20).x, 5000);
+        QCOMPARE(console.anchors.value(20).z, 7000);
+        QCOMPARE(console.anchors.value(21).x, 2100);
+        QCOMPARE(console.anchors.value(0).x, 100);
+        item->pageWidget()->setCurrentPage(0);
     }
 
     // "Wireless Setting" switches the node into DT_MODE0: the view stands

@@ -964,7 +964,7 @@ private slots:
         QTest::addColumn<QString>("sha256");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty") << "empty" << "" << "The firmware file is empty";
-        QTest::newRow("larger than any flash") << "huge" << "" << "is larger than the flash of the device";
+        QTest::newRow("larger than an update can announce") << "huge" << "" << "is larger than an update can carry";
         QTest::newRow("another image's hash")
             << "image" << QString(64, 'a') << "The firmware file does not match its published SHA-256";
         QTest::newRow("hash that is no hash") << "image" << "zz" << "The firmware file does not match its published SHA-256";

@@ -696,6 +696,12 @@ private slots:
         button("Wireless Setting")->click();
         QTest::qWait(300);
         QVERIFY(page_->grab().save(folder + "/setting_page_back.png"));
+        ScriptableDevice::Node& second = resetNode(kRoleAnchor, 12, kLPMode2, kLPMode2);
+        second.anchors.insert(10, {1000, 2000, 0});
+        second.anchors.insert(12, {-3500, 250, 1200});
+        page_->readButton()->click();
+        QTest::qWait(300);
+        QVERIFY(page_->grab().save(folder + "/setting_page_anchor_group1.png"));
         page_->close();
     }
 };

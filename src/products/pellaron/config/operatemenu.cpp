@@ -11,6 +11,7 @@
 #include "products/pellaron/config/widgetnode.h"
 #include "products/pellaron/config/widgetsetting.h"
 #include "products/pellaron/config/wirelesssetting.h"
+#include "products/pellaron/config/zcoordinateitem.h"
 
 #include <QAction>
 #include <QLabel>
@@ -179,6 +180,14 @@ bool OperateMenu::writeParameter(Role role, int id)
     if (!tile)
         return false;
     ReadRegistration reading(protocol);
+    const QString unread = readCoordinatesToWrite(role, id);
+    if (!unread.isEmpty()) {
+        if (tile)
+            tile->setStatusInfo(unread);
+        return false;
+    }
+    if (!tile)
+        return false;
     const QByteArray payload = protocol->updateWriteCommand();
     if (payload.isEmpty()) {
         tile->setStatusInfo(protocol->writeRefusal());
@@ -217,6 +226,22 @@ bool OperateMenu::writeParameter(Role role, int id)
         NodeWidgetCache::me->recycleResource(tile);
     }
     return true;
+}
+
+QString OperateMenu::readCoordinatesToWrite(Role role, int id)
+{
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    QPointer<ZCoordinateItem> coordinates(WidgetSetting::me ? WidgetSetting::me->coordinateItem() : nullptr);
+    const int group = coordinates ? coordinates->groupToReadFirst() : -1;
+    if (group < 0 || !protocol->isReceivedFrameValid())
+        return QString();
+    if (!sendRelay(protocol->updateReadCoordinateCommand(group), role, id)
+        || NetworkOperation::waitFailed(kReadWaitMs, protocol, &ProtocolBase::dataParseFinished) || !coordinates)
+        return tr("time out");
+    if (!answerIsFrom(role, id, "read"))
+        return tr("Error response");
+    coordinates->takeReadGroup(protocol->receivedFrame());
+    return QString();
 }
 
 void OperateMenu::moveNode(WidgetNode* from, WidgetNode* to)

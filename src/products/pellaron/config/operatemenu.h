@@ -82,6 +82,10 @@ private:
     // The tile of the menu's current node; null while it has none.
     WidgetNode* currentTile() const;
     bool sendRelay(const QByteArray& command, Role role, int id);
+    // Before a write: the group of coordinates it carries read from the
+    // node when the page does not hold it as read. The failure text, empty
+    // when nothing was to be read or the read came.
+    QString readCoordinatesToWrite(Role role, int id);
     // Whether the last answer came from (role, id); logs "when <what> ..."
     // when it did not.
     static bool answerIsFrom(Role role, int id, const char* what);

@@ -470,8 +470,8 @@ QString WidgetSetting::writeParameterOfNodeConnected()
     ProtocolParameter* protocol = ProtocolParameter::me;
     // Coordinates typed on a page whose group was not read: the group is
     // read first, so that its other anchors go back as the node holds them.
-    const int group = coordinateItem_->groupToWrite();
-    if (group >= 0 && !coordinateItem_->isGroupRead(group) && protocol->isReceivedFrameValid()) {
+    const int group = coordinateItem_->groupToReadFirst();
+    if (group >= 0 && protocol->isReceivedFrameValid()) {
         if (!requestGroupOfNodeConnected(group)) {
             writeNotes_.clear();
             return tr("time out");

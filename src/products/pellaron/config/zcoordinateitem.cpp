@@ -319,6 +319,12 @@ int ZCoordinateItem::groupToWrite() const
     return readGroups_.isEmpty() ? -1 : readGroups_.firstKey();
 }
 
+int ZCoordinateItem::groupToReadFirst() const
+{
+    const int group = groupToWrite();
+    return group >= 0 && !readGroups_.contains(group) ? group : -1;
+}
+
 void ZCoordinateItem::updateData()
 {
     Frame& out = outgoingFrame();

@@ -32,7 +32,8 @@ class ZCoordinatePageFactory;
 // Writing: a write carries one group, the page shown when it holds entries,
 // else the page holding entries, else the group read. Its page must hold
 // the group as read: a group that was not read is read first (the settings
-// page hands the reply to takeReadGroup()); an empty cell, and a cell still
+// page and the remote node menu hand the reply to takeReadGroup()); without
+// that read the group read goes back instead. An empty cell, and a cell still
 // showing the value read, write the value read exactly. Entries on other
 // pages are not written, and the user is told. Slots below the page's rows
 // are marked empty when the mode has no such anchor, else they keep the
@@ -59,6 +60,9 @@ public:
     int groupToWrite() const;
     // Whether the page of a group holds it as read from the node.
     bool isGroupRead(int group) const { return readGroups_.contains(group); }
+    // The group the next write carries when it was not read (it is to be
+    // read first), else -1.
+    int groupToReadFirst() const;
     // The page shown by the last updateUI() when it does not hold its group
     // as read (the reply carried another), else -1: the settings page reads
     // that group as well.

@@ -6,9 +6,12 @@
 #include "wirelessrig.h"
 
 #include "dialoganswerer.h"
+#include "common/widgets/zmultipagewidget.h"
+#include "common/widgets/ztablewidget.h"
 #include "products/pellaron/config/operatemenu.h"
 #include "products/pellaron/config/wirelesssetting.h"
 #include "products/pellaron/config/zappmodeitem.h"
+#include "products/pellaron/config/zcoordinateitem.h"
 #include "products/pellaron/config/zfilterfactoritem.h"
 #include "products/pellaron/config/ziditem.h"
 #include "products/pellaron/config/zroleitem.h"
@@ -207,6 +210,41 @@ private slots:
         QCOMPARE(int(moved->status()), int(kNodeStatusNormal));
         QVERIFY(moved->isUsed());
         QVERIFY(!moved->localLabel()->isVisible());
+    }
+
+    // Coordinates typed on a group page the read did not fill reach the
+    // remote node: the menu reads that group from it first, then writes it
+    // with the entries and the node's other anchors as they were.
+    void writeReadsTheCoordinateGroupFirst()
+    {
+        rig_->reset(kLPMode1);
+        QVERIFY(rig_->enterWireless());
+        ScriptableDevice::Node& anchor = device().addRemote(kRoleAnchor, 12);
+        anchor.setModes(kLPMode1, kLPMode1);
+        anchor.anchors.insert(10, {1000, 1000, 0});
+        anchor.anchors.insert(11, {1100, 1100, 0});
+        rig_->find();
+        run(menu()->readAction(), kRoleAnchor, 12);
+        ZCoordinateItem* item = page()->coordinateItem();
+        QCOMPARE(item->pageWidget()->currentIndex(), 1);
+        QVERIFY(item->isGroupRead(0) && !item->isGroupRead(1));
+        for (int axis = 0; axis < 3; ++axis)
+            item->currentTable()->item(0, axis)->setText(QString::number(axis + 5));
+        QCOMPARE(item->groupToReadFirst(), 1);
+        rig_->takeRelays();
+
+        run(menu()->writeAction(), kRoleAnchor, 12);
+
+        const QList<ScriptableDevice::Relay> relays = device().relays();
+        QVERIFY(relays.size() >= 2);
+        QCOMPARE(rig_->takeRelays().mid(0, 2), (QStringList{"a1 1 12 01", "a1 1 12 00"}));
+        QCOMPARE(int(relays.at(0).payload.at(36)), 1);
+        QCOMPARE(int(relays.at(1).payload.at(36)), 1);
+        QCOMPARE(anchor.anchors.value(10).x, 5000);
+        QCOMPARE(anchor.anchors.value(10).z, 7000);
+        QCOMPARE(anchor.anchors.value(11).x, 1100);
+        QCOMPARE(int(rig_->tile(kRoleAnchor, 12)->status()), int(kNodeStatusNormal));
+        item->pageWidget()->setCurrentPage(0);
     }
 
     // A write is not sent when another tile holds the new id; a node that

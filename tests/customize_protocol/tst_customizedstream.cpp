@@ -17,9 +17,11 @@
 #include "customize_protocol/scriptbase.h"
 #include "customize_protocol/widgetgeneralprotocol.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace CustomizeProtocol;
@@ -74,6 +76,31 @@ QString hexText(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toHex(' '));
 }
+
+// A decoder that, for every frame, waits for a function it runs in the GUI
+// thread, as a reply that switches the protocol does.
+class WaitingDecoder : public ProtocolBase
+{
+public:
+    WaitingDecoder()
+        : ProtocolBase("Waiting")
+    {
+        header_ = QByteArray::fromHex("d77d");
+        length_ = 4;
+    }
+    ~WaitingDecoder() override { withdrawFromReading(); }
+
+    bool verify(const char*) override { return true; }
+    void handleData(const QByteArray& frame) override
+    {
+        entered_ = true;
+        ZThreadManager::runInThread(
+            ZThreadManager::kThreadGui, [this, frame] { shown_ = frame; }, ZThreadManager::kRunBlocking);
+    }
+
+    std::atomic<bool> entered_{false};
+    QByteArray shown_;
+};
 
 } // namespace
 
@@ -294,6 +321,7 @@ private slots:
             drop(live);
         QVERIFY(deleted > 50);
         QTest::qWait(100); // what the device still sends finds no protocol
+        QCOMPARE(ProtocolBase::allUsedProtocols(), QList<ProtocolBase*>());
 
         GeneralProtocol after(description(1, false), nullptr);
         after.setIsUsingForRead(true);
@@ -307,6 +335,25 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(after.receivedFrameCount(), expected.size(), 10000);
         QCOMPARE(shownFrames(&after), expected);
         after.setIsUsingForRead(false);
+    }
+
+    // The GUI thread deletes a decoder while the decoder waits for the GUI
+    // thread: the deletion runs what the decoder waits for, then goes on.
+    void aDecoderWaitingForTheGuiThreadIsDeletedWithoutDeadlock()
+    {
+        auto* decoder = new WaitingDecoder;
+        decoder->setIsUsingForRead(true);
+        // Handed to the extraction here, and waited for without serving
+        // events, so that the decoder's call to this thread stays queued.
+        ProtocolFrameExtraction::me->appendNewData(QByteArray::fromHex("d77d0102d77d0304"));
+        QElapsedTimer waited;
+        waited.start();
+        while (!decoder->entered_ && waited.elapsed() < 10000)
+            QThread::msleep(1);
+        QVERIFY(decoder->entered_);
+        QVERIFY(decoder->shown_.isEmpty());
+        delete decoder; // returns once the decoder has finished its frame
+        QTest::qWait(50);
     }
 };
 

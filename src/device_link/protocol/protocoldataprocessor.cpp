@@ -120,7 +120,8 @@ ProtocolBase* ProtocolDataProcessor::beginFrame(std::size_t index)
     ProtocolBase* protocol = index < taken_.size() ? taken_[index].protocol : nullptr;
     if (decoding_ != protocol) {
         decoding_ = protocol;
-        decoded_.wakeAll();
+        if (waiting_ > 0)
+            decoded_.wakeAll();
     }
     return protocol;
 }
@@ -139,14 +140,14 @@ void ProtocolDataProcessor::dropFramesOf(const ProtocolBase* protocol)
     // in a local event loop: the pass goes on with the next frame.
     if (QThread::currentThread() == thread())
         return;
+    const bool guiThread = ZThreadManager::isGuiThread();
     while (decoding_ == protocol) {
-        if (!ZThreadManager::isGuiThread()) {
-            decoded_.wait(&mutex_);
-            continue;
-        }
+        ++waiting_;
         // A decoder may wait for the GUI thread (a reply that switches the
-        // protocol does): run what it waits for.
-        if (decoded_.wait(&mutex_, kServeQueuedCallsMs))
+        // protocol does): there, run what it waits for now and then.
+        const bool woken = guiThread ? decoded_.wait(&mutex_, kServeQueuedCallsMs) : decoded_.wait(&mutex_);
+        --waiting_;
+        if (woken || decoding_ != protocol)
             continue;
         locker.unlock();
         ZThreadManager::runQueuedCalls();

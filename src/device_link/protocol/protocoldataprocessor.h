@@ -69,5 +69,6 @@ private:
     std::vector<QueuedFrame> taken_;
     const ProtocolBase* decoding_ = nullptr; // guarded by mutex_
     QWaitCondition decoded_;                 // decoding_ changed
+    int waiting_ = 0;                        // callers waiting on decoded_; guarded by mutex_
     bool passRunning_ = false;               // processing thread only
 };

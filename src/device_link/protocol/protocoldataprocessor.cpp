@@ -109,8 +109,11 @@ bool ProtocolDataProcessor::handleData()
             zCritical().noquote() << protocol->name_ << "frame handling failed";
         }
     }
-    beginFrame(taken_.size());
-    taken_.clear();
+    {
+        QMutexLocker locker(&mutex_);
+        taken_.clear();
+    }
+    beginFrame(0); // none left: none is decoded
     return true;
 }
 

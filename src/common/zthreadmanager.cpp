@@ -182,3 +182,15 @@ void ZThreadManager::runInThread(ThreadIndex index, FunctionRunInThread func, Ru
     else if (!ran->load())
         zCritical() << "runInThread: the function queued to thread" << int(index) << "was dropped without running";
 }
+
+void ZThreadManager::runQueuedCalls()
+{
+    if (!me)
+        return;
+    for (const Entry& entry : me->entries_) {
+        if (entry.thread == QThread::currentThread() && entry.executor) {
+            QCoreApplication::sendPostedEvents(entry.executor, QEvent::MetaCall);
+            return;
+        }
+    }
+}

@@ -8,6 +8,7 @@
 #include "customize_protocol/generalprotocol.h"
 #include "customize_protocol/rootitem.h"
 #include "customize_protocol/widgetmultisend.h"
+#include "customize_protocol/widgetsinglesend.h"
 #include "device_link/serial/zuiserialportassistant.h"
 
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace CustomizeProtocol {
@@ -43,6 +45,7 @@ WidgetGeneralProtocol::WidgetGeneralProtocol(GeneralProtocol* protocol, QWidget*
     layout->addWidget(splitter_);
 
     QScrollArea* framesArea = borderlessScrollArea(splitter_);
+    framesArea_ = framesArea;
     // Room for a frame line of 16 bytes.
     framesArea->setMinimumWidth(fontWidth(monospaceFont(), 52));
     auto* inner = new FixedSplitter(Qt::Vertical, framesArea);
@@ -158,7 +161,9 @@ void WidgetGeneralProtocol::takeSnapshot()
     data.hex = true;
     data.period = 20;
     data.showDetails = true;
-    multiSend_->addNewItemManual(data);
+    WidgetSingleSend* panel = multiSend_->addNewItemManual(data);
+    // After the list has scrolled to it in its own area (queued first).
+    QTimer::singleShot(0, panel, [this, panel] { framesArea_->ensureWidgetVisible(panel); });
 }
 
 QString WidgetGeneralProtocol::notSentText(const QString& protocolName, const QString& sender)

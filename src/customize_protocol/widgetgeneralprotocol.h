@@ -9,6 +9,7 @@ class FixedSplitter;
 class PlainTextEditWithFile;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace CustomizeProtocol {
 
@@ -41,7 +42,7 @@ public:
     // the log says so.
     void send();
     // Adds a send snapshot of the "data for write" text (nothing while it
-    // is empty) and opens its name editor.
+    // is empty), opens its name editor and scrolls it into sight.
     void takeSnapshot();
 
     void handleConnectionStatusChanged(bool connected) override;
@@ -63,6 +64,7 @@ public:
 private:
     GeneralProtocol* protocol_;
     FixedSplitter* splitter_ = nullptr;
+    QScrollArea* framesArea_ = nullptr;
     PlainTextEditWithFile* receivedView_ = nullptr;
     QPlainTextEdit* writeView_ = nullptr;
     QPushButton* sendButton_ = nullptr;

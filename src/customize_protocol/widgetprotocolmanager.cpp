@@ -33,6 +33,14 @@ const QString kCurrentProtocolKey = QStringLiteral("CurrentProtocol");
 // stack.
 constexpr int kLargestNesting = 128;
 
+// A fault of one description file, with the file's name already in its text:
+// a file that imports it passes it on unchanged.
+class FileFault : public ParseException
+{
+public:
+    using ParseException::ParseException;
+};
+
 // Builds the value as the library's own reader does, counting the levels
 // open on the way. (The library's reader with a callback would count them
 // too, but it looks through every element before it at each object's end,
@@ -71,7 +79,7 @@ private:
     void open()
     {
         if (depth_ >= kLargestNesting)
-            throw ParseException(
+            throw FileFault(
                 QStringLiteral("%1 nests its values deeper than %2 levels").arg(fileName_).arg(kLargestNesting));
         ++depth_;
     }
@@ -86,6 +94,40 @@ Json parseDescription(const QByteArray& content, const QString& fileName)
     DepthLimitedReader reader(&result, fileName);
     Json::sax_parse(content.constBegin(), content.constEnd(), &reader);
     return result;
+}
+
+QString kindOf(const Json& value)
+{
+    return QString::fromUtf8(value.type_name());
+}
+
+// Refuses a file whose top level or members have another kind than a
+// description file's: walking them would read a list as an empty file, or a
+// single text as a list of one.
+void checkFileKinds(const Json& description)
+{
+    if (!description.is_object()) {
+        throw ParseException(QStringLiteral("the file is a JSON %1, not an object with \"import\", "
+                                            "\"items\" and \"protocols\"")
+                                 .arg(kindOf(description)));
+    }
+    if (description.contains("import")) {
+        const Json& imports = description.at("import");
+        if (!imports.is_array())
+            throw ParseException(QStringLiteral("\"import\" is a JSON %1, not a list of file names").arg(kindOf(imports)));
+        for (const Json& name : imports) {
+            if (!name.is_string())
+                throw ParseException(QStringLiteral("\"import\" lists a JSON %1 where a file name belongs").arg(kindOf(name)));
+        }
+    }
+    if (description.contains("items") && !description.at("items").is_object()) {
+        throw ParseException(QStringLiteral("\"items\" is a JSON %1, not an object of item descriptions")
+                                 .arg(kindOf(description.at("items"))));
+    }
+    if (description.contains("protocols") && !description.at("protocols").is_array()) {
+        throw ParseException(QStringLiteral("\"protocols\" is a JSON %1, not a list of protocol descriptions")
+                                 .arg(kindOf(description.at("protocols"))));
+    }
 }
 
 } // namespace
@@ -174,6 +216,21 @@ bool WidgetProtocolManager::loadProtocol(const QString& fileName, QList<GeneralP
         return false;
     loadedFiles_.append(path);
 
+    // Every fault names the file it lies in; one of an imported file keeps
+    // that file's name.
+    try {
+        readDescription(path, fileName, protocols);
+    } catch (const FileFault&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw FileFault(fileName + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+void WidgetProtocolManager::readDescription(const QString& path, const QString& fileName,
+                                            QList<GeneralProtocol*>* protocols)
+{
     // A file that cannot be read reads as empty input. Only a plain file is
     // opened: a named pipe would hold the open until a writer came.
     QFile file(path);
@@ -181,6 +238,7 @@ bool WidgetProtocolManager::loadProtocol(const QString& fileName, QList<GeneralP
     if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly))
         content = file.readAll();
     const Json description = parseDescription(content, fileName);
+    checkFileKinds(description);
 
     if (description.contains("import")) {
         for (const Json& name : description.at("import"))
@@ -192,7 +250,6 @@ bool WidgetProtocolManager::loadProtocol(const QString& fileName, QList<GeneralP
         for (const Json& protocol : description.at("protocols"))
             protocols->append(new GeneralProtocol(protocol, this));
     }
-    return true;
 }
 
 void WidgetProtocolManager::chooseProtocol(const QString& name)

@@ -45,8 +45,9 @@ public:
     void scanLocalProtocol();
     // Reads one file (name relative to the folder, inside it) and, first, the
     // files it imports; appends the protocols it builds. False when the file
-    // was already read in this load. Throws on any fault; the protocols
-    // appended until then stay in the list.
+    // was already read in this load. Throws on any fault, with the name of
+    // the file at fault in the text; the protocols appended until then stay
+    // in the list.
     bool loadProtocol(const QString& fileName, QList<GeneralProtocol*>* protocols);
     // Chooses the file shown as name, as a user's choice in the combo box.
     void chooseProtocol(const QString& name);
@@ -59,6 +60,8 @@ protected:
     void enterEvent(QEvent* event) override;
 
 private:
+    // The body of loadProtocol: reads the file at path and what it imports.
+    void readDescription(const QString& path, const QString& fileName, QList<GeneralProtocol*>* protocols);
     void askForExamples();
     void handleExamplesAnswer(bool yes);
 

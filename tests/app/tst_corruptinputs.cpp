@@ -518,12 +518,12 @@ private slots:
         const QByteArray good = "{\"protocols\":[" + protocolText("Fine", "B1", 2) + "]}";
         const QByteArray withValue = "{\"protocols\":[{\"name\":\"Huge\",\"block\":[{\"use\":\"frame_header\",\"hex\":\"B2\"},"
                                      "{\"use\":\"value\",\"name\":\"v\",\"data_type\":\"%1\"}]}]}";
-        QTest::newRow("empty") << QByteArray() << "[json.exception.parse_error.101]" << QStringList();
-        QTest::newRow("truncated") << good.left(good.size() / 2) << "[json.exception.parse_error.101]" << QStringList();
-        QTest::newRow("garbage") << noise(5000, 9) << "[json.exception.parse_error.101]" << QStringList();
+        QTest::newRow("empty") << QByteArray() << "bad.json: [json.exception.parse_error.101]" << QStringList();
+        QTest::newRow("truncated") << good.left(good.size() / 2) << "bad.json: [json.exception.parse_error.101]" << QStringList();
+        QTest::newRow("garbage") << noise(5000, 9) << "bad.json: [json.exception.parse_error.101]" << QStringList();
         QByteArray badUtf8 = good;
         badUtf8.replace("Fine", "Fi\xff\xfe");
-        QTest::newRow("ill-formed UTF-8") << badUtf8 << "[json.exception.parse_error.101]" << QStringList();
+        QTest::newRow("ill-formed UTF-8") << badUtf8 << "bad.json: [json.exception.parse_error.101]" << QStringList();
 
         // Walks over the values go down a call per level.
         QByteArray deepField = good;
@@ -555,35 +555,35 @@ private slots:
         QTest::newRow("imports itself") << importing("\"bad.json\",\"./bad.json\"") << "" << QStringList{"Fine"};
         QTest::newRow("imports from outside the folder")
             << importing("\"../../../../../../../../../etc/passwd\"")
-            << "../../../../../../../../../etc/passwd lies outside the protocol folder" << QStringList();
-        QTest::newRow("imports a named pipe") << importing("\"pipe.json\"") << "[json.exception.parse_error.101]"
+            << "bad.json: ../../../../../../../../../etc/passwd lies outside the protocol folder" << QStringList();
+        QTest::newRow("imports a named pipe") << importing("\"pipe.json\"") << "pipe.json: [json.exception.parse_error.101]"
                                               << QStringList();
-        QTest::newRow("imports a folder") << importing("\"folder.json\"") << "[json.exception.parse_error.101]"
+        QTest::newRow("imports a folder") << importing("\"folder.json\"") << "folder.json: [json.exception.parse_error.101]"
                                           << QStringList();
 
         // Nothing is made for each element or byte of what a description
         // asks for before it is refused.
         QTest::newRow("array of 2^31 elements")
             << QString::fromLatin1(withValue).arg("uint8_t[2147483648]").toUtf8()
-            << "arrayLength 2147483648 in uint8_t[2147483648] is illegal" << QStringList();
+            << "bad.json: arrayLength 2147483648 in uint8_t[2147483648] is illegal" << QStringList();
         QTest::newRow("array of a billion elements")
             << QString::fromLatin1(withValue).arg("uint8_t[1000000000]").toUtf8()
-            << "arrayLength 1000000000 in uint8_t[1000000000] is illegal, the items of a frame may lay out at most 65536 bytes"
+            << "bad.json: arrayLength 1000000000 in uint8_t[1000000000] is illegal, the items of a frame may lay out at most 65536 bytes"
             << QStringList();
         QByteArray reserved = good;
         reserved.replace("\"bytes\":2", "\"bytes\":2147483647");
         QTest::newRow("reserved run of 2 GB")
-            << reserved << "the items lay out frames of at least 2147483648 bytes, more than the 65536 bytes a frame may have"
+            << reserved << "bad.json: the items lay out frames of at least 2147483648 bytes, more than the 65536 bytes a frame may have"
             << QStringList();
         QByteArray million = "{\"protocols\":[{\"name\":\"Many\",\"block\":[{\"use\":\"frame_header\",\"hex\":\"B3\"}";
         for (int i = 0; i < 100000; ++i)
             million += ",{\"use\":\"value\",\"name\":\"v" + QByteArray::number(i) + "\",\"data_type\":\"uint8_t\"}";
         million += "]}]}";
-        QTest::newRow("a hundred thousand items") << million << "the items lay out frames of at least 65537 bytes" << QStringList();
-        QTest::newRow("import of a number") << QByteArray(R"({"import":[5]})") << "[json.exception.type_error.302]"
+        QTest::newRow("a hundred thousand items") << million << "bad.json: the items lay out frames of at least 65537 bytes" << QStringList();
+        QTest::newRow("import of a number") << QByteArray(R"({"import":[5]})") << "bad.json: \"import\" lists a JSON number where a file name belongs"
                                             << QStringList();
         QTest::newRow("protocols as a text")
-            << QByteArray(R"({"protocols":"Fine"})") << "[json.exception.type_error.304]" << QStringList();
+            << QByteArray(R"({"protocols":"Fine"})") << "bad.json: \"protocols\" is a JSON string, not a list of protocol descriptions" << QStringList();
     }
     void protocolFile()
     {

@@ -17,9 +17,11 @@
 #include "customize_protocol/scriptbase.h"
 #include "customize_protocol/widgetgeneralprotocol.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace CustomizeProtocol;
@@ -74,6 +76,31 @@ QString hexText(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toHex(' '));
 }
+
+// A decoder that, for every frame, waits for a function it runs in the GUI
+// thread, as a reply that switches the protocol does.
+class WaitingDecoder : public ProtocolBase
+{
+public:
+    WaitingDecoder()
+        : ProtocolBase("Waiting")
+    {
+        header_ = QByteArray::fromHex("d77d");
+        length_ = 4;
+    }
+    ~WaitingDecoder() override { withdrawFromReading(); }
+
+    bool verify(const char*) override { return true; }
+    void handleData(const QByteArray& frame) override
+    {
+        entered_ = true;
+        ZThreadManager::runInThread(
+            ZThreadManager::kThreadGui, [this, frame] { shown_ = frame; }, ZThreadManager::kRunBlocking);
+    }
+
+    std::atomic<bool> entered_{false};
+    QByteArray shown_;
+};
 
 } // namespace
 
@@ -230,6 +257,103 @@ private slots:
         QVERIFY(!protocol.scripts().first()->isSwitchedOff());
         protocol.setIsUsingForRead(false);
         window.reset();
+    }
+
+    // Protocols deleted while a device streams to them, with their frames
+    // waiting in every stage of the pipeline (one decoder is slowed by its
+    // script, so that frames pile up behind it): none of them is used after
+    // it is freed, and a protocol made afterwards gets its own frames only.
+    void protocolsDeletedWhileTheirFramesStream()
+    {
+        const auto description = [](int index, bool slow) {
+            QString text = QStringLiteral(R"({"name":"Gone%1","block":[{"use":"frame_header","hex":"E%1 5A"},
+                {"use":"value","name":"x","data_type":"uint8_t"},{"use":"value","name":"v","data_type":"uint16_t[20]"}])")
+                               .arg(index);
+            if (slow) {
+                text += QStringLiteral(R"(,"scripts":{"global_properties":null,"import":null,"items":[
+                    {"use":"line","name":"Slow","function":"function (x) { var t = Date.now(); while (Date.now() - t < 2) {} return x; }",
+                     "args":{"from_frame_data":["x"]},"outputs":["v"]}]})");
+            }
+            return Json::parse((text + "}").toStdString());
+        };
+        const auto frameOf = [](int index, int value) {
+            QByteArray frame = QByteArray::fromHex(QByteArray::number(0xE0 + index, 16) + "5a") + char(value);
+            frame += QByteArray(40, char(value));
+            return frame;
+        };
+        // A protocol with its window, so that its script runs.
+        struct Live
+        {
+            std::unique_ptr<GeneralProtocol> protocol;
+            std::unique_ptr<WidgetGeneralProtocol> window;
+        };
+        const auto make = [&](int index) {
+            Live live;
+            live.protocol = std::make_unique<GeneralProtocol>(description(index, index == 0), nullptr);
+            if (index == 0)
+                live.window = CustomizeTest::windowOf(live.protocol.get());
+            live.protocol->setIsUsingForRead(true);
+            return live;
+        };
+        const auto drop = [](Live& live) {
+            live.window.reset();
+            live.protocol.reset();
+        };
+        QRandomGenerator random(47);
+        std::vector<Live> protocols;
+        for (int index = 0; index < 4; ++index)
+            protocols.push_back(make(index));
+        int deleted = 0;
+        for (int i = 0; i < 6000; ++i) {
+            QVERIFY(pipeline_->send(frameOf(int(random.bounded(4)), i & 0x7F)));
+            if (random.bounded(8) == 0)
+                QTest::qWait(1); // the frames flow
+            if (random.bounded(50) == 0) {
+                const int index = int(random.bounded(4));
+                drop(protocols[std::size_t(index)]);
+                ++deleted;
+                if (random.bounded(4) == 0)
+                    QTest::qWait(1); // a pass between the deletion and the new protocol
+                protocols[std::size_t(index)] = make(index);
+            }
+        }
+        for (Live& live : protocols)
+            drop(live);
+        QVERIFY(deleted > 50);
+        QTest::qWait(100); // what the device still sends finds no protocol
+        QCOMPARE(ProtocolBase::allUsedProtocols(), QList<ProtocolBase*>());
+
+        GeneralProtocol after(description(1, false), nullptr);
+        after.setIsUsingForRead(true);
+        QByteArray bytes;
+        QStringList expected;
+        for (int i = 0; i < 100; ++i) {
+            bytes += frameOf(1, 0x80 + i);
+            expected << hexText(frameOf(1, 0x80 + i));
+        }
+        QVERIFY(stream(*pipeline_, bytes, random));
+        QTRY_COMPARE_WITH_TIMEOUT(after.receivedFrameCount(), expected.size(), 10000);
+        QCOMPARE(shownFrames(&after), expected);
+        after.setIsUsingForRead(false);
+    }
+
+    // The GUI thread deletes a decoder while the decoder waits for the GUI
+    // thread: the deletion runs what the decoder waits for, then goes on.
+    void aDecoderWaitingForTheGuiThreadIsDeletedWithoutDeadlock()
+    {
+        auto* decoder = new WaitingDecoder;
+        decoder->setIsUsingForRead(true);
+        // Handed to the extraction here, and waited for without serving
+        // events, so that the decoder's call to this thread stays queued.
+        ProtocolFrameExtraction::me->appendNewData(QByteArray::fromHex("d77d0102d77d0304"));
+        QElapsedTimer waited;
+        waited.start();
+        while (!decoder->entered_ && waited.elapsed() < 10000)
+            QThread::msleep(1);
+        QVERIFY(decoder->entered_);
+        QVERIFY(decoder->shown_.isEmpty());
+        delete decoder; // returns once the decoder has finished its frame
+        QTest::qWait(50);
     }
 };
 

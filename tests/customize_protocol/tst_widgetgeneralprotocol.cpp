@@ -16,6 +16,8 @@
 #include "common/widgets/fixedsplitter.h"
 #include "common/widgets/plaintexteditwithfile.h"
 #include "common/widgets/zbuttontexteditable.h"
+#include "common/dothem.h"
+#include "common/zcolorschememanager.h"
 #include "customize_protocol/flagitem.h"
 #include "customize_protocol/generalprotocol.h"
 #include "customize_protocol/lineitem.h"
@@ -38,6 +40,8 @@
 #include <QTextCodec>
 #include <QTimer>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -145,6 +149,82 @@ private slots:
     {
         rig_->close();
         device_->takeReceived();
+    }
+
+    // A snapshot taken while frames come in, in a window of a small screen
+    // under the program's style: the received frames go on showing the
+    // newest one, every new panel is scrolled into sight, and its name
+    // editor shows the name whole.
+    void snapshotsKeepTheWindowInSight()
+    {
+        QTemporaryDir schemes;
+        ZColorSchemeManager::createInstance(schemes.path(), this)->applyColorScheme(QString());
+        const DoThem plainStyle([] {}, [] {
+            qApp->setStyleSheet(QString());
+            delete ZColorSchemeManager::me;
+        });
+        auto protocol = sensor("InSight");
+        protocol->setIsUsingForRead(true);
+        auto window = windowOf(protocol.get());
+        window->resize(1000, 420);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        enter(protocol.get(), "12.34", "on", "fault");
+        PlainTextEditWithFile* received = window->receivedView();
+        QScrollBar* bar = received->verticalScrollBar();
+        const auto receive = [&](int count) {
+            const int before = received->blockCount();
+            for (int i = 0; i < count; ++i)
+                ProtocolFrameExtraction::me->appendNewData(QByteArray::fromHex("aa550900d20439a3e5"));
+            return QTest::qWaitFor(
+                [&] {
+                    window->updateData();
+                    return received->blockCount() >= before + count;
+                },
+                5000);
+        };
+        const auto inSight = [](QWidget* widget, QScrollArea* area) {
+            return area->viewport()->rect().contains(QRect(widget->mapTo(area->viewport(), QPoint()), widget->size()));
+        };
+        QVERIFY(receive(40));
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        CustomizeProtocol::WidgetMultiSend* list = window->multiSend();
+        auto* listArea = list->findChild<QScrollArea*>();
+        auto* windowArea = window->findChild<QScrollArea*>("QAbstractScrollArea_WithoutBorder");
+        for (int n = 1; n <= 4; ++n) {
+            window->snapshotButton()->click();
+            QCOMPARE(list->items().size(), n);
+            ZButtonTextEditable* button = nameButton(list->items().last());
+            QLineEdit* editor = button->nameEditor();
+            QTRY_VERIFY2(inSight(button, listArea) && inSight(button, windowArea), qPrintable(QString::number(n)));
+            // The name fits its editor: it sits in the middle, as the editor
+            // centres a text that fits (one that does not is scrolled to
+            // the cursor at its end, cutting off its first letters). The
+            // editor places its text when it paints.
+            editor->repaint();
+            const QString name = editor->text();
+            QVERIFY(name.startsWith("unnamed"));
+            // Where the text starts and ends: the caret positions change
+            // half a letter into the first and the last letter.
+            const int y = editor->height() / 2;
+            int from = 0;
+            while (from < editor->width() && editor->cursorPositionAt(QPoint(from, y)) < 1)
+                ++from;
+            int to = editor->width() - 1;
+            while (to > 0 && editor->cursorPositionAt(QPoint(to, y)) > name.size() - 1)
+                --to;
+            const QFontMetrics metrics = editor->fontMetrics();
+            const int left = from - metrics.horizontalAdvance(name.front()) / 2;
+            const int right = editor->width() - 1 - to - metrics.horizontalAdvance(name.back()) / 2;
+            QVERIFY2(qAbs(left - right) <= 3, qPrintable(QStringLiteral("%1: %2 | %3").arg(name).arg(left).arg(right)));
+            QTest::keyClick(editor, Qt::Key_Return);
+
+            QVERIFY(receive(3));
+            QCOMPARE(bar->value(), bar->maximum());
+        }
+        protocol->setIsUsingForRead(false);
     }
 
     void panesFollowTheMode_data()

@@ -183,7 +183,7 @@ private slots:
         LogCapture log;
         selector.chooseProtocol("c"); // reads c.json, which is not there
         const QString error = onlyError(log);
-        QVERIFY2(error.contains("parse error: [json.exception.parse_error.101]"), qPrintable(error));
+        QVERIFY2(error.contains("parse error: c.json: [json.exception.parse_error.101]"), qPrintable(error));
         QVERIFY2(error.contains("unexpected end of input"), qPrintable(error));
         QVERIFY(!QSettings().contains("CurrentProtocol"));
 
@@ -243,10 +243,10 @@ private slots:
     {
         QTest::addColumn<QString>("import");
         QTest::addColumn<QString>("message");
-        QTest::newRow("parent folder") << "../outside.json" << "parse error: ../outside.json lies outside the protocol folder";
+        QTest::newRow("parent folder") << "../outside.json" << "parse error: main.json: ../outside.json lies outside the protocol folder";
         QTest::newRow("absolute path") << "@" << "lies outside the protocol folder";
-        QTest::newRow("link to outside") << "out.json" << "parse error: out.json lies outside the protocol folder";
-        QTest::newRow("missing inside") << "sub/missing.json" << "parse error: [json.exception.parse_error.101]";
+        QTest::newRow("link to outside") << "out.json" << "parse error: main.json: out.json lies outside the protocol folder";
+        QTest::newRow("missing inside") << "sub/missing.json" << "parse error: sub/missing.json: [json.exception.parse_error.101]";
     }
     void importsStayInsideTheFolder()
     {
@@ -288,8 +288,8 @@ private slots:
         selector.chooseProtocol("drops");
         selector.chooseProtocol("nolib");
         QCOMPARE(untimed(log.lines(QtCriticalMsg)),
-                 (QStringList{R"(parse error: gone do not exist in items lib in {"import":"gone"})",
-                              R"(parse error: head do not exist in items lib in {"import":"head"})"}));
+                 (QStringList{R"(parse error: drops.json: gone do not exist in items lib in {"import":"gone"})",
+                              R"(parse error: nolib.json: head do not exist in items lib in {"import":"head"})"}));
     }
 
     void choosingSwitchesDecodersAndLayout()
@@ -340,40 +340,57 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not JSON") << QByteArray("{\"protocols\":[") << "parse error: [json.exception.parse_error.101]";
+        QTest::newRow("not JSON") << QByteArray("{\"protocols\":[") << "parse error: bad.json: [json.exception.parse_error.101]";
         QTest::newRow("mode")
-            << fileWith({protocolText("Bad", "61", 1, "READ")}) << "parse error: only support Read|Write|ReadWrite,current is READ";
+            << fileWith({protocolText("Bad", "61", 1, "READ")}) << "parse error: bad.json: only support Read|Write|ReadWrite,current is READ";
         QTest::newRow("minimum length")
             << fileWith({R"({"name":"Bad","minimum_length":9,"block":[{"use":"frame_header","hex":"61"}]})"})
-            << "parse error: length calculated by items is 1,not equal to 9";
+            << "parse error: bad.json: length calculated by items is 1,not equal to 9";
         QTest::newRow("unknown data type")
             << fileWith({R"({"name":"Bad","block":[{"use":"frame_header","hex":"61"},{"use":"frame_length","data_type":"word"}]})"})
-            << "parse error: data type word is not supported";
+            << "parse error: bad.json: data type word is not supported";
         QTest::newRow("no header") << fileWith({R"({"name":"Bad","block":[{"use":"reserved","bytes":2}]})"})
-                                   << "parse error: protocol Bad has no frame_header, its frames cannot be found";
+                                   << "parse error: bad.json: protocol Bad has no frame_header, its frames cannot be found";
         QTest::newRow("unknown check")
             << fileWith({R"({"name":"Bad","block":[{"use":"frame_header","hex":"61"},{"use":"frame_tail","check_type":"xor"}]})"})
-            << R"(parse error: check_type xor is not supported in {"use":"frame_tail","check_type":"xor"})";
+            << R"(parse error: bad.json: check_type xor is not supported in {"use":"frame_tail","check_type":"xor"})";
         QTest::newRow("length field too narrow")
             << fileWith({R"({"name":"Bad","block":[{"use":"frame_header","hex":"61"},{"use":"frame_length","data_type":"uint8_t"},
                            {"use":"reserved","bytes":254}]})"})
-            << "parse error: frame_length of type uint8_t cannot hold the frame length 256";
+            << "parse error: bad.json: frame_length of type uint8_t cannot hold the frame length 256";
         QTest::newRow("two headers")
             << fileWith({R"({"name":"Bad","block":[{"use":"frame_header","hex":"61"},{"use":"frame_header","hex":"62"}]})"})
-            << R"(parse error: frameHeader already existed in {"use":"frame_header","hex":"62"})";
+            << R"(parse error: bad.json: frameHeader already existed in {"use":"frame_header","hex":"62"})";
         QTest::newRow("second protocol bad")
             << fileWith({protocolText("Fine", "63", 1),
                          R"({"name":"Bad","block":[{"use":"value","name":"v","data_type":"uint8_t[n]"}]})"})
-            << "parse error: arrayLength n in uint8_t[n] is illegal";
+            << "parse error: bad.json: arrayLength n in uint8_t[n] is illegal";
         QTest::newRow("library item shown as written")
             << fileWith({R"({"name":"Bad","block":[{"use":"frame_header","hex":"61"},{"import":"tail"}]})"},
                         R"("items":{"tail":{"use":"frame_tail","check_type":"crc","bytes":3,"polynomial":"7",)"
                         R"("initial_value":"0","final_xor":"0","reflect_input":false,"reflect_output":false}})")
-            << R"(parse error: crc of bytes 3 is not supported, only 1, 2, 4 or 8 in {"use":"frame_tail",)"
+            << R"(parse error: bad.json: crc of bytes 3 is not supported, only 1, 2, 4 or 8 in {"use":"frame_tail",)"
                R"("check_type":"crc","bytes":3,"polynomial":"7","initial_value":"0","final_xor":"0",)"
                R"("reflect_input":false,"reflect_output":false})";
         QTest::newRow("missing name") << fileWith({R"({"block":[]})"})
-                                      << "parse error: [json.exception.out_of_range.403] key 'name' not found";
+                                      << "parse error: bad.json: [json.exception.out_of_range.403] key 'name' not found";
+        // Valid JSON of another shape than a description file.
+        QTest::newRow("list of protocols") << "[" + protocolText("Bad", "61", 1) + "]"
+                                           << R"(parse error: bad.json: the file is a JSON array, not an object)";
+        QTest::newRow("number") << QByteArray("42") << "parse error: bad.json: the file is a JSON number, not an object";
+        QTest::newRow("protocols as an object")
+            << QByteArray(R"({"protocols":{"Bad":{"name":"Bad"}}})")
+            << R"(parse error: bad.json: "protocols" is a JSON object, not a list of protocol descriptions)";
+        QTest::newRow("protocols as null")
+            << QByteArray(R"({"protocols":null})") << R"(parse error: bad.json: "protocols" is a JSON null, not a list)";
+        QTest::newRow("import as a text")
+            << fileWith({protocolText("Bad", "61", 1)}, R"("import":"good.json")")
+            << R"(parse error: bad.json: "import" is a JSON string, not a list of file names)";
+        QTest::newRow("import of a number")
+            << QByteArray(R"({"import":["good.json",5]})") << R"(parse error: bad.json: "import" lists a JSON number where a file name belongs)";
+        QTest::newRow("items as a list")
+            << fileWith({protocolText("Bad", "61", 1)}, R"("items":[{"use":"reserved","bytes":1}])")
+            << R"(parse error: bad.json: "items" is a JSON array, not an object of item descriptions)";
     }
     void refusedFilesChangeNothing()
     {
@@ -427,6 +444,24 @@ private slots:
         GeneralProtocol* live = selector.protocols("live").first();
         QCOMPARE(live->receivedFrameCount(), 2);
         QVERIFY(live->dataResource());
+
+        // A remembered file that is no description file is refused at the
+        // start, by name; what was reading goes on, the choice stays.
+        writeFile("list.json", "[" + protocolText("Listed", "A6", 1) + "]");
+        QSettings().setValue("CurrentProtocol", "list");
+        {
+            DeviceDecoder device;
+            device.setIsUsingForRead(true);
+            LogCapture log;
+            WidgetProtocolManager refused;
+            QCOMPARE(untimed(log.lines(QtCriticalMsg)),
+                     QStringList{"parse error: list.json: the file is a JSON array, not an object with \"import\", "
+                                 "\"items\" and \"protocols\""});
+            QCOMPARE(registeredNames(), (QStringList{"Live", "Device"}));
+            QCOMPARE(ModelViewManagers::me->currentName(), QString("live"));
+            QCOMPARE(QSettings().value("CurrentProtocol").toString(), QString("list"));
+        }
+        QFile::remove(QDir(ZPathLocal::kProtocol).filePath("list.json"));
 
         // A remembered file that is gone loads nothing.
         QFile::remove(QDir(ZPathLocal::kProtocol).filePath("live.json"));

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMenu>
+#include <QScrollBar>
 
 PlainTextEditWithFile::PlainTextEditWithFile(QWidget* parent)
     : QPlainTextEdit(parent)
@@ -22,6 +23,15 @@ PlainTextEditWithFile::PlainTextEditWithFile(QWidget* parent)
     stream_.setDevice(&file_);
     if (PlainTextEditWithFileManager::me)
         PlainTextEditWithFileManager::me->addPlainTextEdit(this);
+}
+
+void PlainTextEditWithFile::resizeEvent(QResizeEvent* event)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    QPlainTextEdit::resizeEvent(event);
+    if (atEnd)
+        bar->setValue(bar->maximum());
 }
 
 PlainTextEditWithFile::~PlainTextEditWithFile()

@@ -45,6 +45,9 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A view that shows the end of its text goes on showing it when it is
+    // made smaller or larger, so that it keeps following new lines.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void resetFile(bool truncate);

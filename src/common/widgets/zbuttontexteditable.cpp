@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStylePainter>
 
 namespace {
@@ -44,6 +45,33 @@ void ZButtonTextEditable::setClickEnabled(bool enabled)
     if (!enabled)
         setDown(false);
     update();
+}
+
+QSize ZButtonTextEditable::sizeHint() const
+{
+    // The editor lies over the button and has wider margins than the
+    // button's caption: sized for the caption alone, it would scroll the
+    // caption's first letters out of sight.
+    QStyleOptionFrame option;
+    option.initFrom(editor_);
+    option.rect = editor_->rect();
+    option.lineWidth = editor_->hasFrame() ? editor_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, editor_) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QMargins margins = editor_->textMargins() + editor_->contentsMargins();
+    const QFontMetrics metrics = editor_->fontMetrics();
+    // The line edit keeps 2 pixels on either side of its text and a cursor.
+    const int width = metrics.horizontalAdvance(text()) + 2 * 2 + 1 + margins.left() + margins.right();
+    const QSize editor = editor_->style()->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                            QSize(width, metrics.height()), editor_);
+    const QSize button = QPushButton::sizeHint();
+    return QSize(qMax(button.width(), editor.width()), button.height());
+}
+
+QSize ZButtonTextEditable::minimumSizeHint() const
+{
+    return QSize(sizeHint().width(), QPushButton::minimumSizeHint().height());
 }
 
 void ZButtonTextEditable::mousePressEvent(QMouseEvent* event)

@@ -21,6 +21,10 @@ public:
     void setClickEnabled(bool enabled);
     bool isClickEnabled() const { return clickEnabled_; }
 
+    // Wide enough for the editor to show the caption whole.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void textEditFinished(QString text);
 

@@ -1,5 +1,7 @@
 #include "device_link/protocol/protocolbase.h"
 
+#include "device_link/protocol/protocoldataprocessor.h"
+
 #include "ModelView/View/currentmodelmanager.h"
 #include "common/hidedfeature.h"
 #include "common/zalgo.h"
@@ -39,8 +41,13 @@ ProtocolBase::~ProtocolBase()
 void ProtocolBase::withdrawFromReading()
 {
     isUsingForRead_ = false;
-    QMutexLocker locker(&registryMutex_);
-    removeFromRegistryLocked();
+    {
+        QMutexLocker locker(&registryMutex_);
+        removeFromRegistryLocked();
+    }
+    // No pass queues frames of it any more: those queued go now.
+    if (ProtocolDataProcessor::me)
+        ProtocolDataProcessor::me->dropFramesOf(this);
 }
 
 void ProtocolBase::removeFromRegistryLocked()

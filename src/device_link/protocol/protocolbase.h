@@ -31,8 +31,8 @@ public:
     static const QString kKeepUsedProtocolsFeatureCode;
 
     ProtocolBase(const QString& name, QObject* parent = nullptr);
-    // Always leaves the reading registry, so that no pass ever sees a
-    // destroyed protocol.
+    // Always leaves the reading registry and drops its queued frames, so that
+    // no pass ever sees a destroyed protocol.
     ~ProtocolBase() override;
 
     bool isFixedLength() const { return isFixedLength_; }
@@ -91,9 +91,10 @@ public:
     QString exclusiveReadingGroup_;
 
 protected:
-    // Leaves the reading registry for good, whatever keeps protocols listed;
-    // waits for a running extraction pass. For destructors that release what
-    // updateLength and verify use before this base is destroyed.
+    // Leaves the reading registry for good, whatever keeps protocols listed,
+    // waiting for a running extraction pass; drops the frames queued for
+    // decoding and waits for one being decoded. For destructors that release
+    // what the extraction or the decoder use before this base is destroyed.
     void withdrawFromReading();
 
     ModelManager* modelManager_ = nullptr; // frame-processing thread only

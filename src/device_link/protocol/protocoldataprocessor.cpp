@@ -6,8 +6,16 @@
 #include "common/zthreadmanager.h"
 #include "device_link/protocol/protocolbase.h"
 
+#include <QThread>
 
+#include <algorithm>
 #include <exception>
+
+namespace {
+// While the GUI thread waits for a decoder, it serves the functions queued
+// to it this often: the decoder may itself wait for one of them.
+constexpr unsigned long kServeQueuedCallsMs = 5;
+} // namespace
 
 ProtocolDataProcessor* ProtocolDataProcessor::me = nullptr;
 
@@ -84,20 +92,68 @@ bool ProtocolDataProcessor::handleData()
             return false;
         taken_.swap(frames_);
     }
-    for (QueuedFrame& queued : taken_) {
+    for (std::size_t i = 0; i < taken_.size(); ++i) {
+        ProtocolBase* protocol = beginFrame(i);
+        if (!protocol)
+            continue; // its protocol has gone
         // A decoder that throws loses its frame, not the pass or the program.
         try {
-            queued.protocol->updateData(queued.frame);
+            protocol->updateData(taken_[i].frame);
         } catch (const std::exception& e) {
-            zCritical().noquote() << queued.protocol->name_ << "frame handling failed:" << e.what();
+            zCritical().noquote() << protocol->name_ << "frame handling failed:" << e.what();
         } catch (const QString& text) {
-            zCritical().noquote() << queued.protocol->name_ << "frame handling failed:" << text;
+            zCritical().noquote() << protocol->name_ << "frame handling failed:" << text;
         } catch (const char* text) {
-            zCritical().noquote() << queued.protocol->name_ << "frame handling failed:" << text;
+            zCritical().noquote() << protocol->name_ << "frame handling failed:" << text;
         } catch (...) {
-            zCritical().noquote() << queued.protocol->name_ << "frame handling failed";
+            zCritical().noquote() << protocol->name_ << "frame handling failed";
         }
     }
-    taken_.clear();
+    {
+        QMutexLocker locker(&mutex_);
+        taken_.clear();
+    }
+    beginFrame(0); // none left: none is decoded
     return true;
+}
+
+ProtocolBase* ProtocolDataProcessor::beginFrame(std::size_t index)
+{
+    QMutexLocker locker(&mutex_);
+    ProtocolBase* protocol = index < taken_.size() ? taken_[index].protocol : nullptr;
+    if (decoding_ != protocol) {
+        decoding_ = protocol;
+        if (waiting_ > 0)
+            decoded_.wakeAll();
+    }
+    return protocol;
+}
+
+void ProtocolDataProcessor::dropFramesOf(const ProtocolBase* protocol)
+{
+    QMutexLocker locker(&mutex_);
+    frames_.erase(std::remove_if(frames_.begin(), frames_.end(),
+                                 [protocol](const QueuedFrame& queued) { return queued.protocol == protocol; }),
+                  frames_.end());
+    for (QueuedFrame& queued : taken_) {
+        if (queued.protocol == protocol)
+            queued.protocol = nullptr;
+    }
+    // In the processing thread the decoder is this caller or waits below it
+    // in a local event loop: the pass goes on with the next frame.
+    if (QThread::currentThread() == thread())
+        return;
+    const bool guiThread = ZThreadManager::isGuiThread();
+    while (decoding_ == protocol) {
+        ++waiting_;
+        // A decoder may wait for the GUI thread (a reply that switches the
+        // protocol does): there, run what it waits for now and then.
+        const bool woken = guiThread ? decoded_.wait(&mutex_, kServeQueuedCallsMs) : decoded_.wait(&mutex_);
+        --waiting_;
+        if (woken || decoding_ != protocol)
+            continue;
+        locker.unlock();
+        ZThreadManager::runQueuedCalls();
+        locker.relock();
+    }
 }

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QWaitCondition>
 
 #include <vector>
 
@@ -34,6 +35,13 @@ public:
     // Queues all given frames at once, in order, and leaves frames empty.
     void appendFrames(std::vector<QueuedFrame>& frames);
 
+    // Drops every frame queued for protocol, those of a running pass that it
+    // has not reached included, and, called from another thread, waits until
+    // a frame of protocol being decoded now is done. The protocol is not
+    // touched. A protocol calls it when it stops for good, so that it is never
+    // used after it is freed. Any thread.
+    void dropFramesOf(const ProtocolBase* protocol);
+
     // One pass: takes every queued frame and decodes it, outside the lock;
     // false when none was queued, or when called from within a running pass
     // (a decoder waiting in a local event loop): the frames stay queued.
@@ -48,9 +56,19 @@ private:
     // One tick; true while it should go on.
     bool tick();
 
+    // The protocol of the frame the pass takes next (null for a dropped
+    // frame), which it then decodes until the next call; null at the end.
+    ProtocolBase* beginFrame(std::size_t index);
+
     QMutex mutex_;
     std::vector<QueuedFrame> frames_; // guarded by mutex_
     ZDemandTick* tick_ = nullptr;
-    std::vector<QueuedFrame> taken_;  // the frames of the running pass
-    bool passRunning_ = false;        // processing thread only
+    // The frames of the running pass: the list belongs to the processing
+    // thread, the protocol of each entry is guarded by mutex_ (dropFramesOf
+    // clears it).
+    std::vector<QueuedFrame> taken_;
+    const ProtocolBase* decoding_ = nullptr; // guarded by mutex_
+    QWaitCondition decoded_;                 // decoding_ changed
+    int waiting_ = 0;                        // callers waiting on decoded_; guarded by mutex_
+    bool passRunning_ = false;               // processing thread only
 };

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QTextCodec>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -111,6 +112,9 @@ WidgetSingleSend* WidgetMultiSend::addNewItem(WidgetSingleSend::Data data)
     appendItem(item);
     item->show();
     item->editName();
+    // The list may end below what the area shows: the new item is scrolled
+    // to once it has its place.
+    QTimer::singleShot(0, item, [this, item] { scrollArea_->ensureWidgetVisible(item); });
     return item;
 }
 

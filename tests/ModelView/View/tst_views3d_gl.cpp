@@ -81,6 +81,44 @@ QImage lookOf(BaseContainer* container, QWidget* glContainer, const QImage& glPi
     return image;
 }
 
+// The part of a picture drawn in something else than its background: the
+// bounding rectangle of the pixels that differ from it clearly.
+QRect drawnRect(const QImage& picture, const QColor& background)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int difference = qAbs(qRed(line[x]) - background.red()) + qAbs(qGreen(line[x]) - background.green())
+                + qAbs(qBlue(line[x]) - background.blue());
+            if (difference > 60)
+                drawn |= QRect(x, y, 1, 1);
+        }
+    }
+    return drawn;
+}
+
+// A dark scheme of the user's, made current.
+void applyDarkScheme()
+{
+    ZColorSchemeManager* manager = ZColorSchemeManager::me;
+    if (manager->getSchemeIndex("Night") < 0) {
+        manager->copyColorScheme("PaperLike", "Night");
+        QVector<QColor> colors = manager->schemes().at(manager->getSchemeIndex("Night")).colors;
+        colors[ZColorSchemeManager::kForegroundColorNormal] = QColor("#e6e1dc");
+        colors[ZColorSchemeManager::kBackgroundColorNormal] = QColor("#202226");
+        colors[ZColorSchemeManager::kBorderColorNormal] = QColor("#5a5d63");
+        manager->saveCustomizedSchemes("Night", colors);
+    }
+    manager->applyColorScheme("Night");
+}
+
+QColor schemeColor(ZColorSchemeManager::ZColorType role)
+{
+    return ZColorSchemeManager::me->color(role);
+}
+
 } // namespace
 
 class TestViews3D : public QObject
@@ -294,6 +332,102 @@ private slots:
 
         space->removeResource(&scatter);
         attitude->removeResource(&model);
+    }
+
+    // The graph keeps within its window at the sizes the 3-D tab has in a
+    // main window (default and maximised on 1920x1080, default on
+    // 1366x768, a narrow one): the labels and the title of the horizontal
+    // axis at the front edge are not cut off at the bottom. The fit stays
+    // when the graph is let go and built again.
+    void scatter3DKeepsWithinItsWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080 maximised") << QSize(1800, 900);
+        QTest::newRow("1920x1080 default") << QSize(1400, 640);
+        QTest::newRow("1366x768 default") << QSize(940, 400);
+        QTest::newRow("narrow") << QSize(600, 560);
+    }
+    void scatter3DKeepsWithinItsWindow()
+    {
+        QFETCH(QSize, size);
+        ViewFixture fixture("Scatter3DFit");
+        auto* item = fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D);
+        Scatter3DContainer container(item, nullptr);
+        container.initSettings();
+        container.resize(size);
+        container.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&container));
+        const auto checkInside = [&container] {
+            Z3DScatter* graph = container.graph();
+            QTRY_VERIFY(graph->width() > 0);
+            const QImage picture = graph->renderToImage(0, graph->size());
+            const QRect drawn = drawnRect(picture, graph->activeTheme()->windowColor());
+            const QRect inside = QRect(QPoint(0, 0), picture.size()).adjusted(4, 4, -4, -4);
+            QVERIFY2(inside.contains(drawn), qPrintable(QString("drawn %1,%2 %3x%4 in %5x%6")
+                                                            .arg(drawn.x())
+                                                            .arg(drawn.y())
+                                                            .arg(drawn.width())
+                                                            .arg(drawn.height())
+                                                            .arg(picture.width())
+                                                            .arg(picture.height())));
+            // The lowest label and the title are there: the drawing reaches
+            // well below the floor's back edge.
+            QVERIFY(drawn.height() > picture.height() / 3);
+        };
+        checkInside();
+        if (QTest::currentTestFailed())
+            return;
+        const float zoom = container.graph()->scene()->activeCamera()->zoomLevel();
+        container.releaseGraph();
+        container.rebuildGraph();
+        QTRY_VERIFY(container.graph()->width() > 0);
+        QTRY_VERIFY(qFuzzyCompare(container.graph()->scene()->activeCamera()->zoomLevel(), zoom));
+        checkInside();
+    }
+
+    // The axis labels and titles take the scheme's foreground colour and
+    // the window its background, also after a scheme change and after a
+    // screenshot (drawn black on white); the attitude view's labels stay
+    // see-through.
+    void graphColoursFollowTheScheme()
+    {
+        ViewFixture fixture("Scheme3D");
+        QWidget page;
+        auto* layout = new QHBoxLayout(&page);
+        auto* space = new Scatter3DContainer(fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D), &page);
+        auto* attitude = new AttitudeContainer(fixture.containerItem<AttitudeContainerItem>(ResourceType::Attitude), &page);
+        layout->addWidget(space);
+        layout->addWidget(attitude);
+        space->initSettings();
+        attitude->initSettings();
+        page.resize(1400, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        const auto checkColours = [&] {
+            const QColor foreground = schemeColor(ZColorSchemeManager::kForegroundColorNormal);
+            const QColor background = schemeColor(ZColorSchemeManager::kBackgroundColorNormal);
+            Q3DTheme* spaceTheme = space->graph()->activeTheme();
+            QCOMPARE(spaceTheme->labelTextColor(), foreground);
+            QCOMPARE(spaceTheme->windowColor(), background);
+            QVERIFY(!spaceTheme->isBackgroundEnabled());
+            Q3DTheme* attitudeTheme = attitude->graph()->activeTheme();
+            QCOMPARE(attitudeTheme->labelTextColor().alpha(), 0);
+            QCOMPARE(attitudeTheme->windowColor(), background);
+        };
+        checkColours();
+        applyDarkScheme();
+        checkColours();
+        QVERIFY(!space->renderScreenShot().isNull());
+        checkColours();
+        // Built again, the graph takes the current scheme too.
+        space->releaseGraph();
+        space->rebuildGraph();
+        attitude->releaseGraph();
+        attitude->rebuildGraph();
+        checkColours();
+        ZColorSchemeManager::me->applyColorScheme("PaperLike");
+        checkColours();
     }
 
     void attitudeModelFollowsItsItem()

@@ -1,7 +1,7 @@
 #include "ModelView/View/Container/chartcontainer3d.h"
 
 #include "ModelView/View/Container/z3dscatter.h"
-#include "ModelView/View/viewlook.h"
+#include "ModelView/View/graph3dlook.h"
 #include "common/zlog.h"
 #include "common/zmessagemanager.h"
 
@@ -46,6 +46,7 @@ bool ChartContainer3D::createGraph()
     graph_ = new Z3DScatter();
     graphContainer_ = QWidget::createWindowContainer(graph_, this);
     graphReady_ = graph_->hasContext();
+    look_ = nullptr;
     chartLayout_->addWidget(graphContainer_);
     if (!graphReady_)
         return false;
@@ -68,6 +69,7 @@ bool ChartContainer3D::createGraph()
         axis.first->setTitle(axis.second);
         axis.first->setTitleVisible(true);
     }
+    look_ = new Graph3DLook(graph_, graphContainer_);
     setBackGroundTransparent(false);
     return true;
 }
@@ -79,13 +81,16 @@ void ChartContainer3D::releaseGraph()
         return;
     if (graphReady_) {
         const Q3DCamera* camera = graph_->scene()->activeCamera();
-        camera_ = Camera{camera->xRotation(), camera->yRotation(), camera->zoomLevel(), camera->target()};
+        // The zoom without the fit to this window, which the next one fits anew.
+        camera_ = Camera{camera->xRotation(), camera->yRotation(), camera->zoomLevel() / look_->zoomFactor(),
+                         camera->target()};
         detachResources();
     }
     // The container widget owns the graph.
     delete graphContainer_;
     graphContainer_ = nullptr;
     graph_ = nullptr;
+    look_ = nullptr;
     graphReady_ = false;
     graphReleased_ = true;
 #ifdef __GLIBC__
@@ -110,7 +115,7 @@ void ChartContainer3D::rebuildGraph()
     camera->setTarget(camera_.target);
     camera->setXRotation(camera_.xRotation);
     camera->setYRotation(camera_.yRotation);
-    camera->setZoomLevel(camera_.zoomLevel);
+    camera->setZoomLevel(camera_.zoomLevel * look_->zoomFactor());
 }
 
 void ChartContainer3D::showEvent(QShowEvent* event)
@@ -141,8 +146,10 @@ void ChartContainer3D::setBackGroundTransparent(bool transparent)
         theme->setWindowColor(Qt::white);
         theme->setLabelTextColor(Qt::black);
     } else {
+        // The scheme's colours, the labels' included (a screenshot leaves
+        // them black).
         theme->setBackgroundEnabled(false);
-        theme->setWindowColor(viewColor(ZColorSchemeManager::kBackgroundColorNormal, QColor(Qt::white)));
+        look_->applyColors();
     }
 }
 

@@ -23,6 +23,7 @@
 #include "ModelView/View/Resource/scatterresource.h"
 #include "common/widgets/zpopupshadowwindow.h"
 #include "common/zcolorschememanager.h"
+#include "graphlooktest.h"
 #include "testenvironment.h"
 #include "viewfixture.h"
 
@@ -79,39 +80,6 @@ QImage lookOf(BaseContainer* container, QWidget* glContainer, const QImage& glPi
         painter.drawImage(QRect(glContainer->mapTo(container, QPoint(0, 0)), glContainer->size()), glPicture);
     }
     return image;
-}
-
-// The part of a picture drawn in something else than its background: the
-// bounding rectangle of the pixels that differ from it clearly.
-QRect drawnRect(const QImage& picture, const QColor& background)
-{
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    QRect drawn;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int difference = qAbs(qRed(line[x]) - background.red()) + qAbs(qGreen(line[x]) - background.green())
-                + qAbs(qBlue(line[x]) - background.blue());
-            if (difference > 60)
-                drawn |= QRect(x, y, 1, 1);
-        }
-    }
-    return drawn;
-}
-
-// A dark scheme of the user's, made current.
-void applyDarkScheme()
-{
-    ZColorSchemeManager* manager = ZColorSchemeManager::me;
-    if (manager->getSchemeIndex("Night") < 0) {
-        manager->copyColorScheme("PaperLike", "Night");
-        QVector<QColor> colors = manager->schemes().at(manager->getSchemeIndex("Night")).colors;
-        colors[ZColorSchemeManager::kForegroundColorNormal] = QColor("#e6e1dc");
-        colors[ZColorSchemeManager::kBackgroundColorNormal] = QColor("#202226");
-        colors[ZColorSchemeManager::kBorderColorNormal] = QColor("#5a5d63");
-        manager->saveCustomizedSchemes("Night", colors);
-    }
-    manager->applyColorScheme("Night");
 }
 
 QColor schemeColor(ZColorSchemeManager::ZColorType role)

@@ -1,9 +1,11 @@
 #include "products/pellaron/displays/surfacegraph.h"
 
-#include "ModelView/View/viewlook.h"
+#include "ModelView/View/graph3dlook.h"
 
 #include <QLinearGradient>
 #include <QtConcurrent>
+#include <QtDataVisualization/Q3DCamera>
+#include <QtDataVisualization/Q3DScene>
 #include <QtDataVisualization/Q3DSurface>
 #include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QSurface3DSeries>
@@ -407,7 +409,14 @@ void SurfaceGraph::styleView()
     theme->setLabelBackgroundEnabled(false);
     theme->setLabelBorderEnabled(false);
     theme->setBackgroundEnabled(false);
-    theme->setWindowColor(viewColor(ZColorSchemeManager::kBackgroundColorNormal, QColor(Qt::white)));
+    // Seen from the front and level, the depth axis shrinks to a few pixels
+    // (its labels pile up on each other and on the surfaces) and the labels
+    // of the horizontal axis stand on end; seen from the corner of the
+    // origin and above, both axes of the plane and their labels are open to
+    // view.
+    surface_->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricLeft);
+    // The window and label colours of the scheme, and the fit to the window.
+    look_ = new Graph3DLook(surface_);
 
     const QList<QPair<QValue3DAxis*, QString>> axes{{surface_->axisX(), QStringLiteral("X")},
                                                     {surface_->axisZ(), QStringLiteral("Y")},

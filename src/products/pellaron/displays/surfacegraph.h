@@ -13,6 +13,8 @@
 #include <array>
 #include <memory>
 
+class Graph3DLook;
+
 namespace QtDataVisualization {
 class QSurface3DSeries;
 }
@@ -125,6 +127,8 @@ public:
     void setAxisZGrids(int count);
 
     QtDataVisualization::Q3DSurface* surface() const { return surface_; }
+    // The view's colours and fit to its window; null without a view.
+    Graph3DLook* look() const { return look_; }
     // Whether the view is there and has its OpenGL context.
     bool hasView() const { return viewReady_; }
     QtDataVisualization::QSurface3DSeries* series(DopType type) const { return series_[type]; }
@@ -163,6 +167,7 @@ private:
 
     QPointer<QtDataVisualization::Q3DSurface> surface_;
     bool viewReady_ = false;
+    Graph3DLook* look_ = nullptr;
     std::array<QtDataVisualization::QSurface3DSeries*, kDopTypeCount> series_{};
     QFutureWatcher<std::shared_ptr<Surfaces>> watcher_;
     bool busy_ = false;

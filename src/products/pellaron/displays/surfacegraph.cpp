@@ -330,14 +330,15 @@ std::shared_ptr<SurfaceGraph::Surfaces> SurfaceGraph::compute(const Layout& layo
             qDeleteAll(kindRows);
         return result;
     }
-    // Invalid points lie at the kind's maximum, where the surface is worst.
+    // Invalid points have no height: the view leaves them out, a hole in
+    // the surface where no value could be taken for one.
     for (const Chunk& chunk : chunks) {
         for (int index : chunk.invalid) {
             const int r = index / nx;
             const int c = index % nx;
             for (std::size_t k = 0; k < kDopTypeCount; ++k) {
                 QSurfaceDataItem& item = (*rows[k][std::size_t(r)])[c];
-                item.setY(float(result->values[k].max));
+                item.setY(std::numeric_limits<float>::quiet_NaN());
             }
         }
     }

@@ -43,7 +43,8 @@ extern const QStringList DopTypeNames;
 // A grid point where the anchors give no fix (fewer than three anchors apart
 // from the point, or every direction to them in one plane or line, as with
 // all anchors at the plane height) is invalid: it counts for no statistic
-// and its surfaces lie at the kind's maximum there; problem() tells why.
+// and is left out of the surfaces (its height is not a number, which leaves
+// a hole), so that it is not taken for a value; problem() tells why.
 class SurfaceGraph : public QObject
 {
     Q_OBJECT

@@ -28,6 +28,26 @@ inline QRect drawnRect(const QImage& picture, const QColor& background)
     return drawn;
 }
 
+// Where two pictures of one size differ clearly: the bounding rectangle of
+// those pixels (empty when they are alike).
+inline QRect differenceRect(const QImage& first, const QImage& second)
+{
+    const QImage a = first.convertToFormat(QImage::Format_RGB32);
+    const QImage b = second.convertToFormat(QImage::Format_RGB32);
+    QRect different;
+    for (int y = 0; y < qMin(a.height(), b.height()); ++y) {
+        const auto* lineA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lineB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < qMin(a.width(), b.width()); ++x) {
+            const int difference = qAbs(qRed(lineA[x]) - qRed(lineB[x])) + qAbs(qGreen(lineA[x]) - qGreen(lineB[x]))
+                + qAbs(qBlue(lineA[x]) - qBlue(lineB[x]));
+            if (difference > 60)
+                different |= QRect(x, y, 1, 1);
+        }
+    }
+    return different;
+}
+
 // Makes a dark scheme of the user's ("Night", light text on a dark
 // background) current; the manager must exist.
 inline void applyDarkScheme()

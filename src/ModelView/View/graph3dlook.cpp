@@ -19,9 +19,10 @@ namespace {
 constexpr float kLibraryRatio = 1.0f / 1.6f;
 } // namespace
 
-Graph3DLook::Graph3DLook(QAbstract3DGraph* graph, QWidget* host)
+Graph3DLook::Graph3DLook(QAbstract3DGraph* graph, QWidget* host, float maxHeightScale)
     : QObject(graph)
     , graph_(graph)
+    , maxHeightScale_(maxHeightScale)
 {
     setHost(host);
     connect(graph, &QWindow::widthChanged, this, &Graph3DLook::fitZoom);
@@ -36,17 +37,17 @@ void Graph3DLook::setHost(QWidget* host)
         host->installEventFilter(this);
 }
 
-float Graph3DLook::zoomFactorFor(int width, int height)
+float Graph3DLook::zoomFactorFor(int width, int height, float maxHeightScale)
 {
     if (width <= 0 || height <= 0)
         return 1;
     const float widthScale = kLibraryRatio * float(width) / float(height);
-    return std::min(kMaxHeightScale, widthScale) / std::min(1.0f, widthScale);
+    return std::min(maxHeightScale, widthScale) / std::min(1.0f, widthScale);
 }
 
 void Graph3DLook::fitZoom()
 {
-    const float factor = zoomFactorFor(graph_->width(), graph_->height());
+    const float factor = zoomFactorFor(graph_->width(), graph_->height(), maxHeightScale_);
     if (qFuzzyCompare(factor, zoomFactor_))
         return;
     Q3DCamera* camera = graph_->scene()->activeCamera();

@@ -19,22 +19,25 @@ class QAbstract3DGraph;
 //   wide as high, and at that scale the nearest edge of the box, with the
 //   labels and title of the horizontal axis, lies below the window. The
 //   camera's zoom is therefore multiplied by zoomFactor(), which keeps the
-//   scale at most kMaxHeightScale of the window's height; the user's own
-//   zoom (mouse wheel) stays a multiple of it.
+//   scale at most the given share of the window's height (how much fits
+//   depends on the camera); the user's own zoom (mouse wheel) stays a
+//   multiple of it.
 // It is a child of the graph and goes with it.
 class Graph3DLook : public QObject
 {
     Q_OBJECT
 public:
     // Applies the colours and the zoom factor at once.
-    explicit Graph3DLook(QtDataVisualization::QAbstract3DGraph* graph, QWidget* host = nullptr);
+    explicit Graph3DLook(QtDataVisualization::QAbstract3DGraph* graph, QWidget* host = nullptr,
+                         float maxHeightScale = kMaxHeightScale);
     // The widget whose style changes tell of a new scheme.
     void setHost(QWidget* host);
 
-    // The largest share of the window's height the graph's scale takes.
+    // The largest share of the window's height the graph's scale takes,
+    // unless the graph is given another.
     static constexpr float kMaxHeightScale = 0.75f;
     // The zoom factor for a window of this size (1 for an empty one).
-    static float zoomFactorFor(int width, int height);
+    static float zoomFactorFor(int width, int height, float maxHeightScale = kMaxHeightScale);
 
     // The factor the camera's zoom carries now: a zoom level saved for
     // another graph is divided by it, and a restored one multiplied.
@@ -53,6 +56,7 @@ private:
     void fitZoom();
 
     QtDataVisualization::QAbstract3DGraph* graph_;
+    float maxHeightScale_;
     float zoomFactor_ = 1;
     bool labelsShown_ = true;
 };

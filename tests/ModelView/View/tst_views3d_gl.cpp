@@ -327,20 +327,29 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&container));
         const auto checkInside = [&container] {
             Z3DScatter* graph = container.graph();
-            QTRY_VERIFY(graph->width() > 0);
+            QTRY_COMPARE(graph->size(), container.graphContainer()->size());
             const QImage picture = graph->renderToImage(0, graph->size());
+            // The title of the horizontal axis, the lowest thing drawn.
+            graph->axisX()->setTitleVisible(false);
+            const QImage withoutTitle = graph->renderToImage(0, graph->size());
+            graph->axisX()->setTitleVisible(true);
+            const QRect title = differenceRect(picture, withoutTitle);
             const QRect drawn = drawnRect(picture, graph->activeTheme()->windowColor());
             const QRect inside = QRect(QPoint(0, 0), picture.size()).adjusted(4, 4, -4, -4);
-            QVERIFY2(inside.contains(drawn), qPrintable(QString("drawn %1,%2 %3x%4 in %5x%6")
-                                                            .arg(drawn.x())
-                                                            .arg(drawn.y())
-                                                            .arg(drawn.width())
-                                                            .arg(drawn.height())
-                                                            .arg(picture.width())
-                                                            .arg(picture.height())));
-            // The lowest label and the title are there: the drawing reaches
-            // well below the floor's back edge.
+            const auto describe = [&picture](const QRect& rect) {
+                return QString("%1,%2 %3x%4 in %5x%6")
+                    .arg(rect.x())
+                    .arg(rect.y())
+                    .arg(rect.width())
+                    .arg(rect.height())
+                    .arg(picture.width())
+                    .arg(picture.height());
+            };
+            QVERIFY2(!title.isEmpty() && inside.contains(title), qPrintable("title " + describe(title)));
+            QVERIFY2(inside.contains(drawn), qPrintable("drawn " + describe(drawn)));
             QVERIFY(drawn.height() > picture.height() / 3);
+            savePicture(lookOf(&container, container.graphContainer(), picture),
+                        QString("scatter3d_%1x%2.png").arg(container.width()).arg(container.height()));
         };
         checkInside();
         if (QTest::currentTestFailed())
@@ -388,6 +397,14 @@ private slots:
         checkColours();
         QVERIFY(!space->renderScreenShot().isNull());
         checkColours();
+        QImage look = page.grab().toImage();
+        {
+            QPainter painter(&look);
+            for (ChartContainer3D* view : {static_cast<ChartContainer3D*>(space), static_cast<ChartContainer3D*>(attitude)})
+                painter.drawImage(QRect(view->graphContainer()->mapTo(&page, QPoint(0, 0)), view->graphContainer()->size()),
+                                  view->graph()->renderToImage(0, view->graph()->size()));
+        }
+        savePicture(look, "views3d_dark.png");
         // Built again, the graph takes the current scheme too.
         space->releaseGraph();
         space->rebuildGraph();
@@ -434,6 +451,16 @@ private slots:
         item->setData(6, QVector3D(30, 0, 90));
         resource.handleDataChanged();
         QVERIFY(sameRotation(resource.custom3DItem()->rotation(), QQuaternion::fromAxisAndAngle(0, 0, 1, -30)));
+
+        if (!qEnvironmentVariableIsEmpty("ZARVOLIN_VIEW_PICTURES")) {
+            container.resize(1400, 640);
+            container.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&container));
+            QTRY_COMPARE(container.graph()->size(), container.graphContainer()->size());
+            savePicture(lookOf(&container, container.graphContainer(),
+                               container.graph()->renderToImage(0, container.graph()->size())),
+                        "attitude_container.png");
+        }
 
         resource.setVisible(false);
         QVERIFY(!resource.custom3DItem()->isVisible());

@@ -19,6 +19,8 @@ namespace {
 constexpr float kLibraryRatio = 1.0f / 1.6f;
 } // namespace
 
+const QVector3D Graph3DLook::kMiddleTarget(0, -0.5f, 0);
+
 Graph3DLook::Graph3DLook(QAbstract3DGraph* graph, QWidget* host, float maxHeightScale)
     : QObject(graph)
     , graph_(graph)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QVector3D>
 
 class QWidget;
 
@@ -32,6 +33,14 @@ public:
                          float maxHeightScale = kMaxHeightScale);
     // The widget whose style changes tell of a new scheme.
     void setHost(QWidget* host);
+
+    // Where a camera that looks at the box from above (the front view, the
+    // view from the front corner) aims, in the graph's own coordinates (-1
+    // to 1 on each axis): below the box's middle. The box's far top edge
+    // lies well below the window's top and its near bottom edge, with the
+    // labels and titles of the horizontal axes, close to the window's
+    // bottom; aimed there, the camera puts the picture in the middle.
+    static const QVector3D kMiddleTarget;
 
     // The largest share of the window's height the graph's scale takes,
     // unless the graph is given another.

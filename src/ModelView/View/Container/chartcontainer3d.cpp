@@ -22,10 +22,9 @@
 using namespace QtDataVisualization;
 
 namespace {
-// Where the camera aims, in the graph's own coordinates (-1 to 1 on each
-// axis), and the share of the window's height the graph's scale takes at
-// most: the front view's picture then lies in the window with a margin.
-const QVector3D kFrontTarget(0, -0.5f, 0);
+// The share of the window's height the graph's scale takes at most: the
+// front view's picture, aimed at its middle, lies in the window with a
+// margin.
 constexpr float kMaxHeightScale = 0.85f;
 } // namespace
 
@@ -66,11 +65,7 @@ bool ChartContainer3D::createGraph()
     theme->setFont(font);
     graph_->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
     graph_->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetFront);
-    // Seen from the front, the box's far top edge lies well below the
-    // window's top and its near bottom edge, with the labels and title of
-    // the horizontal axis, close to the window's bottom: aimed below the
-    // box's middle, the camera puts the picture in the middle of the window.
-    graph_->scene()->activeCamera()->setTarget(kFrontTarget);
+    graph_->scene()->activeCamera()->setTarget(Graph3DLook::kMiddleTarget);
     theme->setLabelBackgroundEnabled(false);
     theme->setLabelBorderEnabled(false);
 

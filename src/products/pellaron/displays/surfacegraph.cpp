@@ -416,6 +416,7 @@ void SurfaceGraph::styleView()
     // origin and above, both axes of the plane and their labels are open to
     // view.
     surface_->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricLeft);
+    surface_->scene()->activeCamera()->setTarget(Graph3DLook::kMiddleTarget);
     // The window and label colours of the scheme, and the fit to the window.
     look_ = new Graph3DLook(surface_);
 

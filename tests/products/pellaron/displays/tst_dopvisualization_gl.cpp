@@ -589,6 +589,13 @@ private slots:
                                                         .arg(picture.width())
                                                         .arg(picture.height())));
         QVERIFY(drawn.width() > picture.width() / 3 && drawn.height() > picture.height() / 3);
+        // The titles of the two axes of the plane are drawn, inside.
+        for (QValue3DAxis* axis : {surface->axisX(), surface->axisZ()}) {
+            axis->setTitleVisible(false);
+            const QRect title = differenceRect(picture, surface->renderToImage(0, surface->size()));
+            axis->setTitleVisible(true);
+            QVERIFY2(!title.isEmpty() && inside.contains(title), qPrintable(axis->title()));
+        }
 
         const auto checkColours = [surface] {
             ZColorSchemeManager* schemes = ZColorSchemeManager::me;

@@ -133,8 +133,10 @@ void ZColorSchemeManager::applyColorScheme(const QString& name)
         const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(it.value()));
         style.replace(word, colors.at(it.key()).name());
     }
-    qApp->setStyleSheet(style);
+    // Current before the style sheet goes out: the widgets told of it ask
+    // for the new scheme's colours.
     currentScheme_ = scheme.name;
+    qApp->setStyleSheet(style);
 }
 
 bool ZColorSchemeManager::isStorableSchemeName(const QString& name)

@@ -23,6 +23,7 @@
 #include "ModelView/View/Resource/scatterresource.h"
 #include "common/widgets/zpopupshadowwindow.h"
 #include "common/zcolorschememanager.h"
+#include "graphlooktest.h"
 #include "testenvironment.h"
 #include "viewfixture.h"
 
@@ -79,6 +80,11 @@ QImage lookOf(BaseContainer* container, QWidget* glContainer, const QImage& glPi
         painter.drawImage(QRect(glContainer->mapTo(container, QPoint(0, 0)), glContainer->size()), glPicture);
     }
     return image;
+}
+
+QColor schemeColor(ZColorSchemeManager::ZColorType role)
+{
+    return ZColorSchemeManager::me->color(role);
 }
 
 } // namespace
@@ -296,6 +302,119 @@ private slots:
         attitude->removeResource(&model);
     }
 
+    // The graph keeps within its window at the sizes the 3-D tab has in a
+    // main window (default and maximised on 1920x1080, default on
+    // 1366x768, a narrow one): the labels and the title of the horizontal
+    // axis at the front edge are not cut off at the bottom. The fit stays
+    // when the graph is let go and built again.
+    void scatter3DKeepsWithinItsWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080 maximised") << QSize(1800, 900);
+        QTest::newRow("1920x1080 default") << QSize(1400, 640);
+        QTest::newRow("1366x768 default") << QSize(940, 400);
+        QTest::newRow("narrow") << QSize(600, 560);
+    }
+    void scatter3DKeepsWithinItsWindow()
+    {
+        QFETCH(QSize, size);
+        ViewFixture fixture("Scatter3DFit");
+        auto* item = fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D);
+        Scatter3DContainer container(item, nullptr);
+        container.initSettings();
+        container.resize(size);
+        container.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&container));
+        const auto checkInside = [&container] {
+            Z3DScatter* graph = container.graph();
+            QTRY_COMPARE(graph->size(), container.graphContainer()->size());
+            const QImage picture = graph->renderToImage(0, graph->size());
+            // The title of the horizontal axis, the lowest thing drawn.
+            graph->axisX()->setTitleVisible(false);
+            const QImage withoutTitle = graph->renderToImage(0, graph->size());
+            graph->axisX()->setTitleVisible(true);
+            const QRect title = differenceRect(picture, withoutTitle);
+            const QRect drawn = drawnRect(picture, graph->activeTheme()->windowColor());
+            const QRect inside = QRect(QPoint(0, 0), picture.size()).adjusted(4, 4, -4, -4);
+            const auto describe = [&picture](const QRect& rect) {
+                return QString("%1,%2 %3x%4 in %5x%6")
+                    .arg(rect.x())
+                    .arg(rect.y())
+                    .arg(rect.width())
+                    .arg(rect.height())
+                    .arg(picture.width())
+                    .arg(picture.height());
+            };
+            QVERIFY2(!title.isEmpty() && inside.contains(title), qPrintable("title " + describe(title)));
+            QVERIFY2(inside.contains(drawn), qPrintable("drawn " + describe(drawn)));
+            QVERIFY(drawn.height() > picture.height() / 3);
+            savePicture(lookOf(&container, container.graphContainer(), picture),
+                        QString("scatter3d_%1x%2.png").arg(container.width()).arg(container.height()));
+        };
+        checkInside();
+        if (QTest::currentTestFailed())
+            return;
+        const float zoom = container.graph()->scene()->activeCamera()->zoomLevel();
+        container.releaseGraph();
+        container.rebuildGraph();
+        QTRY_VERIFY(container.graph()->width() > 0);
+        QTRY_VERIFY(qFuzzyCompare(container.graph()->scene()->activeCamera()->zoomLevel(), zoom));
+        checkInside();
+    }
+
+    // The axis labels and titles take the scheme's foreground colour and
+    // the window its background, also after a scheme change and after a
+    // screenshot (drawn black on white); the attitude view's labels stay
+    // see-through.
+    void graphColoursFollowTheScheme()
+    {
+        ViewFixture fixture("Scheme3D");
+        QWidget page;
+        auto* layout = new QHBoxLayout(&page);
+        auto* space = new Scatter3DContainer(fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D), &page);
+        auto* attitude = new AttitudeContainer(fixture.containerItem<AttitudeContainerItem>(ResourceType::Attitude), &page);
+        layout->addWidget(space);
+        layout->addWidget(attitude);
+        space->initSettings();
+        attitude->initSettings();
+        page.resize(1400, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        const auto checkColours = [&] {
+            const QColor foreground = schemeColor(ZColorSchemeManager::kForegroundColorNormal);
+            const QColor background = schemeColor(ZColorSchemeManager::kBackgroundColorNormal);
+            Q3DTheme* spaceTheme = space->graph()->activeTheme();
+            QCOMPARE(spaceTheme->labelTextColor(), foreground);
+            QCOMPARE(spaceTheme->windowColor(), background);
+            QVERIFY(!spaceTheme->isBackgroundEnabled());
+            Q3DTheme* attitudeTheme = attitude->graph()->activeTheme();
+            QCOMPARE(attitudeTheme->labelTextColor().alpha(), 0);
+            QCOMPARE(attitudeTheme->windowColor(), background);
+        };
+        checkColours();
+        applyDarkScheme();
+        checkColours();
+        QVERIFY(!space->renderScreenShot().isNull());
+        checkColours();
+        QImage look = page.grab().toImage();
+        {
+            QPainter painter(&look);
+            for (ChartContainer3D* view : {static_cast<ChartContainer3D*>(space), static_cast<ChartContainer3D*>(attitude)})
+                painter.drawImage(QRect(view->graphContainer()->mapTo(&page, QPoint(0, 0)), view->graphContainer()->size()),
+                                  view->graph()->renderToImage(0, view->graph()->size()));
+        }
+        savePicture(look, "views3d_dark.png");
+        // Built again, the graph takes the current scheme too.
+        space->releaseGraph();
+        space->rebuildGraph();
+        attitude->releaseGraph();
+        attitude->rebuildGraph();
+        checkColours();
+        ZColorSchemeManager::me->applyColorScheme("PaperLike");
+        checkColours();
+    }
+
     void attitudeModelFollowsItsItem()
     {
         ViewFixture fixture("Attitude");
@@ -332,6 +451,16 @@ private slots:
         item->setData(6, QVector3D(30, 0, 90));
         resource.handleDataChanged();
         QVERIFY(sameRotation(resource.custom3DItem()->rotation(), QQuaternion::fromAxisAndAngle(0, 0, 1, -30)));
+
+        if (!qEnvironmentVariableIsEmpty("ZARVOLIN_VIEW_PICTURES")) {
+            container.resize(1400, 640);
+            container.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&container));
+            QTRY_COMPARE(container.graph()->size(), container.graphContainer()->size());
+            savePicture(lookOf(&container, container.graphContainer(),
+                               container.graph()->renderToImage(0, container.graph()->size())),
+                        "attitude_container.png");
+        }
 
         resource.setVisible(false);
         QVERIFY(!resource.custom3DItem()->isVisible());

@@ -2,6 +2,7 @@
 
 #include "ModelView/Model/Container/attitudecontaineritem.h"
 #include "ModelView/View/Container/z3dscatter.h"
+#include "ModelView/View/graph3dlook.h"
 #include "ModelView/View/Resource/attituderesource.h"
 
 #include <QtDataVisualization/Q3DCamera>
@@ -25,7 +26,7 @@ void AttitudeContainer::setUpGraph()
     theme->setGridEnabled(false);
     theme->setLabelBorderEnabled(false);
     theme->setLabelBackgroundEnabled(false);
-    theme->setLabelTextColor(Qt::transparent);
+    look_->setLabelsShown(false);
     for (QValue3DAxis* axis : {graph_->axisX(), graph_->axisY(), graph_->axisZ()}) {
         axis->setTitleVisible(false);
         axis->setAutoAdjustRange(false);

@@ -1,7 +1,7 @@
 #include "ModelView/View/Container/chartcontainer3d.h"
 
 #include "ModelView/View/Container/z3dscatter.h"
-#include "ModelView/View/viewlook.h"
+#include "ModelView/View/graph3dlook.h"
 #include "common/zlog.h"
 #include "common/zmessagemanager.h"
 
@@ -20,6 +20,13 @@
 #endif
 
 using namespace QtDataVisualization;
+
+namespace {
+// The share of the window's height the graph's scale takes at most: the
+// front view's picture, aimed at its middle, lies in the window with a
+// margin.
+constexpr float kMaxHeightScale = 0.85f;
+} // namespace
 
 ChartContainer3D::ChartContainer3D(ChartContainerItem* item, QWidget* parent)
     : ChartContainer(item, parent)
@@ -46,6 +53,7 @@ bool ChartContainer3D::createGraph()
     graph_ = new Z3DScatter();
     graphContainer_ = QWidget::createWindowContainer(graph_, this);
     graphReady_ = graph_->hasContext();
+    look_ = nullptr;
     chartLayout_->addWidget(graphContainer_);
     if (!graphReady_)
         return false;
@@ -57,6 +65,7 @@ bool ChartContainer3D::createGraph()
     theme->setFont(font);
     graph_->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
     graph_->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetFront);
+    graph_->scene()->activeCamera()->setTarget(Graph3DLook::kMiddleTarget);
     theme->setLabelBackgroundEnabled(false);
     theme->setLabelBorderEnabled(false);
 
@@ -68,6 +77,7 @@ bool ChartContainer3D::createGraph()
         axis.first->setTitle(axis.second);
         axis.first->setTitleVisible(true);
     }
+    look_ = new Graph3DLook(graph_, graphContainer_, kMaxHeightScale);
     setBackGroundTransparent(false);
     return true;
 }
@@ -79,13 +89,16 @@ void ChartContainer3D::releaseGraph()
         return;
     if (graphReady_) {
         const Q3DCamera* camera = graph_->scene()->activeCamera();
-        camera_ = Camera{camera->xRotation(), camera->yRotation(), camera->zoomLevel(), camera->target()};
+        // The zoom without the fit to this window, which the next one fits anew.
+        camera_ = Camera{camera->xRotation(), camera->yRotation(), camera->zoomLevel() / look_->zoomFactor(),
+                         camera->target()};
         detachResources();
     }
     // The container widget owns the graph.
     delete graphContainer_;
     graphContainer_ = nullptr;
     graph_ = nullptr;
+    look_ = nullptr;
     graphReady_ = false;
     graphReleased_ = true;
 #ifdef __GLIBC__
@@ -110,7 +123,7 @@ void ChartContainer3D::rebuildGraph()
     camera->setTarget(camera_.target);
     camera->setXRotation(camera_.xRotation);
     camera->setYRotation(camera_.yRotation);
-    camera->setZoomLevel(camera_.zoomLevel);
+    camera->setZoomLevel(camera_.zoomLevel * look_->zoomFactor());
 }
 
 void ChartContainer3D::showEvent(QShowEvent* event)
@@ -141,8 +154,10 @@ void ChartContainer3D::setBackGroundTransparent(bool transparent)
         theme->setWindowColor(Qt::white);
         theme->setLabelTextColor(Qt::black);
     } else {
+        // The scheme's colours, the labels' included (a screenshot leaves
+        // them black).
         theme->setBackgroundEnabled(false);
-        theme->setWindowColor(viewColor(ZColorSchemeManager::kBackgroundColorNormal, QColor(Qt::white)));
+        look_->applyColors();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QVector3D>
 
+class Graph3DLook;
 class QTimer;
 class Z3DScatter;
 
@@ -60,6 +61,8 @@ protected:
     Z3DScatter* graph_;
     QWidget* graphContainer_;
     bool graphReady_ = false;
+    // The scheme's colours and the fit to the window; null without a graph.
+    Graph3DLook* look_ = nullptr;
 
 private:
     // Makes the graph with the set-up of all kinds; false without a context.

@@ -1,6 +1,7 @@
 #include "products/pellaron/displays/dopvisualization.h"
 
 #include "ModelView/View/Container/z3dscatter.h"
+#include "ModelView/View/graph3dlook.h"
 #include "ModelView/View/viewlook.h"
 #include "common/zmessagemanager.h"
 
@@ -108,6 +109,8 @@ DopVisualization::DopVisualization(QWidget* parent)
         container_ = placeholder;
     }
     graph_ = std::make_unique<SurfaceGraph>(surface_);
+    if (graph_->look())
+        graph_->look()->setHost(container_);
 
     // 2. Sizes and the two columns.
     QScreen* screen = surface_ ? surface_->screen() : nullptr;

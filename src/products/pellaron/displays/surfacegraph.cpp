@@ -1,9 +1,11 @@
 #include "products/pellaron/displays/surfacegraph.h"
 
-#include "ModelView/View/viewlook.h"
+#include "ModelView/View/graph3dlook.h"
 
 #include <QLinearGradient>
 #include <QtConcurrent>
+#include <QtDataVisualization/Q3DCamera>
+#include <QtDataVisualization/Q3DScene>
 #include <QtDataVisualization/Q3DSurface>
 #include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QSurface3DSeries>
@@ -328,14 +330,15 @@ std::shared_ptr<SurfaceGraph::Surfaces> SurfaceGraph::compute(const Layout& layo
             qDeleteAll(kindRows);
         return result;
     }
-    // Invalid points lie at the kind's maximum, where the surface is worst.
+    // Invalid points have no height: the view leaves them out, a hole in
+    // the surface where no value could be taken for one.
     for (const Chunk& chunk : chunks) {
         for (int index : chunk.invalid) {
             const int r = index / nx;
             const int c = index % nx;
             for (std::size_t k = 0; k < kDopTypeCount; ++k) {
                 QSurfaceDataItem& item = (*rows[k][std::size_t(r)])[c];
-                item.setY(float(result->values[k].max));
+                item.setY(std::numeric_limits<float>::quiet_NaN());
             }
         }
     }
@@ -407,7 +410,15 @@ void SurfaceGraph::styleView()
     theme->setLabelBackgroundEnabled(false);
     theme->setLabelBorderEnabled(false);
     theme->setBackgroundEnabled(false);
-    theme->setWindowColor(viewColor(ZColorSchemeManager::kBackgroundColorNormal, QColor(Qt::white)));
+    // Seen from the front and level, the depth axis shrinks to a few pixels
+    // (its labels pile up on each other and on the surfaces) and the labels
+    // of the horizontal axis stand on end; seen from the corner of the
+    // origin and above, both axes of the plane and their labels are open to
+    // view.
+    surface_->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricLeft);
+    surface_->scene()->activeCamera()->setTarget(Graph3DLook::kMiddleTarget);
+    // The window and label colours of the scheme, and the fit to the window.
+    look_ = new Graph3DLook(surface_);
 
     const QList<QPair<QValue3DAxis*, QString>> axes{{surface_->axisX(), QStringLiteral("X")},
                                                     {surface_->axisZ(), QStringLiteral("Y")},

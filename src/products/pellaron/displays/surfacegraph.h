@@ -13,6 +13,8 @@
 #include <array>
 #include <memory>
 
+class Graph3DLook;
+
 namespace QtDataVisualization {
 class QSurface3DSeries;
 }
@@ -41,7 +43,8 @@ extern const QStringList DopTypeNames;
 // A grid point where the anchors give no fix (fewer than three anchors apart
 // from the point, or every direction to them in one plane or line, as with
 // all anchors at the plane height) is invalid: it counts for no statistic
-// and its surfaces lie at the kind's maximum there; problem() tells why.
+// and is left out of the surfaces (its height is not a number, which leaves
+// a hole), so that it is not taken for a value; problem() tells why.
 class SurfaceGraph : public QObject
 {
     Q_OBJECT
@@ -125,6 +128,8 @@ public:
     void setAxisZGrids(int count);
 
     QtDataVisualization::Q3DSurface* surface() const { return surface_; }
+    // The view's colours and fit to its window; null without a view.
+    Graph3DLook* look() const { return look_; }
     // Whether the view is there and has its OpenGL context.
     bool hasView() const { return viewReady_; }
     QtDataVisualization::QSurface3DSeries* series(DopType type) const { return series_[type]; }
@@ -163,6 +168,7 @@ private:
 
     QPointer<QtDataVisualization::Q3DSurface> surface_;
     bool viewReady_ = false;
+    Graph3DLook* look_ = nullptr;
     std::array<QtDataVisualization::QSurface3DSeries*, kDopTypeCount> series_{};
     QFutureWatcher<std::shared_ptr<Surfaces>> watcher_;
     bool busy_ = false;

@@ -7,6 +7,7 @@
 #include "common/zmessagemanager.h"
 #include "common/zpathlocal.h"
 #include "products/pellaron/displays/dopvisualization.h"
+#include "graphlooktest.h"
 #include "testenvironment.h"
 
 #include <QButtonGroup>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QtDataVisualization/Q3DSurface>
+#include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QSurface3DSeries>
 #include <QtDataVisualization/QValue3DAxis>
 
@@ -553,6 +555,60 @@ private slots:
         QVERIFY(window->isVisible());
         delete window;
         QCOMPARE(DopVisualization::me, nullptr);
+    }
+
+    // The view keeps the surfaces, the axes and their labels within its
+    // window, at the window's first size and a wide one, and draws its
+    // labels and window in the colour scheme's colours, following a change
+    // of scheme.
+    void viewKeepsWithinItsWindowInTheSchemesColours_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("first size") << QSize();
+        QTest::newRow("wide") << QSize(1580, 700);
+    }
+    void viewKeepsWithinItsWindowInTheSchemesColours()
+    {
+        QFETCH(QSize, size);
+        auto window = drawnWindow();
+        QVERIFY(window);
+        if (size.isValid())
+            window->resize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        Q3DSurface* surface = window->surface();
+        QTRY_COMPARE(surface->size(), window->surfaceContainer()->size());
+        const QImage picture = surface->renderToImage(0, surface->size());
+        const QRect drawn = drawnRect(picture, surface->activeTheme()->windowColor());
+        const QRect inside = QRect(QPoint(0, 0), picture.size()).adjusted(4, 4, -4, -4);
+        QVERIFY2(inside.contains(drawn), qPrintable(QString("drawn %1,%2 %3x%4 in %5x%6")
+                                                        .arg(drawn.x())
+                                                        .arg(drawn.y())
+                                                        .arg(drawn.width())
+                                                        .arg(drawn.height())
+                                                        .arg(picture.width())
+                                                        .arg(picture.height())));
+        QVERIFY(drawn.width() > picture.width() / 3 && drawn.height() > picture.height() / 3);
+        // The titles of the two axes of the plane are drawn, inside.
+        for (QValue3DAxis* axis : {surface->axisX(), surface->axisZ()}) {
+            axis->setTitleVisible(false);
+            const QRect title = differenceRect(picture, surface->renderToImage(0, surface->size()));
+            axis->setTitleVisible(true);
+            QVERIFY2(!title.isEmpty() && inside.contains(title), qPrintable(axis->title()));
+        }
+
+        const auto checkColours = [surface] {
+            ZColorSchemeManager* schemes = ZColorSchemeManager::me;
+            QCOMPARE(surface->activeTheme()->labelTextColor(), schemes->color(ZColorSchemeManager::kForegroundColorNormal));
+            QCOMPARE(surface->activeTheme()->windowColor(), schemes->color(ZColorSchemeManager::kBackgroundColorNormal));
+        };
+        checkColours();
+        applyDarkScheme();
+        checkColours();
+        const QString name = size.isValid() ? "dop_visualization_dark_wide.png" : "dop_visualization_dark.png";
+        savePicture(lookOf(*window, surface->renderToImage(0, surface->size())), name);
+        ZColorSchemeManager::me->applyColorScheme("PaperLike");
+        checkColours();
     }
 
     void pictureShowsTheFiveSurfaces()

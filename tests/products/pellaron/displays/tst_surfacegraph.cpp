@@ -42,7 +42,8 @@ bool allFinite(const SurfaceGraph::Surfaces& surfaces)
     for (const QSurfaceDataArray* array : surfaces.arrays) {
         for (const QSurfaceDataRow* row : *array) {
             for (const QSurfaceDataItem& item : *row) {
-                if (!std::isfinite(item.x()) || !std::isfinite(item.y()) || !std::isfinite(item.z()))
+                // A point without a fix has no height (not a number).
+                if (!std::isfinite(item.x()) || std::isinf(item.y()) || !std::isfinite(item.z()))
                     return false;
             }
         }
@@ -247,17 +248,20 @@ private slots:
                 continue;
             }
             // The statistics are those of the points with a fix; points
-            // without one lie at the maximum.
+            // without one have no height, so the view leaves them out
+            // rather than drawing a peak (or a pit) there.
             double sum = 0;
             int counted = 0;
             for (const QSurfaceDataRow* row : *result->arrays[k]) {
                 for (const QSurfaceDataItem& item : *row) {
                     double values[kDopTypeCount];
                     if (SurfaceGraph::dopAt(item.x(), item.z(), layout.zPlane, layout.anchors, values)) {
+                        QCOMPARE(item.y(), float(values[k]));
                         sum += values[k];
                         ++counted;
                     } else {
-                        QCOMPARE(item.y(), float(value.max));
+                        QVERIFY(std::isnan(item.y()));
+                        QVERIFY(std::isfinite(item.x()) && std::isfinite(item.z()));
                     }
                 }
             }

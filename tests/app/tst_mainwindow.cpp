@@ -14,6 +14,7 @@
 #include "app/settingwidget.h"
 #include "app/softwareinfo.h"
 #include "app/widgetcheckupdate.h"
+#include "common/dothem.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
 #include "common/widgets/zcombobox.h"
 #include "common/widgets/zcomboboxeditable.h"
@@ -650,6 +651,10 @@ private slots:
     // scrolled data area) and its raw frame pane keeps several lines.
     void nodeFrameWindowFitsTheWindowOfASmallScreen()
     {
+        // a desktop's font (9 pt), not the offscreen platform's 12 pt
+        const QFont original = QApplication::font();
+        QApplication::setFont(QFont(original.family(), 9));
+        const DoThem restore([] {}, [original] { QApplication::setFont(original); });
         QSettings().setValue(MainWindow::kIs3DEnabledKey, false);
         MainWindow* window = start();
         window->resize(MainWindow::initialSize(QSize(1366, 768)));

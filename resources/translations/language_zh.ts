@@ -745,7 +745,7 @@ The exported rows are lost.</source>
     </message>
     <message>
         <source>Switch application failed:</source>
-        <translation>切换应用失败：</translation>
+        <translation>切换运行模式失败：</translation>
     </message>
     <message>
         <source>Switch mode succeeded</source>
@@ -788,7 +788,7 @@ Do you want to Exit one key calibration?</source>
     <name>Pellaron::WidgetWirelessSetting</name>
     <message>
         <source>Nodes</source>
-        <translation>节点</translation>
+        <translation>节点总数</translation>
     </message>
     <message>
         <source>Find all Nodes</source>
@@ -1483,11 +1483,11 @@ Do you want to Exit one key calibration?</source>
     <name>SettingWidget</name>
     <message>
         <source>Data FPS: </source>
-        <translation>数据刷新率: </translation>
+        <translation>数据刷新率：</translation>
     </message>
     <message>
         <source>Chart FPS: </source>
-        <translation>图表刷新率: </translation>
+        <translation>图表刷新率：</translation>
     </message>
     <message>
         <source>When memory usage is overflow, data received in textedit will be clear, but you can still export history data to file</source>
@@ -1495,7 +1495,7 @@ Do you want to Exit one key calibration?</source>
     </message>
     <message>
         <source>Maximum Memory: </source>
-        <translation>最大内存: </translation>
+        <translation>最大内存：</translation>
     </message>
 </context>
 <context>
@@ -2127,7 +2127,7 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     </message>
     <message>
         <source>Received:</source>
-        <translation>接收:</translation>
+        <translation>接收：</translation>
     </message>
     <message>
         <source>Bytes</source>
@@ -2139,7 +2139,7 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     </message>
     <message>
         <source>Transmitted:</source>
-        <translation>发送:</translation>
+        <translation>发送：</translation>
     </message>
     <message>
         <source>Clear Received</source>
@@ -2175,11 +2175,11 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     </message>
     <message>
         <source>Failed to open the serial port,                                                              please check whether the serial port driver                                                               is normal or whether the current serial port is occupied.Error code:</source>
-        <translation>打开串口失败，                                                              请检查串口驱动                                                               是否正常或当前串口是否被占用。错误代码:</translation>
+        <translation>打开串口失败，请检查串口驱动是否正常或当前串口是否被占用。错误代码：</translation>
     </message>
     <message>
         <source>Total bytes: </source>
-        <translation>总字节数: </translation>
+        <translation>总字节数：</translation>
     </message>
     <message>
         <source>Serial Port</source>
@@ -2187,7 +2187,7 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     </message>
     <message>
         <source>Name or path of a serial port that is not listed:</source>
-        <translation>未列出的串口的名称或路径:</translation>
+        <translation>未列出的串口的名称或路径：</translation>
     </message>
     <message>
         <source>There is no serial port &quot;%1&quot;.</source>

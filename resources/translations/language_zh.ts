@@ -50,6 +50,35 @@
     </message>
 </context>
 <context>
+    <name>CustomizeProtocol::GroupItem</name>
+    <message>
+        <source>Nodes of current frame</source>
+        <translation>当前帧节点数</translation>
+    </message>
+</context>
+<context>
+    <name>CustomizeProtocol::IdBlockContainerItem</name>
+    <message>
+        <source>Node Width: </source>
+        <translation>节点宽度：</translation>
+    </message>
+    <message>
+        <source>Node Height: </source>
+        <translation>节点高度：</translation>
+    </message>
+</context>
+<context>
+    <name>CustomizeProtocol::WidgetProtocolManager</name>
+    <message>
+        <source>question</source>
+        <translation>询问</translation>
+    </message>
+    <message>
+        <source>Protocol dir is empty, you must define your protocol document to use this software, check the example?(Remember to put the files in the &apos;customized_protocol&apos; folder)</source>
+        <translation>协议目录为空，必须先定义协议文件才能使用本软件，是否查看示例？（请记得将文件放在“customized_protocol”文件夹中）</translation>
+    </message>
+</context>
+<context>
     <name>DataExportManager</name>
     <message>
         <source>The data export could not start: %1</source>
@@ -66,6 +95,104 @@ The exported rows are kept in %3</source>
 The exported rows are lost.</source>
         <translation>导出数据保存到 %1 失败：%2
 导出的数据行已丢失。</translation>
+    </message>
+</context>
+<context>
+    <name>DopVisualization</name>
+    <message>
+        <source>Couldn&apos;t initialize the OpenGL context.</source>
+        <translation>无法初始化 OpenGL 上下文。</translation>
+    </message>
+    <message>
+        <source>DOP Visualization</source>
+        <translation>DOP 可视化</translation>
+    </message>
+    <message>
+        <source>Anchors</source>
+        <translation>基站</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>范围</translation>
+    </message>
+    <message>
+        <source>DOP</source>
+        <translation>DOP</translation>
+    </message>
+    <message>
+        <source>Quit Edit</source>
+        <translation>退出编辑</translation>
+    </message>
+    <message>
+        <source>Edit Coordinates</source>
+        <translation>编辑坐标</translation>
+    </message>
+    <message>
+        <source>No anchors: enter the coordinates of at least three anchors.</source>
+        <translation>没有基站：请输入至少三个基站的坐标。</translation>
+    </message>
+    <message>
+        <source>Fewer than three anchors: a position needs at least three.</source>
+        <translation>基站少于三个：定位至少需要三个基站。</translation>
+    </message>
+    <message>
+        <source>Every anchor is at the height of the plane: no position there can be fixed in height.</source>
+        <translation>所有基站都在该平面的高度上：该平面上的位置无法确定高度。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 grid points have no position fix: the point is on an anchor, or it lies in one line or plane with the anchors.</source>
+        <translation>%2 个网格点中有 %1 个无法定位：该点位于基站上，或与基站处于同一直线或平面内。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 grid points lie beyond the range that can be drawn.</source>
+        <translation>%2 个网格点中有 %1 个超出可绘制的范围。</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpdater</name>
+    <message>
+        <source>Firmware update cancelled</source>
+        <translation>固件更新已取消</translation>
+    </message>
+    <message>
+        <source>The firmware file cannot be read</source>
+        <translation>无法读取固件文件</translation>
+    </message>
+    <message>
+        <source>The firmware file is empty</source>
+        <translation>固件文件为空</translation>
+    </message>
+    <message>
+        <source>The firmware file (%1 bytes) is larger than the flash of the device (%2 bytes)</source>
+        <translation>固件文件（%1 字节）大于设备的闪存（%2 字节）</translation>
+    </message>
+    <message>
+        <source>The firmware file does not match its published SHA-256</source>
+        <translation>固件文件与其公布的 SHA-256 不符</translation>
+    </message>
+    <message>
+        <source>Firmware is not ready</source>
+        <translation>固件未就绪</translation>
+    </message>
+    <message>
+        <source>A firmware update is running</source>
+        <translation>固件更新正在进行</translation>
+    </message>
+    <message>
+        <source>handshake failed</source>
+        <translation>握手失败</translation>
+    </message>
+    <message>
+        <source>can&apos;t write firmware in first time</source>
+        <translation>首次写入固件失败</translation>
+    </message>
+    <message>
+        <source>can&apos;t write firmware in </source>
+        <translation>写入固件失败，位置：</translation>
+    </message>
+    <message>
+        <source>serialport disconnected</source>
+        <translation>串口已断开</translation>
     </message>
 </context>
 <context>
@@ -185,17 +312,683 @@ The exported rows are lost.</source>
     </message>
 </context>
 <context>
-    <name>Pellaron::AoaProductHandle</name>
+    <name>Pellaron::AoaWidgetSetting</name>
     <message>
-        <source>Configuration of this product is not available yet.</source>
-        <translation>此产品的配置功能暂不可用。</translation>
+        <source>AOA Setting</source>
+        <translation>AOA 设置</translation>
+    </message>
+    <message>
+        <source>Read Parameter</source>
+        <translation>读取参数</translation>
+    </message>
+    <message>
+        <source>Write Parameter</source>
+        <translation>写入参数</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>重启</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>系统</translation>
+    </message>
+    <message>
+        <source>System ID</source>
+        <translation>系统 ID</translation>
+    </message>
+    <message>
+        <source>System CH</source>
+        <translation>系统信道</translation>
+    </message>
+    <message>
+        <source>Tx Gain</source>
+        <translation>发射增益</translation>
+    </message>
+    <message>
+        <source>Role</source>
+        <translation>角色</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Baudrate</source>
+        <translation>波特率</translation>
+    </message>
+    <message>
+        <source>Update Rate</source>
+        <translation>更新频率</translation>
+    </message>
+    <message>
+        <source>Filter Factor</source>
+        <translation>滤波系数</translation>
+    </message>
+    <message>
+        <source>Indicator Light</source>
+        <translation>指示灯</translation>
+    </message>
+    <message>
+        <source>Read parameter failed,</source>
+        <translation>读取参数失败，</translation>
+    </message>
+    <message>
+        <source>Read parameter succeeded</source>
+        <translation>读取参数成功</translation>
+    </message>
+    <message>
+        <source>Write parameter failed,</source>
+        <translation>写入参数失败，</translation>
+    </message>
+    <message>
+        <source>Write parameter succeeded</source>
+        <translation>写入参数成功</translation>
+    </message>
+    <message>
+        <source>Restart failed,</source>
+        <translation>重启失败，</translation>
+    </message>
+    <message>
+        <source>Restart succeeded</source>
+        <translation>重启成功</translation>
+    </message>
+    <message>
+        <source>Another operation with the node is under way.</source>
+        <translation>该节点正在进行另一项操作。</translation>
+    </message>
+    <message>
+        <source>No role chosen: the node has not been recognised yet, nothing was written.</source>
+        <translation>未选择角色：尚未识别该节点，未写入任何内容。</translation>
+    </message>
+    <message>
+        <source>read before restart failed,</source>
+        <translation>重启前读取失败，</translation>
+    </message>
+    <message>
+        <source>read after restart failed,</source>
+        <translation>重启后读取失败，</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::OperateMenu</name>
+    <message>
+        <source>Read Parameter</source>
+        <translation>读取参数</translation>
+    </message>
+    <message>
+        <source>Write Parameter</source>
+        <translation>写入参数</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>重启</translation>
+    </message>
+    <message>
+        <source>Read parameter failed</source>
+        <translation>读取参数失败</translation>
+    </message>
+    <message>
+        <source>Write parameter failed.</source>
+        <translation>写入参数失败。</translation>
+    </message>
+    <message>
+        <source>Restart failed</source>
+        <translation>重启失败</translation>
+    </message>
+    <message>
+        <source>time out</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <source>Error response</source>
+        <translation>错误应答</translation>
+    </message>
+    <message>
+        <source>Target ID already exists</source>
+        <translation>目标 ID 已存在</translation>
     </message>
 </context>
 <context>
     <name>Pellaron::ProductHandle</name>
     <message>
-        <source>Configuration of this product is not available yet.</source>
-        <translation>此产品的配置功能暂不可用。</translation>
+        <source>DOP</source>
+        <translation>DOP</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ProtocolParameter</name>
+    <message>
+        <source>%1: the value read (%2) has no valid choice here and is written unchanged</source>
+        <translation>%1：读取的值（%2）在此没有有效选项，将按原值写入</translation>
+    </message>
+    <message>
+        <source>%1 error</source>
+        <translation>%1 错误</translation>
+    </message>
+    <message>
+        <source>Invalid role %1 received, read the parameters again before writing</source>
+        <translation>收到无效角色 %1，请在写入前重新读取参数</translation>
+    </message>
+    <message>
+        <source>restart failed</source>
+        <translation>重启失败</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::WidgetAHRSCalibration</name>
+    <message>
+        <source>AHRS Calibration</source>
+        <translation>AHRS 校准</translation>
+    </message>
+    <message>
+        <source>Gyro</source>
+        <translation>陀螺仪</translation>
+    </message>
+    <message>
+        <source>Acc</source>
+        <translation>加速度计</translation>
+    </message>
+    <message>
+        <source>Mag</source>
+        <translation>磁力计</translation>
+    </message>
+    <message>
+        <source>Reset All</source>
+        <translation>全部重置</translation>
+    </message>
+    <message>
+        <source>Switch mode failed.</source>
+        <translation>切换模式失败。</translation>
+    </message>
+    <message>
+        <source>Accelerometer calibration failed, please keep still</source>
+        <translation>加速度计校准失败，请保持静止</translation>
+    </message>
+    <message>
+        <source>Accelerometer calibration failed, please align the direction</source>
+        <translation>加速度计校准失败，请对准方向</translation>
+    </message>
+    <message>
+        <source>Current axis calibration succeeded!</source>
+        <translation>当前轴校准成功！</translation>
+    </message>
+    <message>
+        <source>Accelerometer calibration succeeded!</source>
+        <translation>加速度计校准成功！</translation>
+    </message>
+    <message>
+        <source>Gyroscope calibration error, please set it horizontally</source>
+        <translation>陀螺仪校准错误，请将其水平放置</translation>
+    </message>
+    <message>
+        <source>Magnetometer calibration failed, please try again</source>
+        <translation>磁力计校准失败，请重试</translation>
+    </message>
+    <message>
+        <source>Magnetometer calibration succeeded!</source>
+        <translation>磁力计校准成功！</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::WidgetErrorFrame0</name>
+    <message>
+        <source>Error Info</source>
+        <translation>错误信息</translation>
+    </message>
+    <message>
+        <source>role</source>
+        <translation>角色</translation>
+    </message>
+    <message>
+        <source>id</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>systemTime(ms)</source>
+        <translation>系统时间(ms)</translation>
+    </message>
+    <message>
+        <source>nodeRepeat</source>
+        <translation>节点重复</translation>
+    </message>
+    <message>
+        <source>lpsSettingFrameError</source>
+        <translation>LPS 设置帧错误</translation>
+    </message>
+    <message>
+        <source>anchorCoordinateError</source>
+        <translation>基站坐标错误</translation>
+    </message>
+    <message>
+        <source>restart</source>
+        <translation>重启</translation>
+    </message>
+    <message>
+        <source>hardFault</source>
+        <translation>硬件故障</translation>
+    </message>
+    <message>
+        <source>uwbTxError</source>
+        <translation>UWB 发送错误</translation>
+    </message>
+    <message>
+        <source>posAbnormalZero</source>
+        <translation>位置异常归零</translation>
+    </message>
+    <message>
+        <source>dtLengthOverflow</source>
+        <translation>数传长度溢出</translation>
+    </message>
+    <message>
+        <source>errorTypeMark0</source>
+        <translation>错误类型标记0</translation>
+    </message>
+    <message>
+        <source>errorTypeMark1</source>
+        <translation>错误类型标记1</translation>
+    </message>
+    <message>
+        <source>errorTypeMark2</source>
+        <translation>错误类型标记2</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::WidgetNode</name>
+    <message>
+        <source>Local</source>
+        <translation>本地</translation>
+    </message>
+    <message>
+        <source>Hardware</source>
+        <translation>硬件</translation>
+    </message>
+    <message>
+        <source>Firmware</source>
+        <translation>固件</translation>
+    </message>
+    <message>
+        <source>Baudrate</source>
+        <translation>波特率</translation>
+    </message>
+    <message>
+        <source>Time(ms)</source>
+        <translation>时间(ms)</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::WidgetNodeFrame0</name>
+    <message>
+        <source>Data Transmission</source>
+        <translation>数据传输</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>Check DT</source>
+        <translation>数传检测</translation>
+    </message>
+    <message>
+        <source>Node Count: </source>
+        <translation>节点数：</translation>
+    </message>
+    <message>
+        <source>Peried: </source>
+        <translation>周期：</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::WidgetNodeFrameCommon</name>
+    <message>
+        <source>Nodes of current frame</source>
+        <translation>当前帧节点数</translation>
+    </message>
+    <message>
+        <source>Node Width: </source>
+        <translation>节点宽度：</translation>
+    </message>
+    <message>
+        <source>Node Height: </source>
+        <translation>节点高度：</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::WidgetSensor</name>
+    <message>
+        <source>Wait calibration</source>
+        <translation>等待校准</translation>
+    </message>
+    <message>
+        <source>Calibration succeeded</source>
+        <translation>校准成功</translation>
+    </message>
+    <message>
+        <source>Calibration error</source>
+        <translation>校准错误</translation>
+    </message>
+    <message>
+        <source>Calibrating ...</source>
+        <translation>正在校准...</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::WidgetSetting</name>
+    <message>
+        <source>Pellaron Setting</source>
+        <translation>Pellaron 设置</translation>
+    </message>
+    <message>
+        <source>Read Parameter</source>
+        <translation>读取参数</translation>
+    </message>
+    <message>
+        <source>Write Parameter</source>
+        <translation>写入参数</translation>
+    </message>
+    <message>
+        <source>Restart Node</source>
+        <translation>重启节点</translation>
+    </message>
+    <message>
+        <source>Read parameter failed,</source>
+        <translation>读取参数失败，</translation>
+    </message>
+    <message>
+        <source>Read parameter succeeded</source>
+        <translation>读取参数成功</translation>
+    </message>
+    <message>
+        <source>Write parameter failed,</source>
+        <translation>写入参数失败，</translation>
+    </message>
+    <message>
+        <source>Write parameter succeeded</source>
+        <translation>写入参数成功</translation>
+    </message>
+    <message>
+        <source>Restart failed,</source>
+        <translation>重启失败，</translation>
+    </message>
+    <message>
+        <source>Restart succeeded</source>
+        <translation>重启成功</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>系统</translation>
+    </message>
+    <message>
+        <source>time out</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <source>check error</source>
+        <translation>校验错误</translation>
+    </message>
+    <message>
+        <source>read before restart failed,</source>
+        <translation>重启前读取失败，</translation>
+    </message>
+    <message>
+        <source>read after restart failed,</source>
+        <translation>重启后读取失败，</translation>
+    </message>
+    <message>
+        <source>Restarting current node will make it exit wireless setting mode</source>
+        <translation>重启当前节点将使其退出无线设置模式</translation>
+    </message>
+    <message>
+        <source>Confirm Restart?</source>
+        <translation>确认重启？</translation>
+    </message>
+    <message>
+        <source>Switch application failed:</source>
+        <translation>切换运行模式失败：</translation>
+    </message>
+    <message>
+        <source>Switch mode succeeded</source>
+        <translation>切换模式成功</translation>
+    </message>
+    <message>
+        <source>Finding nodes...</source>
+        <translation>正在查找节点...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>One key calibration failed</source>
+        <translation>一键标定失败</translation>
+    </message>
+    <message>
+        <source>Calibration time is too long, please check as follows:</source>
+        <translation>标定时间过长，请按以下各项检查：</translation>
+    </message>
+    <message>
+        <source>1. Please keep anchors free from blocking;
+2. Anchors need to be kept in the same plane, and the height error of each anchor is generally required to be no more than 20cm;
+3. The layout range of anchors should be greater than 1 * 1m generally;
+4. The length-width ratio of layout should be less than 3:1 generally;
+5. If the above steps do not solve your problem, please click exit one  key calibration, and the last calibration result will be stored in the anchor or console that initiates one key calibration;
+6. If the calibration results are roughly in line with the actual situation, the automatic calibration is completed; if there is a large discrepancy between the calibration results and the actual situation, please determine the anchor coordinates through other measurement methods, and write the parameters after entering the anchor coordinates.
+Do you want to Exit one key calibration?</source>
+        <translation>1. 请保持基站之间无遮挡；
+2. 各基站需处于同一平面内，一般要求各基站的高度误差不超过 20cm；
+3. 基站的布设范围一般应大于 1 * 1m；
+4. 布设区域的长宽比一般应小于 3:1；
+5. 如果以上步骤不能解决您的问题，请点击退出一键标定，上一次的标定结果将保存在发起一键标定的基站或控制台中；
+6. 如果标定结果与实际情况基本相符，则自动标定完成；如果标定结果与实际情况相差较大，请通过其他测量方法确定基站坐标，输入基站坐标后再写入参数。
+是否退出一键标定？</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::WidgetWirelessSetting</name>
+    <message>
+        <source>Nodes</source>
+        <translation>节点总数</translation>
+    </message>
+    <message>
+        <source>Find all Nodes</source>
+        <translation>查找所有节点</translation>
+    </message>
+    <message>
+        <source>Restart all Tags</source>
+        <translation>重启所有标签</translation>
+    </message>
+    <message>
+        <source>Restart all Nodes</source>
+        <translation>重启所有节点</translation>
+    </message>
+    <message>
+        <source>Wireless Firmware Update</source>
+        <translation>无线固件更新</translation>
+    </message>
+    <message>
+        <source>Setting all %1</source>
+        <translation>设置所有%1</translation>
+    </message>
+    <message>
+        <source>Restart all %1</source>
+        <translation>重启所有%1</translation>
+    </message>
+    <message>
+        <source>Finding nodes...</source>
+        <translation>正在查找节点...</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::WirelessSetting</name>
+    <message>
+        <source>Finding nodes...</source>
+        <translation>正在查找节点...</translation>
+    </message>
+    <message>
+        <source>Different firmware</source>
+        <translation>固件不同</translation>
+    </message>
+    <message>
+        <source>Reading %1, round %2</source>
+        <translation>正在读取%1，第 %2 轮</translation>
+    </message>
+    <message>
+        <source>Setting all %1: no node of this role is used, nothing was sent</source>
+        <translation>设置所有%1：未使用该角色的节点，未发送任何内容</translation>
+    </message>
+    <message>
+        <source>Setting all %1</source>
+        <translation>设置所有%1</translation>
+    </message>
+    <message>
+        <source>time out</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <source>Restart all %1</source>
+        <translation>重启所有%1</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZAppModeItem</name>
+    <message>
+        <source>Mode</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>Wireless Setting</source>
+        <translation>无线设置</translation>
+    </message>
+    <message>
+        <source>Automatic networking in the wireless setting state, can operate multiple nodes together</source>
+        <translation>在无线设置状态下自动组网，可同时操作多个节点</translation>
+    </message>
+    <message>
+        <source>One Key Setup</source>
+        <translation>一键设置</translation>
+    </message>
+    <message>
+        <source>After anchors is arranged, connect any anchor for automatic coordinate measurement</source>
+        <translation>布设好基站后，连接任意一个基站即可自动测量坐标</translation>
+    </message>
+    <message>
+        <source>Running mode</source>
+        <translation>运行模式</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZBaudrateItem</name>
+    <message>
+        <source>Baudrate</source>
+        <translation>波特率</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZByteSpinBoxItem</name>
+    <message>
+        <source>The value read is %1; it lies outside %2 to %3</source>
+        <translation>读取的值为 %1，超出了 %2 到 %3 的范围</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZCoordinateItem</name>
+    <message>
+        <source>Group </source>
+        <translation>组 </translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is refused for %2: a coordinate is a number of metres from -8388.607 to 8388.607</source>
+        <translation>%2 不接受“%1”：坐标是 -8388.607 到 8388.607 之间的米数</translation>
+    </message>
+    <message>
+        <source>Coordinates: group %1 was not read from the node, its entries are not written</source>
+        <translation>坐标：第 %1 组未从节点读取，不写入其中的条目</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a coordinate, the value read (%3 m) is written unchanged</source>
+        <translation>%1：“%2”不是坐标，将按原值写入读取的值（%3 m）</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZFilterFactorItem</name>
+    <message>
+        <source>Filter Factor</source>
+        <translation>滤波系数</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZIdItem</name>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZMathModelItem</name>
+    <message>
+        <source>Math Model</source>
+        <translation>数学模型</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZNodeCapacityItem</name>
+    <message>
+        <source>Capacity</source>
+        <translation>容量</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZOnOffItem</name>
+    <message>
+        <source>Indicator Light</source>
+        <translation>指示灯</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZProtocolTypeItem</name>
+    <message>
+        <source>Protocol</source>
+        <translation>协议</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZRefreshRateItem</name>
+    <message>
+        <source>Update Rate</source>
+        <translation>更新频率</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZRoleItem</name>
+    <message>
+        <source>Role</source>
+        <translation>角色</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZSystemChannelItem</name>
+    <message>
+        <source>System CH</source>
+        <translation>系统信道</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZSystemIDItem</name>
+    <message>
+        <source>System ID</source>
+        <translation>系统 ID</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZTxPowerItem</name>
+    <message>
+        <source>Tx Gain(dB)</source>
+        <translation>发射增益(dB)</translation>
+    </message>
+    <message>
+        <source>The value read is %1 dB; it lies outside 0 to 33.5</source>
+        <translation>读取的值为 %1 dB，超出了 0 到 33.5 的范围</translation>
     </message>
 </context>
 <context>
@@ -281,9 +1074,104 @@ The exported rows are lost.</source>
         <source>Quenvira</source>
         <translation>Quenvira</translation>
     </message>
+</context>
+<context>
+    <name>Quenvira::WidgetSetting</name>
     <message>
-        <source>Configuration of this product is not available yet.</source>
-        <translation>此产品的配置功能暂不可用。</translation>
+        <source>Quenvira Setting</source>
+        <translation>Quenvira 设置</translation>
+    </message>
+    <message>
+        <source>Read Parameter</source>
+        <translation>读取参数</translation>
+    </message>
+    <message>
+        <source>Write Parameter</source>
+        <translation>写入参数</translation>
+    </message>
+    <message>
+        <source>Local Time(ms)</source>
+        <translation>本地时间(ms)</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Baudrate</source>
+        <translation>波特率</translation>
+    </message>
+    <message>
+        <source>Interface</source>
+        <translation>接口</translation>
+    </message>
+    <message>
+        <source>UART</source>
+        <translation>UART</translation>
+    </message>
+    <message>
+        <source>CAN</source>
+        <translation>CAN</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>输出</translation>
+    </message>
+    <message>
+        <source>ACTIVE</source>
+        <translation>主动</translation>
+    </message>
+    <message>
+        <source>INQUIRE</source>
+        <translation>查询</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>量程</translation>
+    </message>
+    <message>
+        <source>SHORT</source>
+        <translation>短距</translation>
+    </message>
+    <message>
+        <source>MEDIUM</source>
+        <translation>中距</translation>
+    </message>
+    <message>
+        <source>LONG</source>
+        <translation>长距</translation>
+    </message>
+    <message>
+        <source>FOV</source>
+        <translation>FOV</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>偏移</translation>
+    </message>
+    <message>
+        <source>Read parameter failed,</source>
+        <translation>读取参数失败，</translation>
+    </message>
+    <message>
+        <source>Read parameter succeeded</source>
+        <translation>读取参数成功</translation>
+    </message>
+    <message>
+        <source>Write parameter failed,</source>
+        <translation>写入参数失败，</translation>
+    </message>
+    <message>
+        <source>Write parameter succeeded</source>
+        <translation>写入参数成功</translation>
     </message>
 </context>
 <context>
@@ -595,11 +1483,11 @@ The exported rows are lost.</source>
     <name>SettingWidget</name>
     <message>
         <source>Data FPS: </source>
-        <translation>数据刷新率: </translation>
+        <translation>数据刷新率：</translation>
     </message>
     <message>
         <source>Chart FPS: </source>
-        <translation>图表刷新率: </translation>
+        <translation>图表刷新率：</translation>
     </message>
     <message>
         <source>When memory usage is overflow, data received in textedit will be clear, but you can still export history data to file</source>
@@ -607,7 +1495,18 @@ The exported rows are lost.</source>
     </message>
     <message>
         <source>Maximum Memory: </source>
-        <translation>最大内存: </translation>
+        <translation>最大内存：</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsOperation</name>
+    <message>
+        <source>Serial port is not open.</source>
+        <translation>串口未打开。</translation>
+    </message>
+    <message>
+        <source>Time out.</source>
+        <translation>超时。</translation>
     </message>
 </context>
 <context>
@@ -735,6 +1634,149 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     </message>
 </context>
 <context>
+    <name>WidgetFirmwareUpdate</name>
+    <message>
+        <source>Firmware update</source>
+        <translation>固件更新</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Stop the firmware update</source>
+        <translation>停止固件更新</translation>
+    </message>
+    <message>
+        <source>Update Firmware</source>
+        <translation>更新固件</translation>
+    </message>
+    <message>
+        <source>Show all Release Notes</source>
+        <translation>显示全部发布说明</translation>
+    </message>
+    <message>
+        <source>Public Firmware</source>
+        <translation>正式版固件</translation>
+    </message>
+    <message>
+        <source>Pull info of latest public firmware</source>
+        <translation>获取最新正式版固件信息</translation>
+    </message>
+    <message>
+        <source>Beta Firmware</source>
+        <translation>测试版固件</translation>
+    </message>
+    <message>
+        <source>Pull beta firmware</source>
+        <translation>获取测试版固件</translation>
+    </message>
+    <message>
+        <source>Local Firmware</source>
+        <translation>本地固件</translation>
+    </message>
+    <message>
+        <source>Load local firmware</source>
+        <translation>加载本地固件</translation>
+    </message>
+    <message>
+        <source>Ignore Version</source>
+        <translation>忽略此版本</translation>
+    </message>
+    <message>
+        <source>Wireless Update</source>
+        <translation>无线更新</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>固件更新</translation>
+    </message>
+    <message>
+        <source>Already been the latest firmware.</source>
+        <translation>已是最新固件。</translation>
+    </message>
+    <message>
+        <source>Firmware has been loaded : </source>
+        <translation>固件已加载：</translation>
+    </message>
+    <message>
+        <source>   time: %1</source>
+        <translation>   时间：%1</translation>
+    </message>
+    <message>
+        <source>No firmware loaded: %1</source>
+        <translation>未加载固件：%1</translation>
+    </message>
+    <message>
+        <source>No device recognized yet</source>
+        <translation>尚未识别到设备</translation>
+    </message>
+    <message>
+        <source>Download failed, please check user code or network connection</source>
+        <translation>下载失败，请检查用户代码或网络连接</translation>
+    </message>
+    <message>
+        <source>Beta code</source>
+        <translation>测试版代码</translation>
+    </message>
+    <message>
+        <source>Choose firmware file</source>
+        <translation>选择固件文件</translation>
+    </message>
+    <message>
+        <source>Version of the firmware</source>
+        <translation>固件版本</translation>
+    </message>
+    <message>
+        <source>Example: 1.3.1.0</source>
+        <translation>示例：1.3.1.0</translation>
+    </message>
+    <message>
+        <source>Version number&apos;s format is illegal</source>
+        <translation>版本号格式不合法</translation>
+    </message>
+    <message>
+        <source>Local firmware loaded:</source>
+        <translation>已加载本地固件：</translation>
+    </message>
+    <message>
+        <source>Sending the firmware over the air...</source>
+        <translation>正在无线发送固件...</translation>
+    </message>
+    <message>
+        <source>Updating the firmware...</source>
+        <translation>正在更新固件...</translation>
+    </message>
+    <message>
+        <source>Firmware update succeeded</source>
+        <translation>固件更新成功</translation>
+    </message>
+    <message>
+        <source>Firmware %1 sent; no node answered the search</source>
+        <translation>固件 %1 已发送；没有节点响应查找</translation>
+    </message>
+    <message>
+        <source>Firmware %1 runs on %2 of %3 nodes</source>
+        <translation>%3 个节点中有 %2 个运行固件 %1</translation>
+    </message>
+    <message>
+        <source>; not on: %1</source>
+        <translation>；未运行该固件：%1</translation>
+    </message>
+    <message>
+        <source>Firmware %1 sent to the nodes, waiting for them to restart</source>
+        <translation>固件 %1 已发送到各节点，正在等待节点重启</translation>
+    </message>
+    <message>
+        <source>Wireless firmware update finished</source>
+        <translation>无线固件更新完成</translation>
+    </message>
+    <message>
+        <source>Do you want to update firmware of local node?</source>
+        <translation>是否更新本地节点的固件？</translation>
+    </message>
+</context>
+<context>
     <name>WidgetMultiSend</name>
     <message>
         <source>Add New Item</source>
@@ -781,6 +1823,73 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     <message>
         <source>Firmware </source>
         <translation>固件 </translation>
+    </message>
+</context>
+<context>
+    <name>WidgetUwbCalibration</name>
+    <message>
+        <source>Read</source>
+        <translation>读取</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>写入</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>偏移</translation>
+    </message>
+    <message>
+        <source>Xtrim</source>
+        <translation>Xtrim</translation>
+    </message>
+    <message>
+        <source>AntennaTxDelay</source>
+        <translation>天线发射延迟</translation>
+    </message>
+    <message>
+        <source>AntennaRxDelay</source>
+        <translation>天线接收延迟</translation>
+    </message>
+    <message>
+        <source>AOA</source>
+        <translation>AOA</translation>
+    </message>
+    <message>
+        <source>busy</source>
+        <translation>忙</translation>
+    </message>
+    <message>
+        <source>Read parameter failed, error type: timeout</source>
+        <translation>读取参数失败，错误类型：超时</translation>
+    </message>
+    <message>
+        <source>Read parameter succeeded</source>
+        <translation>读取参数成功</translation>
+    </message>
+    <message>
+        <source>Read parameter succeeded, but the offset type %1 is unknown</source>
+        <translation>读取参数成功，但偏移类型 %1 未知</translation>
+    </message>
+    <message>
+        <source>Write parameter refused: no offset type chosen</source>
+        <translation>拒绝写入参数：未选择偏移类型</translation>
+    </message>
+    <message>
+        <source>Write parameter refused: Xtrim out of range</source>
+        <translation>拒绝写入参数：Xtrim 超出范围</translation>
+    </message>
+    <message>
+        <source>Write parameter refused: AOA out of range</source>
+        <translation>拒绝写入参数：AOA 超出范围</translation>
+    </message>
+    <message>
+        <source>Write parameter failed, error type: timeout</source>
+        <translation>写入参数失败，错误类型：超时</translation>
+    </message>
+    <message>
+        <source>Write parameter succeeded</source>
+        <translation>写入参数成功</translation>
     </message>
 </context>
 <context>
@@ -1018,7 +2127,7 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     </message>
     <message>
         <source>Received:</source>
-        <translation>接收:</translation>
+        <translation>接收：</translation>
     </message>
     <message>
         <source>Bytes</source>
@@ -1030,7 +2139,7 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     </message>
     <message>
         <source>Transmitted:</source>
-        <translation>发送:</translation>
+        <translation>发送：</translation>
     </message>
     <message>
         <source>Clear Received</source>
@@ -1066,11 +2175,11 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     </message>
     <message>
         <source>Failed to open the serial port,                                                              please check whether the serial port driver                                                               is normal or whether the current serial port is occupied.Error code:</source>
-        <translation>打开串口失败，                                                              请检查串口驱动                                                               是否正常或当前串口是否被占用。错误代码:</translation>
+        <translation>打开串口失败，请检查串口驱动是否正常或当前串口是否被占用。错误代码：</translation>
     </message>
     <message>
         <source>Total bytes: </source>
-        <translation>总字节数: </translation>
+        <translation>总字节数：</translation>
     </message>
     <message>
         <source>Serial Port</source>
@@ -1078,7 +2187,7 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     </message>
     <message>
         <source>Name or path of a serial port that is not listed:</source>
-        <translation>未列出的串口的名称或路径:</translation>
+        <translation>未列出的串口的名称或路径：</translation>
     </message>
     <message>
         <source>There is no serial port &quot;%1&quot;.</source>

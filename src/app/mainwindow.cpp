@@ -123,13 +123,16 @@ void MainWindow::addFirstShowJob(const std::function<void()>& job)
         firstShowJobs_.append(job);
 }
 
+const QSize MainWindow::kLeastInitialSize(1200, 720);
+
 QSize MainWindow::initialSize(const QSize& available)
 {
     const int height = int(available.height() * 0.7);
     const int width = int(height / 0.618);
-    if (width < available.width())
-        return QSize(width, height);
-    return QSize();
+    if (width >= available.width())
+        return QSize();
+    const QSize most(int(available.width() * 0.9), int(available.height() * 0.9));
+    return QSize(width, height).expandedTo(kLeastInitialSize.boundedTo(most));
 }
 
 // ---------------------------------------------------------------- messages

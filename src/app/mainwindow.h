@@ -64,8 +64,13 @@ public:
 
     // The size the window opens with on a screen whose available area has
     // this size: height 70 % of it, width height / 0.618; invalid when that
-    // width is not smaller than the available width.
+    // width is not smaller than the available width. On a small screen
+    // (1366 x 768) that size is too small for the data windows (a node frame
+    // window needs about 1160 x 470 beside the tool bars and the log), so the
+    // window grows towards kLeastInitialSize, up to 90 % of the available
+    // width and height (room for the frame the window manager adds).
     static QSize initialSize(const QSize& available);
+    static const QSize kLeastInitialSize; // 1200 x 720
 
     // Feature codes of the hidden menu entries.
     static const QString kModelViewTableFeatureKey;

@@ -20,6 +20,8 @@ namespace CustomizeProtocol {
 // up before any block is read.
 class GroupItem : public IdBlockContainerItem
 {
+    // Its texts have a translation context of their own.
+    Q_DECLARE_TR_FUNCTIONS(CustomizeProtocol::GroupItem)
 public:
     GroupItem(const Json& description, ProtocolItemBase* parent);
 

@@ -14,6 +14,7 @@
 #include "app/settingwidget.h"
 #include "app/softwareinfo.h"
 #include "app/widgetcheckupdate.h"
+#include "common/dothem.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
 #include "common/widgets/zcombobox.h"
 #include "common/widgets/zcomboboxeditable.h"
@@ -282,7 +283,11 @@ private slots:
         QTest::addColumn<QSize>("available");
         QTest::addColumn<QSize>("size");
         QTest::newRow("full hd") << QSize(1920, 1080) << QSize(1223, 756);
-        QTest::newRow("laptop") << QSize(1366, 728) << QSize(823, 509);
+        // smaller screens: 70 % would leave the data windows too little
+        // room; the window grows towards 1200 x 720, up to 90 % of the area
+        QTest::newRow("laptop") << QSize(1366, 768) << QSize(1200, 691);
+        QTest::newRow("laptop with a task bar") << QSize(1366, 728) << QSize(1200, 655);
+        QTest::newRow("sxga") << QSize(1280, 1024) << QSize(1158, 720);
         QTest::newRow("square") << QSize(800, 800) << QSize();
     }
     void initialSize()
@@ -624,35 +629,10 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         VirtualSerialDevice device;
-        ZSerialPort* port = choosePort(device);
-        QVERIFY(port);
-        window->autoConnectAction()->setChecked(true);
-        emit port->singlePortInserted();
-        QVERIFY(QTest::qWaitFor([&] { return port->isOpen(); }, 5000));
-        const QString protocol = "Zolta_Pellaron_Node_Frame2";
-        setCurrentProtocol(protocol, window);
-
-        // node frame 2: a head of 119 bytes (voltage 3700 mV at 116), two
-        // 13-byte node blocks; node frame 0: one data block of node S3
-        QByteArray frame2(119, '\0');
-        frame2[0] = char(0x55), frame2[1] = char(0x04), frame2[2] = char(119 + 26 + 1);
-        frame2[116] = char(3700 & 0xFF), frame2[117] = char(3700 >> 8), frame2[118] = 2;
-        frame2 += QByteArray::fromHex("0101dc05000000000000000000") + QByteArray::fromHex("0102c409000000000000000000");
+        // node frame 0: one data block of node S3
         const QByteArray frame0 = QByteArray::fromHex("5502120000000000000001" "05030200") + QByteArray::fromHex("0102");
-        const QByteArray frames = withSum(frame2) + withSum(frame0);
-        Pellaron::WidgetNodeFrame2* shown = nullptr;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                device.write(frames);
-                QTest::qWait(200);
-                ModelViewManager* current = ModelViewManagers::me->currentManager();
-                auto* resource = current ? qobject_cast<DataResource*>(current->viewManager()->resource(
-                                               ResourceType::Data, protocol + "data"))
-                                         : nullptr;
-                shown = resource ? qobject_cast<Pellaron::WidgetNodeFrame2*>(resource->dataWidget()) : nullptr;
-                return shown && shown->tileCount() == 2;
-            },
-            5000));
+        Pellaron::WidgetNodeFrame2* shown = streamNodeFrame2(window, &device, withSum(frame0));
+        QVERIFY(shown);
         QCOMPARE(valueOfVoltage(shown), QString("3.7"));
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -663,7 +643,36 @@ private slots:
                 return false;
             },
             3000));
-        port->close();
+        ZUiSerialPortAssistant::me->serialPortHandle()->close();
+    }
+
+    // On a 1366 x 768 screen the window opens large enough for the node
+    // frame 2 window: its tile size boxes are seen whole (not cut off by the
+    // scrolled data area) and its raw frame pane keeps several lines.
+    void nodeFrameWindowFitsTheWindowOfASmallScreen()
+    {
+        // a desktop's font (9 pt), not the offscreen platform's 12 pt
+        const QFont original = QApplication::font();
+        QApplication::setFont(QFont(original.family(), 9));
+        const DoThem restore([] {}, [original] { QApplication::setFont(original); });
+        QSettings().setValue(MainWindow::kIs3DEnabledKey, false);
+        MainWindow* window = start();
+        window->resize(MainWindow::initialSize(QSize(1366, 768)));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        VirtualSerialDevice device;
+        Pellaron::WidgetNodeFrame2* shown = streamNodeFrame2(window, &device);
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->isVisible());
+        QTest::qWait(50);
+        for (QSpinBox* box : {shown->nodeWidthSpinBox(), shown->nodeHeightSpinBox()}) {
+            QVERIFY(box->width() >= box->sizeHint().width());
+            QCOMPARE(box->visibleRegion().boundingRect(), box->rect());
+        }
+        const int lines = shown->rawTextEdit()->viewport()->height()
+                          / QFontMetrics(shown->rawTextEdit()->font()).lineSpacing();
+        QVERIFY2(lines >= 8, qPrintable(QString::number(lines)));
+        ZUiSerialPortAssistant::me->serialPortHandle()->close();
     }
 
     void mirroredComboBoxesStayInStep()
@@ -740,6 +749,43 @@ private:
             return nullptr;
         names->setCurrentIndex(names->findText(device.portPath()));
         return port;
+    }
+
+    // Opens the device's port, makes node frame 2 current and streams it
+    // (with more after each frame) until the Data resource's window shows
+    // its two nodes; that window, or null.
+    static Pellaron::WidgetNodeFrame2* streamNodeFrame2(MainWindow* window, VirtualSerialDevice* device,
+                                                        const QByteArray& more = QByteArray())
+    {
+        ZSerialPort* port = choosePort(*device);
+        if (!port)
+            return nullptr;
+        window->autoConnectAction()->setChecked(true);
+        emit port->singlePortInserted();
+        if (!QTest::qWaitFor([&] { return port->isOpen(); }, 5000))
+            return nullptr;
+        const QString protocol = "Zolta_Pellaron_Node_Frame2";
+        setCurrentProtocol(protocol, window);
+        // a head of 119 bytes (voltage 3700 mV at 116), two 13-byte node blocks
+        QByteArray frame2(119, '\0');
+        frame2[0] = char(0x55), frame2[1] = char(0x04), frame2[2] = char(119 + 26 + 1);
+        frame2[116] = char(3700 & 0xFF), frame2[117] = char(3700 >> 8), frame2[118] = 2;
+        frame2 += QByteArray::fromHex("0101dc05000000000000000000") + QByteArray::fromHex("0102c409000000000000000000");
+        const QByteArray frames = withSum(frame2) + more;
+        Pellaron::WidgetNodeFrame2* shown = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                device->write(frames);
+                QTest::qWait(200);
+                ModelViewManager* current = ModelViewManagers::me->currentManager();
+                auto* resource = current ? qobject_cast<DataResource*>(current->viewManager()->resource(
+                                               ResourceType::Data, protocol + "data"))
+                                         : nullptr;
+                shown = resource ? qobject_cast<Pellaron::WidgetNodeFrame2*>(resource->dataWidget()) : nullptr;
+                return shown && shown->tileCount() == 2;
+            },
+            5000);
+        return shown && shown->tileCount() == 2 ? shown : nullptr;
     }
 
     static QString valueOfVoltage(Pellaron::WidgetNodeFrame2* window)

@@ -40,6 +40,18 @@ public:
     WidgetNodeFrameBase(const QSize& nodeSize, const QString& name, DataResourceItem* item, QWidget* parent)
         : WidgetNodeFrameCommon(nodeSize, name, item, parent)
     {
+        // The default tile height was chosen for a Latin font; a font with
+        // taller lines (a CJK one) needs more, or the last line sits on the
+        // tile's border. A tile with every line filled tells what it needs.
+        WNode probe(this);
+        probe.setRoleIdText(roleIdText(kRoleMonitor, 255));
+        probe.setModified(true, timeLine(86399999u, 86399999));
+        for (QLabel* label : probe.template findChildren<QLabel*>()) {
+            if (label->text().isEmpty() && label->pixmap(Qt::ReturnByValue).isNull())
+                label->setText(QStringLiteral("0"));
+        }
+        probe.ensurePolished();
+        fitDefaultTileHeight(probe.minimumSizeHint().height());
     }
 
     // One refresh pass:

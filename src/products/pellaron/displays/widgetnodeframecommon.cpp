@@ -102,6 +102,12 @@ bool WidgetNodeFrameCommon::isDataCleared()
     return cleared;
 }
 
+void WidgetNodeFrameCommon::fitDefaultTileHeight(int least)
+{
+    if (!settings_->contains(nodeHeightKey(name_)))
+        nodeHeightSpinBox_->setValue(qMax(nodeHeightSpinBox_->value(), least));
+}
+
 QList<QWidget*> WidgetNodeFrameCommon::tilesInOrder() const
 {
     QList<QWidget*> tiles;

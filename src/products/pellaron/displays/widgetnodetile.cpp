@@ -37,7 +37,10 @@ WidgetNodeTile::WidgetNodeTile(QWidget* parent)
     , contentLayout_(new QVBoxLayout)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // A little room between the texts and the frame, after the font: the
+    // last line must not sit on the border, whatever the font's line height.
+    const int margin = (fontMetrics().horizontalAdvance(QLatin1Char('0')) + 1) / 2;
+    layout->setContentsMargins(margin, 0, margin, margin);
     layout->setSpacing(0);
     auto* row = new QHBoxLayout;
     row->setSpacing(4);

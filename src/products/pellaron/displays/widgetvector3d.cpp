@@ -15,6 +15,11 @@ WidgetVector3D::WidgetVector3D(const QString& title, QWidget* parent)
     , zLabel_(new ZLabel(QStringLiteral("z: "), this, kValueWidth))
 {
     auto* layout = new QHBoxLayout(this);
+    // The rows stand one below the other (up to seven in a window, more in
+    // tiles): the column's spacing parts them, the style's margins above and
+    // below each would take the raw frame pane's room on small screens.
+    const QMargins margins = layout->contentsMargins();
+    layout->setContentsMargins(margins.left(), 0, margins.right(), 0);
     layout->addWidget(new QLabel(title, this));
     layout->addWidget(xLabel_);
     layout->addWidget(yLabel_);

@@ -1,6 +1,7 @@
 #include "framewindowtestsupport.h"
 
 #include "ModelView/View/Resource/dataresource.h"
+#include "common/dothem.h"
 #include "common/widgets/zflowlayout.h"
 #include "common/zmessagehandler.h"
 #include "common/zpathlocal.h"
@@ -16,6 +17,7 @@
 #include "products/pellaron/protocols/protocolnodeframe3.h"
 #include "products/pellaron/protocols/protocoltagframe0.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
@@ -136,9 +138,11 @@ private slots:
         QCOMPARE(w1->nodeWidthSpinBox()->value(), 400);
         QCOMPARE(w1->nodeHeightSpinBox()->value(), 100);
         QCOMPARE(w2->nodeWidthSpinBox()->value(), 300);
-        QCOMPARE(w2->nodeHeightSpinBox()->value(), 120);
+        // the height as the table gives it, or more where a tile's lines
+        // need more in the font in use (tileLinesStayInsideTheTile)
+        QVERIFY(w2->nodeHeightSpinBox()->value() >= 120);
         QCOMPARE(w3->nodeWidthSpinBox()->value(), 300);
-        QCOMPARE(w3->nodeHeightSpinBox()->value(), 120);
+        QCOMPARE(w3->nodeHeightSpinBox()->value(), w2->nodeHeightSpinBox()->value());
         QCOMPARE(anchor->nodeWidthSpinBox()->value(), 400);
         QCOMPARE(anchor->nodeHeightSpinBox()->value(), 200);
         QCOMPARE(w2->nodeWidthSpinBox()->prefix(), QString("Node Width: "));
@@ -178,8 +182,7 @@ private slots:
             WidgetNode2* tile = window->tile(key);
             QVERIFY(tile);
             QCOMPARE(tile->statusText(), QString("Changed"));
-            QCOMPARE(tile->width(), 300);
-            QCOMPARE(tile->height(), 120);
+            QCOMPARE(tile->size(), QSize(300, window->nodeHeightSpinBox()->value()));
         }
         QVERIFY(window->tile(kRoleAnchor, 0)->isLit() && window->tile(kRoleTag, 5)->isLit());
         QVERIFY(!window->tile(kRoleAnchor, 3)->isLit() && !window->tile(kRoleTag, 7)->isLit());
@@ -388,6 +391,55 @@ private slots:
         QCOMPARE(settings.value(kFrame3 + "/NodeWidth").toInt(), 5); // written on an edit only
         settings.remove(kFrame3);
         settings.remove(kFrame2);
+    }
+
+    // A tile's last line stays inside its frame whatever the font's line
+    // height (CJK fonts have taller lines than the default tile height was
+    // chosen for): the default height grows to what the tile needs; a
+    // height the user stored stays.
+    void tileLinesStayInsideTheTile_data()
+    {
+        QTest::addColumn<qreal>("fontScale");
+        QTest::addColumn<int>("storedHeight"); // 0: none
+        QTest::newRow("default font") << 1.0 << 0;
+        QTest::newRow("tall lines") << 1.6 << 0;
+        QTest::newRow("tall lines, height stored") << 1.6 << 90;
+    }
+    void tileLinesStayInsideTheTile()
+    {
+        QFETCH(qreal, fontScale);
+        QFETCH(int, storedHeight);
+        const QFont original = QApplication::font();
+        QFont font = original;
+        font.setPointSizeF(original.pointSizeF() * fontScale);
+        QApplication::setFont(font);
+        const DoThem restore([] {}, [original] {
+            QApplication::setFont(original);
+            QSettings().remove(kFrame3);
+        });
+        if (storedHeight > 0)
+            QSettings().setValue(kFrame3 + "/NodeHeight", storedHeight);
+        ProtocolNodeFrame3::me->takeAllDatas();
+        std::unique_ptr<WidgetNodeFrame3> window(makeWindow<WidgetNodeFrame3>(kFrame3));
+        stream(count3_.get(), {nodeFrame3(7777, 3723004, 3300, {{kRoleAnchor, 2, 1500, 150, 160}})});
+        window->updateData();
+        window->resize(1400, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        WidgetNode3* tile = window->tile(kRoleAnchor, 2);
+        QVERIFY(tile);
+        if (storedHeight > 0) {
+            QCOMPARE(tile->height(), storedHeight);
+            return;
+        }
+        QVERIFY(tile->height() >= 120);
+        QVERIFY2(tile->height() >= tile->minimumSizeHint().height(),
+                 qPrintable(QString("%1 < %2").arg(tile->height()).arg(tile->minimumSizeHint().height())));
+        // the last line ends above the bottom edge, with room to spare
+        ZLabel* last = tile->rxRssiLabel();
+        const int lastBottom = last->mapTo(tile, QPoint(0, last->height())).y();
+        QVERIFY2(lastBottom < tile->height() - 1, qPrintable(QString("%1 of %2").arg(lastBottom).arg(tile->height())));
+        QCOMPARE(valueOf(last), QString("-80"));
     }
 
     // Anchor frame 0: boxes keyed by block bytes 1 (role) and 0 (id), the

@@ -1,0 +1,123 @@
+// The Chinese translation of the program's texts: every text that lupdate
+// finds in src/ is translated, and the translations reach the windows, whose
+// translation contexts (class names with their namespaces) match those of
+// the translation file.
+#include "testenvironment.h"
+
+#include "app/mainwindow.h"
+#include "customize_protocol/groupitem.h"
+#include "customize_protocol/widgetprotocolmanager.h"
+#include "products/aoa/aoawidgetsetting.h"
+#include "products/pellaron/config/widgetsetting.h"
+#include "products/pellaron/config/zbaudrateitem.h"
+#include "products/pellaron/displays/widgetnodeframecommon.h"
+#include "products/pellaron/firmware/widgetfirmwareupdate.h"
+#include "products/quenvira/widgetsetting.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTranslator>
+#include <QXmlStreamReader>
+
+namespace {
+
+// The messages of a .ts file without a finished translation, as
+// "context: source".
+QStringList unfinishedMessages(const QString& tsFile)
+{
+    QFile file(tsFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("cannot read %1").arg(tsFile)};
+    QStringList unfinished;
+    QXmlStreamReader xml(&file);
+    QString context, source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            const bool open = xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
+            const bool plural = xml.attributes().hasAttribute(QLatin1String("numerus"));
+            const QString text = plural ? QStringLiteral("-") : xml.readElementText();
+            if (open || text.isEmpty())
+                unfinished << context + QStringLiteral(": ") + source;
+        }
+    }
+    if (xml.hasError())
+        unfinished << QStringLiteral("%1: %2").arg(tsFile, xml.errorString());
+    return unfinished;
+}
+
+} // namespace
+
+class TestTranslations : public QObject
+{
+    Q_OBJECT
+private slots:
+    // lupdate run over src/ as the target update_translations runs it, on a
+    // copy of the Chinese file, adds nothing untranslated: a new text in the
+    // code shows up here until it is translated.
+    void everyTextOfTheCodeIsTranslated()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString source = QStringLiteral(ZARVOLIN_SOURCE_DIR);
+        const QString copy = dir.filePath(QStringLiteral("language_zh.ts"));
+        QVERIFY(QFile::copy(source + QStringLiteral("/resources/translations/language_zh.ts"), copy));
+        QProcess lupdate;
+        lupdate.setWorkingDirectory(source);
+        lupdate.start(QStringLiteral(ZARVOLIN_LUPDATE),
+                      {"-no-obsolete", "-locations", "none", "-silent", source + "/src", "-I", source + "/src",
+                       "-source-language", "en", "-target-language", "zh_CN", "-ts", copy});
+        QVERIFY(lupdate.waitForFinished(120000));
+        QCOMPARE(lupdate.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(lupdate.exitCode(), 0);
+        // lupdate warns of texts whose context it cannot tell
+        const QString warnings = QString::fromLocal8Bit(lupdate.readAllStandardError()).trimmed();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+        const QStringList unfinished = unfinishedMessages(copy);
+        QVERIFY2(unfinished.isEmpty(),
+                 qPrintable(QStringLiteral("%1 texts without a Chinese translation (build the target "
+                                           "update_translations and translate them):\n")
+                                .arg(unfinished.size())
+                            + unfinished.join(QLatin1Char('\n'))));
+    }
+
+    // The compiled translation reaches classes in namespaces and classes
+    // without a meta-object under the contexts their tr() uses.
+    void windowsFindTheirTranslations()
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/translations/language_zh.qm")));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        struct Case
+        {
+            const QMetaObject* meta;
+            const char* source;
+            QString chinese;
+        };
+        const Case cases[] = {
+            {&MainWindow::staticMetaObject, "Menu", QStringLiteral("菜单")},
+            {&Pellaron::WidgetSetting::staticMetaObject, "Pellaron Setting", QStringLiteral("Pellaron 设置")},
+            {&Pellaron::ZBaudrateItem::staticMetaObject, "Baudrate", QStringLiteral("波特率")},
+            {&Pellaron::WidgetNodeFrameCommon::staticMetaObject, "Node Height: ", QStringLiteral("节点高度：")},
+            {&Pellaron::AoaWidgetSetting::staticMetaObject, "AOA Setting", QStringLiteral("AOA 设置")},
+            {&Quenvira::WidgetSetting::staticMetaObject, "Quenvira Setting", QStringLiteral("Quenvira 设置")},
+            {&WidgetFirmwareUpdate::staticMetaObject, "Update Firmware", QStringLiteral("更新固件")},
+            {&CustomizeProtocol::WidgetProtocolManager::staticMetaObject, "question", QStringLiteral("询问")},
+        };
+        for (const Case& each : cases)
+            QCOMPARE(each.meta->tr(each.source, nullptr), each.chinese);
+        QCOMPARE(CustomizeProtocol::GroupItem::tr("Nodes of current frame"), QStringLiteral("当前帧节点数"));
+        QCOMPARE(CustomizeProtocol::IdBlockContainerItem::tr("Node Width: "), QStringLiteral("节点宽度："));
+        QVERIFY(QCoreApplication::removeTranslator(&translator));
+    }
+};
+
+ZTEST_MAIN(TestTranslations)
+#include "tst_translations.moc"

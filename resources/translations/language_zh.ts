@@ -163,10 +163,6 @@ The exported rows are lost.</source>
         <translation>固件文件为空</translation>
     </message>
     <message>
-        <source>The firmware file (%1 bytes) is larger than the flash of the device (%2 bytes)</source>
-        <translation>固件文件（%1 字节）大于设备的闪存（%2 字节）</translation>
-    </message>
-    <message>
         <source>The firmware file does not match its published SHA-256</source>
         <translation>固件文件与其公布的 SHA-256 不符</translation>
     </message>
@@ -193,6 +189,10 @@ The exported rows are lost.</source>
     <message>
         <source>serialport disconnected</source>
         <translation>串口已断开</translation>
+    </message>
+    <message>
+        <source>The firmware file (%1 bytes) is larger than an update can carry: at most %2 bytes (65535 KB, the largest size the update request can announce)</source>
+        <translation>固件文件（%1 字节）超出一次升级可承载的大小：最多 %2 字节（65535 KB，即升级请求可声明的最大大小）</translation>
     </message>
 </context>
 <context>
@@ -902,12 +902,20 @@ Do you want to Exit one key calibration?</source>
         <translation>%2 不接受“%1”：坐标是 -8388.607 到 8388.607 之间的米数</translation>
     </message>
     <message>
-        <source>Coordinates: group %1 was not read from the node, its entries are not written</source>
-        <translation>坐标：第 %1 组未从节点读取，不写入其中的条目</translation>
-    </message>
-    <message>
         <source>%1: &quot;%2&quot; is not a coordinate, the value read (%3 m) is written unchanged</source>
         <translation>%1：“%2”不是坐标，将按原值写入读取的值（%3 m）</translation>
+    </message>
+    <message>
+        <source>Coordinates: the entries of group %1 are not written, %2</source>
+        <translation>坐标：第 %1 组的输入未写入，%2</translation>
+    </message>
+    <message>
+        <source>the group was not read from the node</source>
+        <translation>该组尚未从节点读取</translation>
+    </message>
+    <message>
+        <source>a write carries one group: write each group on its own</source>
+        <translation>每次写入只包含一组：请逐组写入</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,14 @@ QString deviceFile(const QString& name)
 {
     return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
 }
+
+// The enumerator key of a port error, e.g. "ResourceError".
+QString errorKey(QSerialPort::SerialPortError error)
+{
+    const QMetaObject& meta = QSerialPort::staticMetaObject;
+    const QMetaEnum errors = meta.enumerator(meta.indexOfEnumerator("SerialPortError"));
+    return QString::fromLatin1(errors.valueToKey(error));
+}
 } // namespace
 
 ZSerialPort::ZSerialPort(QObject* parent)
@@ -37,14 +45,15 @@ ZSerialPort::ZSerialPort(QObject* parent)
     settleTimer_ = new QTimer(this);
     settleTimer_->setSingleShot(true);
     settleTimer_->setInterval(kSettleScanMs);
-    connect(settleTimer_, &QTimer::timeout, this, [this] {
-        if (!isOpen())
-            scanExistPorts();
-    });
+    connect(settleTimer_, &QTimer::timeout, this, &ZSerialPort::scanWhileClosed);
 
     scanTimer_ = new QTimer(this);
     connect(scanTimer_, &QTimer::timeout, this, &ZSerialPort::scanExistPorts);
     scanTimer_->start(scanIntervalMs());
+    // The ports that are there already are listed as soon as the event loop
+    // runs, when the receivers of the port's signals are connected; the
+    // periodic scan would find them only seconds later.
+    QMetaObject::invokeMethod(this, &ZSerialPort::scanWhileClosed, Qt::QueuedConnection);
 
     statisticsTimer_ = new QTimer(this);
     statisticsTimer_->setTimerType(Qt::PreciseTimer);
@@ -81,6 +90,7 @@ bool ZSerialPort::open(int count)
     }
     printError(QStringLiteral("open"));
     if (opened) {
+        readFailures_ = 0;
         scanTimer_->stop();
         statisticsTimer_->start();
         emit statusChanged(true);
@@ -166,9 +176,7 @@ void ZSerialPort::printError(const QString& where)
 
 QString ZSerialPort::errorName() const
 {
-    const QMetaObject& meta = QSerialPort::staticMetaObject;
-    const QMetaEnum errors = meta.enumerator(meta.indexOfEnumerator("SerialPortError"));
-    return QString::fromLatin1(errors.valueToKey(error()));
+    return errorKey(error());
 }
 
 void ZSerialPort::addUnlistedPort(const QString& name)
@@ -205,6 +213,12 @@ void ZSerialPort::watchDeviceFolder(const QString& folder)
         scanTimer_->start(scanIntervalMs());
 }
 
+void ZSerialPort::scanWhileClosed()
+{
+    if (!isOpen())
+        scanExistPorts();
+}
+
 void ZSerialPort::handleDeviceFolderChanged()
 {
     if (isOpen())
@@ -232,6 +246,7 @@ void ZSerialPort::handleReadyRead()
     const QByteArray chunk = readAll();
     if (chunk.isEmpty())
         return;
+    readFailures_ = 0;
     receivedBytes_ += quint64(chunk.size());
     emit dataArrived(chunk);
 }
@@ -244,6 +259,10 @@ void ZSerialPort::handleAboutToClose()
     scanTimer_->start(scanIntervalMs());
     statisticsTimer_->stop();
     clearRates();
+    readFailures_ = 0;
+    // An error that closes the port reports the held-back count itself.
+    if (!closingOnError_)
+        reportHeldBackErrors();
     emit statusChanged(false);
 }
 
@@ -258,21 +277,56 @@ void ZSerialPort::clearRates()
 
 void ZSerialPort::handleErrorClosing(QSerialPort::SerialPortError error)
 {
-    // The device was unplugged or taken away: give the port up. Some
-    // drivers (pseudo terminals among them) report a vanished device as a
-    // read error at every turn of the event loop; the port is given up then
-    // too instead of spinning on it.
+    // The device was unplugged or taken away: give the port up. A line that
+    // hung up (a USB adapter that lost its device, a pseudo terminal whose
+    // other side closed) fails every read at every turn of the event loop
+    // instead, whether its node is gone or still there; reads that fail
+    // again and again with nothing read between mean the same.
+    if (error == QSerialPort::ReadError)
+        ++readFailures_;
     const bool taken = error == QSerialPort::PermissionError || error == QSerialPort::ResourceError;
-    const bool vanished = error == QSerialPort::ReadError && !QFileInfo::exists(deviceFile(portName()));
-    if ((taken || vanished) && isOpen())
-        close();
+    const bool nodeGone = error == QSerialPort::ReadError && !QFileInfo::exists(deviceFile(portName()));
+    const bool hungUp = error == QSerialPort::ReadError && readFailures_ >= kReadFailuresToGiveUp;
+    if (!(taken || nodeGone || hungUp) || !isOpen())
+        return;
+    if (hungUp && !nodeGone)
+        zWarning().noquote() << QStringLiteral("%1: %2 reads in a row failed with nothing read, the device is gone")
+                                    .arg(portName())
+                                    .arg(readFailures_);
+    closingOnError_ = true;
+    close();
 }
 
 void ZSerialPort::handleErrorLogging(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError)
         return;
-    const QMetaObject& meta = QSerialPort::staticMetaObject;
-    const QMetaEnum errors = meta.enumerator(meta.indexOfEnumerator("SerialPortError"));
-    zCritical().noquote() << "serialport error occurred:" << errors.valueToKey(error);
+    // An error that closed the port is logged whatever came just before.
+    const bool closing = closingOnError_;
+    closingOnError_ = false;
+    const bool repeated = error == lastLoggedError_ && lastErrorLine_.isValid()
+                          && lastErrorLine_.elapsed() < kErrorLogIntervalMs;
+    if (repeated && !closing) {
+        ++heldBackErrors_;
+        return;
+    }
+    QString line = QStringLiteral("serialport error occurred: ") + errorKey(error);
+    if (heldBackErrors_ > 0)
+        line += QStringLiteral(" (held back since the last line: %1 %2)")
+                    .arg(heldBackErrors_)
+                    .arg(errorKey(lastLoggedError_));
+    zCritical().noquote() << line;
+    heldBackErrors_ = 0;
+    lastLoggedError_ = error;
+    lastErrorLine_.start();
+}
+
+void ZSerialPort::reportHeldBackErrors()
+{
+    if (heldBackErrors_ == 0)
+        return;
+    zCritical().noquote() << QStringLiteral("serialport errors held back since the last line: %1 %2")
+                                 .arg(heldBackErrors_)
+                                 .arg(errorKey(lastLoggedError_));
+    heldBackErrors_ = 0;
 }

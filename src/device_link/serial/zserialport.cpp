@@ -45,7 +45,10 @@ ZSerialPort::ZSerialPort(QObject* parent)
     settleTimer_ = new QTimer(this);
     settleTimer_->setSingleShot(true);
     settleTimer_->setInterval(kSettleScanMs);
-    connect(settleTimer_, &QTimer::timeout, this, &ZSerialPort::scanWhileClosed);
+    connect(settleTimer_, &QTimer::timeout, this, [this] {
+        if (!isOpen())
+            updatePortList(enumerateWhenSettled_);
+    });
 
     scanTimer_ = new QTimer(this);
     connect(scanTimer_, &QTimer::timeout, this, &ZSerialPort::scanExistPorts);
@@ -149,12 +152,20 @@ void ZSerialPort::updateStatistics()
 
 void ZSerialPort::scanExistPorts()
 {
-    QStringList names;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : ports) {
-        if (!info.portName().isEmpty())
-            names << info.portName();
+    updatePortList(true);
+}
+
+void ZSerialPort::updatePortList(bool enumerate)
+{
+    if (enumerate) {
+        enumeratedPorts_.clear();
+        const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+        for (const QSerialPortInfo& info : ports) {
+            if (!info.portName().isEmpty())
+                enumeratedPorts_ << info.portName();
+        }
     }
+    QStringList names = enumeratedPorts_;
     for (const QString& name : qAsConst(unlistedPorts_)) {
         if (!names.contains(name) && QFileInfo::exists(deviceFile(name)))
             names << name;
@@ -219,15 +230,23 @@ void ZSerialPort::scanWhileClosed()
         scanExistPorts();
 }
 
-void ZSerialPort::handleDeviceFolderChanged()
+void ZSerialPort::handleDeviceFolderChanged(const QString& folder)
 {
     if (isOpen())
         return;
+    // The ports the system enumerates live in /dev. Another watched folder
+    // (that of a port named by path, such as /dev/pts, where every terminal
+    // opened on the machine comes and goes) concerns the named ports alone,
+    // which are checked without the costly enumeration.
+    const bool enumerate = folder == QLatin1String("/dev");
     // A burst of changes (a device node, then its links) costs a scan at its
     // start and one when it has settled.
-    if (settleTimer_->isActive())
+    if (settleTimer_->isActive()) {
+        enumerateWhenSettled_ = enumerateWhenSettled_ || enumerate;
         return;
-    scanExistPorts();
+    }
+    updatePortList(enumerate);
+    enumerateWhenSettled_ = enumerate;
     settleTimer_->start();
 }
 
@@ -255,6 +274,7 @@ void ZSerialPort::handleAboutToClose()
 {
     // The port may have closed because its device went away: the list is
     // brought up to date in a moment, once the closing is over.
+    enumerateWhenSettled_ = true;
     settleTimer_->start();
     scanTimer_->start(scanIntervalMs());
     statisticsTimer_->stop();

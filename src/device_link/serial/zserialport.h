@@ -15,9 +15,10 @@ class QTimer;
 // the first turn of the event loop after construction, the device folders
 // (/dev and the folders of the ports named by path) are watched, and a
 // change in one of them scans the ports at once and again a moment later,
-// when the system has finished setting a new device up; a slow scan catches
-// what a notice may have missed. Where the folders cannot be watched the
-// ports are scanned every 100 ms instead.
+// when the system has finished setting a new device up (a change outside
+// /dev checks only the ports named by path); a slow scan catches what a
+// notice may have missed. Where the folders cannot be watched the ports are
+// scanned every 100 ms instead.
 //
 // A device that goes away is given up: the port closes itself (which tells
 // every listener and resumes the scan) on a resource or permission error,
@@ -102,15 +103,22 @@ private:
     void handleErrorLogging(QSerialPort::SerialPortError error);
     // Logs how many errors were held back since the last error line, if any.
     void reportHeldBackErrors();
+    // The ports enumerated (enumerating them again when asked), then the
+    // ports named by path whose device exists; a changed list is reported.
+    void updatePortList(bool enumerate);
     void scanWhileClosed();
-    void handleDeviceFolderChanged();
+    void handleDeviceFolderChanged(const QString& folder);
     void watchDeviceFolder(const QString& folder);
 
     QStringList portNames_;
+    // The ports the system listed at the last enumeration.
+    QStringList enumeratedPorts_;
     QTimer* scanTimer_ = nullptr;
     QTimer* statisticsTimer_ = nullptr;
     QFileSystemWatcher* deviceWatcher_ = nullptr;
     QTimer* settleTimer_ = nullptr;
+    // Whether the scan when a burst of folder changes has settled enumerates.
+    bool enumerateWhenSettled_ = false;
     quint64 receivedBytes_ = 0;
     quint64 receivedAtLastTick_ = 0;
     quint64 receivedPerSecond_ = 0;

@@ -44,9 +44,7 @@ public:
 
     WidgetNodeFrameBase(const QSize& nodeSize, const QString& name, DataResourceItem* item, QWidget* parent)
         : WidgetNodeFrameCommon(nodeSize, name, item, parent)
-        , linkWatch_(new LinkLossWatch(this))
     {
-        QObject::connect(linkWatch_, &LinkLossWatch::lost, this, [this] { putOutLights(); });
     }
 
     // One refresh pass:
@@ -188,9 +186,16 @@ private:
     // The largest raw text buffer kept for the next pass, in characters.
     static constexpr int kKeptTextCapacity = 4 << 20;
 
+    LinkLossWatch* watchLink()
+    {
+        auto* watch = new LinkLossWatch(this);
+        QObject::connect(watch, &LinkLossWatch::lost, this, [this] { putOutLights(); });
+        return watch;
+    }
+
     int tileCount_ = 0;
     QString rawText_;
-    LinkLossWatch* linkWatch_;
+    LinkLossWatch* linkWatch_ = watchLink();
 };
 
 } // namespace Pellaron

@@ -76,6 +76,7 @@ ZSerialPort::~ZSerialPort()
 {
     if (isOpen())
         close();
+    reportHeldBackErrors();
 }
 
 bool ZSerialPort::open(int count)

@@ -1,12 +1,16 @@
 // What the whole program costs while it waits: the real start-up and main
 // window with the output protocol "Zolta_Pellaron_Node_Frame2" current, first
 // with no device and the port closed, then with the port open on a
-// pseudo-terminal whose device sends nothing. Each phase is measured for a
-// set time (first argument, seconds, default 20) after a settling time
-// (second argument, seconds, default 5): the processor time of the process
-// in percent of one core, the threads that took it, and the wake-ups (context
-// switches) per second.
-// Goals: under 1 % idle, under 2 % with the port open.
+// pseudo-terminal whose device sends nothing, then from 2 s after the line
+// of that device hung up (the node stays; every read of the program fails
+// until it gives the port up). Each phase is measured for
+// a set time (first argument, seconds, default 20) after a settling time
+// (second argument, seconds, default 5; 2 s after the hang-up): the
+// processor time of the process in percent of one core, the threads that
+// took it, and the wake-ups (context switches) per second. For the hang-up
+// it also tells when the port was given up and how many port errors the log
+// holds, in lines and counted in them.
+// Goals: under 1 % idle, under 2 % with the port open and after a hang-up.
 // Processor time is what this process used, so a loaded machine disturbs it
 // far less than wall-clock figures; the wake-ups show the same on any
 // machine.
@@ -14,12 +18,15 @@
 #include "benchprogram.h"
 #include "app/protocolswitch.h"
 #include "app/startup.h"
+#include "common/zpathlocal.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zuiserialportassistant.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -124,6 +131,31 @@ void printPhase(const Phase& phase)
         std::printf("      %-30s %7.1f ms\n", phase.busiest[i].first.c_str(), phase.busiest[i].second);
 }
 
+// The port errors in the log files: the lines, and the errors they count
+// (each line one, plus those it says were held back).
+std::pair<long, long> portErrorsLogged()
+{
+    long lines = 0;
+    long errors = 0;
+    const QRegularExpression heldBack(QStringLiteral("held back since the last line: (\\d+)"));
+    const QDir folder(ZPathLocal::kLog);
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine());
+            if (!line.contains(QStringLiteral("serialport error")))
+                continue;
+            ++lines;
+            const QRegularExpressionMatch count = heldBack.match(line);
+            errors += (line.contains(QStringLiteral("error occurred:")) ? 1 : 0)
+                + (count.hasMatch() ? count.captured(1).toLong() : 0);
+        }
+    }
+    return {lines, errors};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,6 +178,13 @@ int main(int argc, char** argv)
     Phase open;
     open.name = "port open, no data";
     open.goalPercent = 2;
+    Phase hungUp;
+    hungUp.name = "from 2 s after a hang-up";
+    hungUp.goalPercent = 2;
+    bool hangUpDone = false;
+    QElapsedTimer hangUpClock;
+    qint64 givenUpAfterMs = -1;
+    bool openAfterHangUp = false;
     bool connected = false;
     double scanMs = 0;
     int scanIntervalMs = 0;
@@ -169,8 +208,23 @@ int main(int argc, char** argv)
                 QComboBox* names = terminal->cmbPortName();
                 names->setCurrentIndex(names->findText(device.path()));
                 connected = names->currentText() == device.path() && terminal->changeStatus(true);
-                QTimer::singleShot(settleSeconds * 1000, qApp, [&, window] {
-                    measure(&open, seconds * 1000, [window] { window->close(); });
+                QTimer::singleShot(settleSeconds * 1000, qApp, [&, window, port] {
+                    measure(&open, seconds * 1000, [&, window, port] {
+                        // The line of the silent device hangs up: every
+                        // read of the program fails (ReadError).
+                        hangUpClock.start();
+                        QObject::connect(port, &ZSerialPort::statusChanged, qApp, [&](bool isOpen) {
+                            if (!isOpen && givenUpAfterMs < 0)
+                                givenUpAfterMs = hangUpClock.elapsed();
+                        });
+                        hangUpDone = device.hangUp();
+                        QTimer::singleShot(2000, qApp, [&, window, port] {
+                            measure(&hungUp, seconds * 1000, [&, window, port] {
+                                openAfterHangUp = port->isOpen();
+                                window->close();
+                            });
+                        });
+                    });
                 });
             });
         });
@@ -184,6 +238,16 @@ int main(int argc, char** argv)
                 scanMs, scanIntervalMs, scanIntervalMs > 0 ? scanMs * 100.0 / scanIntervalMs : 0.0);
     std::printf("  port connected             %s\n", connected ? "yes" : "no");
     printPhase(open);
+    if (hangUpDone) {
+        const std::pair<long, long> logged = portErrorsLogged();
+        std::printf("  line hung up               port %s", openAfterHangUp ? "still open at the end" : "given up");
+        if (!openAfterHangUp && givenUpAfterMs >= 0)
+            std::printf(" %lld ms after the hang-up", static_cast<long long>(givenUpAfterMs));
+        std::printf("; %ld port errors logged in %ld lines\n", logged.second, logged.first);
+        printPhase(hungUp);
+    } else {
+        std::printf("  line hung up               no (this system does not allow it)\n");
+    }
     std::printf("  program exit code          %d\n", exitCode);
     return exitCode == 0 && connected ? 0 : 1;
 }

@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -135,6 +136,21 @@ public:
             ::close(master_);
     }
     QString path() const { return path_; }
+
+    // Hangs the line up while its node stays, as a USB adapter that loses
+    // its device does: the program's reads fail until it closes the port.
+    // The device goes on writing. False where the system does not allow it
+    // (it takes CAP_SYS_ADMIN).
+    bool hangUp()
+    {
+        if (slave_ < 0 || ioctl(slave_, TIOCVHANGUP) != 0)
+            return false;
+        // The hang-up took this end's descriptor too; a new one keeps the
+        // terminal open from the device side.
+        ::close(slave_);
+        slave_ = ::open(path_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        return slave_ >= 0;
+    }
 
     void start()
     {

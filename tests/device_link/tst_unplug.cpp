@@ -1,18 +1,23 @@
-// The device is unplugged in the middle of a stream, with and without a
-// recording running: the port reports itself closed, every frame that came
-// in whole was decoded, a running recording saves a complete file that
-// replays the same frames, and a new connection works at once.
+// The device is unplugged, or its line hangs up while the node stays, in the
+// middle of a stream, with and without a recording and an export running:
+// the port reports itself closed, every frame that came in whole was
+// decoded, a running recording saves a complete file that replays the same
+// frames, a running export saves a row for each of them, and a new
+// connection works at once.
 #include "dialoganswerer.h"
 #include "recordingfile.h"
 #include "testenvironment.h"
 #include "testprotocol.h"
 #include "virtualserialdevice.h"
+#include "xlsxreadback.h"
 
 #include "ModelView/View/currentmodelmanager.h"
 #include "common/zmessagemanager.h"
 #include "common/zpathlocal.h"
 #include "common/zthreadmanager.h"
 #include "common/ztimermanager.h"
+#include "device_link/export/dataexportmanager.h"
+#include "device_link/export/dataexportobserver.h"
 #include "device_link/protocol/protocolframeextraction.h"
 #include "device_link/recording/recordingcharger.h"
 #include "device_link/recording/widgetdataplayerbar.h"
@@ -24,6 +29,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -42,6 +48,30 @@ QByteArray frame(int n)
     return withSum(bytes);
 }
 
+// The test decoder with an export row per frame: the frame in hex.
+class ExportingProtocol : public TestProtocol, public DataExportObserver
+{
+public:
+    ExportingProtocol(const QString& name, const QByteArray& header)
+        : TestProtocol(name, TestProtocol::SelfDescribed, header, 13, 5)
+        , DataExportObserver(this)
+    {
+        exportHeaders_ = QStringList{QStringLiteral("frame")};
+    }
+
+    void handleData(const QByteArray& frame) override
+    {
+        TestProtocol::handleData(frame);
+        current_ = QString::fromLatin1(frame.toHex());
+        updateExport();
+    }
+
+    QList<QVariant> handleExportValues() override { return {current_}; }
+
+private:
+    QString current_;
+};
+
 class Talker : public ZSerialPortInterface
 {
 public:
@@ -59,7 +89,7 @@ private:
     WidgetDataPlayerBar* bar_ = nullptr;
     ZUiSerialPortAssistant* terminal_ = nullptr;
     ZSerialPort* port_ = nullptr;
-    std::unique_ptr<TestProtocol> decoder_;
+    std::unique_ptr<ExportingProtocol> decoder_;
     QStringList told_;
 
     // Connects the terminal to the device as the user does: the port is
@@ -106,8 +136,7 @@ private slots:
         port_ = terminal_->serialPortHandle();
         connect(port_, &ZSerialPort::dataArrived, extraction, &ProtocolFrameExtraction::appendNewData,
                 Qt::DirectConnection);
-        decoder_ = std::make_unique<TestProtocol>(QStringLiteral("Zolta_Test_Unplug"), TestProtocol::SelfDescribed,
-                                                  QByteArray::fromHex("aa56"), 13, 5);
+        decoder_ = std::make_unique<ExportingProtocol>(QStringLiteral("Zolta_Test_Unplug"), QByteArray::fromHex("aa56"));
         decoder_->setIsUsingForRead(true);
     }
 
@@ -125,18 +154,22 @@ private slots:
 
     void unplugged_data()
     {
-        QTest::addColumn<int>("cut"); // bytes of the next frame sent before the plug is pulled
-        QTest::addColumn<bool>("recording");
-        QTest::newRow("between frames") << 0 << false;
-        QTest::newRow("inside the length field") << 3 << false;
-        QTest::newRow("inside a frame") << 9 << false;
-        QTest::newRow("between frames, recording") << 0 << true;
-        QTest::newRow("inside a frame, recording") << 9 << true;
+        QTest::addColumn<int>("cut"); // bytes of the next frame sent before the device goes
+        QTest::addColumn<bool>("recording"); // and exporting
+        QTest::addColumn<bool>("hangUp"); // the line hangs up, the node stays
+        QTest::newRow("between frames") << 0 << false << false;
+        QTest::newRow("inside the length field") << 3 << false << false;
+        QTest::newRow("inside a frame") << 9 << false << false;
+        QTest::newRow("between frames, recording") << 0 << true << false;
+        QTest::newRow("inside a frame, recording") << 9 << true << false;
+        QTest::newRow("hung up between frames") << 0 << false << true;
+        QTest::newRow("hung up inside a frame, recording") << 9 << true << true;
     }
     void unplugged()
     {
         QFETCH(int, cut);
         QFETCH(bool, recording);
+        QFETCH(bool, hangUp);
         told_.clear();
         Talker talker;
         auto device = std::make_unique<VirtualSerialDevice>();
@@ -146,6 +179,8 @@ private slots:
         if (recording) {
             bar_->actionRecording()->trigger();
             QVERIFY(bar_->recorder()->isRecording());
+            bar_->actionExport()->setChecked(true);
+            QVERIFY(DataExportManager::instance()->isExporting());
         }
 
         // A stream in many writes, the last frame cut short.
@@ -175,8 +210,13 @@ private slots:
         QTRY_COMPARE(arrivedBytes().size(), sent.size());
         QCOMPARE(arrivedBytes(), sent);
 
-        device->unplug();
+        if (!hangUp)
+            device->unplug();
+        else if (!device->hangUp())
+            QSKIP("this system does not let the test hang a terminal up");
         QTRY_VERIFY(!port_->isOpen());
+        if (hangUp)
+            QVERIFY(QFileInfo::exists(device->portPath()));
         QCOMPARE(status.count(), 1);
         QCOMPARE(status.first().first().toBool(), false);
         QCOMPARE(talker.told.last(), false);
@@ -201,6 +241,20 @@ private slots:
                 recorded += chunk.bytes;
             QCOMPARE(recorded, sent);
 
+            // So does the export, with a row for every whole frame.
+            QVERIFY(DataExportManager::instance()->isExporting());
+            bar_->actionExport()->setChecked(false);
+            QVERIFY(!DataExportManager::instance()->isExporting());
+            const XlsxReadBack workbook(DataExportManager::instance()->lastSavedFileName());
+            QVERIFY(workbook.isValid());
+            QStringList rows;
+            for (const QStringList& cells : workbook.rows(QStringLiteral("Zolta_Test_Unplug")))
+                rows << cells.value(0);
+            QStringList expected{QStringLiteral("frame")};
+            for (const QByteArray& each : qAsConst(whole))
+                expected << QString::fromLatin1(each.toHex());
+            QCOMPARE(rows, expected);
+
             const int beforeReplay = decoder_->frames().size();
             DialogAnswerer<QFileDialog> choose([&file](QFileDialog* dialog) {
                 dialog->selectFile(file);
@@ -214,9 +268,10 @@ private slots:
         }
         QVERIFY(told_.isEmpty());
 
-        // A new device: connected as before, its frames decoded from the
-        // first on, whatever the old one left half sent.
-        auto again = std::make_unique<VirtualSerialDevice>();
+        // A new device, or the one whose line hung up back on its node:
+        // connected as before, its frames decoded from the first on,
+        // whatever was left half sent.
+        auto again = hangUp ? std::move(device) : std::make_unique<VirtualSerialDevice>();
         QVERIFY(connectTo(*again));
         QCOMPARE(talker.told.last(), true);
         const int afterReconnect = decoder_->frames().size();

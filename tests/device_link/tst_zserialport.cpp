@@ -8,10 +8,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 QStringList gLog;
@@ -234,6 +237,113 @@ private slots:
         QTRY_VERIFY(!port.portNames().contains(path));
         QVERIFY(!ports.last().at(0).toStringList().contains(path));
         delete device;
+    }
+
+    // A line that hangs up while its node stays fails every read with no
+    // byte between: the port is given up as on an unplug, without a flood
+    // in the log, and opens again on the same node when the device is back.
+    void hungUpLineIsGivenUp()
+    {
+        VirtualSerialDevice device;
+        ZSerialPort port;
+        Receiver receiver(&port);
+        QSignalSpy status(&port, &ZSerialPort::statusChanged);
+        port.setPortName(device.portPath());
+        QVERIFY(port.open(1));
+        QVERIFY(device.write("before"));
+        QTRY_COMPARE(receiver.bytes, QByteArray("before"));
+
+        gLog.clear();
+        if (!device.hangUp())
+            QSKIP("this system does not let the test hang a terminal up");
+        QTRY_VERIFY(!port.isOpen());
+        QVERIFY(QFileInfo::exists(device.portPath()));
+        QCOMPARE(status.count(), 2);
+        QCOMPARE(status.last().at(0).toBool(), false);
+        QVERIFY2(logHas(QStringLiteral("reads in a row failed with nothing read, the device is gone")),
+                 qPrintable(gLog.join('\n')));
+        // Every failed read is accounted for, in a line of its own or in the
+        // count of the next line; nothing is logged after the port closed.
+        QTest::qWait(50);
+        int failures = 0;
+        const QRegularExpression heldBack(QStringLiteral("held back since the last line: (\\d+) ReadError"));
+        for (const QString& line : qAsConst(gLog)) {
+            if (line.contains(QStringLiteral("serialport error occurred: ReadError")))
+                ++failures;
+            const QRegularExpressionMatch count = heldBack.match(line);
+            if (count.hasMatch())
+                failures += count.captured(1).toInt();
+        }
+        QCOMPARE(failures, int(ZSerialPort::kReadFailuresToGiveUp));
+
+        // The device is back: the same node opens and carries bytes both ways.
+        QVERIFY(port.open(1));
+        QVERIFY(device.write("after"));
+        QTRY_COMPARE(receiver.bytes, QByteArray("beforeafter"));
+        QCOMPARE(port.write("sent"), qint64(4));
+        QVERIFY(device.waitForReceived(4));
+        QCOMPARE(device.received(), QByteArray("sent"));
+        port.close();
+    }
+
+    // An error that repeats within a second is counted, not logged; the next
+    // line logged says how many were held back. Another error is logged at
+    // once, and so is a count left when the port closes.
+    void repeatedErrorsAreCountedNotLogged()
+    {
+        ZSerialPort port;
+        const auto errorLines = [] {
+            return std::count_if(gLog.cbegin(), gLog.cend(),
+                                 [](const QString& line) { return line.contains(QStringLiteral("serialport error")); });
+        };
+        for (int i = 0; i < 500; ++i)
+            emit port.errorOccurred(QSerialPort::UnknownError);
+        QCOMPARE(errorLines(), 1);
+        QVERIFY(logHas(QStringLiteral("serialport error occurred: UnknownError")));
+
+        emit port.errorOccurred(QSerialPort::WriteError);
+        QCOMPARE(errorLines(), 2);
+        QVERIFY(logHas(QStringLiteral("serialport error occurred: WriteError (held back since the last line: "
+                                      "499 UnknownError)")));
+        emit port.errorOccurred(QSerialPort::WriteError);
+        QCOMPARE(errorLines(), 2);
+        QTest::qWait(ZSerialPort::kErrorLogIntervalMs + 50);
+        emit port.errorOccurred(QSerialPort::WriteError);
+        QCOMPARE(errorLines(), 3);
+        QVERIFY(logHas(QStringLiteral("serialport error occurred: WriteError (held back since the last line: "
+                                      "1 WriteError)")));
+
+        VirtualSerialDevice device;
+        port.setPortName(device.portPath());
+        QVERIFY(port.open(1));
+        emit port.errorOccurred(QSerialPort::WriteError);
+        emit port.errorOccurred(QSerialPort::WriteError);
+        QCOMPARE(errorLines(), 3);
+        port.close();
+        QCOMPARE(errorLines(), 4);
+        QVERIFY(logHas(QStringLiteral("serialport errors held back since the last line: 2 WriteError")));
+    }
+
+    // The ports that are there when the program starts are listed at the
+    // first turn of the event loop, not at the first periodic scan.
+    void portsPresentAtStartAreListedAtOnce()
+    {
+        QStringList present;
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+            if (!info.portName().isEmpty())
+                present << info.portName();
+        }
+        ZSerialPort port;
+        QSignalSpy ports(&port, &ZSerialPort::existedPortsChanged);
+        QSignalSpy inserted(&port, &ZSerialPort::singlePortInserted);
+        QVERIFY(port.portNames().isEmpty()); // nobody could have heard of them yet
+        QCoreApplication::processEvents();
+        QCOMPARE(port.portNames(), present);
+        if (present.isEmpty())
+            QSKIP("this system lists no serial port");
+        QCOMPARE(ports.count(), 1);
+        QCOMPARE(ports.first().at(0).toStringList(), present);
+        QCOMPARE(inserted.count(), present.size() == 1 ? 1 : 0);
     }
 
     // While closed the port list follows the device folders: a device that

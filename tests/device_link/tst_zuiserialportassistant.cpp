@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QSerialPortInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -518,6 +519,26 @@ private slots:
         // Sending through the mix-in now writes nothing.
         QVERIFY(!talker.sendData(QByteArray("x")));
         delete device;
+    }
+
+    // The port box of a new terminal lists the ports that are there at the
+    // first turn of the event loop.
+    void portBoxListsPresentPortsAtOnce()
+    {
+        QStringList present;
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+            if (!info.portName().isEmpty())
+                present << info.portName();
+        }
+        QComboBox* names = terminal_->cmbPortName();
+        QCoreApplication::processEvents();
+        QStringList listed;
+        for (int i = 0; i < names->count(); ++i)
+            listed << names->itemText(i);
+        QCOMPARE(listed, present);
+        QCOMPARE(terminal_->actionConnect()->isEnabled(), !present.isEmpty());
+        if (present.isEmpty())
+            QSKIP("this system lists no serial port");
     }
 
     void portListFollowsScan()

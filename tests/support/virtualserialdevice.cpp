@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -109,6 +110,25 @@ void VirtualSerialDevice::unplug()
     if (slaveFd_ >= 0)
         ::close(slaveFd_);
     masterFd_ = slaveFd_ = -1;
+}
+
+bool VirtualSerialDevice::hangUp()
+{
+    if (slaveFd_ < 0)
+        return false;
+    if (::ioctl(slaveFd_, TIOCVHANGUP) != 0) {
+        qWarning("the terminal cannot be hung up: %s", strerror(errno));
+        return false;
+    }
+    // The hang-up took this end's descriptor as well; a fresh one keeps the
+    // terminal open from the device side, as before.
+    ::close(slaveFd_);
+    slaveFd_ = ::open(slavePath_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (slaveFd_ < 0) {
+        qWarning("the terminal cannot be opened again: %s", strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 int VirtualSerialDevice::baudRate() const

@@ -46,6 +46,15 @@ public:
     // close.
     void unplug();
 
+    // Hangs the line up, as a USB adapter that loses its device or a modem
+    // that loses its carrier does, while the node stays: every read on the
+    // program's open end then fails (QSerialPort reports ReadError at each
+    // turn of the event loop) until the program closes it. The device is
+    // back at once: the port opens again on the same node and the bytes
+    // flow as before. False where the system does not allow a hang-up (it
+    // takes CAP_SYS_ADMIN).
+    bool hangUp();
+
 signals:
     void bytesReceived(const QByteArray& bytes);
 

@@ -17,6 +17,14 @@ QString deviceFile(const QString& name)
 {
     return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
 }
+
+// The enumerator key of a port error, e.g. "ResourceError".
+QString errorKey(QSerialPort::SerialPortError error)
+{
+    const QMetaObject& meta = QSerialPort::staticMetaObject;
+    const QMetaEnum errors = meta.enumerator(meta.indexOfEnumerator("SerialPortError"));
+    return QString::fromLatin1(errors.valueToKey(error));
+}
 } // namespace
 
 ZSerialPort::ZSerialPort(QObject* parent)
@@ -39,12 +47,16 @@ ZSerialPort::ZSerialPort(QObject* parent)
     settleTimer_->setInterval(kSettleScanMs);
     connect(settleTimer_, &QTimer::timeout, this, [this] {
         if (!isOpen())
-            scanExistPorts();
+            updatePortList(enumerateWhenSettled_);
     });
 
     scanTimer_ = new QTimer(this);
     connect(scanTimer_, &QTimer::timeout, this, &ZSerialPort::scanExistPorts);
     scanTimer_->start(scanIntervalMs());
+    // The ports that are there already are listed as soon as the event loop
+    // runs, when the receivers of the port's signals are connected; the
+    // periodic scan would find them only seconds later.
+    QMetaObject::invokeMethod(this, &ZSerialPort::scanWhileClosed, Qt::QueuedConnection);
 
     statisticsTimer_ = new QTimer(this);
     statisticsTimer_->setTimerType(Qt::PreciseTimer);
@@ -64,6 +76,7 @@ ZSerialPort::~ZSerialPort()
 {
     if (isOpen())
         close();
+    reportHeldBackErrors();
 }
 
 bool ZSerialPort::open(int count)
@@ -81,6 +94,7 @@ bool ZSerialPort::open(int count)
     }
     printError(QStringLiteral("open"));
     if (opened) {
+        readFailures_ = 0;
         scanTimer_->stop();
         statisticsTimer_->start();
         emit statusChanged(true);
@@ -139,12 +153,20 @@ void ZSerialPort::updateStatistics()
 
 void ZSerialPort::scanExistPorts()
 {
-    QStringList names;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : ports) {
-        if (!info.portName().isEmpty())
-            names << info.portName();
+    updatePortList(true);
+}
+
+void ZSerialPort::updatePortList(bool enumerate)
+{
+    if (enumerate) {
+        enumeratedPorts_.clear();
+        const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+        for (const QSerialPortInfo& info : ports) {
+            if (!info.portName().isEmpty())
+                enumeratedPorts_ << info.portName();
+        }
     }
+    QStringList names = enumeratedPorts_;
     for (const QString& name : qAsConst(unlistedPorts_)) {
         if (!names.contains(name) && QFileInfo::exists(deviceFile(name)))
             names << name;
@@ -166,9 +188,7 @@ void ZSerialPort::printError(const QString& where)
 
 QString ZSerialPort::errorName() const
 {
-    const QMetaObject& meta = QSerialPort::staticMetaObject;
-    const QMetaEnum errors = meta.enumerator(meta.indexOfEnumerator("SerialPortError"));
-    return QString::fromLatin1(errors.valueToKey(error()));
+    return errorKey(error());
 }
 
 void ZSerialPort::addUnlistedPort(const QString& name)
@@ -205,15 +225,29 @@ void ZSerialPort::watchDeviceFolder(const QString& folder)
         scanTimer_->start(scanIntervalMs());
 }
 
-void ZSerialPort::handleDeviceFolderChanged()
+void ZSerialPort::scanWhileClosed()
+{
+    if (!isOpen())
+        scanExistPorts();
+}
+
+void ZSerialPort::handleDeviceFolderChanged(const QString& folder)
 {
     if (isOpen())
         return;
+    // The ports the system enumerates live in /dev. Another watched folder
+    // (that of a port named by path, such as /dev/pts, where every terminal
+    // opened on the machine comes and goes) concerns the named ports alone,
+    // which are checked without the costly enumeration.
+    const bool enumerate = folder == QLatin1String("/dev");
     // A burst of changes (a device node, then its links) costs a scan at its
     // start and one when it has settled.
-    if (settleTimer_->isActive())
+    if (settleTimer_->isActive()) {
+        enumerateWhenSettled_ = enumerateWhenSettled_ || enumerate;
         return;
-    scanExistPorts();
+    }
+    updatePortList(enumerate);
+    enumerateWhenSettled_ = enumerate;
     settleTimer_->start();
 }
 
@@ -232,6 +266,7 @@ void ZSerialPort::handleReadyRead()
     const QByteArray chunk = readAll();
     if (chunk.isEmpty())
         return;
+    readFailures_ = 0;
     receivedBytes_ += quint64(chunk.size());
     emit dataArrived(chunk);
 }
@@ -240,10 +275,15 @@ void ZSerialPort::handleAboutToClose()
 {
     // The port may have closed because its device went away: the list is
     // brought up to date in a moment, once the closing is over.
+    enumerateWhenSettled_ = true;
     settleTimer_->start();
     scanTimer_->start(scanIntervalMs());
     statisticsTimer_->stop();
     clearRates();
+    readFailures_ = 0;
+    // An error that closes the port reports the held-back count itself.
+    if (!closingOnError_)
+        reportHeldBackErrors();
     emit statusChanged(false);
 }
 
@@ -258,21 +298,56 @@ void ZSerialPort::clearRates()
 
 void ZSerialPort::handleErrorClosing(QSerialPort::SerialPortError error)
 {
-    // The device was unplugged or taken away: give the port up. Some
-    // drivers (pseudo terminals among them) report a vanished device as a
-    // read error at every turn of the event loop; the port is given up then
-    // too instead of spinning on it.
+    // The device was unplugged or taken away: give the port up. A line that
+    // hung up (a USB adapter that lost its device, a pseudo terminal whose
+    // other side closed) fails every read at every turn of the event loop
+    // instead, whether its node is gone or still there; reads that fail
+    // again and again with nothing read between mean the same.
+    if (error == QSerialPort::ReadError)
+        ++readFailures_;
     const bool taken = error == QSerialPort::PermissionError || error == QSerialPort::ResourceError;
-    const bool vanished = error == QSerialPort::ReadError && !QFileInfo::exists(deviceFile(portName()));
-    if ((taken || vanished) && isOpen())
-        close();
+    const bool nodeGone = error == QSerialPort::ReadError && !QFileInfo::exists(deviceFile(portName()));
+    const bool hungUp = error == QSerialPort::ReadError && readFailures_ >= kReadFailuresToGiveUp;
+    if (!(taken || nodeGone || hungUp) || !isOpen())
+        return;
+    if (hungUp && !nodeGone)
+        zWarning().noquote() << QStringLiteral("%1: %2 reads in a row failed with nothing read, the device is gone")
+                                    .arg(portName())
+                                    .arg(readFailures_);
+    closingOnError_ = true;
+    close();
 }
 
 void ZSerialPort::handleErrorLogging(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError)
         return;
-    const QMetaObject& meta = QSerialPort::staticMetaObject;
-    const QMetaEnum errors = meta.enumerator(meta.indexOfEnumerator("SerialPortError"));
-    zCritical().noquote() << "serialport error occurred:" << errors.valueToKey(error);
+    // An error that closed the port is logged whatever came just before.
+    const bool closing = closingOnError_;
+    closingOnError_ = false;
+    const bool repeated = error == lastLoggedError_ && lastErrorLine_.isValid()
+                          && lastErrorLine_.elapsed() < kErrorLogIntervalMs;
+    if (repeated && !closing) {
+        ++heldBackErrors_;
+        return;
+    }
+    QString line = QStringLiteral("serialport error occurred: ") + errorKey(error);
+    if (heldBackErrors_ > 0)
+        line += QStringLiteral(" (held back since the last line: %1 %2)")
+                    .arg(heldBackErrors_)
+                    .arg(errorKey(lastLoggedError_));
+    zCritical().noquote() << line;
+    heldBackErrors_ = 0;
+    lastLoggedError_ = error;
+    lastErrorLine_.start();
+}
+
+void ZSerialPort::reportHeldBackErrors()
+{
+    if (heldBackErrors_ == 0)
+        return;
+    zCritical().noquote() << QStringLiteral("serialport errors held back since the last line: %1 %2")
+                                 .arg(heldBackErrors_)
+                                 .arg(errorKey(lastLoggedError_));
+    heldBackErrors_ = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QStringList>
 
@@ -10,12 +11,20 @@ class QTimer;
 // read is forwarded at once and whole as dataArrived; framing is left to the
 // receivers. While open the byte statistics tick every 1000 ms.
 //
-// While closed the list of ports is kept current: the device folders (/dev
-// and the folders of the ports named by path) are watched, and a change in
-// one of them scans the ports at once and again a moment later, when the
-// system has finished setting a new device up; a slow scan catches what a
+// While closed the list of ports is kept current: the ports are scanned at
+// the first turn of the event loop after construction, the device folders
+// (/dev and the folders of the ports named by path) are watched, and a
+// change in one of them scans the ports at once and again a moment later,
+// when the system has finished setting a new device up (a change outside
+// /dev checks only the ports named by path); a slow scan catches what a
 // notice may have missed. Where the folders cannot be watched the ports are
 // scanned every 100 ms instead.
+//
+// A device that goes away is given up: the port closes itself (which tells
+// every listener and resumes the scan) on a resource or permission error,
+// and on reads that keep failing with no byte between, as on a line that
+// hung up while its node stays. A port error that repeats within a second
+// is counted instead of logged; the next line logged says how many.
 class ZSerialPort : public QSerialPort
 {
     Q_OBJECT
@@ -72,6 +81,11 @@ public:
     static constexpr int kStatisticsIntervalMs = 1000;
     static constexpr int kOpenRetryMs = 100;
     static constexpr int kBaudSettleMs = 100;
+    // Reads failing this many times in a row with no byte between mean
+    // the device is gone, whether or not its node is still there.
+    static constexpr int kReadFailuresToGiveUp = 10;
+    // A port error repeated within this time is held back and counted.
+    static constexpr int kErrorLogIntervalMs = 1000;
 
 signals:
     void dataArrived(QByteArray byteArray);
@@ -87,14 +101,24 @@ private:
     void clearRates();
     void handleErrorClosing(QSerialPort::SerialPortError error);
     void handleErrorLogging(QSerialPort::SerialPortError error);
-    void handleDeviceFolderChanged();
+    // Logs how many errors were held back since the last error line, if any.
+    void reportHeldBackErrors();
+    // The ports enumerated (enumerating them again when asked), then the
+    // ports named by path whose device exists; a changed list is reported.
+    void updatePortList(bool enumerate);
+    void scanWhileClosed();
+    void handleDeviceFolderChanged(const QString& folder);
     void watchDeviceFolder(const QString& folder);
 
     QStringList portNames_;
+    // The ports the system listed at the last enumeration.
+    QStringList enumeratedPorts_;
     QTimer* scanTimer_ = nullptr;
     QTimer* statisticsTimer_ = nullptr;
     QFileSystemWatcher* deviceWatcher_ = nullptr;
     QTimer* settleTimer_ = nullptr;
+    // Whether the scan when a burst of folder changes has settled enumerates.
+    bool enumerateWhenSettled_ = false;
     quint64 receivedBytes_ = 0;
     quint64 receivedAtLastTick_ = 0;
     quint64 receivedPerSecond_ = 0;
@@ -102,4 +126,11 @@ private:
     quint64 sentAtLastTick_ = 0;
     quint64 sentPerSecond_ = 0;
     QStringList unlistedPorts_;
+    // Reads failed since the last byte read (or the opening).
+    int readFailures_ = 0;
+    // Set while the port closes itself on an error, until that error is logged.
+    bool closingOnError_ = false;
+    QSerialPort::SerialPortError lastLoggedError_ = QSerialPort::NoError;
+    QElapsedTimer lastErrorLine_;
+    int heldBackErrors_ = 0;
 };

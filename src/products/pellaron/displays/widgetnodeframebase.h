@@ -4,6 +4,7 @@
 #include "common/widgets/zlabel.h"
 #include "device_link/system/pellaronrole.h"
 #include "products/pellaron/displays/framelabels.h"
+#include "products/pellaron/displays/linklosswatch.h"
 #include "products/pellaron/displays/takerecords.h"
 #include "products/pellaron/displays/widgetnodeframecommon.h"
 #include "products/pellaron/displays/widgetnodetile.h"
@@ -28,6 +29,10 @@ namespace Pellaron {
 //   and 5 of rawData unless the window overrides senderKeyOf;
 // - takeAllDatas(): every queued record, leaving the decoder's queue empty;
 // - as far as it has header rows, clearLabelData() and updateLabelData().
+// When the serial port closes (the user closed it, the device was unplugged
+// or its line hung up) every light goes grey, and the frames received before
+// that light none when they are shown, until the port opens again or a
+// replay starts (LinkLossWatch).
 // GUI thread only.
 template <typename WNode, typename Data>
 class WidgetNodeFrameBase : public WidgetNodeFrameCommon
@@ -62,7 +67,8 @@ public:
     //   their tiles (made for nodes not seen before); the newest record sets
     //   the node count, the sender and the header rows; each tile with
     //   entries shows "Changed" and its newest entry, every other tile loses
-    //   "Changed"; the tiles of the newest record's nodes are lit green.
+    //   "Changed"; the tiles of the newest record's nodes are lit green,
+    //   unless the port was lost since (LinkLossWatch::isHeld).
     void updateData() override
     {
         const QList<Record> records = takeAllDatas();
@@ -101,6 +107,8 @@ public:
                 each->setLit(false);
             }
         }
+        if (linkWatch_->isHeld())
+            return;
         for (const Node_t& node : newest.nodes) {
             if (WNode* lit = tile(WNode::keyOf(node)))
                 lit->setLit(true);
@@ -168,6 +176,14 @@ private:
         node->pendingDatas_.clear();
     }
 
+    void putOutLights()
+    {
+        for (const auto& ofRole : qAsConst(nodeWidgets_)) {
+            for (WNode* each : ofRole)
+                each->setLit(false);
+        }
+    }
+
     void clearAll()
     {
         rawTextEdit_->clear();
@@ -182,8 +198,16 @@ private:
     // The largest raw text buffer kept for the next pass, in characters.
     static constexpr int kKeptTextCapacity = 4 << 20;
 
+    LinkLossWatch* watchLink()
+    {
+        auto* watch = new LinkLossWatch(this);
+        QObject::connect(watch, &LinkLossWatch::lost, this, [this] { putOutLights(); });
+        return watch;
+    }
+
     int tileCount_ = 0;
     QString rawText_;
+    LinkLossWatch* linkWatch_ = watchLink();
 };
 
 } // namespace Pellaron

@@ -5,6 +5,8 @@
 #include "common/widgets/zflowlayout.h"
 #include "common/zmessagehandler.h"
 #include "common/zpathlocal.h"
+#include "device_link/serial/zserialport.h"
+#include "device_link/serial/zserialportinterfacemanager.h"
 #include "products/pellaron/displays/framewindowsinstaller.h"
 #include "products/pellaron/displays/widgetanchorframe0.h"
 #include "products/pellaron/displays/widgetnodeframe1.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 
@@ -624,6 +627,42 @@ private slots:
         QCOMPARE(window->rawTextEdit()->blockCount(), 1000 + 1); // one paragraph a frame
         QVERIFY(window->rawTextEdit()->toPlainText().startsWith("[system: 00:00:00.201, pc: "));
         QCOMPARE(valueOf(window->tile(kRoleAnchor, 1)->disLabel()), QString("1.199"));
+    }
+
+    // When the device goes away every light goes grey, and the frames that
+    // came just before but are shown after it light none; once the port is
+    // open again they light as before.
+    void lightsGoGreyWhenTheDeviceIsLost()
+    {
+        const QByteArray frame = nodeFrame2(head2(1), {{kRoleAnchor, 0, 1234, 40, 181}, {kRoleTag, 5, 10000, 1, 2}});
+        stream(count2_.get(), {frame}); // makes the window's resource
+        std::unique_ptr<WidgetNodeFrame2> window(makeWindow<WidgetNodeFrame2>(kFrame2));
+        QVERIFY(window);
+        ZSerialPort* port = pipeline_->port();
+        // The port tells the device's conversation partners, as in the program.
+        const QMetaObject::Connection told =
+            connect(port, &ZSerialPort::statusChanged, ZSerialPortInterfaceManager::instance(),
+                    &ZSerialPortInterfaceManager::handleConnectionStatusChanged);
+        const auto untell = qScopeGuard([told] { disconnect(told); });
+        const auto lit = [&window] {
+            return QList<bool>{window->tile(kRoleAnchor, 0)->isLit(), window->tile(kRoleTag, 5)->isLit()};
+        };
+        window->updateData();
+        QCOMPARE(lit(), (QList<bool>{true, true}));
+
+        stream(count2_.get(), {frame});
+        if (!pipeline_->device()->hangUp())
+            QSKIP("this system does not let the test hang a terminal up");
+        QTRY_VERIFY(!port->isOpen());
+        QCOMPARE(lit(), (QList<bool>{false, false}));
+        window->updateData();
+        QCOMPARE(window->tile(kRoleTag, 5)->statusText(), QString("Changed"));
+        QCOMPARE(lit(), (QList<bool>{false, false}));
+
+        QVERIFY(port->open(1));
+        stream(count2_.get(), {frame});
+        window->updateData();
+        QCOMPARE(lit(), (QList<bool>{true, true}));
     }
 };
 

@@ -417,6 +417,9 @@ public:
     // Bytes from the device to the program.
     bool send(const QByteArray& bytes) { return device_.write(bytes); }
 
+    ZSerialPort* port() { return &port_; }
+    VirtualSerialDevice* device() { return &device_; }
+
 private:
     ZThreadManager* threads_ = nullptr;
     ProtocolFrameExtraction* extraction_ = nullptr;

@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QMap>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -185,8 +186,10 @@ int main(int argc, char** argv)
             result.tab = phase.tab;
             result.shown = phase.show(window);
             QTimer::singleShot(settleSeconds * 1000, qApp, [&, window, next, index, result]() mutable {
+                // From the screen, so that the 3-D graph's OpenGL window is
+                // in the picture too.
                 if (!shots.isEmpty())
-                    window->grab().save(QStringLiteral("%1/painting_%2hz_%3.png")
+                    window->screen()->grabWindow(0, window->x(), window->y(), window->width(), window->height()).save(QStringLiteral("%1/painting_%2hz_%3.png")
                                             .arg(shots)
                                             .arg(result.hz)
                                             .arg(QString::fromStdString(result.tab)));

@@ -3,9 +3,18 @@
 #include "ModelView/View/Container/z3dscatter.h"
 #include "common/zlog.h"
 
-#include <QSurfaceFormat>
+#include <QtDataVisualization/qutils.h>
 
 namespace ChartRendering {
+
+namespace {
+// The OpenGL renderer string, empty without OpenGL; asked once.
+const QString& rendererName()
+{
+    static const QString name = Z3DScatter::glStrings(QSurfaceFormat::defaultFormat()).value(2);
+    return name;
+}
+} // namespace
 
 bool isSoftwareRenderer(const QString& renderer)
 {
@@ -17,20 +26,31 @@ bool isSoftwareRenderer(const QString& renderer)
     return false;
 }
 
+bool isSoftwareOpenGL()
+{
+    return isSoftwareRenderer(rendererName());
+}
+
 bool seriesUseOpenGL()
 {
     static const bool useOpenGL = [] {
         const QByteArray forced = qgetenv("ZARVOLIN_CHART_OPENGL");
         if (forced == "1" || forced == "0")
             return forced == "1";
-        const QStringList strings = Z3DScatter::glStrings(QSurfaceFormat::defaultFormat());
+        const QString& renderer = rendererName();
         // Without a context at all OpenGL draws nothing.
-        const bool hardware = strings.size() == 3 && !isSoftwareRenderer(strings.at(2));
+        const bool hardware = !renderer.isEmpty() && !isSoftwareRenderer(renderer);
         zInfo().noquote() << "charts draw with" << (hardware ? "OpenGL" : "the raster painter") << "on"
-                          << (strings.size() == 3 ? strings.at(2) : QStringLiteral("no OpenGL"));
+                          << (renderer.isEmpty() ? QStringLiteral("no OpenGL") : renderer);
         return hardware;
     }();
     return useOpenGL;
+}
+
+const QSurfaceFormat& graphFormat()
+{
+    static const QSurfaceFormat format = QtDataVisualization::qDefaultSurfaceFormat(!isSoftwareOpenGL());
+    return format;
 }
 
 } // namespace ChartRendering

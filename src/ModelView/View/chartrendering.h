@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QSurfaceFormat>
 
 // How the charts draw on this machine. The 2-D series draw with OpenGL where
 // the OpenGL renderer is a graphics card; where it is a software rasterizer
@@ -10,10 +11,22 @@
 // window goes through it, so the series draw with the raster painter there.
 // The environment variable ZARVOLIN_CHART_OPENGL set to 1 or 0 overrides
 // the choice.
+//
+// The 3-D views (the 3-D scatter, the attitude view, the DOP map) always
+// draw with OpenGL; on a software rasterizer they go without multisampling,
+// which there costs the processor every sample of every pixel.
 namespace ChartRendering {
 
 // Whether the 2-D series draw with OpenGL; decided once per process.
 bool seriesUseOpenGL();
+
+// Whether OpenGL here is drawn by a software rasterizer; asked once per
+// process (GUI thread). False without OpenGL.
+bool isSoftwareOpenGL();
+
+// The surface format of the 3-D views: QtDataVisualization's own, without
+// multisampling on a software rasterizer.
+const QSurfaceFormat& graphFormat();
 
 // Whether the renderer string names a software rasterizer.
 bool isSoftwareRenderer(const QString& renderer);

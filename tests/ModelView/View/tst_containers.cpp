@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -494,6 +495,75 @@ private slots:
         QTest::mouseDClick(container.view()->viewport(), Qt::LeftButton, Qt::NoModifier, bottomLeft + QPoint(20, -20));
         QCOMPARE(doubled.count(), 1);
         QCOMPARE(item->data(LineContainerItem::PointsColumn, Qt::DisplayRole).toInt(), 50);
+    }
+
+    void axisLabelsLieInsideTheView_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("xMax");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("line 500") << int(ResourceType::Line) << 500. << QSize(1100, 420);
+        QTest::newRow("line 20000") << int(ResourceType::Line) << 20000. << QSize(1200, 420);
+        QTest::newRow("line 3") << int(ResourceType::Line) << 3. << QSize(900, 420);
+        QTest::newRow("2-D -10 to 1234") << int(ResourceType::Scatter) << 1234. << QSize(1100, 500);
+    }
+
+    // Every axis label of a 2-D chart is drawn whole inside the chart view,
+    // the last one of the X axis at the right edge included.
+    void axisLabelsLieInsideTheView()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, xMax);
+        QFETCH(QSize, size);
+        ViewFixture fixture("Labels");
+        std::unique_ptr<ChartContainer2D> container;
+        if (ResourceType(kind) == ResourceType::Line) {
+            auto* item = fixture.containerItem<LineContainerItem>(ResourceType::Line);
+            item->setData(LineContainerItem::PointsColumn, xMax);
+            container = std::make_unique<LineContainer>(item, nullptr);
+        } else {
+            auto* item = fixture.containerItem<ScatterContainerItem>(ResourceType::Scatter);
+            item->setData(ScatterContainerItem::XMinColumn, -10.);
+            item->setData(ScatterContainerItem::XMaxColumn, xMax);
+            container = std::make_unique<ScatterContainer>(item, nullptr);
+        }
+        container->initSettings();
+        container->resize(size);
+        container->show();
+        QVERIFY(QTest::qWaitForWindowExposed(container.get()));
+        QTest::qWait(50);
+        QCOMPARE(container->axisX()->max(), xMax);
+
+        QChartView* view = container->view();
+        const QRect inside = view->viewport()->rect();
+        int labels = 0;
+        QString last;
+        QRect lastDrawn;
+        for (QGraphicsItem* graphicsItem : view->scene()->items()) {
+            auto* label = dynamic_cast<QGraphicsTextItem*>(graphicsItem);
+            if (!label || !label->isVisible() || label->toPlainText().isEmpty())
+                continue;
+            ++labels;
+            const QRect drawn = view->mapFromScene(label->sceneBoundingRect()).boundingRect();
+            QVERIFY2(inside.contains(drawn), qPrintable(QString("\"%1\" at %2,%3 %4 x %5 in %6 x %7")
+                                                            .arg(label->toPlainText())
+                                                            .arg(drawn.x())
+                                                            .arg(drawn.y())
+                                                            .arg(drawn.width())
+                                                            .arg(drawn.height())
+                                                            .arg(inside.width())
+                                                            .arg(inside.height())));
+            if (lastDrawn.isNull() || drawn.right() > lastDrawn.right()) {
+                lastDrawn = drawn;
+                last = label->toPlainText();
+            }
+        }
+        QVERIFY(labels > 10);
+        // The label furthest right is the X axis's last, whole, under the
+        // right end of the plot.
+        const QPoint plotEnd = view->mapFromScene(view->chart()->mapToScene(view->chart()->plotArea().bottomRight()));
+        QVERIFY2(qAbs(lastDrawn.center().x() - plotEnd.x()) <= 2, qPrintable(last));
+        QCOMPARE(last.toDouble(), xMax);
     }
 
     void scatterContainerDefaultsAndShowAll()

@@ -21,6 +21,7 @@
 #include "ModelView/View/Resource/scatter3dresource.h"
 #include "ModelView/View/Resource/scatter3dresourcesettingwidget.h"
 #include "ModelView/View/Resource/scatterresource.h"
+#include "ModelView/View/chartrendering.h"
 #include "common/widgets/zpopupshadowwindow.h"
 #include "common/zcolorschememanager.h"
 #include "graphlooktest.h"
@@ -30,6 +31,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -413,6 +415,61 @@ private slots:
         checkColours();
         ZColorSchemeManager::me->applyColorScheme("PaperLike");
         checkColours();
+    }
+
+    // A shown graph draws a picture when its data or camera changed and
+    // none while nothing changes; changes that come faster than the screen
+    // refreshes share pictures, and the last of them is always drawn. On a
+    // software rasterizer the graph goes without multisampling and the
+    // track draws with the sphere of few triangles.
+    void graphDrawsOnlyWhatChangedAtMostAtTheScreensRate()
+    {
+        ViewFixture fixture("Scatter3DPictures");
+        auto* containerItem = fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D);
+        Scatter3DContainer container(containerItem, nullptr);
+        container.initSettings();
+        auto* one = fixture.resourceItem<Scatter3DResourceItem>(ResourceType::Scatter3D, "P", "1");
+        Scatter3DResource scatter(one, nullptr);
+        scatter.initSettings();
+        container.addResource(&scatter);
+        container.resize(640, 480);
+        container.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&container));
+        Z3DScatter* graph = container.graph();
+        if (ChartRendering::isSoftwareOpenGL()) {
+            QVERIFY(graph->requestedFormat().samples() <= 0);
+            QCOMPARE(scatter.trackSeries()->mesh(), QAbstract3DSeries::MeshUserDefined);
+            QCOMPARE(scatter.trackSeries()->userDefinedMesh(), QString(":/obj/sphere.obj"));
+        }
+
+        // Settled: nothing changes, nothing is drawn.
+        QTest::qWait(300);
+        int drawn = graph->picturesDrawn();
+        QTest::qWait(300);
+        QCOMPARE(graph->picturesDrawn(), drawn);
+
+        // A burst of changes: every one asks for a picture.
+        QElapsedTimer burst;
+        burst.start();
+        for (int i = 0; i < 40; ++i) {
+            one->setData(Scatter3DResourceItem::ValueColumn,
+                         QVariant::fromValue(Scatter3DValue{float(i % 10), 1.f, 0.f, 0.f, 0.f, 0.f}));
+            scatter.handleDataChanged();
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(graph->picturesDrawn() > drawn);
+        QTest::qWait(2 * graph->pictureIntervalMs());
+        const int pictures = graph->picturesDrawn() - drawn;
+        QVERIFY2(pictures <= burst.elapsed() / graph->pictureIntervalMs() + 1,
+                 qPrintable(QString("%1 pictures in %2 ms").arg(pictures).arg(burst.elapsed())));
+        drawn = graph->picturesDrawn();
+        QTest::qWait(300);
+        QCOMPARE(graph->picturesDrawn(), drawn);
+
+        // The camera turned: one more picture.
+        graph->scene()->activeCamera()->setXRotation(40);
+        QTRY_COMPARE(graph->picturesDrawn(), drawn + 1);
+        container.removeResource(&scatter);
     }
 
     void attitudeModelFollowsItsItem()

@@ -7,6 +7,7 @@
 #include "ModelView/View/viewlook.h"
 
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QOpenGLWidget>
@@ -44,6 +45,8 @@ ChartContainer2D::ChartContainer2D(ChartContainerItem* item, QWidget* parent)
     chart_->addAxis(axisY_, Qt::AlignLeft);
     chart_->legend()->setMarkerShape(QLegend::MarkerShapeCircle);
     chart_->legend()->hide();
+    updateRightMargin();
+    connect(axisX_, &QAbstractAxis::labelsFontChanged, this, &ChartContainer2D::updateRightMargin);
 
     // Maps view positions to chart values; never shown.
     coordinateSeries_ = new QLineSeries(this);
@@ -107,6 +110,16 @@ void ChartContainer2D::detachSeries(BaseResource* resource)
             series->setParent(nullptr);
         }
     }
+}
+
+void ChartContainer2D::updateRightMargin()
+{
+    // The last label of the X axis is centred on the right end of the plot,
+    // and the chart leaves it no more than half its width there: without a
+    // margin it reaches the view's edge, where its last digit is cut. A
+    // digit's width of margin keeps it whole.
+    const int room = QFontMetrics(axisX_->labelsFont()).horizontalAdvance(QLatin1Char('0'));
+    chart_->setMargins(QMargins(0, 0, room, 0));
 }
 
 void ChartContainer2D::applyAxisRange(QValueAxis* axis, int minColumn, int maxColumn)

@@ -58,6 +58,8 @@ public slots:
 
 private:
     void detachSeries(BaseResource* resource);
+    // Room right of the plot for the X axis's last label.
+    void updateRightMargin();
     QWidget* openGLWidget();
 
     QtCharts::QChart* chart_;

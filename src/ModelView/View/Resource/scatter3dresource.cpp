@@ -2,6 +2,7 @@
 
 #include "ModelView/Model/Resource/scatter3dresourceitem.h"
 #include "ModelView/View/Resource/scatter3dresourcesettingwidget.h"
+#include "ModelView/View/chartrendering.h"
 
 #include <QtDataVisualization/QScatterDataProxy>
 
@@ -9,6 +10,7 @@ using namespace QtDataVisualization;
 
 namespace {
 const QString kAirplaneMesh = QStringLiteral(":/obj/paperplane.obj");
+const QString kTrackSphereMesh = QStringLiteral(":/obj/sphere.obj");
 }
 
 Scatter3DResource::Scatter3DResource(Scatter3DResourceItem* item, QObject* parent)
@@ -17,6 +19,14 @@ Scatter3DResource::Scatter3DResource(Scatter3DResourceItem* item, QObject* paren
 {
     trackSeries_ = new QScatter3DSeries(this);
     trackSeries_->setItemLabelFormat(QStringLiteral("@xLabel,@zLabel,@yLabel"));
+    if (ChartRendering::isSoftwareOpenGL()) {
+        // A software rasterizer shades every triangle of every shape of the
+        // track in the GUI thread, and the library's sphere has many: there
+        // the track is drawn with a sphere of few triangles that looks the
+        // same at the size of a track's shapes.
+        trackSeries_->setMesh(QAbstract3DSeries::MeshUserDefined);
+        trackSeries_->setUserDefinedMesh(kTrackSphereMesh);
+    }
     marker_ = new QScatter3DSeries(this);
     marker_->setItemLabelFormat(QStringLiteral("%1:@xLabel,@zLabel,@yLabel").arg(item->name()));
 }

@@ -1,6 +1,6 @@
 #include "products/pellaron/displays/dopvisualization.h"
 
-#include "ModelView/View/Container/z3dscatter.h"
+#include "ModelView/View/chartrendering.h"
 #include "ModelView/View/graph3dlook.h"
 #include "ModelView/View/viewlook.h"
 #include "common/zmessagemanager.h"
@@ -58,15 +58,6 @@ bool toCoordinate(const QString& text, float* value)
     return true;
 }
 
-// Whether OpenGL of this format is drawn by the processor (Mesa's llvmpipe
-// or softpipe, or another software rasterizer).
-bool rendersInSoftware(const QSurfaceFormat& format)
-{
-    static const QRegularExpression software(QStringLiteral("llvmpipe|softpipe|software|swrast"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    return Z3DScatter::glStrings(format).value(2).contains(software);
-}
-
 QString dopText(double value)
 {
     return QString::number(value, 'g', 6);
@@ -87,16 +78,9 @@ DopVisualization::DopVisualization(QWidget* parent)
     // 1. The view. A view without its OpenGL context breaks down once it is
     // shown: the user is told, and the window goes on with the figures only,
     // the message standing in the view's place.
-    surface_ = new Q3DSurface();
-    if (surface_->hasContext() && rendersInSoftware(surface_->requestedFormat())) {
-        // A software rasterizer pays for every sample of every pixel: there
-        // the view goes without multisampling, which otherwise takes most of
-        // the time of each picture.
-        QSurfaceFormat format = surface_->requestedFormat();
-        format.setSamples(0);
-        delete surface_;
-        surface_ = new Q3DSurface(&format);
-    }
+    // On a software rasterizer without multisampling, which there takes
+    // most of the time of each picture.
+    surface_ = new Q3DSurface(&ChartRendering::graphFormat());
     if (surface_->hasContext()) {
         container_ = QWidget::createWindowContainer(surface_, this);
     } else {

@@ -34,9 +34,6 @@ bool isSoftwareOpenGL()
 bool seriesUseOpenGL()
 {
     static const bool useOpenGL = [] {
-        const QByteArray forced = qgetenv("ZARVOLIN_CHART_OPENGL");
-        if (forced == "1" || forced == "0")
-            return forced == "1";
         const QString& renderer = rendererName();
         // Without a context at all OpenGL draws nothing.
         const bool hardware = !renderer.isEmpty() && !isSoftwareRenderer(renderer);

@@ -9,8 +9,6 @@
 // graphics card or in remote sessions) OpenGL drawing costs many times what
 // the raster painter does for the same lines, and every repaint of the
 // window goes through it, so the series draw with the raster painter there.
-// The environment variable ZARVOLIN_CHART_OPENGL set to 1 or 0 overrides
-// the choice.
 //
 // The 3-D views (the 3-D scatter, the attitude view, the DOP map) always
 // draw with OpenGL; on a software rasterizer they go without multisampling,

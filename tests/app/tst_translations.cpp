@@ -15,8 +15,10 @@
 #include "products/quenvira/widgetsetting.h"
 
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTest>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -115,6 +117,10 @@ private slots:
             QCOMPARE(each.meta->tr(each.source, nullptr), each.chinese);
         QCOMPARE(CustomizeProtocol::GroupItem::tr("Nodes of current frame"), QStringLiteral("当前帧节点数"));
         QCOMPARE(CustomizeProtocol::IdBlockContainerItem::tr("Node Width: "), QStringLiteral("节点宽度："));
+        // Qt's own dialogs take their button captions from the same file.
+        QMessageBox question(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(question.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
+        QCOMPARE(question.button(QMessageBox::No)->text(), QStringLiteral("否(&N)"));
         QVERIFY(QCoreApplication::removeTranslator(&translator));
     }
 };

@@ -41,7 +41,9 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -72,31 +74,16 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// Processor time of a process, or of one of its threads, from /proc, in ms;
-// -1 when it cannot be read.
-double procCpuMs(const QString& statPath)
-{
-    QFile stat(statPath);
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    const int close = line.lastIndexOf(')');
-    if (close < 0)
-        return -1;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
+// Processor time of a process from /proc (the sum over its threads), in
+// ms; -1 when there is none.
 double pidCpuMs(qint64 pid)
 {
-    return pid > 0 ? procCpuMs(QStringLiteral("/proc/%1/stat").arg(pid)) : -1;
-}
-
-double threadOfPidCpuMs(qint64 pid, qint64 tid)
-{
-    return pid > 0 ? procCpuMs(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid)) : -1;
+    if (pid <= 0)
+        return -1;
+    double ms = 0;
+    for (const auto& thread : BenchProgram::threadTimes(QStringLiteral("/proc/%1").arg(pid)).threads)
+        ms += thread.second.second;
+    return ms;
 }
 
 // The X server drawing on this bench's display (Xvfb or Xorg), 0 when none.
@@ -196,6 +183,7 @@ public:
     qint64 written() const { return written_; }
     std::int64_t lastWriteNs() const { return lastWriteNs_; }
     double cpuMs() const { return cpuMs_; }
+    int tid() const { return tid_; }
     // Bytes written that nobody has read yet.
     int unread() const
     {
@@ -207,6 +195,7 @@ public:
 private:
     void write(int bytesPerSecond, int periodUs)
     {
+        tid_ = int(gettid());
         const double cpuStart = threadCpuMs();
         timespec next{};
         clock_gettime(CLOCK_MONOTONIC, &next);
@@ -252,6 +241,7 @@ private:
     std::atomic<std::int64_t> lastWriteNs_{0};
     std::atomic<bool> finished_{true};
     double cpuMs_ = 0;
+    std::atomic<int> tid_{0};
 };
 
 struct Figures
@@ -266,6 +256,8 @@ struct Figures
     double shownPercent = -1;
     double lateMs = -1;
     QString intact; // what the view and the file hold
+    double switches = 0; // of the process
+    std::vector<std::pair<std::string, double>> others; // threads besides the GUI thread, ms
     double percent(double ms) const { return seconds > 0 && ms >= 0 ? ms / 10.0 / seconds : -1; }
 };
 
@@ -276,6 +268,24 @@ struct Row
     Figures program;
     Figures peer;
 };
+
+// The threads' share between two readings: the GUI thread (id gui), the
+// others except skip, and the process's wake-ups.
+void noteThreads(Figures* f, const BenchProgram::ThreadTimes& start, const BenchProgram::ThreadTimes& end, int gui,
+                 int skip)
+{
+    f->switches = double(end.switches - start.switches);
+    f->others.clear();
+    for (const auto& thread : end.threads) {
+        const auto before = start.threads.find(thread.first);
+        const double used = thread.second.second - (before != start.threads.end() ? before->second.second : 0.0);
+        if (thread.first == gui)
+            f->guiMs = used;
+        else if (thread.first != skip && used > 0)
+            f->others.emplace_back(thread.second.first, used);
+    }
+    std::sort(f->others.begin(), f->others.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+}
 
 // Runs one step after another on the event loop.
 void after(int ms, std::function<void()> step)
@@ -374,7 +384,7 @@ private:
             Row& row = rows_[index];
             const qint64 expected = expectedText(row).size();
             const double cpuStart = BenchProgram::processCpuMs();
-            const double guiStart = threadCpuMs();
+            const auto threadsStart = std::make_shared<BenchProgram::ThreadTimes>(BenchProgram::threadTimes());
             const double xStart = pidCpuMs(xPid_);
             const std::int64_t wallStart = monotonicNs();
             feeder_.start(row.data, row.kind.bytesPerSecond, periodUs_);
@@ -388,7 +398,8 @@ private:
                                 f.ran = true;
                                 f.seconds = double(now - wallStart) / 1e9;
                                 f.cpuMs = BenchProgram::processCpuMs() - cpuStart - feeder_.cpuMs();
-                                f.guiMs = threadCpuMs() - guiStart;
+                                noteThreads(&f, *threadsStart, BenchProgram::threadTimes(), int(getpid()),
+                                            feeder_.tid());
                                 f.xMs = xStart >= 0 ? pidCpuMs(xPid_) - xStart : -1;
                                 f.sent = feeder_.written();
                                 f.shownPercent = 100.0 * double(documentCharacters(pane_->document())) / double(expected);
@@ -524,8 +535,9 @@ private:
         Row& row = rows_[index];
         const qint64 pid = process->processId();
         const std::int64_t charactersStart = state->characters.load() - state->blocks.load();
+        const QString proc = QStringLiteral("/proc/%1").arg(pid);
         const double cpuStart = pidCpuMs(pid);
-        const double guiStart = threadOfPidCpuMs(pid, pid);
+        const auto threadsStart = std::make_shared<BenchProgram::ThreadTimes>(BenchProgram::threadTimes(proc));
         const double xStart = pidCpuMs(xPid_);
         const std::int64_t wallStart = monotonicNs();
         feeder_.start(row.data, row.kind.bytesPerSecond, periodUs_);
@@ -543,7 +555,7 @@ private:
                         f.ran = true;
                         f.seconds = double(lastShown - wallStart) / 1e9;
                         f.cpuMs = pidCpuMs(pid) - cpuStart;
-                        f.guiMs = threadOfPidCpuMs(pid, pid) - guiStart;
+                        noteThreads(&f, *threadsStart, BenchProgram::threadTimes(proc), int(pid), 0);
                         f.xMs = xStart >= 0 ? pidCpuMs(xPid_) - xStart : -1;
                         f.sent = feeder_.written();
                         const qint64 read = f.sent - feeder_.unread();
@@ -586,6 +598,11 @@ void printFigures(const char* who, const Figures& f)
                 f.percent(f.cpuMs), f.percent(f.guiMs),
                 f.xMs >= 0 ? qPrintable(QStringLiteral("%1 %").arg(f.percent(f.xMs), 5, 'f', 2)) : "-", f.lateMs,
                 f.seconds);
+    QString others;
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, f.others.size()); ++i)
+        others += QStringLiteral(", %1 %2 %").arg(QString::fromStdString(f.others[i].first)).arg(f.percent(f.others[i].second), 0, 'f', 2);
+    std::printf("             %.0f wake-ups/s; other threads%s\n", f.switches / f.seconds,
+                others.isEmpty() ? ": none" : qPrintable(others));
     if (f.shownPercent >= 0)
         std::printf("             shown %.2f %% of %lld bytes sent; %s\n", f.shownPercent, f.sent, qPrintable(f.intact));
     else

@@ -290,7 +290,8 @@ void noteThreads(Figures* f, const BenchProgram::ThreadTimes& start, const Bench
 // Runs one step after another on the event loop.
 void after(int ms, std::function<void()> step)
 {
-    QTimer::singleShot(ms, qApp, std::move(step));
+    // Precise: a coarse timer of seconds may fire 5 % late.
+    QTimer::singleShot(ms, Qt::PreciseTimer, qApp, std::move(step));
 }
 
 // Polls every period until ready() holds or timeoutMs passed, then calls
@@ -364,6 +365,18 @@ public:
             mainWindow_->close();
             return;
         }
+        // The peer, when there is one, takes each stream right after the
+        // program, on a terminal of its own: a change of the machine's load
+        // meets both alike.
+        peerPath_ = peer_ == QLatin1String("none") ? QString() : QStandardPaths::findExecutable(peer_);
+        if (peer_ == QLatin1String("none"))
+            peerNote_ = QStringLiteral("skipped");
+        else if (peerPath_.isEmpty())
+            peerNote_ = QStringLiteral("not found (apt-get install -y cutecom)");
+        else if (!QFileInfo::exists(QString::fromUtf8(ZBENCH_PEER_SHIM)) || !peerFeeder_.open()) {
+            peerNote_ = QStringLiteral("its library terminalpeershim or its pseudo-terminal is missing");
+            peerPath_.clear();
+        }
         after(2000, [this] { runProgram(0); });
     }
 
@@ -372,7 +385,7 @@ private:
     {
         if (index >= rows_.size()) {
             terminal_->changeStatus(false);
-            runPeer(0);
+            mainWindow_->close();
             return;
         }
         Row& row = rows_[index];
@@ -389,7 +402,7 @@ private:
             const std::int64_t wallStart = monotonicNs();
             feeder_.start(row.data, row.kind.bytesPerSecond, periodUs_);
             after(seconds_ * 1000, [=] {
-                waitFor([this] { return feeder_.finished(); }, 20, 60000, [=](bool) {
+                waitFor([this] { return feeder_.finished(); }, 2, 60000, [=](bool) {
                     waitFor([=] { return documentCharacters(pane_->document()) >= expected; }, 2, 10000,
                             [=](bool) {
                                 Row& row = rows_[index];
@@ -405,7 +418,7 @@ private:
                                 f.shownPercent = 100.0 * double(documentCharacters(pane_->document())) / double(expected);
                                 f.lateMs = double(now - feeder_.lastWriteNs()) / 1e6;
                                 checkProgramCopy(&row, fileStart);
-                                runProgram(index + 1);
+                                runPeer(index);
                             });
                 });
             });
@@ -434,22 +447,8 @@ private:
     // The peer: one cutecom per stream, in a home of its own.
     void runPeer(std::size_t index)
     {
-        if (index == 0) {
-            peerPath_ = peer_ == QLatin1String("none") ? QString() : QStandardPaths::findExecutable(peer_);
-            if (peerPath_.isEmpty()) {
-                peerNote_ = peer_ == QLatin1String("none") ? QStringLiteral("skipped")
-                                                           : QStringLiteral("not found (apt-get install -y cutecom)");
-                mainWindow_->close();
-                return;
-            }
-            if (!QFileInfo::exists(QString::fromUtf8(ZBENCH_PEER_SHIM))) {
-                peerNote_ = QStringLiteral("its library terminalpeershim is not built");
-                mainWindow_->close();
-                return;
-            }
-        }
-        if (index >= rows_.size()) {
-            mainWindow_->close();
+        if (peerPath_.isEmpty()) {
+            runProgram(index + 1);
             return;
         }
         Row& row = rows_[index];
@@ -460,7 +459,7 @@ private:
             conf.beginWriteArray(QStringLiteral("sessions"));
             conf.setArrayIndex(0);
             conf.setValue(QStringLiteral("name"), QStringLiteral("Default"));
-            conf.setValue(QStringLiteral("Device"), feeder_.path());
+            conf.setValue(QStringLiteral("Device"), peerFeeder_.path());
             conf.setValue(QStringLiteral("BaudRate"), 921600);
             conf.setValue(QStringLiteral("DataBits"), 8);
             conf.setValue(QStringLiteral("Parity"), 0);
@@ -499,7 +498,7 @@ private:
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
         process->start(peerPath_, QStringList());
-        const QString port = feeder_.path();
+        const QString port = peerFeeder_.path();
         auto finish = [this, index, process](const QString& note) {
             if (!note.isEmpty())
                 rows_[index].peer.note = note;
@@ -508,7 +507,7 @@ private:
                 process->kill();
             process->waitForFinished(3000);
             process->deleteLater();
-            runPeer(index + 1);
+            runProgram(index + 1);
         };
         auto portOpen = [process, port] {
             const QString fds = QStringLiteral("/proc/%1/fd").arg(process->processId());
@@ -540,26 +539,26 @@ private:
         const auto threadsStart = std::make_shared<BenchProgram::ThreadTimes>(BenchProgram::threadTimes(proc));
         const double xStart = pidCpuMs(xPid_);
         const std::int64_t wallStart = monotonicNs();
-        feeder_.start(row.data, row.kind.bytesPerSecond, periodUs_);
+        peerFeeder_.start(row.data, row.kind.bytesPerSecond, periodUs_);
         after(seconds_ * 1000, [=] {
-            waitFor([this] { return feeder_.finished(); }, 20, 60000, [=](bool) {
+            waitFor([this] { return peerFeeder_.finished(); }, 2, 60000, [=](bool) {
                 // Read all, and its display quiet for half a second.
                 waitFor(
                     [=] {
-                        return feeder_.unread() == 0 && monotonicNs() - state->lastChangeNs.load() > 500000000;
+                        return peerFeeder_.unread() == 0 && monotonicNs() - state->lastChangeNs.load() > 500000000;
                     },
                     10, 20000, [=](bool) {
                         Row& row = rows_[index];
                         Figures& f = row.peer;
-                        const std::int64_t lastShown = std::max(state->lastChangeNs.load(), feeder_.lastWriteNs());
+                        const std::int64_t lastShown = std::max(state->lastChangeNs.load(), peerFeeder_.lastWriteNs());
                         f.ran = true;
                         f.seconds = double(lastShown - wallStart) / 1e9;
                         f.cpuMs = pidCpuMs(pid) - cpuStart;
                         noteThreads(&f, *threadsStart, BenchProgram::threadTimes(proc), int(pid), 0);
                         f.xMs = xStart >= 0 ? pidCpuMs(xPid_) - xStart : -1;
-                        f.sent = feeder_.written();
-                        const qint64 read = f.sent - feeder_.unread();
-                        f.lateMs = double(lastShown - feeder_.lastWriteNs()) / 1e6;
+                        f.sent = peerFeeder_.written();
+                        const qint64 read = f.sent - peerFeeder_.unread();
+                        f.lateMs = double(lastShown - peerFeeder_.lastWriteNs()) / 1e6;
                         const qint64 characters = state->characters.load() - state->blocks.load() - charactersStart;
                         f.intact = QStringLiteral("read %1 of %2 bytes, %3 characters shown%4")
                                        .arg(read)
@@ -579,7 +578,8 @@ private:
     QString peerPath_;
     QString peerNote_;
     QTemporaryDir peerHome_;
-    Feeder feeder_;
+    Feeder feeder_;     // the program's
+    Feeder peerFeeder_; // the peer's
     qint64 xPid_ = 0;
     std::vector<Row> rows_;
     QWidget* mainWindow_ = nullptr;

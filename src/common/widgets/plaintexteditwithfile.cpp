@@ -16,9 +16,9 @@
 PlainTextEditWithFile::PlainTextEditWithFile(QWidget* parent)
     : QPlainTextEdit(parent)
 {
-    // Streams are Latin text and hex digits for the most part: no shaping
-    // where the script does not need it, which halves the cost of laying out
-    // a line.
+    // Streams carry Latin text and hex digits for the most part: no shaping
+    // where the script does not need it, as shaping took most of the time of
+    // laying out a line.
     QFont font = monospaceFont();
     font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     setFont(font);
@@ -97,6 +97,12 @@ void PlainTextEditWithFile::flushQueued()
         bar->setValue(bar->maximum());
     writeToFile(queued_);
     total_ += queuedCharacters_;
+    dropQueued();
+}
+
+void PlainTextEditWithFile::dropQueued()
+{
+    refreshTimer_.stop();
     queued_.clear();
     queuedLines_ = 0;
     queuedCharacters_ = 0;
@@ -122,13 +128,9 @@ void PlainTextEditWithFile::appendHtml(const QString& html)
 void PlainTextEditWithFile::clear()
 {
     // Queued lines skip the view, which is emptied anyway.
-    refreshTimer_.stop();
-    if (queuedLines_ > 0) {
+    if (queuedLines_ > 0)
         writeToFile(queued_);
-        queued_.clear();
-        queuedLines_ = 0;
-        queuedCharacters_ = 0;
-    }
+    dropQueued();
     QPlainTextEdit::clear();
     if (file_.isOpen()) {
         stream_.flush();

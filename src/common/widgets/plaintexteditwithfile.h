@@ -57,14 +57,14 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-
-protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
     void resetFile(bool truncate);
     // Writes a paragraph of the view to the file.
     void writeToFile(const QString& text);
+    // Forgets the queued lines.
+    void dropQueued();
 
     QTemporaryFile file_;
     QTextStream stream_;

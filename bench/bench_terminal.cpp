@@ -9,11 +9,14 @@
 // file hold exactly what was sent, and how late the last byte appears.
 //
 // When cutecom (Debian's serial terminal, a benchmark-only tool: install it
-// with `apt-get install -y cutecom`) is found, the same streams go into it
-// in the same run, one cutecom started per stream with the library
-// terminalpeershim preloaded (it gives a pseudo-terminal the modem lines
-// cutecom asks for, opens its port, sets its hex display and notes what it
-// shows), and the ratio of the two processes' processor time is printed.
+// with `apt-get install -y cutecom`) is found, each stream goes into it
+// right after the program, on a pseudo-terminal of its own, one cutecom
+// started per stream with the library terminalpeershim preloaded (it gives a
+// pseudo-terminal the modem lines cutecom asks for, opens its port, sets its
+// hex display and notes each change of its output). For cutecom the bench
+// prints the bytes it read from the port and the characters its output
+// gained (its hex rows carry an offset and the characters too), and the
+// ratio of the two processes' processor time per byte.
 //
 // Usage: bench_terminal [seconds per stream, default 20] [write period in
 // microseconds, default 1000] [cutecom binary, default cutecom; "none" skips
@@ -38,7 +41,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -342,10 +345,7 @@ public:
         xPid_ = xServerPid();
     }
     bool openFeeder() { return feeder_.open(); }
-    int seconds() const { return seconds_; }
-    int periodUs() const { return periodUs_; }
     const std::vector<Row>& rows() const { return rows_; }
-    bool peerFound() const { return !peerPath_.isEmpty(); }
     QString peerNote() const { return peerNote_; }
     bool connected = false;
 

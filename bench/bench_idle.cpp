@@ -42,45 +42,6 @@
 
 namespace {
 
-// Processor time of each thread of this process in ms, by thread id, with
-// its name; and the voluntary plus involuntary context switches.
-struct ThreadTimes
-{
-    std::map<int, std::pair<std::string, double>> threads;
-    long switches = 0;
-};
-
-ThreadTimes threadTimes()
-{
-    ThreadTimes times;
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    const QStringList tids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& tid : tids) {
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const int open = line.indexOf('(');
-        const int close = line.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        // After the name: state is field 0, utime 11, stime 12.
-        if (fields.size() < 13)
-            continue;
-        const double ms = double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000.0 / ticksPerSecond;
-        times.threads[tid.toInt()] = {line.mid(open + 1, close - open - 1).toStdString(), ms};
-        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(tid));
-        if (status.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& row : status.readAll().split('\n')) {
-                if (row.startsWith("voluntary_ctxt_switches:") || row.startsWith("nonvoluntary_ctxt_switches:"))
-                    times.switches += row.mid(row.indexOf(':') + 1).trimmed().toLong();
-            }
-        }
-    }
-    return times;
-}
-
 struct Phase
 {
     const char* name = "";
@@ -95,11 +56,11 @@ struct Phase
 // Measures the process for ms milliseconds from now, then calls done.
 void measure(Phase* phase, int ms, const std::function<void()>& done)
 {
-    auto* start = new ThreadTimes(threadTimes());
+    auto* start = new BenchProgram::ThreadTimes(BenchProgram::threadTimes());
     const double cpuStart = BenchProgram::processCpuMs();
     const BenchStats::Clock::time_point wallStart = BenchStats::Clock::now();
     QTimer::singleShot(ms, qApp, [=] {
-        const ThreadTimes end = threadTimes();
+        const BenchProgram::ThreadTimes end = BenchProgram::threadTimes();
         phase->cpuMs = BenchProgram::processCpuMs() - cpuStart;
         phase->seconds = BenchStats::msSince(wallStart) / 1000.0;
         phase->switches = end.switches - start->switches;

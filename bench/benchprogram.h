@@ -9,18 +9,22 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStringList>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <functional>
+#include <map>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace BenchProgram {
 
@@ -65,6 +69,46 @@ inline double processCpuMs()
     getrusage(RUSAGE_SELF, &usage);
     return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
             + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+}
+
+// Processor time of each thread of this process (or of the process whose
+// /proc folder is given) in ms, by thread id, with its name; and the
+// voluntary plus involuntary context switches.
+struct ThreadTimes
+{
+    std::map<int, std::pair<std::string, double>> threads;
+    long switches = 0;
+};
+
+inline ThreadTimes threadTimes(const QString& process = QStringLiteral("/proc/self"))
+{
+    ThreadTimes times;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    const QStringList tids = QDir(process + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& tid : tids) {
+        QFile stat(process + QStringLiteral("/task/%1/stat").arg(tid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('(');
+        const int close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        // After the name: state is field 0, utime 11, stime 12.
+        if (fields.size() < 13)
+            continue;
+        const double ms = double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000.0 / ticksPerSecond;
+        times.threads[tid.toInt()] = {line.mid(open + 1, close - open - 1).toStdString(), ms};
+        QFile status(process + QStringLiteral("/task/%1/status").arg(tid));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& row : status.readAll().split('\n')) {
+                if (row.startsWith("voluntary_ctxt_switches:") || row.startsWith("nonvoluntary_ctxt_switches:"))
+                    times.switches += row.mid(row.indexOf(':') + 1).trimmed().toLong();
+            }
+        }
+    }
+    return times;
 }
 
 // The latency of the GUI event loop: a call queued to the application every

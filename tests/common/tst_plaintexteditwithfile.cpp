@@ -151,6 +151,72 @@ private slots:
         QCOMPARE(fileContent(view.saveToFile()), QByteArray("[a]\n01 02\n[b]\n03\n\n\nx\n\n"));
     }
 
+    // Queued lines reach the view together at the next refresh and give the
+    // view, the total and the file what one append each gives.
+    void queuedLinesGiveWhatAppendsGive()
+    {
+        const QStringList steps = {"=first", "01 02 ", "", "a\nb", "x" + QString(QChar(QChar::LineSeparator)) + "y",
+                                   "=direct", "last"};
+        PlainTextEditWithFile queued;
+        PlainTextEditWithFile appended;
+        for (const QString& step : steps) {
+            // "=" marks a direct append, which comes after what is queued.
+            if (step.startsWith('=')) {
+                queued.appendPlainText(step.mid(1));
+                appended.appendPlainText(step.mid(1));
+            } else {
+                queued.queuePlainText(step);
+                appended.appendPlainText(step);
+            }
+        }
+        QCOMPARE(queued.queuedLines(), 1);
+        QCOMPARE(queued.blockCount(), appended.blockCount() - 1);
+        QTRY_COMPARE(queued.queuedLines(), 0);
+        QCOMPARE(queued.blockCount(), appended.blockCount());
+        QCOMPARE(queued.toPlainText(), appended.toPlainText());
+        QCOMPARE(queued.total(), appended.total());
+        QCOMPARE(fileContent(queued.saveToFile()), QByteArray("first\n01 02 \n\na\nb\nx\ny\ndirect\nlast\n"));
+    }
+
+    // Lines still queued when the view is emptied are not shown but stay
+    // in the file; the menu's "Clear" drops them with the file.
+    void clearingWithLinesQueued()
+    {
+        PlainTextEditWithFile view;
+        view.appendPlainText("shown");
+        view.queuePlainText("queued 1");
+        view.queuePlainText("queued 2");
+        view.clear();
+        QCOMPARE(view.queuedLines(), 0);
+        QTest::qWait(2 * PlainTextEditWithFile::kRefreshMs);
+        QVERIFY(view.toPlainText().isEmpty());
+        QCOMPARE(view.total(), qint64(0));
+        QCOMPARE(fileContent(view.saveToFile()), QByteArray("shown\nqueued 1\nqueued 2\n"));
+
+        view.queuePlainText("dropped");
+        view.clearWithFile();
+        QTest::qWait(2 * PlainTextEditWithFile::kRefreshMs);
+        QVERIFY(view.toPlainText().isEmpty());
+        QScopedPointer<QMenu> menu(view.createFileContextMenu());
+        QVERIFY(menuEntry(menu.data(), "Save to File 0.00 MB"));
+    }
+
+    // A burst far larger than the stream's buffer: the file holds every
+    // line once the menu shows its size.
+    void fileHoldsABurst()
+    {
+        PlainTextEditWithFile view;
+        QByteArray expected;
+        for (int i = 0; i < 20000; ++i) {
+            const QString line = QStringLiteral("%1 ").arg(i, 6, 16, QLatin1Char('0')).repeated(4);
+            view.queuePlainText(line);
+            expected += line.toLatin1() + '\n';
+        }
+        QScopedPointer<QMenu> menu(view.createFileContextMenu());
+        QCOMPARE(fileContent(view.temporaryFileName()), expected);
+        QCOMPARE(view.blockCount(), 20000);
+    }
+
     void temporaryFileLivesWithTheView()
     {
         auto* view = new PlainTextEditWithFile;

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -173,10 +174,10 @@ private slots:
         QSignalSpy arrived(port_, &ZSerialPort::dataArrived);
         QVERIFY(device.write(QByteArray("h\xc3")));
         QVERIFY(arrived.wait(3000));
-        QCOMPARE(paneLines(pane).last(), QStringLiteral("h"));
+        QTRY_COMPARE(paneLines(pane).last(), QStringLiteral("h"));
         QVERIFY(device.write(QByteArray("\xa9!")));
         QVERIFY(arrived.wait(3000));
-        QCOMPARE(paneLines(pane).last(), QString::fromUtf8("\xc3\xa9!"));
+        QTRY_COMPARE(paneLines(pane).last(), QString::fromUtf8("\xc3\xa9!"));
 
         // Closing from the switch.
         QTest::mouseClick(connectSwitch, Qt::LeftButton);
@@ -184,6 +185,44 @@ private slots:
         QVERIFY(!terminal_->actionConnect()->isChecked());
         QVERIFY(terminal_->cmbBaudRate()->isEnabled());
         QCOMPARE(talker.told, (QList<bool>{true, false}));
+    }
+
+    // Chunks arriving faster than the pane refreshes go into it together,
+    // each still a line of its own, and the pane's file holds all of them.
+    void burstOfChunksKeepsOneLineEach_data()
+    {
+        QTest::addColumn<bool>("hex");
+        QTest::newRow("hex") << true;
+        QTest::newRow("text") << false;
+    }
+    void burstOfChunksKeepsOneLineEach()
+    {
+        QFETCH(bool, hex);
+        auto* pane = child<PlainTextEditWithFile>(terminal_, "receivePane");
+        child<QCheckBox>(terminal_, "receiveHexBox")->setChecked(hex);
+        pane->clear();
+        pane->fileSizeMB(); // what is pending goes to the file first
+        const qint64 fileStart = QFileInfo(pane->temporaryFileName()).size();
+
+        // 300 chunks in one pass; in text, every chunk ends inside a
+        // two-byte character that the next one completes.
+        constexpr int kChunks = 300;
+        QStringList expected;
+        for (int i = 0; i < kChunks; ++i) {
+            QByteArray chunk = QByteArray::number(i);
+            if (!hex)
+                chunk = (i > 0 ? QByteArray("\xa9") : QByteArray()) + chunk + "\xc3";
+            terminal_->handleArrivedData(chunk);
+            expected << (hex ? ZAlgo::HexToString(chunk)
+                             : (i > 0 ? QString::fromUtf8("\xc3\xa9") : QString()) + QString::number(i));
+        }
+        QTRY_COMPARE(paneLines(pane), expected);
+
+        pane->fileSizeMB();
+        QFile file(pane->temporaryFileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.seek(fileStart));
+        QCOMPARE(QString::fromUtf8(file.readAll()), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     }
 
     void sendsByteExactAndCounts()

@@ -10,11 +10,18 @@
 #include <QFile>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTimerEvent>
 
 PlainTextEditWithFile::PlainTextEditWithFile(QWidget* parent)
     : QPlainTextEdit(parent)
 {
-    setFont(monospaceFont());
+    // Streams carry Latin text and hex digits for the most part: no shaping
+    // where the script does not need it, as shaping took most of the time of
+    // laying out a line.
+    QFont font = monospaceFont();
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    setFont(font);
     setReadOnly(true);
     zDebug().noquote() << "isUndoRedoEnabled :" << (document()->isUndoRedoEnabled() ? "true" : "false");
     document()->setUndoRedoEnabled(false);
@@ -45,21 +52,82 @@ PlainTextEditWithFile::~PlainTextEditWithFile()
 
 void PlainTextEditWithFile::appendPlainText(const QString& text)
 {
+    flushQueued();
     QPlainTextEdit::appendPlainText(text);
-    if (file_.isOpen()) {
-        // The file holds what toPlainText() gives: a line break inside a
-        // paragraph as a new line.
-        int from = 0;
-        for (int at = text.indexOf(QChar::LineSeparator); at >= 0;
-             from = at + 1, at = text.indexOf(QChar::LineSeparator, from))
-            stream_ << text.midRef(from, at - from) << '\n';
-        stream_ << text.midRef(from) << '\n';
-    }
+    writeToFile(text);
     total_ += text.size();
+}
+
+void PlainTextEditWithFile::writeToFile(const QString& text)
+{
+    if (!file_.isOpen())
+        return;
+    // The file holds what toPlainText() gives: a line break inside a
+    // paragraph as a new line.
+    int from = 0;
+    for (int at = text.indexOf(QChar::LineSeparator); at >= 0;
+         from = at + 1, at = text.indexOf(QChar::LineSeparator, from))
+        stream_ << text.midRef(from, at - from) << '\n';
+    stream_ << text.midRef(from) << '\n';
+}
+
+void PlainTextEditWithFile::queuePlainText(const QString& text)
+{
+    if (queuedLines_ > 0)
+        queued_ += QLatin1Char('\n');
+    queued_ += text;
+    ++queuedLines_;
+    queuedCharacters_ += text.size();
+    if (!refreshTimer_.isActive())
+        refreshTimer_.start(kRefreshMs, this);
+}
+
+void PlainTextEditWithFile::flushQueued()
+{
+    refreshTimer_.stop();
+    if (queuedLines_ == 0)
+        return;
+    // Joined by new lines, the lines become paragraphs of their own in one
+    // edit, and the file gets what one append per line would give it. The
+    // view follows the end when it showed the end before, as
+    // appendPlainText() does; the scroll bar tells that without laying out
+    // the last paragraph again.
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    QTextCursor cursor(document());
+    // Placed within the edit, the cursor lays nothing out to find its place.
+    cursor.beginEditBlock();
+    cursor.setPosition(document()->characterCount() - 1);
+    if (!document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(queued_);
+    cursor.endEditBlock();
+    if (atEnd)
+        bar->setValue(bar->maximum());
+    writeToFile(queued_);
+    total_ += queuedCharacters_;
+    dropQueued();
+}
+
+void PlainTextEditWithFile::dropQueued()
+{
+    refreshTimer_.stop();
+    queued_.clear();
+    queuedLines_ = 0;
+    queuedCharacters_ = 0;
+}
+
+void PlainTextEditWithFile::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == refreshTimer_.timerId())
+        flushQueued();
+    else
+        QPlainTextEdit::timerEvent(event);
 }
 
 void PlainTextEditWithFile::appendHtml(const QString& html)
 {
+    flushQueued();
     QPlainTextEdit::appendHtml(html);
     if (file_.isOpen())
         stream_ << html << '\n';
@@ -68,6 +136,10 @@ void PlainTextEditWithFile::appendHtml(const QString& html)
 
 void PlainTextEditWithFile::clear()
 {
+    // Queued lines skip the view, which is emptied anyway.
+    if (queuedLines_ > 0)
+        writeToFile(queued_);
+    dropQueued();
     QPlainTextEdit::clear();
     if (file_.isOpen()) {
         stream_.flush();
@@ -83,6 +155,7 @@ double PlainTextEditWithFile::memory() const
 
 double PlainTextEditWithFile::fileSizeMB()
 {
+    flushQueued();
     if (file_.isOpen())
         stream_.flush();
     return double(file_.size()) / double(1 << 20);
@@ -118,6 +191,7 @@ void PlainTextEditWithFile::resetFile(bool truncate)
 
 QString PlainTextEditWithFile::saveToFile()
 {
+    flushQueued();
     if (file_.isOpen())
         stream_.flush();
     if (!file_.isOpen() || !file_.flush()) {

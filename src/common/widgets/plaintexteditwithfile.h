@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QPlainTextEdit>
 #include <QTemporaryFile>
 #include <QTextStream>
@@ -22,9 +23,18 @@ public:
     // costs the view less than a paragraph of its own; the file gets "\n"
     // for it, as toPlainText() does.
     void appendPlainText(const QString& text);
+    // Appends text as a line of its own at the next refresh (within
+    // kRefreshMs), together with every other line queued by then: one edit
+    // and one repaint of the view for a burst of lines, which is what a
+    // stream of many small pieces needs. The file gets the lines then too.
+    void queuePlainText(const QString& text);
+    // Appends the queued lines now.
+    void flushQueued();
+    int queuedLines() const { return queuedLines_; }
     // The same with the text taken as rich text for the view.
     void appendHtml(const QString& html);
-    // Empties the view; the file keeps everything written so far.
+    // Empties the view; the file keeps everything written so far (queued
+    // lines included).
     void clear();
     // Estimated memory of the view in MB: 5.6 bytes per character shown.
     double memory() const;
@@ -40,19 +50,31 @@ public:
     void clearWithFile();
 
     QString temporaryFileName() const { return file_.fileName(); }
-    // Size of the file in MB, pending writes included.
+    // Size of the file in MB, pending writes and queued lines included.
     double fileSizeMB();
+
+    static constexpr int kRefreshMs = 40;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     // A view that shows the end of its text goes on showing it when it is
     // made smaller or larger, so that it keeps following new lines.
     void resizeEvent(QResizeEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void resetFile(bool truncate);
+    // Writes a paragraph of the view to the file.
+    void writeToFile(const QString& text);
+    // Forgets the queued lines.
+    void dropQueued();
 
     QTemporaryFile file_;
     QTextStream stream_;
     qint64 total_ = 0;
+    // Lines waiting for the refresh, joined by '\n'.
+    QString queued_;
+    int queuedLines_ = 0;
+    int queuedCharacters_ = 0;
+    QBasicTimer refreshTimer_;
 };

@@ -263,7 +263,9 @@ int ZSerialPort::msWaitReturnInfo(int baudRate, int bytes, int extraMs)
 
 void ZSerialPort::handleReadyRead()
 {
-    const QByteArray chunk = readAll();
+    // What has been read from the device, taken at its size (readAll() makes
+    // a block of 16 KB for it and cuts it down again).
+    const QByteArray chunk = read(bytesAvailable());
     if (chunk.isEmpty())
         return;
     readFailures_ = 0;

@@ -394,15 +394,17 @@ void ZUiSerialPortAssistant::restoreBaudrate()
 
 void ZUiSerialPortAssistant::handleArrivedData(QByteArray data)
 {
+    // Each chunk is a line of its own; the chunks of one refresh of the
+    // pane go into it together.
     if (hexBox_->isChecked()) {
-        receivePane_->appendPlainText(ZAlgo::HexToString(data));
+        receivePane_->queuePlainText(ZAlgo::HexToString(data));
         return;
     }
     // One decoder for the whole stream: a character split between two
     // chunks comes out whole with the second one.
     if (!decoder_)
         decoder_.reset(QTextCodec::codecForLocale()->makeDecoder());
-    receivePane_->appendPlainText(decoder_->toUnicode(data));
+    receivePane_->queuePlainText(decoder_->toUnicode(data));
 }
 
 void ZUiSerialPortAssistant::handlePortsChanged(QStringList portNames)

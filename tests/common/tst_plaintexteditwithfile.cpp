@@ -151,6 +151,20 @@ private slots:
         QCOMPARE(fileContent(view.saveToFile()), QByteArray("[a]\n01 02\n[b]\n03\n\n\nx\n\n"));
     }
 
+    // Saves that follow each other within one millisecond keep a file each.
+    void savesInOneMillisecondKeepAFileEach()
+    {
+        QStringList saved;
+        for (int i = 0; i < 5; ++i) {
+            PlainTextEditWithFile view;
+            view.appendPlainText(QString::number(i));
+            saved << view.saveToFile();
+        }
+        QCOMPARE(saved.removeDuplicates(), 0);
+        for (int i = 0; i < saved.size(); ++i)
+            QCOMPARE(fileContent(saved.at(i)), QByteArray::number(i) + '\n');
+    }
+
     // Queued lines reach the view together at the next refresh and give the
     // view, the total and the file what one append each gives.
     void queuedLinesGiveWhatAppendsGive()

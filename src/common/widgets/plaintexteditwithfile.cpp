@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -199,8 +200,13 @@ QString PlainTextEditWithFile::saveToFile()
         return QString();
     }
     file_.close();
-    const QString target = ZPathLocal::kHistoryData
-        + QDateTime::currentDateTime().toString(QStringLiteral("/yyyy_MM_dd-hh_mm_ss_zzz")) + QStringLiteral(".txt");
+    // Two saves within one millisecond (two views, or one saved twice) get
+    // names of their own instead of failing on the name taken.
+    const QString stem =
+        ZPathLocal::kHistoryData + QDateTime::currentDateTime().toString(QStringLiteral("/yyyy_MM_dd-hh_mm_ss_zzz"));
+    QString target = stem + QStringLiteral(".txt");
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = stem + QStringLiteral("_%1.txt").arg(n);
     const bool copied = QFile::copy(file_.fileName(), target);
     if (!file_.open())
         zCritical().noquote() << "temporary file create failed";

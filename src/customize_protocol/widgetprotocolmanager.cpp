@@ -212,31 +212,60 @@ bool WidgetProtocolManager::loadProtocol(const QString& fileName, QList<GeneralP
     if (fileName.isEmpty())
         return false;
     const QString path = pathInsideFolder(ZPathLocal::kProtocol, fileName);
+    // A file that comes back while it is still being read imports itself,
+    // directly or through others: reading on would go round for ever, and
+    // skipping it would leave a file without what it imports.
+    for (int i = 0; i < importChain_.size(); ++i) {
+        if (importChain_.at(i).first != path)
+            continue;
+        if (i == importChain_.size() - 1)
+            throw FileFault(QStringLiteral("%1 imports itself").arg(importChain_.at(i).second));
+        QString cycle = importChain_.at(i).second;
+        for (int k = i + 1; k < importChain_.size(); ++k)
+            cycle += (k == i + 1 ? QStringLiteral(" imports ") : QStringLiteral(", which imports "))
+                + importChain_.at(k).second;
+        throw FileFault(QStringLiteral("import cycle: %1, which imports %2").arg(cycle, fileName));
+    }
+    // Read already in this load through another file: its protocols and
+    // items are there.
     if (loadedFiles_.contains(path))
         return false;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        throw ParseException(
+            (importChain_.isEmpty() ? QStringLiteral("%1 is not found in the protocol folder %2")
+                                    : QStringLiteral("the imported file %1 is not found in the protocol folder %2"))
+                .arg(fileName, QDir::toNativeSeparators(ZPathLocal::kProtocol)));
+    }
     loadedFiles_.append(path);
 
     // Every fault names the file it lies in; one of an imported file keeps
     // that file's name.
+    importChain_.append({path, fileName});
     try {
         readDescription(path, fileName, protocols);
     } catch (const FileFault&) {
+        importChain_.removeLast();
         throw;
     } catch (const std::exception& e) {
+        importChain_.removeLast();
         throw FileFault(fileName + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
+    importChain_.removeLast();
     return true;
 }
 
 void WidgetProtocolManager::readDescription(const QString& path, const QString& fileName,
                                             QList<GeneralProtocol*>* protocols)
 {
-    // A file that cannot be read reads as empty input. Only a plain file is
-    // opened: a named pipe would hold the open until a writer came.
+    // Only a plain file is opened: a named pipe would hold the open until a
+    // writer came.
+    if (!QFileInfo(path).isFile())
+        throw ParseException(QStringLiteral("not a file"));
     QFile file(path);
-    QByteArray content;
-    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly))
-        content = file.readAll();
+    if (!file.open(QIODevice::ReadOnly))
+        throw ParseException(QStringLiteral("cannot be read: %1").arg(file.errorString()));
+    const QByteArray content = file.readAll();
     const Json description = parseDescription(content, fileName);
     checkFileKinds(description);
 
@@ -264,6 +293,7 @@ void WidgetProtocolManager::chooseProtocol(const QString& name)
         gItemsLib_ = nullptr;
         gNeededResourceTypes = {ResourceType::Data};
         loadedFiles_.clear();
+        importChain_.clear();
         QList<GeneralProtocol*> loaded;
         try {
             loadProtocol(name + QStringLiteral(".json"), &loaded);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -45,9 +46,11 @@ public:
     void scanLocalProtocol();
     // Reads one file (name relative to the folder, inside it) and, first, the
     // files it imports; appends the protocols it builds. False when the file
-    // was already read in this load. Throws on any fault, with the name of
-    // the file at fault in the text; the protocols appended until then stay
-    // in the list.
+    // was already read in this load through another file. Throws on any
+    // fault, with the name of the file at fault in the text: a missing file
+    // (an imported one named with the file that imports it) and a file that
+    // imports itself, directly or through others, too. The protocols
+    // appended until then stay in the list.
     bool loadProtocol(const QString& fileName, QList<GeneralProtocol*>* protocols);
     // Chooses the file shown as name, as a user's choice in the combo box.
     void chooseProtocol(const QString& name);
@@ -68,6 +71,8 @@ private:
     QComboBox* comboBox_ = nullptr;
     QMap<QString, QList<GeneralProtocol*>> protocols_;
     QStringList loadedFiles_;
+    // The files being read, outermost first: path and name as written.
+    QList<QPair<QString, QString>> importChain_;
     // The resource kinds each loaded file's items need.
     QMap<QString, QList<ResourceType>> neededTypes_;
     QPointer<QMessageBox> question_;

@@ -183,8 +183,8 @@ private slots:
         LogCapture log;
         selector.chooseProtocol("c"); // reads c.json, which is not there
         const QString error = onlyError(log);
-        QVERIFY2(error.contains("parse error: c.json: [json.exception.parse_error.101]"), qPrintable(error));
-        QVERIFY2(error.contains("unexpected end of input"), qPrintable(error));
+        QVERIFY2(error.contains("parse error: c.json is not found in the protocol folder " + ZPathLocal::kProtocol),
+                 qPrintable(error));
         QVERIFY(!QSettings().contains("CurrentProtocol"));
 
         // A rescan keeps the name shown while it is listed.
@@ -223,20 +223,67 @@ private slots:
         QCOMPARE(questions_, 2);
     }
 
+    // A file imported along two ways is read once, and before the files
+    // that import it.
     void importsAreReadOnceAndFirst()
     {
-        writeFile("one.json", fileWith({protocolText("One", "01", 1)}, R"("import":["two.json"])"));
-        writeFile("two.json", fileWith({protocolText("Two", "02", 2)}, R"("import":["one.json","two.json"])"));
+        writeFile("one.json", fileWith({protocolText("One", "01", 1)}, R"("import":["two.json","three.json"])"));
+        writeFile("two.json", fileWith({protocolText("Two", "02", 2)}, R"("import":["common.json"])"));
+        writeFile("three.json", fileWith({protocolText("Three", "03", 2)}, R"("import":["./common.json"])"));
+        writeFile("common.json", fileWith({protocolText("Common", "04", 2)}));
         WidgetProtocolManager selector;
         QList<GeneralProtocol*> loaded;
         QVERIFY(selector.loadProtocol("one.json", &loaded));
-        QCOMPARE(names(loaded), (QStringList{"Two", "One"})); // the imported file's first
+        QCOMPARE(names(loaded), (QStringList{"Common", "Two", "Three", "One"}));
         QVERIFY(!selector.loadProtocol("./one.json", &loaded)); // the same file, read already
         qDeleteAll(loaded);
 
-        selector.chooseProtocol("two");
-        QCOMPARE(names(selector.protocols("two")), (QStringList{"One", "Two"}));
-        QCOMPARE(registeredNames(), (QStringList{"One", "Two"}));
+        selector.chooseProtocol("one");
+        QCOMPARE(names(selector.protocols("one")), (QStringList{"Common", "Two", "Three", "One"}));
+        QCOMPARE(registeredNames(), (QStringList{"Common", "Two", "Three", "One"}));
+    }
+
+    // Imports that lead back to a file still being read, or to no file,
+    // refuse the whole choice, naming the files.
+    void faultyImportsAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<QByteArray>("c");
+        QTest::addColumn<QString>("message");
+        const QByteArray plain = fileWith({protocolText("Plain", "05", 1)});
+        QTest::newRow("itself") << QByteArray(R"({"import":["a.json"]})") << plain << plain
+                                << "parse error: a.json imports itself";
+        QTest::newRow("itself under another name")
+            << QByteArray(R"({"import":["b.json","./a.json"]})") << plain << plain
+            << "parse error: a.json imports itself";
+        QTest::newRow("two files") << QByteArray(R"({"import":["b.json"]})") << QByteArray(R"({"import":["a.json"]})")
+                                   << plain << "parse error: import cycle: a.json imports b.json, which imports a.json";
+        QTest::newRow("three files, below the chosen one")
+            << QByteArray(R"({"import":["b.json"]})") << QByteArray(R"({"import":["c.json"]})")
+            << QByteArray(R"({"import":["b.json"]})")
+            << "parse error: import cycle: b.json imports c.json, which imports b.json";
+        QTest::newRow("missing import")
+            << QByteArray(R"({"import":["b.json"]})") << QByteArray(R"({"import":["gone.json"]})") << plain
+            << "parse error: b.json: the imported file gone.json is not found in the protocol folder "
+                   + ZPathLocal::kProtocol;
+    }
+    void faultyImportsAreNamed()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(QByteArray, c);
+        QFETCH(QString, message);
+        writeFile("a.json", fileWith({protocolText("A", "06", 1)}, a.mid(1, a.size() - 2)));
+        writeFile("b.json", b);
+        writeFile("c.json", c);
+        WidgetProtocolManager selector;
+        LogCapture log;
+        selector.chooseProtocol("a");
+        QCOMPARE(untimed(log.lines(QtCriticalMsg)), QStringList{message});
+        QVERIFY(selector.protocols("a").isEmpty());
+        QVERIFY(!registeredNames().contains("A"));
+        QVERIFY(!QSettings().contains("CurrentProtocol"));
     }
 
     void importsStayInsideTheFolder_data()
@@ -246,7 +293,8 @@ private slots:
         QTest::newRow("parent folder") << "../outside.json" << "parse error: main.json: ../outside.json lies outside the protocol folder";
         QTest::newRow("absolute path") << "@" << "lies outside the protocol folder";
         QTest::newRow("link to outside") << "out.json" << "parse error: main.json: out.json lies outside the protocol folder";
-        QTest::newRow("missing inside") << "sub/missing.json" << "parse error: sub/missing.json: [json.exception.parse_error.101]";
+        QTest::newRow("missing inside") << "sub/missing.json"
+                                        << "parse error: main.json: the imported file sub/missing.json is not found";
     }
     void importsStayInsideTheFolder()
     {

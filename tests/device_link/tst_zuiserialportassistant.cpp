@@ -40,6 +40,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 QStringList gLog;
 QtMessageHandler gPrevious = nullptr;
@@ -491,42 +493,69 @@ private slots:
         terminal_->hide();
     }
 
+    // A refused open tells a port that another program holds from one this
+    // user may not use; other failures keep the general text.
     void failedOpenShowsError_data()
     {
-        QTest::addColumn<bool>("busy");
+        QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("errorName");
-        QTest::newRow("busy") << true << "PermissionError";
-        QTest::newRow("missing") << false << "DeviceNotFoundError";
+        QTest::newRow("held by another program") << "busy" << "PermissionError";
+        QTest::newRow("not permitted") << "forbidden" << "PermissionError";
+        QTest::newRow("missing") << "missing" << "DeviceNotFoundError";
     }
 
     void failedOpenShowsError()
     {
-        QFETCH(bool, busy);
+        QFETCH(QString, cause);
         QFETCH(QString, errorName);
         VirtualSerialDevice device;
         QSerialPort other;
-        if (busy) {
-            other.setPortName(device.portPath());
-            QVERIFY(other.open(QIODevice::ReadWrite));
-            port_->addUnlistedPort(device.portPath());
-            QTRY_VERIFY(terminal_->cmbPortName()->findText(device.portPath()) >= 0);
-            terminal_->cmbPortName()->setCurrentText(device.portPath());
-        } else {
+        const QString path = device.portPath();
+        QString expected;
+        if (cause == "missing") {
             terminal_->handlePortsChanged({QStringLiteral("/dev/zarvolin-no-such-port-%1").arg(QCoreApplication::applicationPid())});
+            expected = QStringLiteral("Failed to open the serial port,") + QString(62, ' ')
+                + QStringLiteral("please check whether the serial port driver") + QString(63, ' ')
+                + QStringLiteral("is normal or whether the current serial port is occupied.Error code:") + errorName;
+        } else {
+            port_->addUnlistedPort(path);
+            QTRY_VERIFY(terminal_->cmbPortName()->findText(path) >= 0);
+            terminal_->cmbPortName()->setCurrentText(path);
+            if (cause == "busy") {
+                other.setPortName(path);
+                QVERIFY(other.open(QIODevice::ReadWrite));
+                expected = QStringLiteral("Failed to open the serial port %1: it is in use by another program. Close "
+                                          "that program, or choose another port, and try again. Error code:")
+                               .arg(path)
+                    + errorName;
+            } else {
+                expected = QStringLiteral("Failed to open the serial port %1: you are not permitted to read and write "
+                                          "%1. Ask for access to the port (usually membership of the group \"%2\") "
+                                          "and try again. Error code:")
+                               .arg(path, QFileInfo(path).group())
+                    + errorName;
+            }
         }
 
+        // The forbidden port: the program runs as a user without rights on
+        // the terminal (it belongs to root and its group, and others may not
+        // read it).
+        const bool asNobody = cause == "forbidden";
+        if (asNobody) {
+            if (geteuid() != 0)
+                QSKIP("needs root to act as another user");
+            QVERIFY(seteuid(65534) == 0);
+        }
         QString text;
         DialogAnswerer<QMessageBox> answer([&text](QMessageBox* box) {
             text = box->text();
             box->button(QMessageBox::Ok)->click();
         });
         terminal_->actionConnect()->trigger();
+        if (asNobody)
+            QVERIFY(seteuid(0) == 0);
         QCOMPARE(answer.seen(), 1);
         QCOMPARE(answer.title(), QStringLiteral("Error"));
-        const QString expected = QStringLiteral("Failed to open the serial port,") + QString(62, ' ')
-                                 + QStringLiteral("please check whether the serial port driver") + QString(63, ' ')
-                                 + QStringLiteral("is normal or whether the current serial port is occupied.Error code:")
-                                 + errorName;
         QCOMPARE(text, expected);
         QVERIFY(!port_->isOpen());
         QVERIFY(!terminal_->actionConnect()->isChecked());

@@ -4,11 +4,17 @@
 #include "common/ztimermanager.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMetaEnum>
 #include <QSerialPortInfo>
 #include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 // The device file behind a port name: a path stays as it is, a bare name
@@ -189,6 +195,23 @@ void ZSerialPort::printError(const QString& where)
 QString ZSerialPort::errorName() const
 {
     return errorKey(error());
+}
+
+QString ZSerialPort::deviceFileName() const
+{
+    return deviceFile(portName());
+}
+
+bool ZSerialPort::mayReadAndWrite() const
+{
+#ifdef Q_OS_UNIX
+    // The rights of the effective user, who opens the port.
+    return faccessat(AT_FDCWD, QFile::encodeName(deviceFileName()).constData(), R_OK | W_OK, AT_EACCESS) == 0;
+#else
+    // Elsewhere a port that another program holds is the usual cause of a
+    // refused open.
+    return true;
+#endif
 }
 
 void ZSerialPort::addUnlistedPort(const QString& name)

@@ -52,6 +52,12 @@ public:
     void printError(const QString& where);
     // The current error's enumerator key, e.g. "ResourceError".
     QString errorName() const;
+    // The device file of the port (a bare name lives in /dev).
+    QString deviceFileName() const;
+    // Whether this user may read and write the port's device file. A port
+    // that refuses to open with a PermissionError although this holds is
+    // held by another program (its lock file, or an exclusive open).
+    bool mayReadAndWrite() const;
 
     // Ports that the system's enumeration does not list (pseudo terminals,
     // ports of unusual drivers) but that the user named by path. The scan

@@ -18,6 +18,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -360,14 +362,43 @@ bool ZUiSerialPortAssistant::changeStatus(bool open)
 
     const bool opened = port_->open(kOpenAttempts);
     if (!opened) {
-        QMessageBox box(QMessageBox::Critical, tr("Error"),
-                        tr("Failed to open the serial port,                                                              please check whether the serial port driver                                                               is normal or whether the current serial port is occupied.Error code:") + port_->errorName(), QMessageBox::Ok, ZMessageManager::dialogParent(this));
+        QMessageBox box(QMessageBox::Critical, tr("Error"), openFailureText(), QMessageBox::Ok,
+                        ZMessageManager::dialogParent(this));
         box.exec();
         actionConnect_->setChecked(false);
         switch_->setChecked(false);
     }
     restoreControls();
     return opened;
+}
+
+QString ZUiSerialPortAssistant::openFailureText() const
+{
+    const QString code = port_->errorName();
+    // A refused open is either a port this user may not use or one that
+    // another program holds; the two want different remedies.
+    if (port_->error() == QSerialPort::PermissionError) {
+        const QString device = QDir::toNativeSeparators(port_->deviceFileName());
+        if (!port_->mayReadAndWrite()) {
+            const QString group = QFileInfo(port_->deviceFileName()).group();
+            return (group.isEmpty()
+                        ? tr("Failed to open the serial port %1: you are not permitted to read and write %2. Ask "
+                             "for access to the port and try again.")
+                              .arg(cmbPortName_->currentText(), device)
+                        : tr("Failed to open the serial port %1: you are not permitted to read and write %2. Ask "
+                             "for access to the port (usually membership of the group \"%3\") and try again.")
+                              .arg(cmbPortName_->currentText(), device, group))
+                + QStringLiteral(" Error code:") + code;
+        }
+        return tr("Failed to open the serial port %1: it is in use by another program. Close that program, or "
+                  "choose another port, and try again.")
+                   .arg(cmbPortName_->currentText())
+            + QStringLiteral(" Error code:") + code;
+    }
+    return tr("Failed to open the serial port,                                                              please "
+              "check whether the serial port driver                                                               "
+              "is normal or whether the current serial port is occupied.Error code:")
+        + code;
 }
 
 bool ZUiSerialPortAssistant::setCurrentBaudrate(int rate, bool updateUi)

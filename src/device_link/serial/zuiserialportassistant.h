@@ -73,6 +73,9 @@ private:
     QWidget* buildSingleTransmitTab();
     QWidget* buildCheckSumTab();
     void calculateCheckSum();
+    // What the box of a failed open says: why the port refused, where that
+    // can be told, and the port's error code.
+    QString openFailureText() const;
     // Lets the user name a port that the system does not list.
     void askUnlistedPort();
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -54,6 +55,7 @@ class TestSystemInfo : public QObject
 private slots:
     void initTestCase()
     {
+        qRegisterMetaType<QSerialPort::Directions>("QSerialPort::Directions");
         rig_.reset(new RecognitionRig);
         ProtocolSystem::createInstance(this);
         widget_ = WidgetSystemInfo::createInstance(nullptr);
@@ -93,18 +95,25 @@ private slots:
         QCOMPARE(Product::kBaudrateStrings.at(3), QString("921600"));
     }
 
-    // Runs first: no system frame has ever arrived.
-    void closedPortFailsAndTellsNoObserver()
+    // Runs first: no system frame has ever arrived. With the port closed no
+    // rate is tried, the saved rate stays for the next scan, and the row
+    // says why.
+    void closedPortStopsAtOnceAndTellsNoObserver()
     {
         QVERIFY(!rig_->port()->isOpen());
         QVERIFY(widget_->failureLabel()->isHidden() && widget_->infoBox()->isHidden());
         QVERIFY(!widget_->actionRecognize()->isEnabled());
         QSettings().setValue("RecognizedBaudrate", 921600);
+        QSignalSpy rates(rig_->port(), &QSerialPort::baudRateChanged);
 
         QVERIFY(!widget_->recognizeDevice());
+        // only the terminal's rate, to which the port goes back
+        for (const QList<QVariant>& change : qAsConst(rates))
+            QCOMPARE(change.first().toInt(), rig_->terminal()->cmbBaudRate()->currentText().toInt());
         QVERIFY(!widget_->failureLabel()->isHidden());
+        QCOMPARE(widget_->failureLabel()->text(), QString("Recognize failed: the serial port is not open"));
         QVERIFY(widget_->infoBox()->isHidden());
-        QCOMPARE(QSettings().value("RecognizedBaudrate").toInt(), 0);
+        QCOMPARE(QSettings().value("RecognizedBaudrate").toInt(), 921600);
         QVERIFY(!ProtocolSystem::me->isUsingForRead());
         // (not recognised, default frame) is the pair the manager starts with
         QVERIFY(calls_.isEmpty());
@@ -115,7 +124,6 @@ private slots:
     {
         QCOMPARE(widget_->actionRecognize()->text(), QString("Recognize"));
         QCOMPARE(widget_->recognizeButton()->defaultAction(), widget_->actionRecognize());
-        QCOMPARE(widget_->failureLabel()->text(), QString("Recognize failed"));
         QCOMPARE(widget_->failureLabel()->color(), QColor(Qt::red));
         QVERIFY(!widget_->failureLabel()->isChangeColorEnabled());
         QVERIFY(widget_->layout()->contentsMargins().isNull());
@@ -135,11 +143,24 @@ private slots:
         const int selected = rig_->terminal()->cmbBaudRate()->currentText().toInt();
         QSettings().setValue("RecognizedBaudrate", 921600);
         rig_->takeRates();
-        rig_->reply = [](const QByteArray& command, int) { return command; };
+        // The row shows the rate being tried, in place of the last result.
+        QStringList shown;
+        rig_->reply = [this, &shown](const QByteArray& command, int) {
+            if (!widget_->scanLabel()->isHidden() && widget_->failureLabel()->isHidden())
+                shown << widget_->scanLabel()->text();
+            return command;
+        };
 
         QVERIFY(!widget_->recognizeDevice());
         rig_->reply = nullptr;
-        QCOMPARE(rig_->takeRates(), WidgetSystemInfo::baudratesToTry(921600));
+        const QList<int> tried = WidgetSystemInfo::baudratesToTry(921600);
+        QCOMPARE(rig_->takeRates(), tried);
+        QStringList expected;
+        for (int i = 0; i < tried.size(); ++i)
+            expected << QString("Recognizing at %1 baud (%2/10)").arg(tried.at(i)).arg(i + 1);
+        QCOMPARE(shown, expected);
+        QVERIFY(widget_->scanLabel()->isHidden());
+        QCOMPARE(widget_->failureLabel()->text(), QString("Recognize failed"));
         QCOMPARE(ProtocolSystem::me->frame().toByteArray(), ProtocolSystem::me->updateReadCommand());
         QVERIFY(!widget_->failureLabel()->isHidden());
         QVERIFY(widget_->infoBox()->isHidden());
@@ -178,6 +199,44 @@ private slots:
         QCOMPARE(rig_->takeRates(), (QList<int>{921600, 115200}));
         QVERIFY(!ProtocolSystem::me->isUsingForRead());
         QVERIFY(widget_->actionRecognize()->isEnabled());
+    }
+
+    // The device goes away while a try waits for its answer: the port
+    // closes, the scan stops there (no further rate is set on the closed
+    // port), the port goes back to the terminal's rate, the row says the
+    // device was lost, and the saved rate stays for the next scan. Runs
+    // last of the tests that use the device.
+    void deviceLostStopsTheScan()
+    {
+        QVERIFY(rig_->port()->isOpen());
+        const int selected = rig_->terminal()->cmbBaudRate()->currentText().toInt();
+        QSettings().setValue("RecognizedBaudrate", 460800);
+        rig_->takeRates();
+        rig_->reply = [this](const QByteArray&, int) {
+            QTimer::singleShot(0, [this] { rig_->unplug(); });
+            return QByteArray();
+        };
+        QSignalSpy rates(rig_->port(), &QSerialPort::baudRateChanged);
+
+        QVERIFY(!widget_->recognizeDevice());
+        rig_->reply = nullptr;
+        QCOMPARE(rig_->takeRates(), QList<int>{460800});
+        QVERIFY(!rig_->port()->isOpen());
+        QList<int> set;
+        for (const QList<QVariant>& change : qAsConst(rates)) {
+            if (set.isEmpty() || set.last() != change.first().toInt())
+                set << change.first().toInt();
+        }
+        QCOMPARE(set, (QList<int>{460800, selected}));
+        QCOMPARE(int(rig_->port()->baudRate()), selected);
+        QVERIFY(!widget_->failureLabel()->isHidden());
+        QCOMPARE(widget_->failureLabel()->text(),
+                 QString("Recognize failed: the serial port closed, the device was lost"));
+        QVERIFY(widget_->scanLabel()->isHidden());
+        QCOMPARE(QSettings().value("RecognizedBaudrate").toInt(), 460800);
+        QCOMPARE(WidgetSystemInfo::baudratesToTry(460800).first(), 460800);
+        QVERIFY(!ProtocolSystem::me->isUsingForRead());
+        QVERIFY(!widget_->actionRecognize()->isEnabled());
     }
 
     void observersInOrderOncePerChange()

@@ -4,6 +4,7 @@
 #include "common/widgets/zcolortextlabel.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
+#include "common/zmessagemanager.h"
 #include "common/ztimermanager.h"
 #include "device_link/recording/widgetdataplayerbar.h"
 #include "device_link/serial/zserialport.h"
@@ -67,6 +68,10 @@ WidgetSystemInfo::WidgetSystemInfo(QWidget* parent)
     info->addWidget(firmwareLabel_);
     infoBox_->hide();
     row->addWidget(infoBox_, 0, Qt::AlignVCenter);
+
+    scanLabel_ = new QLabel(this);
+    scanLabel_->hide();
+    row->addWidget(scanLabel_, 0, Qt::AlignVCenter);
 }
 
 WidgetSystemInfo::~WidgetSystemInfo()
@@ -135,17 +140,55 @@ bool WidgetSystemInfo::recognizeDevice()
                    });
 
     unservedAnswer_ = false;
+    if (!isPortOpen()) {
+        stopOnClosedPort(0);
+        return false;
+    }
+    // While the scan runs the row shows the rate being tried in place of
+    // the last result.
+    infoBox_->hide();
+    failureLabel_->hide();
+    DoThem showing([this] { scanLabel_->show(); }, [this] { scanLabel_->hide(); });
     const QList<int> rates = baudratesToTry(QSettings().value(kRecognizedBaudrateKey, 0).toInt());
-    for (const int rate : rates) {
+    for (int i = 0; i < rates.size(); ++i) {
+        const int rate = rates.at(i);
+        scanLabel_->setText(tr("Recognizing at %1 baud (%2/%3)").arg(rate).arg(i + 1).arg(rates.size()));
         if (recognize(rate))
             return true;
         // A device answered that no product handle serves; the failure is
         // applied already.
         if (unservedAnswer_)
             return false;
+        // The device went away: no other rate will reach it.
+        if (!isPortOpen()) {
+            stopOnClosedPort(rate);
+            return false;
+        }
     }
     updateRecognizeStatus(false);
     return false;
+}
+
+bool WidgetSystemInfo::isPortOpen()
+{
+    return ZUiSerialPortAssistant::me && ZUiSerialPortAssistant::me->serialPortHandle()->isOpen();
+}
+
+void WidgetSystemInfo::stopOnClosedPort(int rate)
+{
+    if (rate > 0)
+        zWarning().noquote() << QStringLiteral("recognition stopped while trying baudrate %1: the serial port closed")
+                                    .arg(rate);
+    else
+        zWarning().noquote() << "recognition not started: the serial port is not open";
+    if (ZUiSerialPortAssistant::me)
+        ZUiSerialPortAssistant::me->restoreBaudrate();
+    infoBox_->hide();
+    failureLabel_->setText(rate > 0 ? tr("Recognize failed: the serial port closed, the device was lost")
+                                    : tr("Recognize failed: the serial port is not open"));
+    failureLabel_->show();
+    const ProtocolSystem::Frame_t frame = ProtocolSystem::me ? ProtocolSystem::me->frame() : ProtocolSystem::Frame_t();
+    SystemInfoManager::instance()->handleInfoChanged(false, frame);
 }
 
 bool WidgetSystemInfo::recognize(int baudrate)
@@ -169,7 +212,12 @@ bool WidgetSystemInfo::recognize(int baudrate)
     sendData(command);
     QElapsedTimer elapsed;
     elapsed.start();
-    if (ZTimerManager::waitForSignal(timeoutMs, system, &ProtocolBase::dataParseFinished))
+    // The wait ends early when the port closes: no answer can come then.
+    ZSerialPort* port = terminal->serialPortHandle();
+    if (!port->isOpen()
+        || ZTimerManager::waitForSignalOrStop(timeoutMs, system, &ProtocolBase::dataParseFinished, port,
+                                              &ZSerialPort::statusChanged)
+        || !port->isOpen())
         return false;
     zInfo().noquote() << QStringLiteral("cnt:%1,try recognize,baudrate:%2, elapsed(ms):%3")
                              .arg(0)
@@ -206,9 +254,13 @@ bool WidgetSystemInfo::updateRecognizeStatus(bool recognized)
             hardwareLabel_->setText(tr("Hardware ") + handle->hardwareVersion_.toString());
             firmwareLabel_->setText(tr("Firmware ") + handle->firmwareVersion_.toString());
             const int actual = terminal ? int(terminal->serialPortHandle()->baudRate(QSerialPort::AllDirections)) : 0;
-            if (actual != handle->baudrate_)
+            if (actual != handle->baudrate_) {
                 zCritical().noquote()
                     << QStringLiteral("recognized baudrate(%1) != actual baudrate(%2)").arg(handle->baudrate_).arg(actual);
+                ZMessageManager::showStatus(tr("The device reports the baud rate %1, but it answered at %2")
+                                                .arg(handle->baudrate_)
+                                                .arg(actual));
+            }
             if (terminal)
                 terminal->setCurrentBaudrate(actual, true);
             savedBaudrate = actual;
@@ -223,6 +275,7 @@ bool WidgetSystemInfo::updateRecognizeStatus(bool recognized)
     }
 
     QSettings().setValue(kRecognizedBaudrateKey, savedBaudrate);
+    failureLabel_->setText(tr("Recognize failed"));
     infoBox_->setVisible(applied);
     failureLabel_->setVisible(!applied);
     SystemInfoManager::instance()->handleInfoChanged(applied, frame);

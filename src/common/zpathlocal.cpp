@@ -1,5 +1,6 @@
 #include "common/zpathlocal.h"
 
+#include "common/zlog.h"
 #include "common/zmakerinfo.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,13 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
+
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 QString ZPathLocal::kApplication;
 QString ZPathLocal::kColorScheme;
@@ -47,6 +55,63 @@ QString withoutTrailingSlash(QString path)
     return path;
 }
 
+// Where writing into a folder stands, and the folder that decides it.
+struct FolderState
+{
+    enum Kind
+    {
+        Writable,
+        ReadOnly,    // the folder (or the one it would be made in) is on a read-only file system
+        NotWritable, // ... refuses this user
+        NotAFolder,  // the nearest existing path above is a file
+        Missing,     // missing, though it could be made
+    };
+    Kind kind = Writable;
+    QString at; // the folder itself, or the existing path above it that stops its making
+};
+
+// Whether the effective user may write into the existing folder; errno
+// tells why not.
+bool mayWriteInto(const QString& folder)
+{
+#ifdef Q_OS_UNIX
+    return faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+#else
+    errno = EACCES;
+    return QFileInfo(folder).isWritable();
+#endif
+}
+
+FolderState folderState(const QString& folder)
+{
+    FolderState state;
+    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    state.at = path;
+    if (!QFileInfo(path).isDir()) {
+        QString above = path;
+        while (!QFileInfo::exists(above)) {
+            const QString up = QFileInfo(above).absolutePath();
+            if (up == above)
+                break;
+            above = up;
+        }
+        if (above != path && QFileInfo(above).isDir() && mayWriteInto(above)) {
+            state.kind = FolderState::Missing;
+            return state;
+        }
+        state.at = above;
+        if (QFileInfo::exists(above) && !QFileInfo(above).isDir()) {
+            state.kind = FolderState::NotAFolder;
+            return state;
+        }
+        path = above;
+    }
+    if (mayWriteInto(path))
+        return state;
+    state.kind = errno == EROFS ? FolderState::ReadOnly : FolderState::NotWritable;
+    return state;
+}
+
 bool desktopOpener(const QString& url)
 {
     return QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
@@ -80,8 +145,19 @@ void ZPathLocal::init()
         QStandardPaths::writableLocation(QStandardPaths::TempLocation)));
 
     for (const QString& folder : {kColorScheme, kModels, kProtocol, kUserData, kScreenShot, kExportData,
-                                  kHistoryData, kExportCode, kRecording, kPicture, kLog})
+                                  kHistoryData, kExportCode, kRecording, kPicture, kLog}) {
         QDir().mkpath(folder);
+        // Whatever is to be saved there later will fail: the log says why
+        // from the start.
+        const FolderState state = folderState(folder);
+        if (state.kind != FolderState::Writable)
+            zWarning().noquote() << "data folder" << folder << "cannot be written:"
+                                 << (state.kind == FolderState::ReadOnly      ? "read-only file system at"
+                                     : state.kind == FolderState::NotWritable ? "no write permission on"
+                                     : state.kind == FolderState::NotAFolder  ? "a file stands at"
+                                                                              : "it is missing, below")
+                                 << state.at;
+    }
 
     const QString shipped = kApplication + QStringLiteral("/official_model_data");
     QDir shippedDir(shipped);
@@ -94,6 +170,35 @@ void ZPathLocal::init()
     }
 
     ZPathFtp::setBaseUrl(ZPathFtp::configuredBaseUrl());
+}
+
+QString ZPathLocal::folderProblem(const QString& folder)
+{
+    const FolderState state = folderState(folder);
+    const QString shown = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    const QString at = QDir::toNativeSeparators(state.at);
+    const bool itself = state.at == QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    switch (state.kind) {
+    case FolderState::Writable:
+        return QString();
+    case FolderState::ReadOnly:
+        return itself ? QCoreApplication::translate("ZPathLocal", "the folder %1 is read-only").arg(shown)
+                      : QCoreApplication::translate("ZPathLocal", "the folder %1 cannot be made: %2 is read-only").arg(shown, at);
+    case FolderState::NotWritable:
+        return itself ? QCoreApplication::translate("ZPathLocal", "the folder %1 is not writable").arg(shown)
+                      : QCoreApplication::translate("ZPathLocal", "the folder %1 cannot be made: %2 is not writable").arg(shown, at);
+    case FolderState::NotAFolder:
+        return QCoreApplication::translate("ZPathLocal", "the folder %1 cannot be made: %2 is a file").arg(shown, at);
+    case FolderState::Missing:
+        return QCoreApplication::translate("ZPathLocal", "the folder %1 does not exist").arg(shown);
+    }
+    return QString();
+}
+
+QString ZPathLocal::writeFailure(const QString& filePath, const QString& systemError)
+{
+    const QString problem = folderProblem(QFileInfo(filePath).absolutePath());
+    return problem.isEmpty() ? systemError : problem;
 }
 
 void ZPathFtp::setBaseUrl(const QString& baseUrl)

@@ -24,6 +24,16 @@ public:
     // and moves layouts shipped beside the executable into kModels. Needs the
     // organisation name, the application name and the INI default format.
     static void init();
+
+    // Why nothing can be written into folder, in words for the user with the
+    // folder's path: read-only, not writable, or missing and impossible to
+    // make; empty when it exists and can be written.
+    static QString folderProblem(const QString& folder);
+    // The reason to give for a file that could not be written: the problem
+    // of its folder when it has one (so that a data folder that could not be
+    // made reads as such, not as "No such file or directory"), otherwise
+    // systemError unchanged.
+    static QString writeFailure(const QString& filePath, const QString& systemError);
 };
 
 // Folders of the maker's download server.

@@ -6,9 +6,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 QStringList treeBelow(const QString& folder)
@@ -141,6 +146,43 @@ private slots:
         openPath(QStringLiteral("http://example.invalid/page"));
         setUrlOpener(previous);
         QCOMPARE(openedUrls, (QStringList {ZPathLocal::kUserData, "http://example.invalid/page"}));
+    }
+
+    // Why a folder cannot be written, for the texts of failed saves: a
+    // read-only file system (mounted here), a folder that cannot be made
+    // below it or below a file; a folder that can be written passes the
+    // system's text on.
+    void folderProblems_data()
+    {
+        QTest::addColumn<QString>("folder");   // below the read-only mount @ or the writable folder +
+        QTest::addColumn<QString>("expected"); // @ and + replaced likewise; empty: the system's text
+        QTest::newRow("read-only folder") << "@" << "the folder @ is read-only";
+        QTest::newRow("folder to make on a read-only file system")
+            << "@/user_data/log" << "the folder @/user_data/log cannot be made: @ is read-only";
+        QTest::newRow("folder to make below a file") << "+/file/sub" << "the folder +/file/sub cannot be made: +/file is a file";
+        QTest::newRow("missing folder that could be made") << "+/gone" << "the folder +/gone does not exist";
+        QTest::newRow("writable folder") << "+" << "";
+    }
+    void folderProblems()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, expected);
+        QTemporaryDir writable;
+        const QString readOnly = writable.path() + "/ro";
+        QVERIFY(QDir().mkpath(readOnly));
+        writeFile(writable.path() + "/file", "not a folder");
+        if (geteuid() != 0 || QProcess::execute("mount", {"-t", "tmpfs", "-o", "ro,size=1m", "tmpfs", readOnly}) != 0)
+            QSKIP("a read-only file system cannot be mounted here (needs root)");
+        const auto unmount = qScopeGuard([&readOnly] { QProcess::execute("umount", {readOnly}); });
+        const auto place = [&](QString text) {
+            return text.replace("@", readOnly).replace("+", writable.path());
+        };
+        folder = place(folder);
+        expected = place(expected);
+
+        QCOMPARE(ZPathLocal::folderProblem(folder), expected);
+        const QString written = folder + "/file.dat";
+        QCOMPARE(ZPathLocal::writeFailure(written, "system's text"), expected.isEmpty() ? "system's text" : expected);
     }
 
 private:

@@ -119,7 +119,7 @@ void DataExportManager::finish(bool openFolder)
     QMutexLocker locker(&documentMutex_);
     const QString target = freeFileName(fileName_);
     const bool saved = document_->saveAs(target);
-    const QString error = document_->errorString();
+    const QString error = ZPathLocal::writeFailure(target, document_->errorString());
     const QString staging = document_->stagingFileName();
     delete document_;
     document_ = nullptr;

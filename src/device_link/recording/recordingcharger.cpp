@@ -94,7 +94,7 @@ QString RecordingCharger::freeTargetName() const
 
 bool RecordingCharger::fail(const QString& reason)
 {
-    errorString_ = reason;
+    errorString_ = ZPathLocal::writeFailure(fileName_, reason);
     state_ = State::Unsaved;
     return false;
 }

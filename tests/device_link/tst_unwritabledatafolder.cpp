@@ -1,0 +1,131 @@
+// Saving into a data folder tree that could not be made: the program's
+// folder lies on a read-only file system, so none of its data folders
+// exists. The start says which folders cannot be written, and a recording
+// or an export that cannot be saved names the folder and why, not the
+// system's "No such file or directory".
+#include "testenvironment.h"
+
+#include "ModelView/View/currentmodelmanager.h"
+#include "common/zmessagemanager.h"
+#include "common/zpathlocal.h"
+#include "device_link/export/dataexportmanager.h"
+#include "device_link/export/dataexportobserver.h"
+#include "device_link/protocol/protocolbase.h"
+#include "device_link/recording/recordingcharger.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+QStringList gWarnings;
+QtMessageHandler gPrevious = nullptr;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg)
+        gWarnings << text;
+    if (gPrevious)
+        gPrevious(type, context, text);
+}
+
+class ExportingProtocol : public ProtocolBase, public DataExportObserver
+{
+public:
+    ExportingProtocol()
+        : ProtocolBase(QStringLiteral("Zolta_Test_Frame"))
+        , DataExportObserver(this)
+    {
+        header_ = QByteArray("\xaa", 1);
+        length_ = 2;
+        exportHeaders_ = QStringList{"n"};
+    }
+    void handleData(const QByteArray&) override { updateExport(); }
+    QList<QVariant> handleExportValues() override { return {1}; }
+};
+
+} // namespace
+
+class TestUnwritableDataFolder : public QObject
+{
+    Q_OBJECT
+
+    QString base_;
+    bool mounted_ = false;
+    QStringList boxes_;
+
+    // What every text names: the folder that cannot be made, and the
+    // read-only folder that stops it.
+    QString cannotBeMade(const QString& folder) const
+    {
+        return QStringLiteral("the folder %1 cannot be made: %2 is read-only").arg(folder, base_);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        base_ = TestEnvironment::instance()->localBase();
+        QVERIFY(QDir().mkpath(base_));
+        if (geteuid() != 0)
+            QSKIP("a read-only file system cannot be mounted here (needs root)");
+        mounted_ = QProcess::execute("mount", {"-t", "tmpfs", "-o", "ro,size=1m", "tmpfs", base_}) == 0;
+        if (!mounted_)
+            QSKIP("a read-only file system cannot be mounted here");
+        gPrevious = qInstallMessageHandler(keepWarnings);
+        ZPathLocal::init();
+        qInstallMessageHandler(gPrevious);
+        setCurrentProtocolNameProvider([] { return QStringLiteral("Zolta_Test_Frame"); });
+        ZMessageManager::showOnMessageBox_ = [this](const QString& text) { boxes_ << text; };
+    }
+
+    void cleanupTestCase()
+    {
+        ZMessageManager::showOnMessageBox_ = nullptr;
+        delete DataExportManager::me;
+        if (mounted_)
+            QProcess::execute("umount", {base_});
+    }
+
+    void startTellsWhichFoldersCannotBeWritten()
+    {
+        QVERIFY(!QFileInfo::exists(ZPathLocal::kRecording));
+        for (const QString& folder : {ZPathLocal::kRecording, ZPathLocal::kExportData, ZPathLocal::kLog})
+            QVERIFY2(gWarnings.filter("data folder " + folder + " cannot be written: read-only file system at "
+                                      + base_)
+                             .size()
+                         == 1,
+                     qPrintable(gWarnings.join('\n')));
+    }
+
+    void recordingNamesTheFolder()
+    {
+        RecordingCharger recorder;
+        QVERIFY(recorder.startRecording());
+        recorder.appendData("abc");
+        QVERIFY(!recorder.finishRecording());
+        QCOMPARE(recorder.errorString(), cannotBeMade(ZPathLocal::kRecording));
+        QVERIFY(recorder.hasUnsavedData()); // kept for a retry
+        recorder.discardRecording();
+    }
+
+    void exportNamesTheFolder()
+    {
+        ExportingProtocol protocol;
+        protocol.setIsUsingForRead(true);
+        DataExportManager* manager = DataExportManager::instance();
+        manager->handleStatusChanged(true);
+        protocol.updateData(QByteArray("\xaa\x01", 2));
+        const QString fileName = manager->fileName();
+        manager->handleStatusChanged(false);
+        QCOMPARE(boxes_.size(), 1);
+        QVERIFY2(boxes_.first().startsWith(QStringLiteral("Saving the exported data to %1 failed: %2\n")
+                                               .arg(fileName, cannotBeMade(ZPathLocal::kExportData))),
+                 qPrintable(boxes_.first()));
+    }
+};
+
+ZTEST_MAIN(TestUnwritableDataFolder)
+#include "tst_unwritabledatafolder.moc"

@@ -1907,6 +1907,22 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
         <source>Firmware </source>
         <translation>固件 </translation>
     </message>
+    <message>
+        <source>Recognizing at %1 baud (%2/%3)</source>
+        <translation>正在以波特率 %1 识别（%2/%3）</translation>
+    </message>
+    <message>
+        <source>Recognize failed: the serial port closed, the device was lost</source>
+        <translation>识别失败：串口已关闭，设备已断开</translation>
+    </message>
+    <message>
+        <source>Recognize failed: the serial port is not open</source>
+        <translation>识别失败：串口未打开</translation>
+    </message>
+    <message>
+        <source>The device reports the baud rate %1, but it answered at %2</source>
+        <translation>设备报告的波特率为 %1，但它在 %2 下应答</translation>
+    </message>
 </context>
 <context>
     <name>WidgetUwbCalibration</name>
@@ -2075,6 +2091,33 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     <message>
         <source>Password：</source>
         <translation>密码：</translation>
+    </message>
+</context>
+<context>
+    <name>ZPathLocal</name>
+    <message>
+        <source>the folder %1 is read-only</source>
+        <translation>文件夹 %1 是只读的</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made: %2 is read-only</source>
+        <translation>无法创建文件夹 %1：%2 是只读的</translation>
+    </message>
+    <message>
+        <source>the folder %1 is not writable</source>
+        <translation>文件夹 %1 不可写</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made: %2 is not writable</source>
+        <translation>无法创建文件夹 %1：%2 不可写</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made: %2 is a file</source>
+        <translation>无法创建文件夹 %1：%2 是一个文件</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist</source>
+        <translation>文件夹 %1 不存在</translation>
     </message>
 </context>
 <context>
@@ -2275,6 +2318,18 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     <message>
         <source>There is no serial port &quot;%1&quot;.</source>
         <translation>不存在串口“%1”。</translation>
+    </message>
+    <message>
+        <source>Failed to open the serial port %1: you are not permitted to read and write %2. Ask for access to the port and try again.</source>
+        <translation>打开串口 %1 失败：您没有读写 %2 的权限。请申请该串口的访问权限后重试。</translation>
+    </message>
+    <message>
+        <source>Failed to open the serial port %1: you are not permitted to read and write %2. Ask for access to the port (usually membership of the group &quot;%3&quot;) and try again.</source>
+        <translation>打开串口 %1 失败：您没有读写 %2 的权限。请申请该串口的访问权限（通常是加入用户组“%3”）后重试。</translation>
+    </message>
+    <message>
+        <source>Failed to open the serial port %1: it is in use by another program. Close that program, or choose another port, and try again.</source>
+        <translation>打开串口 %1 失败：它正被另一个程序占用。请关闭该程序或选择其他串口后重试。</translation>
     </message>
 </context>
 <context>

@@ -77,11 +77,16 @@ private slots:
         appendCharacters(b, 38000, 'b');
         QVERIFY(!manager_->checkMemory());
         QVERIFY(!a.toPlainText().isEmpty());
-        // b grows: both go at the next check
+        // b grows past the budget: both go at once, not only at the
+        // manager's next look, up to which a fast stream would pile up
+        // seconds of text; so do queued lines when they are shown
         appendCharacters(b, 60000, 'c');
-        QVERIFY(manager_->estimatedMemory() > 25.5);
-        QVERIFY(QTest::qWaitFor([&] { return a.toPlainText().isEmpty() && b.toPlainText().isEmpty(); },
-                                PlainTextEditWithFileManager::kCheckIntervalMs + 3000));
+        QVERIFY(a.toPlainText().isEmpty());
+        QCOMPARE(a.total(), qint64(0));
+        QVERIFY(b.total() < 60000); // only the lines after the emptying
+        QVERIFY(manager_->estimatedMemory() <= 25.5);
+        a.queuePlainText(QString(100000, 'q'));
+        a.flushQueued();
         QCOMPARE(a.total(), qint64(0));
         QCOMPARE(b.memory(), 0.0);
         manager_->maximumMemory_ = 200;

@@ -57,6 +57,16 @@ void PlainTextEditWithFile::appendPlainText(const QString& text)
     QPlainTextEdit::appendPlainText(text);
     writeToFile(text);
     total_ += text.size();
+    keepWithinBudget();
+}
+
+void PlainTextEditWithFile::keepWithinBudget()
+{
+    // A fast stream passes the budget long before the manager's next look:
+    // the views are weighed each time one grows, so they never hold much
+    // more than the budget.
+    if (PlainTextEditWithFileManager::me)
+        PlainTextEditWithFileManager::me->checkMemory();
 }
 
 void PlainTextEditWithFile::writeToFile(const QString& text)
@@ -108,6 +118,7 @@ void PlainTextEditWithFile::flushQueued()
     writeToFile(queued_);
     total_ += queuedCharacters_;
     dropQueued();
+    keepWithinBudget();
 }
 
 void PlainTextEditWithFile::dropQueued()

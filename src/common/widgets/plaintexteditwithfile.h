@@ -68,6 +68,8 @@ private:
     void writeToFile(const QString& text);
     // Forgets the queued lines.
     void dropQueued();
+    // Has the manager empty the views when they have grown past its budget.
+    void keepWithinBudget();
 
     QTemporaryFile file_;
     QTextStream stream_;

@@ -213,18 +213,23 @@ bool WidgetProtocolManager::loadProtocol(const QString& fileName, QList<GeneralP
         return false;
     const QString path = pathInsideFolder(ZPathLocal::kProtocol, fileName);
     // A file that comes back while it is still being read imports itself,
-    // directly or through others: reading on would go round for ever, and
-    // skipping it would leave a file without what it imports.
+    // directly or through others. It is read once, as every file is, and
+    // the import that leads back is skipped: the user is told, since the
+    // file leading back then goes without what the other one defines.
     for (int i = 0; i < importChain_.size(); ++i) {
         if (importChain_.at(i).first != path)
             continue;
-        if (i == importChain_.size() - 1)
-            throw FileFault(QStringLiteral("%1 imports itself").arg(importChain_.at(i).second));
+        if (i == importChain_.size() - 1) {
+            zWarning().noquote() << importChain_.at(i).second + QStringLiteral(" imports itself; the import is skipped");
+            return false;
+        }
         QString cycle = importChain_.at(i).second;
         for (int k = i + 1; k < importChain_.size(); ++k)
             cycle += (k == i + 1 ? QStringLiteral(" imports ") : QStringLiteral(", which imports "))
                 + importChain_.at(k).second;
-        throw FileFault(QStringLiteral("import cycle: %1, which imports %2").arg(cycle, fileName));
+        zWarning().noquote() << QStringLiteral("import cycle: %1, which imports %2; each file is read once")
+                                    .arg(cycle, fileName);
+        return false;
     }
     // Read already in this load through another file: its protocols and
     // items are there.

@@ -46,11 +46,11 @@ public:
     void scanLocalProtocol();
     // Reads one file (name relative to the folder, inside it) and, first, the
     // files it imports; appends the protocols it builds. False when the file
-    // was already read in this load through another file. Throws on any
-    // fault, with the name of the file at fault in the text: a missing file
-    // (an imported one named with the file that imports it) and a file that
-    // imports itself, directly or through others, too. The protocols
-    // appended until then stay in the list.
+    // was already read in this load (an import that leads back to a file
+    // still being read is logged as a warning naming the files). Throws on
+    // any fault, with the name of the file at fault in the text: a missing
+    // file too (an imported one named with the file that imports it). The
+    // protocols appended until then stay in the list.
     bool loadProtocol(const QString& fileName, QList<GeneralProtocol*>* protocols);
     // Chooses the file shown as name, as a user's choice in the combo box.
     void chooseProtocol(const QString& name);

@@ -243,44 +243,59 @@ private slots:
         QCOMPARE(registeredNames(), (QStringList{"Common", "Two", "Three", "One"}));
     }
 
-    // Imports that lead back to a file still being read, or to no file,
-    // refuse the whole choice, naming the files.
-    void faultyImportsAreNamed_data()
+    // An import that leads back to a file still being read is skipped, each
+    // file being read once, and the warning names the files.
+    void importCyclesAreReadOnceAndNamed_data()
     {
         QTest::addColumn<QByteArray>("a");
         QTest::addColumn<QByteArray>("b");
         QTest::addColumn<QByteArray>("c");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("protocols");
+        QTest::addColumn<QString>("warning");
         const QByteArray plain = fileWith({protocolText("Plain", "05", 1)});
-        QTest::newRow("itself") << QByteArray(R"({"import":["a.json"]})") << plain << plain
-                                << "parse error: a.json imports itself";
+        QTest::newRow("itself") << QByteArray(R"({"import":["a.json"]})") << plain << plain << QStringList{"A"}
+                                << "a.json imports itself; the import is skipped";
         QTest::newRow("itself under another name")
-            << QByteArray(R"({"import":["b.json","./a.json"]})") << plain << plain
-            << "parse error: a.json imports itself";
-        QTest::newRow("two files") << QByteArray(R"({"import":["b.json"]})") << QByteArray(R"({"import":["a.json"]})")
-                                   << plain << "parse error: import cycle: a.json imports b.json, which imports a.json";
+            << QByteArray(R"({"import":["b.json","./a.json"]})") << plain << plain << QStringList{"Plain", "A"}
+            << "a.json imports itself; the import is skipped";
+        QTest::newRow("two files") << QByteArray(R"({"import":["b.json"]})")
+                                   << fileWith({protocolText("B", "07", 1)}, R"("import":["a.json"])") << plain
+                                   << QStringList{"B", "A"}
+                                   << "import cycle: a.json imports b.json, which imports a.json; each file is read once";
         QTest::newRow("three files, below the chosen one")
             << QByteArray(R"({"import":["b.json"]})") << QByteArray(R"({"import":["c.json"]})")
-            << QByteArray(R"({"import":["b.json"]})")
-            << "parse error: import cycle: b.json imports c.json, which imports b.json";
-        QTest::newRow("missing import")
-            << QByteArray(R"({"import":["b.json"]})") << QByteArray(R"({"import":["gone.json"]})") << plain
-            << "parse error: b.json: the imported file gone.json is not found in the protocol folder "
-                   + ZPathLocal::kProtocol;
+            << fileWith({protocolText("C", "08", 1)}, R"("import":["b.json"])") << QStringList{"C", "A"}
+            << "import cycle: b.json imports c.json, which imports b.json; each file is read once";
     }
-    void faultyImportsAreNamed()
+    void importCyclesAreReadOnceAndNamed()
     {
         QFETCH(QByteArray, a);
         QFETCH(QByteArray, b);
         QFETCH(QByteArray, c);
-        QFETCH(QString, message);
         writeFile("a.json", fileWith({protocolText("A", "06", 1)}, a.mid(1, a.size() - 2)));
         writeFile("b.json", b);
         writeFile("c.json", c);
         WidgetProtocolManager selector;
         LogCapture log;
         selector.chooseProtocol("a");
-        QCOMPARE(untimed(log.lines(QtCriticalMsg)), QStringList{message});
+        QFETCH(QString, warning);
+        QCOMPARE(untimed(log.lines(QtWarningMsg)).filter("import"), QStringList{warning});
+        QVERIFY(log.lines(QtCriticalMsg).isEmpty());
+        QFETCH(QStringList, protocols);
+        QCOMPARE(names(selector.protocols("a")), protocols);
+    }
+
+    // An import of no file refuses the whole choice, naming both files.
+    void missingImportIsNamed()
+    {
+        writeFile("a.json", fileWith({protocolText("A", "06", 1)}, R"("import":["b.json"])"));
+        writeFile("b.json", R"({"import":["gone.json"]})");
+        WidgetProtocolManager selector;
+        LogCapture log;
+        selector.chooseProtocol("a");
+        QCOMPARE(untimed(log.lines(QtCriticalMsg)),
+                 QStringList{"parse error: b.json: the imported file gone.json is not found in the protocol folder "
+                             + ZPathLocal::kProtocol});
         QVERIFY(selector.protocols("a").isEmpty());
         QVERIFY(!registeredNames().contains("A"));
         QVERIFY(!QSettings().contains("CurrentProtocol"));

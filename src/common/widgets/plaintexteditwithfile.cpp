@@ -71,10 +71,11 @@ void PlainTextEditWithFile::writeToFile(const QString& text)
 {
     // The file holds what toPlainText() gives: a line break inside a
     // paragraph as a new line.
-    QString lines = text;
-    lines.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    lines += QLatin1Char('\n');
-    copy_.append(lines.toUtf8());
+    QByteArray lines = text.toUtf8();
+    if (text.contains(QChar::LineSeparator))
+        lines.replace(QByteArrayLiteral("\xE2\x80\xA8"), QByteArrayLiteral("\n"));
+    lines += '\n';
+    copy_.append(lines);
 }
 
 void PlainTextEditWithFile::queuePlainText(const QString& text)
@@ -158,6 +159,7 @@ double PlainTextEditWithFile::memory() const
 double PlainTextEditWithFile::fileSizeMB()
 {
     flushQueued();
+    copy_.flush();
     return double(copy_.size()) / double(1 << 20);
 }
 

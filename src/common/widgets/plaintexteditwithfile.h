@@ -57,7 +57,8 @@ public:
     // The file of the copy written now.
     QString temporaryFileName() const { return copy_.currentFileName(); }
     const TextViewCopy& copy() const { return copy_; }
-    // Size of the copy in MB, pending writes and queued lines included.
+    // Size of the copy in MB, once pending writes and queued lines are in
+    // its file.
     double fileSizeMB();
 
     static constexpr int kRefreshMs = 40;

@@ -53,6 +53,14 @@ void setFailing(HandlerState& s, const QString& why)
     s.failing = true;
 }
 
+// Why the file could not be opened: a folder that cannot be made says
+// nothing but "No such file or directory" of itself.
+QString openFailure(const QFile& file)
+{
+    const QString folder = QFileInfo(file.fileName()).absolutePath();
+    return QFileInfo(folder).isDir() ? file.errorString() : QStringLiteral("its folder %1 cannot be made").arg(folder);
+}
+
 // Keeps the latest kMaxHeldBytes of what waits for the disk, whole lines.
 void boundHeld(HandlerState& s)
 {
@@ -77,7 +85,7 @@ bool writeHeld(HandlerState& s, bool force)
         QDir().mkpath(QFileInfo(s.fileName).absolutePath());
         s.file.setFileName(s.fileName);
         if (!s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-            setFailing(s, s.file.errorString());
+            setFailing(s, openFailure(s.file));
             return false;
         }
     }
@@ -175,7 +183,7 @@ bool ZMessageHandler::openLogFile(const QString& folder)
     s.fileName = fileName;
     s.file.setFileName(fileName);
     if (!s.file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        setFailing(s, s.file.errorString());
+        setFailing(s, openFailure(s.file));
         std::fprintf(stderr, "could not create log file\n");
         return false;
     }

@@ -184,7 +184,8 @@ private slots:
         QVERIFY(wanted.startsWith(folder + "/log/log_"));
         const auto history = [logger] { return logger->historyView()->toPlainText(); };
         QTRY_VERIFY(history().contains("the log of this run is not being kept"));
-        QVERIFY(history().contains("the log file " + wanted + " cannot be written ("));
+        QVERIFY(history().contains("the log file " + wanted + " cannot be written (its folder " + folder
+                                   + "/log cannot be made)"));
         QVERIFY(logger->isShowingMessage());
         zWarning() << "a warning meanwhile";
         QTRY_VERIFY(history().contains("a warning meanwhile"));

@@ -1009,6 +1009,10 @@ Do you want to Exit one key calibration?</source>
         <source>Clear</source>
         <translation>清空</translation>
     </message>
+    <message>
+        <source>(only the lines from %1 on)</source>
+        <translation>（仅含 %1 起的行）</translation>
+    </message>
 </context>
 <context>
     <name>ProductHandleBase</name>
@@ -2118,6 +2122,13 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     <message>
         <source>the folder %1 does not exist</source>
         <translation>文件夹 %1 不存在</translation>
+    </message>
+</context>
+<context>
+    <name>ZSettingsWatcher</name>
+    <message>
+        <source>The settings cannot be saved: %1 cannot be written (its folder is read-only or the disk is full). What you change is used until the program closes, and saved as soon as the file can be written.</source>
+        <translation>无法保存设置：%1 无法写入（其文件夹只读或磁盘已满）。所做的更改在程序关闭前仍然有效，并会在该文件可写入时立即保存。</translation>
     </message>
 </context>
 <context>

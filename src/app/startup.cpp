@@ -11,6 +11,7 @@
 #include "common/zmakerinfo.h"
 #include "common/zmessagehandler.h"
 #include "common/zpathlocal.h"
+#include "common/zsettingswatcher.h"
 #include "common/zthreadmanager.h"
 #include "common/ztimermanager.h"
 #include "common/ztranslatormanager.h"
@@ -93,6 +94,10 @@ int ZStartup::run(int argc, char** argv, const Hooks& hooks)
         if (settings->status() != QSettings::NoError)
             zWarning().noquote() << "settings file" << settings->fileName()
                                  << "holds lines that cannot be read, they are ignored";
+
+        // Settings that cannot be written are told once, and written as soon
+        // as they can be.
+        std::unique_ptr<ZSettingsWatcher> settingsWatcher(ZSettingsWatcher::createInstance(nullptr));
 
         std::unique_ptr<WizardManager> wizardManager(WizardManager::createInstance(nullptr));
         std::unique_ptr<ZThreadManager> threadManager(ZThreadManager::createInstance(nullptr));

@@ -5,6 +5,7 @@
 #include "common/hidedfeature.h"
 #include "common/zcolorschememanager.h"
 #include "common/ziconsmanager.h"
+#include "common/zlog.h"
 #include "common/zmessagehandler.h"
 #include "common/zpathlocal.h"
 #include "common/widgets/zmainwindow.h"
@@ -131,6 +132,13 @@ ZWidgetLogger::ZWidgetLogger(const QString& folder, QWidget* parent)
         historyWindow_->raise();
     });
 
+    logFileRetry_ = new QTimer(this);
+    logFileRetry_->setInterval(kLogFileRetryMs);
+    logFileRetry_->setTimerType(Qt::CoarseTimer);
+    connect(logFileRetry_, &QTimer::timeout, this, [this] {
+        ZMessageHandler::retryLogFile();
+        reportLogFile();
+    });
     ZMessageHandler::openLogFile(folder);
     ZMessageHandler::setLogWindowSink([this](QtMsgType type, const QString& message) {
         appendMessage(type, message);
@@ -226,8 +234,40 @@ bool ZWidgetLogger::isShowingMessage() const
     return stack_->currentWidget() == messageLabel_;
 }
 
+bool ZWidgetLogger::isRetryingLogFile() const
+{
+    return logFileRetry_->isActive();
+}
+
+void ZWidgetLogger::reportLogFile()
+{
+    QString reason;
+    switch (ZMessageHandler::takeLogFileNews(&reason)) {
+    case ZMessageHandler::LogFileNews::None:
+        return;
+    case ZMessageHandler::LogFileNews::Failed:
+        logFileRetry_->start();
+        if (toldLogFileFailure_)
+            return;
+        toldLogFileFailure_ = true;
+        zWarning().noquote() << "the log file" << ZMessageHandler::wantedLogFileName() << "cannot be written ("
+                                 + reason + "): the log of this run is not being kept; its latest lines are held"
+                             << "and written to it when it can be written again";
+        return;
+    case ZMessageHandler::LogFileNews::Recovered:
+        logFileRetry_->stop();
+        if (!toldLogFileFailure_)
+            return;
+        toldLogFileFailure_ = false;
+        zInfo().noquote() << "the log file" << ZMessageHandler::wantedLogFileName()
+                          << "is written again, with the lines held meanwhile";
+        return;
+    }
+}
+
 bool ZWidgetLogger::drain()
 {
+    reportLogFile();
     QList<QPair<QtMsgType, QString>> taken;
     {
         QMutexLocker lock(&queueLock_);

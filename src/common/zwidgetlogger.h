@@ -60,6 +60,9 @@ public:
     static const QString kLogWindowSizeKey;  // "Log/LogWindowSize"
     static constexpr int kDrainIntervalMs = 16;
     static constexpr int kAdvertisementDelayMs = 10000;
+    // While the log file cannot be written, it is tried again this often.
+    static constexpr int kLogFileRetryMs = 2000;
+    bool isRetryingLogFile() const;
 
 private:
     ZWidgetLogger(const QString& folder, QWidget* parent);
@@ -67,6 +70,9 @@ private:
     void handleFeatureEnabled(bool enabled);
     // Shows what was queued; false when nothing was.
     bool drain();
+    // Says in the log when the log file stopped being written, or is written
+    // again after that was said.
+    void reportLogFile();
 
     QComboBox* levelChoice_ = nullptr;
     QToolButton* historyButton_ = nullptr;
@@ -80,6 +86,8 @@ private:
     QTextEdit* historyView_ = nullptr;
     QAction* actionVisible_ = nullptr;
     AdvertiseManager* advertiseManager_ = nullptr;
+    QTimer* logFileRetry_ = nullptr;
+    bool toldLogFileFailure_ = false;
 
     QMutex queueLock_;
     QList<QPair<QtMsgType, QString>> queue_;

@@ -2,6 +2,7 @@
 // end of the process when an exception escapes.
 #include "app/softwareinfo.h"
 #include "app/startup.h"
+#include "scratchmount.h"
 #include "testenvironment.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ struct ProbeRun
     QString configHome;
     QString log;       // content of the single log file of the run
     QString stderrText;
+    QString stdoutText;
 };
 
 QString probePath()
@@ -46,6 +48,7 @@ ProbeRun runProbe(const QString& mode, const QString& home, const QString& progr
     run.exitCode = process.exitCode();
     run.status = process.exitStatus();
     run.stderrText = QString::fromUtf8(process.readAllStandardError());
+    run.stdoutText = QString::fromUtf8(process.readAllStandardOutput());
     QDirIterator logs(run.configHome, {"log_*.txt"}, QDir::Files, QDirIterator::Subdirectories);
     if (logs.hasNext()) {
         QFile file(logs.next());
@@ -189,6 +192,28 @@ private slots:
             at = found;
         }
         QCOMPARE(run.log.count("worker threads stopped"), 1);
+    }
+
+    // A new user whose settings folder cannot be written: the program runs
+    // and says, with the paths, that neither its log nor its settings are
+    // kept.
+    void unwritableSettingsFolderIsTold()
+    {
+        QTemporaryDir home;
+        ScratchMount mount(home.path() + "/config", "ro,size=1m");
+        if (!mount.isMounted())
+            QSKIP(qPrintable(mount.error()));
+        const ProbeRun run = runProbe("settings", home.path());
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.stdoutText.contains("probe: settings written false"), qPrintable(run.stdoutText));
+        const QString base = run.configHome + "/Zarvolin/startup_probe";
+        const QString settings = run.configHome + "/Zarvolin/startup_probe.ini";
+        for (const QString& told : {"] the log file " + base + "/user_data/log/log_",
+                                    QString("the log of this run is not being kept"),
+                                    "] settings file " + settings + " cannot be written",
+                                    "The settings cannot be saved: " + QDir::toNativeSeparators(settings)})
+            QVERIFY2(run.stderrText.count(told) == 1, qPrintable(told + " not once in:\n" + run.stderrText));
     }
 
     void exceptionInASlotEndsTheProcess()

@@ -4,11 +4,14 @@
 #include "common/widgets/plaintexteditwithfilemanager.h"
 #include "common/widgets/zplaintextedittimedrefresh.h"
 #include "common/zpathlocal.h"
+#include "scratchmount.h"
 #include "testenvironment.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QStorageInfo>
 #include <QTest>
 
 namespace {
@@ -33,6 +36,36 @@ QAction* menuEntry(QMenu* menu, const QString& start)
     }
     return nullptr;
 }
+
+// Counts the warnings logged while it lives that contain a text.
+class WarningCounter
+{
+public:
+    explicit WarningCounter(const QString& text)
+    {
+        text_ = text;
+        count_ = 0;
+        last_.clear();
+        previous_ = qInstallMessageHandler(handle);
+    }
+    ~WarningCounter() { qInstallMessageHandler(previous_); }
+    int count() const { return count_; }
+    QString last() const { return last_; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtWarningMsg && message.contains(text_)) {
+            ++count_;
+            last_ = message;
+        }
+        previous_(type, context, message);
+    }
+    static inline QString text_;
+    static inline int count_ = 0;
+    static inline QString last_;
+    static inline QtMessageHandler previous_ = nullptr;
+};
 
 // Appends about n characters in lines of 1000.
 void appendCharacters(PlainTextEditWithFile& view, int n, char c = 'x')
@@ -236,11 +269,103 @@ private slots:
         QCOMPARE(view.blockCount(), 20000);
     }
 
+    // The copy runs to the end of what the view was given, without gaps, and
+    // stays within the room of its folder or its bound: when either runs out
+    // its oldest lines give way, once said in the log, and the menu tells
+    // from when it holds the lines. A disk that another program fills takes
+    // the copy's room while it is full, and gives it back afterwards.
+    void copyKeepsTheLatestLinesWithinItsRoom_data()
+    {
+        QTest::addColumn<QString>("mountOptions"); // empty: the usual temporary folder
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<QString>("reason"); // of the one warning
+        QTest::addColumn<bool>("othersFillTheDisk");
+        QTest::newRow("small disk") << "size=4m" << TextViewCopy::kDefaultBound << "runs low" << false;
+        QTest::newRow("disk filled by others") << "size=4m" << TextViewCopy::kDefaultBound << "" << true;
+        QTest::newRow("bound") << QString() << qint64(1 << 20) << "reached its bound of 1 MB" << false;
+    }
+    void copyKeepsTheLatestLinesWithinItsRoom()
+    {
+        QFETCH(QString, mountOptions);
+        QFETCH(qint64, bound);
+        QFETCH(QString, reason);
+        QFETCH(bool, othersFillTheDisk);
+        const QString temp = ZPathLocal::kTemp;
+        const QString folder = TestEnvironment::instance()->root() + "/copies";
+        QScopedPointer<ScratchMount> mount;
+        if (!mountOptions.isEmpty()) {
+            mount.reset(new ScratchMount(folder, mountOptions));
+            if (!mount->isMounted())
+                QSKIP(qPrintable(mount->error()));
+        }
+        QDir().mkpath(folder);
+        ZPathLocal::kTemp = folder;
+        TextViewCopy::setBound(bound);
+        const auto restore = qScopeGuard([&] {
+            ZPathLocal::kTemp = temp;
+            TextViewCopy::setBound(TextViewCopy::kDefaultBound);
+        });
+        const qint64 limit = mount ? QStorageInfo(folder).bytesTotal() : bound;
+        const QString blocker = folder + "/blocker";
+
+        WarningCounter warnings("give way to the latest ones");
+        PlainTextEditWithFile view;
+        QVERIFY(QFileInfo(view.temporaryFileName()).fileName().startsWith("zarvolin_text_"));
+        QCOMPARE(QFileInfo(view.temporaryFileName()).absolutePath(), folder);
+        const QString filler(990, QLatin1Char('x'));
+        const int lines = 12 * 1024; // about 12 MB
+        for (int i = 0; i < lines; ++i) {
+            view.queuePlainText(QStringLiteral("%1 ").arg(i, 8, 10, QLatin1Char('0')) + filler);
+            if (i % 1024 != 1023)
+                continue;
+            // the view itself is emptied as the memory manager would
+            view.clear();
+            QVERIFY2(view.copy().size() <= limit, qPrintable(QString::number(view.copy().size())));
+            if (mount)
+                QVERIFY(QStorageInfo(folder).bytesAvailable() >= 64 * 1024);
+            if (othersFillTheDisk && i == 1023) {
+                // another program leaves 100 kB free
+                QFile fill(blocker);
+                QVERIFY(fill.open(QIODevice::WriteOnly));
+                const QByteArray block(4096, 'b');
+                while (QStorageInfo(folder).bytesAvailable() > 100 * 1024)
+                    QVERIFY(fill.write(block) == block.size() && fill.flush());
+            }
+            if (othersFillTheDisk && i == 6143)
+                QVERIFY(QFile::remove(blocker));
+        }
+        QCOMPARE(warnings.count(), 1);
+        QVERIFY2(warnings.last().contains(reason), qPrintable(warnings.last()));
+        QScopedPointer<QMenu> menu(view.createFileContextMenu());
+        QVERIFY(menuEntry(menu.data(), "Save to File"));
+        QVERIFY2(menuEntry(menu.data(), "Save to File")->text().contains(" MB (only the lines from "),
+                 qPrintable(menuEntry(menu.data(), "Save to File")->text()));
+
+        const QByteArray saved = fileContent(view.saveToFile());
+        QVERIFY(saved.endsWith(QStringLiteral("%1 ").arg(lines - 1, 8, 10, QLatin1Char('0')).toLatin1() + filler.toLatin1()
+                               + '\n'));
+        const QList<QByteArray> kept = saved.split('\n');
+        QVERIFY(kept.size() > 100);
+        const int first = kept.first().left(8).toInt();
+        QVERIFY(first > 0);
+        for (int i = 0; i < kept.size() - 1; ++i)
+            QVERIFY(kept.at(i).startsWith(QStringLiteral("%1 ").arg(first + i, 8, 10, QLatin1Char('0')).toLatin1()));
+
+        // after the save the copy holds everything again
+        view.appendPlainText("after");
+        menu.reset(view.createFileContextMenu());
+        QVERIFY(menuEntry(menu.data(), "Save to File")->text().endsWith(" MB"));
+    }
+
     void temporaryFileLivesWithTheView()
     {
         auto* view = new PlainTextEditWithFile;
         const QString file = view->temporaryFileName();
         QVERIFY(QFile::exists(file));
+        // named after the program in the temporary folder, where a user
+        // looking for what takes the room finds it
+        QCOMPARE(QFileInfo(file).absolutePath(), ZPathLocal::kTemp);
+        QVERIFY(QFileInfo(file).fileName().startsWith("zarvolin_text_"));
         delete view;
         QVERIFY(!QFile::exists(file));
         QVERIFY(manager_->views().isEmpty());

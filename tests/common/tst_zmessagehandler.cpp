@@ -1,12 +1,14 @@
 // The message handler: time prefix, what reaches the file, flushing, pruning.
 #include "common/zlog.h"
 #include "common/zmessagehandler.h"
+#include "scratchmount.h"
 #include "testenvironment.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -108,6 +110,84 @@ private slots:
         QVERIFY(!ZMessageHandler::openLogFile(blocker + "/log"));
         QVERIFY(ZMessageHandler::logFileName().isEmpty());
         zWarning() << "still alive";
+    }
+
+    // A log file that cannot be written, from the start or once the disk is
+    // full, holds what is logged meanwhile (the latest lines) and writes it
+    // when it can: at a Warning after the retry interval, or when asked.
+    void logFileThatCannotBeWrittenIsWrittenLater_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<bool>("fromTheStart");
+        QTest::newRow("read-only folder from the start") << "ro,size=2m" << true;
+        QTest::newRow("disk full during the run") << "size=2m" << false;
+    }
+    void logFileThatCannotBeWrittenIsWrittenLater()
+    {
+        QFETCH(QString, options);
+        QFETCH(bool, fromTheStart);
+        const QString folder = TestEnvironment::instance()->root() + "/small" + QString::number(fromTheStart);
+        ScratchMount mount(folder, options);
+        if (!mount.isMounted())
+            QSKIP(qPrintable(mount.error()));
+        const auto detach = qScopeGuard([this] { ZMessageHandler::openLogFile(logFolder_); });
+        const QString blocker = folder + "/blocker";
+        if (fromTheStart) {
+            QVERIFY(!ZMessageHandler::openLogFile(folder + "/log"));
+        } else {
+            QVERIFY(ZMessageHandler::openLogFile(folder + "/log"));
+            zWarning() << "before the disk filled";
+            QFile fill(blocker);
+            QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(64 * 1024, 'b');
+            while (fill.write(block) > 0) {
+            }
+        }
+        const QString wanted = ZMessageHandler::wantedLogFileName();
+        QVERIFY(wanted.startsWith(folder + "/log/log_"));
+        // more than is held: the oldest lines go
+        const QString filler(1000, QLatin1Char('f'));
+        for (int i = 0; i < 1100; ++i)
+            zInfo().noquote() << "held" << QString::number(i) << filler;
+        zWarning() << "last while failing";
+        QCOMPARE(ZMessageHandler::takeLogFileNews(), ZMessageHandler::LogFileNews::Failed);
+        QVERIFY(ZMessageHandler::logFileName().isEmpty());
+        QVERIFY(!ZMessageHandler::retryLogFile());
+        zWarning() << "still failing";
+        QCOMPARE(ZMessageHandler::takeLogFileNews(), ZMessageHandler::LogFileNews::None);
+
+        if (fromTheStart) {
+            QVERIFY(mount.setReadOnly(false));
+            QTest::qWait(ZMessageHandler::kRetryIntervalMs);
+            zWarning() << "room again";
+        } else {
+            QVERIFY(QFile::remove(blocker));
+            zInfo() << "room again";
+            QVERIFY(ZMessageHandler::retryLogFile());
+        }
+        QCOMPARE(ZMessageHandler::takeLogFileNews(), ZMessageHandler::LogFileNews::Recovered);
+        QCOMPARE(ZMessageHandler::logFileName(), wanted);
+
+        const QString content = QString::fromUtf8(fileContent(wanted));
+        QCOMPARE(content.contains("before the disk filled"), !fromTheStart);
+        const int dropped = content.indexOf(" lines of the log were dropped here while the log file could not be written\r\n");
+        QVERIFY(dropped > 0);
+        // after the note, the held lines follow each other up to the last
+        int at = content.indexOf("] held ", dropped);
+        QVERIFY(at > 0);
+        const int first = content.mid(at + 7, 4).section(' ', 0, 0).toInt();
+        QVERIFY(first > 0);
+        for (int i = first; i < 1100; ++i) {
+            const int next = content.indexOf(QStringLiteral("] held %1 f").arg(i), at);
+            QVERIFY2(next >= at, qPrintable(QString::number(i)));
+            at = next;
+        }
+        for (const char* line : {"last while failing", "still failing", "room again"}) {
+            const int next = content.indexOf(line, at);
+            QVERIFY2(next > at, line);
+            at = next;
+        }
+        QVERIFY(content.endsWith("room again\r\n"));
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "common/zmessagehandler.h"
 #include "common/zpathlocal.h"
 #include "common/zwidgetlogger.h"
+#include "scratchmount.h"
 #include "testenvironment.h"
 
 #include <QAction>
@@ -166,6 +167,42 @@ private slots:
         QAction* show = logger->actionVisible();
         QCOMPARE(logger->actionVisible(), show);
         QCOMPARE(show->text(), QString("Logger "));
+    }
+
+    // A log file that cannot be written is told once in the window, with the
+    // file it was to be; the window tries it again on its own and tells when
+    // it is written, with what was logged meanwhile.
+    void logFileThatCannotBeWrittenIsToldOnce()
+    {
+        const QString folder = TestEnvironment::instance()->root() + "/read-only";
+        ScratchMount mount(folder, "ro,size=1m");
+        if (!mount.isMounted())
+            QSKIP(qPrintable(mount.error()));
+        QSettings().setValue("Log/LogLevel", "Info");
+        ZWidgetLogger* logger = ZWidgetLogger::createInstance(folder + "/log");
+        const QString wanted = ZMessageHandler::wantedLogFileName();
+        QVERIFY(wanted.startsWith(folder + "/log/log_"));
+        const auto history = [logger] { return logger->historyView()->toPlainText(); };
+        QTRY_VERIFY(history().contains("the log of this run is not being kept"));
+        QVERIFY(history().contains("the log file " + wanted + " cannot be written (its folder " + folder
+                                   + "/log cannot be made)"));
+        QVERIFY(logger->isShowingMessage());
+        zWarning() << "a warning meanwhile";
+        QTRY_VERIFY(history().contains("a warning meanwhile"));
+        QCOMPARE(history().count("is not being kept"), 1);
+        QVERIFY(logger->isRetryingLogFile());
+
+        QVERIFY(mount.setReadOnly(false));
+        QTRY_VERIFY_WITH_TIMEOUT(history().contains("the log file " + wanted + " is written again"),
+                                 3 * ZWidgetLogger::kLogFileRetryMs);
+        QVERIFY(!logger->isRetryingLogFile());
+        ZWidgetLogger::flush();
+        const QByteArray content = fileContent(wanted);
+        QVERIFY(content.contains("the log of this run is not being kept"));
+        QVERIFY(content.contains("a warning meanwhile"));
+        delete logger;
+        // the rest of the process logs elsewhere
+        ZMessageHandler::openLogFile(ZPathLocal::kLog);
     }
 
     // Switches debug output on for the rest of the process: keep it last.

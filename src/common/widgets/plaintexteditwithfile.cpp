@@ -7,6 +7,7 @@
 
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -14,8 +15,18 @@
 #include <QTextCursor>
 #include <QTimerEvent>
 
+namespace {
+
+QString copyFolder()
+{
+    return ZPathLocal::kTemp.isEmpty() ? QDir::tempPath() : ZPathLocal::kTemp;
+}
+
+} // namespace
+
 PlainTextEditWithFile::PlainTextEditWithFile(QWidget* parent)
     : QPlainTextEdit(parent)
+    , copy_(copyFolder())
 {
     // Streams carry Latin text and hex digits for the most part: no shaping
     // where the script does not need it, as shaping took most of the time of
@@ -26,9 +37,9 @@ PlainTextEditWithFile::PlainTextEditWithFile(QWidget* parent)
     setReadOnly(true);
     zDebug().noquote() << "isUndoRedoEnabled :" << (document()->isUndoRedoEnabled() ? "true" : "false");
     document()->setUndoRedoEnabled(false);
-    if (!file_.open())
+    if (!copy_.hasFile())
         zCritical().noquote() << "temporary file create failed";
-    stream_.setDevice(&file_);
+    copy_.ownerName = [this] { return window()->windowTitle(); };
     if (PlainTextEditWithFileManager::me)
         PlainTextEditWithFileManager::me->addPlainTextEdit(this);
 }
@@ -46,9 +57,6 @@ PlainTextEditWithFile::~PlainTextEditWithFile()
 {
     if (PlainTextEditWithFileManager::me)
         PlainTextEditWithFileManager::me->removePlainText(this);
-    stream_.setDevice(nullptr);
-    file_.close();
-    file_.remove();
 }
 
 void PlainTextEditWithFile::appendPlainText(const QString& text)
@@ -71,15 +79,13 @@ void PlainTextEditWithFile::keepWithinBudget()
 
 void PlainTextEditWithFile::writeToFile(const QString& text)
 {
-    if (!file_.isOpen())
-        return;
     // The file holds what toPlainText() gives: a line break inside a
     // paragraph as a new line.
-    int from = 0;
-    for (int at = text.indexOf(QChar::LineSeparator); at >= 0;
-         from = at + 1, at = text.indexOf(QChar::LineSeparator, from))
-        stream_ << text.midRef(from, at - from) << '\n';
-    stream_ << text.midRef(from) << '\n';
+    QByteArray lines = text.toUtf8();
+    if (text.contains(QChar::LineSeparator))
+        lines.replace(QByteArrayLiteral("\xE2\x80\xA8"), QByteArrayLiteral("\n"));
+    lines += '\n';
+    copy_.append(lines);
 }
 
 void PlainTextEditWithFile::queuePlainText(const QString& text)
@@ -141,8 +147,7 @@ void PlainTextEditWithFile::appendHtml(const QString& html)
 {
     flushQueued();
     QPlainTextEdit::appendHtml(html);
-    if (file_.isOpen())
-        stream_ << html << '\n';
+    copy_.append(html.toUtf8() + '\n');
     total_ += html.size();
 }
 
@@ -153,10 +158,7 @@ void PlainTextEditWithFile::clear()
         writeToFile(queued_);
     dropQueued();
     QPlainTextEdit::clear();
-    if (file_.isOpen()) {
-        stream_.flush();
-        file_.flush();
-    }
+    copy_.flush();
     total_ = 0;
 }
 
@@ -168,16 +170,28 @@ double PlainTextEditWithFile::memory() const
 double PlainTextEditWithFile::fileSizeMB()
 {
     flushQueued();
-    if (file_.isOpen())
-        stream_.flush();
-    return double(file_.size()) / double(1 << 20);
+    copy_.flush();
+    return double(copy_.size()) / double(1 << 20);
+}
+
+QString PlainTextEditWithFile::saveEntryText()
+{
+    QString text = tr("Save to File") + QStringLiteral(" %1 MB").arg(fileSizeMB(), 0, 'f', 2);
+    const QDateTime from = copy_.heldFrom();
+    if (from.isValid()) {
+        const bool today = from.date() == QDate::currentDate();
+        text += QLatin1Char(' ')
+            + tr("(only the lines from %1 on)")
+                  .arg(from.toString(today ? QStringLiteral("hh:mm:ss") : QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    }
+    return text;
 }
 
 QMenu* PlainTextEditWithFile::createFileContextMenu()
 {
     QMenu* menu = createStandardContextMenu();
     menu->addSeparator();
-    QAction* save = menu->addAction(tr("Save to File") + QStringLiteral(" %1 MB").arg(fileSizeMB(), 0, 'f', 2));
+    QAction* save = menu->addAction(saveEntryText());
     connect(save, &QAction::triggered, this, &PlainTextEditWithFile::saveToFile);
     QAction* clearAction = menu->addAction(tr("Clear"));
     connect(clearAction, &QAction::triggered, this, &PlainTextEditWithFile::clearWithFile);
@@ -191,26 +205,10 @@ void PlainTextEditWithFile::contextMenuEvent(QContextMenuEvent* event)
     delete menu;
 }
 
-void PlainTextEditWithFile::resetFile(bool truncate)
-{
-    if (!file_.isOpen())
-        return;
-    if (truncate)
-        file_.resize(0);
-    file_.seek(file_.size());
-    stream_.setDevice(&file_);
-}
-
 QString PlainTextEditWithFile::saveToFile()
 {
     flushQueued();
-    if (file_.isOpen())
-        stream_.flush();
-    if (!file_.isOpen() || !file_.flush()) {
-        zCritical().noquote() << "save file failed, please retry";
-        return QString();
-    }
-    file_.close();
+    const QDateTime from = copy_.heldFrom();
     // Two saves within one millisecond (two views, or one saved twice) get
     // names of their own instead of failing on the name taken.
     const QString stem =
@@ -218,15 +216,15 @@ QString PlainTextEditWithFile::saveToFile()
     QString target = stem + QStringLiteral(".txt");
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = stem + QStringLiteral("_%1.txt").arg(n);
-    const bool copied = QFile::copy(file_.fileName(), target);
-    if (!file_.open())
-        zCritical().noquote() << "temporary file create failed";
     // Without a copy the text stays in the file for the next try.
-    resetFile(copied);
-    if (!copied) {
-        zCritical().noquote() << "!QFile::copy(file.fileName(), target)" << target;
+    QString error;
+    if (!copy_.saveTo(target, &error)) {
+        zCritical().noquote() << "save file failed, please retry:" << target << error;
         return QString();
     }
+    if (from.isValid())
+        zInfo().noquote() << "saved" << target << "holds the lines from" << from.toString(Qt::ISODateWithMs)
+                          << "on: the earlier ones gave way to low disk space or to the bound of the copy";
     openPath(ZPathLocal::kHistoryData);
     return target;
 }
@@ -234,5 +232,5 @@ QString PlainTextEditWithFile::saveToFile()
 void PlainTextEditWithFile::clearWithFile()
 {
     clear();
-    resetFile(true);
+    copy_.clear();
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "common/widgets/textviewcopy.h"
+
 #include <QBasicTimer>
 #include <QPlainTextEdit>
-#include <QTemporaryFile>
-#include <QTextStream>
 
 class QMenu;
 
 // A read-only text view for long-running streams. Every appended line is also
-// written to a temporary file, so the view can be emptied at any time (by the
-// memory manager or by clear()) while the whole text since the last save can
-// still be saved. Registers itself with PlainTextEditWithFileManager.
+// written to a copy in the temporary folder (TextViewCopy), so the view can be
+// emptied at any time (by the memory manager or by clear()) while the text
+// since the last save can still be saved: all of it while there is room, the
+// latest lines when the folder runs low on room. Registers itself with
+// PlainTextEditWithFileManager.
 class PlainTextEditWithFile : public QPlainTextEdit
 {
     Q_OBJECT
@@ -41,16 +43,22 @@ public:
     qint64 total() const { return total_; }
 
     // The view's context menu: the standard entries plus "Save to File" with
-    // the file's size and "Clear". The caller owns the menu.
+    // the copy's size (and, when it lost lines, from when it holds them) and
+    // "Clear". The caller owns the menu.
     QMenu* createFileContextMenu();
+    // The text of the menu's "Save to File" entry.
+    QString saveEntryText();
     // Copies the file to the history-data folder (then empties the file) and
     // opens that folder; the copy's path, or empty when nothing was copied.
     QString saveToFile();
     // Empties the view and the file.
     void clearWithFile();
 
-    QString temporaryFileName() const { return file_.fileName(); }
-    // Size of the file in MB, pending writes and queued lines included.
+    // The file of the copy written now.
+    QString temporaryFileName() const { return copy_.currentFileName(); }
+    const TextViewCopy& copy() const { return copy_; }
+    // Size of the copy in MB, once pending writes and queued lines are in
+    // its file.
     double fileSizeMB();
 
     static constexpr int kRefreshMs = 40;
@@ -63,7 +71,6 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void resetFile(bool truncate);
     // Writes a paragraph of the view to the file.
     void writeToFile(const QString& text);
     // Forgets the queued lines.
@@ -71,8 +78,7 @@ private:
     // Has the manager empty the views when they have grown past its budget.
     void keepWithinBudget();
 
-    QTemporaryFile file_;
-    QTextStream stream_;
+    TextViewCopy copy_;
     qint64 total_ = 0;
     // Lines waiting for the refresh, joined by '\n'.
     QString queued_;

@@ -13,9 +13,14 @@
 //                  their tool bar buttons do) and prints "probe: recording
 //                  <protocol>" on stdout; the program then runs until it is
 //                  closed
+//   settings       changes a setting, lets the program write its settings
+//                  and prints "probe: settings written <true|false>", then
+//                  quits like "quit" (message boxes become log lines)
 #include "app/startup.h"
 #include "ModelView/View/modelviewmanagers.h"
 #include "common/zlog.h"
+#include "common/zmessagemanager.h"
+#include "common/zsettingswatcher.h"
 #include "common/ztimermanager.h"
 #include "common/ztranslatormanager.h"
 #include "device_link/recording/widgetdataplayerbar.h"
@@ -27,6 +32,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -99,6 +105,14 @@ int main(int argc, char** argv)
             });
         } else if (mode == QLatin1String("device")) {
             QTimer::singleShot(0, window, [] { startRecordingFromDevice(qEnvironmentVariable("ZPROBE_PORT")); });
+        } else if (mode == QLatin1String("settings")) {
+            QTimer::singleShot(0, window, [] {
+                ZMessageManager::setUnattended(true);
+                QSettings().setValue(QStringLiteral("Probe/Changed"), true);
+                std::printf("probe: settings written %s\n", ZSettingsWatcher::me->check() ? "true" : "false");
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
         } else if (mode == QLatin1String("throw-in-slot"))
             QTimer::singleShot(0, qApp, [] { throw std::runtime_error("slot failure"); });
         else

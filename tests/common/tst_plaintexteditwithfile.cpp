@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
@@ -151,18 +152,47 @@ private slots:
         QCOMPARE(fileContent(view.saveToFile()), QByteArray("[a]\n01 02\n[b]\n03\n\n\nx\n\n"));
     }
 
-    // Saves that follow each other within one millisecond keep a file each.
-    void savesInOneMillisecondKeepAFileEach()
+    // A save whose name is taken (by a save in the same millisecond, or a
+    // file left there) keeps a file of its own and leaves the other as it
+    // is. Every name the saves could get in the next second is taken first,
+    // with its "_1" as well.
+    void savesKeepAFileEachWhenTheNameIsTaken()
     {
+        const QString format = QStringLiteral("yyyy_MM_dd-hh_mm_ss_zzz");
         QStringList saved;
-        for (int i = 0; i < 5; ++i) {
-            PlainTextEditWithFile view;
-            view.appendPlainText(QString::number(i));
-            saved << view.saveToFile();
+        QSet<QString> taken;
+        for (int attempt = 0; attempt < 5 && saved.size() < 2; ++attempt) {
+            const QDateTime start = QDateTime::currentDateTime();
+            for (int ms = 0; ms < 1000; ++ms) {
+                const QString stem = start.addMSecs(ms).toString(format);
+                for (const QString& name : {stem + ".txt", stem + "_1.txt"}) {
+                    QFile file(ZPathLocal::kHistoryData + '/' + name);
+                    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("taken") == 5);
+                    taken << name;
+                }
+            }
+            // Two saves follow; where the second came after that second,
+            // everything is taken again and both go again.
+            saved.clear();
+            for (int i = 0; i < 2; ++i) {
+                PlainTextEditWithFile view;
+                view.appendPlainText(QString::number(i));
+                const QString path = view.saveToFile();
+                QVERIFY(!path.isEmpty());
+                const QString stem = QFileInfo(path).fileName().left(format.size());
+                if (taken.contains(stem + ".txt"))
+                    saved << path;
+            }
         }
+        QCOMPARE(saved.size(), 2);
         QCOMPARE(saved.removeDuplicates(), 0);
-        for (int i = 0; i < saved.size(); ++i)
+        for (int i = 0; i < saved.size(); ++i) {
+            QVERIFY2(QFileInfo(saved.at(i)).fileName().endsWith(QRegularExpression("_[2-9]\\.txt")),
+                     qPrintable(saved.at(i)));
             QCOMPARE(fileContent(saved.at(i)), QByteArray::number(i) + '\n');
+        }
+        for (const QString& name : taken)
+            QCOMPARE(fileContent(ZPathLocal::kHistoryData + '/' + name), QByteArray("taken"));
     }
 
     // Queued lines reach the view together at the next refresh and give the

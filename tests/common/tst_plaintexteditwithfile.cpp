@@ -8,7 +8,7 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 
@@ -152,47 +152,29 @@ private slots:
         QCOMPARE(fileContent(view.saveToFile()), QByteArray("[a]\n01 02\n[b]\n03\n\n\nx\n\n"));
     }
 
-    // A save whose name is taken (by a save in the same millisecond, or a
-    // file left there) keeps a file of its own and leaves the other as it
-    // is. Every name the saves could get in the next second is taken first,
-    // with its "_1" as well.
-    void savesKeepAFileEachWhenTheNameIsTaken()
+    // Saves within one millisecond (two views, or one saved twice) keep a
+    // file each; a file already there under a name is left as it is.
+    void savesInOneMillisecondKeepAFileEach()
     {
-        const QString format = QStringLiteral("yyyy_MM_dd-hh_mm_ss_zzz");
+        const PlainTextEditWithFile::Clock previous = PlainTextEditWithFile::setSaveClock(
+            [] { return QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9, 10)); });
+        const auto restore = qScopeGuard([previous] { PlainTextEditWithFile::setSaveClock(previous); });
+        const QString stem = ZPathLocal::kHistoryData + "/2031_05_06-07_08_09_010";
+        QFile left(stem + "_1.txt");
+        QVERIFY(left.open(QIODevice::WriteOnly) && left.write("left there") == 10);
+        left.close();
+
+        PlainTextEditWithFile a;
+        PlainTextEditWithFile b;
         QStringList saved;
-        QSet<QString> taken;
-        for (int attempt = 0; attempt < 5 && saved.size() < 2; ++attempt) {
-            const QDateTime start = QDateTime::currentDateTime();
-            for (int ms = 0; ms < 1000; ++ms) {
-                const QString stem = start.addMSecs(ms).toString(format);
-                for (const QString& name : {stem + ".txt", stem + "_1.txt"}) {
-                    QFile file(ZPathLocal::kHistoryData + '/' + name);
-                    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("taken") == 5);
-                    taken << name;
-                }
-            }
-            // Two saves follow; where the second came after that second,
-            // everything is taken again and both go again.
-            saved.clear();
-            for (int i = 0; i < 2; ++i) {
-                PlainTextEditWithFile view;
-                view.appendPlainText(QString::number(i));
-                const QString path = view.saveToFile();
-                QVERIFY(!path.isEmpty());
-                const QString stem = QFileInfo(path).fileName().left(format.size());
-                if (taken.contains(stem + ".txt"))
-                    saved << path;
-            }
+        for (PlainTextEditWithFile* view : {&a, &b, &a}) {
+            view->appendPlainText(QString::number(saved.size()));
+            saved << view->saveToFile();
         }
-        QCOMPARE(saved.size(), 2);
-        QCOMPARE(saved.removeDuplicates(), 0);
-        for (int i = 0; i < saved.size(); ++i) {
-            QVERIFY2(QFileInfo(saved.at(i)).fileName().endsWith(QRegularExpression("_[2-9]\\.txt")),
-                     qPrintable(saved.at(i)));
+        QCOMPARE(saved, (QStringList{stem + ".txt", stem + "_2.txt", stem + "_3.txt"}));
+        for (int i = 0; i < saved.size(); ++i)
             QCOMPARE(fileContent(saved.at(i)), QByteArray::number(i) + '\n');
-        }
-        for (const QString& name : taken)
-            QCOMPARE(fileContent(ZPathLocal::kHistoryData + '/' + name), QByteArray("taken"));
+        QCOMPARE(fileContent(left.fileName()), QByteArray("left there"));
     }
 
     // Queued lines reach the view together at the next refresh and give the

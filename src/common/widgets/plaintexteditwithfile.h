@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QDateTime>
 #include <QPlainTextEdit>
 #include <QTemporaryFile>
 #include <QTextStream>
@@ -48,6 +49,11 @@ public:
     QString saveToFile();
     // Empties the view and the file.
     void clearWithFile();
+
+    // The clock whose time names the saves: the system's, unless a test
+    // sets another (null: the system's again). Returns the one before.
+    using Clock = QDateTime (*)();
+    static Clock setSaveClock(Clock clock);
 
     QString temporaryFileName() const { return file_.fileName(); }
     // Size of the file in MB, pending writes and queued lines included.

@@ -51,6 +51,15 @@ SettingWidget::SettingWidget(QWidget* parent)
     layout->addWidget(maximumMemoryBox_);
 }
 
+SettingWidget::~SettingWidget()
+{
+    // The boxes are deleted after this part of the page is gone; a box that
+    // has the focus then finishes its editing, which must not reach the
+    // handlers any more.
+    for (QSpinBox* box : {dataFpsBox_, chartFpsBox_, maximumMemoryBox_})
+        disconnect(box, nullptr, this, nullptr);
+}
+
 void SettingWidget::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

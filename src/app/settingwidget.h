@@ -15,6 +15,7 @@ class SettingWidget : public QWidget
     Q_OBJECT
 public:
     explicit SettingWidget(QWidget* parent = nullptr);
+    ~SettingWidget() override;
 
     QSpinBox* dataFpsBox() const { return dataFpsBox_; }
     QSpinBox* chartFpsBox() const { return chartFpsBox_; }

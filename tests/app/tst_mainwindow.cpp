@@ -55,6 +55,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -378,9 +379,10 @@ private slots:
     void dialogsStandOverTheShownMainWindow()
     {
         MainWindow* window = start();
-        // inside the offscreen screen, away from the terminal's place
-        window->resize(560, 420);
-        window->move(220, 160);
+        // small, in the screen's far corner, away from the terminal's place
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        window->resize(window->minimumSizeHint().expandedTo(QSize(560, 420)));
+        window->move(screen.right() + 1 - window->width(), screen.bottom() + 1 - window->height());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         ZUiSerialPortAssistant* terminal = ZUiSerialPortAssistant::me;
@@ -395,10 +397,13 @@ private slots:
         QTRY_VERIFY(terminal->cmbPortName()->findText(device.portPath()) >= 0);
         terminal->cmbPortName()->setCurrentText(device.portPath());
 
+        // A box may settle its height after it was placed: across the
+        // middle, and inside the window.
         const auto centredOverWindow = [window](QWidget* dialog) {
-            const QPoint centre = dialog->frameGeometry().center();
-            const QPoint middle = window->frameGeometry().center();
-            return dialog->parentWidget() == window && (centre - middle).manhattanLength() < 40;
+            const QRect box = dialog->frameGeometry();
+            const QRect frame = window->frameGeometry();
+            return dialog->parentWidget() == window && qAbs(box.center().x() - frame.center().x()) < 20
+                && frame.contains(box);
         };
         bool overWindow = false;
         DialogAnswerer<QMessageBox> busy([&](QMessageBox* box) {

@@ -100,6 +100,23 @@ private slots:
         QCOMPARE(next.chartFpsBox()->value(), 90);
         QCOMPARE(next.maximumMemoryBox()->value(), 300);
     }
+
+    // A page closed while a box is being edited: the box's editing ends as
+    // the page goes, and no handler may run on what is left of the page.
+    void editGoingOnWhenThePageGoes()
+    {
+        auto* page = new SettingWidget;
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QSpinBox* box = page->maximumMemoryBox();
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, "400");
+        delete page;
+        QCOMPARE(QSettings().value("MaximumMemory").toInt(), 200);
+        QCOMPARE(PlainTextEditWithFileManager::me->maximumMemory_, 200.0);
+    }
 };
 
 ZTEST_MAIN(TestSettingWidget)

@@ -25,14 +25,16 @@
 
 namespace {
 
-// The messages of a .ts file without a finished translation, as
-// "context: source".
-QStringList unfinishedMessages(const QString& tsFile)
+// The messages of a .ts file, as "context: source", each with its
+// translation: empty where it is unfinished.
+QHash<QString, QString> messagesOf(const QString& tsFile, QString* error)
 {
+    QHash<QString, QString> messages;
     QFile file(tsFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("cannot read %1").arg(tsFile)};
-    QStringList unfinished;
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(tsFile);
+        return messages;
+    }
     QXmlStreamReader xml(&file);
     QString context, source;
     while (!xml.atEnd()) {
@@ -46,13 +48,12 @@ QStringList unfinishedMessages(const QString& tsFile)
             const bool open = xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
             const bool plural = xml.attributes().hasAttribute(QLatin1String("numerus"));
             const QString text = plural ? QStringLiteral("-") : xml.readElementText();
-            if (open || text.isEmpty())
-                unfinished << context + QStringLiteral(": ") + source;
+            messages.insert(context + QStringLiteral(": ") + source, open ? QString() : text);
         }
     }
     if (xml.hasError())
-        unfinished << QStringLiteral("%1: %2").arg(tsFile, xml.errorString());
-    return unfinished;
+        *error = QStringLiteral("%1: %2").arg(tsFile, xml.errorString());
+    return messages;
 }
 
 } // namespace
@@ -82,7 +83,30 @@ private slots:
         // lupdate warns of texts whose context it cannot tell
         const QString warnings = QString::fromLocal8Bit(lupdate.readAllStandardError()).trimmed();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
-        const QStringList unfinished = unfinishedMessages(copy);
+        QString error;
+        const QHash<QString, QString> messages = messagesOf(copy, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        // lupdate found the texts of every part of the program (a run that
+        // finds nothing leaves nothing untranslated either)
+        const QStringList known = {
+            "MainWindow: Menu",
+            "SettingWidget: Data FPS: ",
+            "PlainTextEditWithFile: Save to File",
+            "Pellaron::WidgetSetting: Pellaron Setting",
+            "Pellaron::WidgetNodeFrameCommon: Node Height: ",
+            "WidgetFirmwareUpdate: Update Firmware",
+            "Quenvira::WidgetSetting: Quenvira Setting",
+            "CustomizeProtocol::GroupItem: Nodes of current frame",
+            "QPlatformTheme: OK",
+        };
+        for (const QString& text : known)
+            QVERIFY2(messages.contains(text), qPrintable("lupdate did not find " + text));
+        QStringList unfinished;
+        for (auto it = messages.cbegin(); it != messages.cend(); ++it) {
+            if (it.value().isEmpty())
+                unfinished << it.key();
+        }
+        unfinished.sort();
         QVERIFY2(unfinished.isEmpty(),
                  qPrintable(QStringLiteral("%1 texts without a Chinese translation (build the target "
                                            "update_translations and translate them):\n")

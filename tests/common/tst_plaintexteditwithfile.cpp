@@ -189,18 +189,29 @@ private slots:
         QCOMPARE(fileContent(view.saveToFile()), QByteArray("[a]\n01 02\n[b]\n03\n\n\nx\n\n"));
     }
 
-    // Saves that follow each other within one millisecond keep a file each.
+    // Saves within one millisecond (two views, or one saved twice) keep a
+    // file each; a file already there under a name is left as it is.
     void savesInOneMillisecondKeepAFileEach()
     {
+        const PlainTextEditWithFile::Clock previous = PlainTextEditWithFile::setSaveClock(
+            [] { return QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9, 10)); });
+        const auto restore = qScopeGuard([previous] { PlainTextEditWithFile::setSaveClock(previous); });
+        const QString stem = ZPathLocal::kHistoryData + "/2031_05_06-07_08_09_010";
+        QFile left(stem + "_1.txt");
+        QVERIFY(left.open(QIODevice::WriteOnly) && left.write("left there") == 10);
+        left.close();
+
+        PlainTextEditWithFile a;
+        PlainTextEditWithFile b;
         QStringList saved;
-        for (int i = 0; i < 5; ++i) {
-            PlainTextEditWithFile view;
-            view.appendPlainText(QString::number(i));
-            saved << view.saveToFile();
+        for (PlainTextEditWithFile* view : {&a, &b, &a}) {
+            view->appendPlainText(QString::number(saved.size()));
+            saved << view->saveToFile();
         }
-        QCOMPARE(saved.removeDuplicates(), 0);
+        QCOMPARE(saved, (QStringList{stem + ".txt", stem + "_2.txt", stem + "_3.txt"}));
         for (int i = 0; i < saved.size(); ++i)
             QCOMPARE(fileContent(saved.at(i)), QByteArray::number(i) + '\n');
+        QCOMPARE(fileContent(left.fileName()), QByteArray("left there"));
     }
 
     // Queued lines reach the view together at the next refresh and give the

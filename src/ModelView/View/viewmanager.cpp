@@ -148,9 +148,18 @@ ViewManager::~ViewManager()
     }
     delete windowView_;
     windowView_ = nullptr;
-    QWriteLocker locker(&refreshLock_);
-    resources_.clear();
-    containers_.clear();
+    QMap<ResourceType, QMap<QString, BaseResource*>> resources;
+    {
+        QWriteLocker locker(&refreshLock_);
+        resources.swap(resources_);
+        containers_.clear();
+    }
+    // The resources still here are this manager's: they go with it, even
+    // where the model that made their items outlives it.
+    for (const QMap<QString, BaseResource*>& map : qAsConst(resources)) {
+        for (BaseResource* resource : map)
+            BaseResource::deleteResource(resource);
+    }
 }
 
 BaseResource* ViewManager::resource(ResourceType type, const QString& uniqueName) const

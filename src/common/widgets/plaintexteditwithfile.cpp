@@ -205,6 +205,26 @@ void PlainTextEditWithFile::contextMenuEvent(QContextMenuEvent* event)
     delete menu;
 }
 
+namespace {
+QDateTime systemTime()
+{
+    return QDateTime::currentDateTime();
+}
+
+PlainTextEditWithFile::Clock& saveClock()
+{
+    static PlainTextEditWithFile::Clock clock = systemTime;
+    return clock;
+}
+} // namespace
+
+PlainTextEditWithFile::Clock PlainTextEditWithFile::setSaveClock(Clock clock)
+{
+    const Clock previous = saveClock();
+    saveClock() = clock ? clock : systemTime;
+    return previous;
+}
+
 QString PlainTextEditWithFile::saveToFile()
 {
     flushQueued();
@@ -212,7 +232,7 @@ QString PlainTextEditWithFile::saveToFile()
     // Two saves within one millisecond (two views, or one saved twice) get
     // names of their own instead of failing on the name taken.
     const QString stem =
-        ZPathLocal::kHistoryData + QDateTime::currentDateTime().toString(QStringLiteral("/yyyy_MM_dd-hh_mm_ss_zzz"));
+        ZPathLocal::kHistoryData + saveClock()().toString(QStringLiteral("/yyyy_MM_dd-hh_mm_ss_zzz"));
     QString target = stem + QStringLiteral(".txt");
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = stem + QStringLiteral("_%1.txt").arg(n);

@@ -3,6 +3,7 @@
 #include "common/widgets/textviewcopy.h"
 
 #include <QBasicTimer>
+#include <QDateTime>
 #include <QPlainTextEdit>
 
 class QMenu;
@@ -53,6 +54,11 @@ public:
     QString saveToFile();
     // Empties the view and the file.
     void clearWithFile();
+
+    // The clock whose time names the saves: the system's, unless a test
+    // sets another (null: the system's again). Returns the one before.
+    using Clock = QDateTime (*)();
+    static Clock setSaveClock(Clock clock);
 
     // The file of the copy written now.
     QString temporaryFileName() const { return copy_.currentFileName(); }

@@ -190,7 +190,8 @@ private slots:
     // A part ends at a NUL byte.
     void nulEndsAPart()
     {
-        const QByteArray frame = nmeaSentence(QByteArray("GPRMC,12\0" "34,X", 15));
+        const char body[] = "GPRMC,12\0" "34,X";
+        const QByteArray frame = nmeaSentence(QByteArray(body, sizeof body - 1));
         QVERIFY(ProtocolNmea0183Base::checkSentence(frame.constData(), frame.size()));
         QCOMPARE(ProtocolNmea0183Base::splitSentence(frame), (QStringList{"GPRMC", "12", "X"}));
     }

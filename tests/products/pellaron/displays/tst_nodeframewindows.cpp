@@ -629,11 +629,18 @@ private slots:
         QCOMPARE(valueOf(window->tile(kRoleAnchor, 1)->disLabel()), QString("1.199"));
     }
 
-    // When the device goes away every light goes grey, and the frames that
-    // came just before but are shown after it light none; once the port is
-    // open again they light as before.
+    // When the port closes (closed by the user, or the device gone) every
+    // light goes grey, and the frames that came just before but are shown
+    // after it light none; once the port is open again they light as before.
+    void lightsGoGreyWhenTheDeviceIsLost_data()
+    {
+        QTest::addColumn<bool>("hangUp");
+        QTest::newRow("port closed") << false;
+        QTest::newRow("line hung up") << true;
+    }
     void lightsGoGreyWhenTheDeviceIsLost()
     {
+        QFETCH(bool, hangUp);
         const QByteArray frame = nodeFrame2(head2(1), {{kRoleAnchor, 0, 1234, 40, 181}, {kRoleTag, 5, 10000, 1, 2}});
         stream(count2_.get(), {frame}); // makes the window's resource
         std::unique_ptr<WidgetNodeFrame2> window(makeWindow<WidgetNodeFrame2>(kFrame2));
@@ -651,7 +658,9 @@ private slots:
         QCOMPARE(lit(), (QList<bool>{true, true}));
 
         stream(count2_.get(), {frame});
-        if (!pipeline_->device()->hangUp())
+        if (!hangUp)
+            port->close();
+        else if (!pipeline_->device()->hangUp())
             QSKIP("this system does not let the test hang a terminal up");
         QTRY_VERIFY(!port->isOpen());
         QCOMPARE(lit(), (QList<bool>{false, false}));

@@ -52,7 +52,7 @@ Graph3DLook::Graph3DLook(QAbstract3DGraph* graph, QWidget* host, float maxHeight
 float Graph3DLook::labelTextHeight()
 {
     const float ownDigits = float(QFontMetricsF(QGuiApplication::font()).tightBoundingRect(QStringLiteral("0123456789")).height());
-    return std::max(kMinLabelTextHeight, ownDigits);
+    return std::max(kMinLabelTextHeight, kOwnDigitsShare * ownDigits);
 }
 
 float Graph3DLook::labelPointSizeFor(float scalePixels, float textHeight, float minimum, float labelShare)

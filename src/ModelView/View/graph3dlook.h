@@ -20,7 +20,7 @@ class QAbstract3DGraph;
 //   picture whose size in the scene follows the theme font's point size and
 //   whose size on screen follows the graph's scale (the window's size and
 //   the camera's zoom), so a small window shrinks the labels to specks. The
-//   point size is raised as far as needed for the labels to stand at least
+//   point size is raised as far as needed for the labels to stand nearly
 //   as high on screen as the digits of the program's own font (and never
 //   below kMinLabelTextHeight pixels), and never set below the graph's own
 //   point size;
@@ -72,8 +72,10 @@ public:
     static constexpr double kGridContrast = 3.0;
     // The least height, in pixels, of the digits of a label on screen.
     static constexpr float kMinLabelTextHeight = 9.0f;
-    // The height on screen the labels' digits keep: that of the program's
-    // font, at least kMinLabelTextHeight.
+    // The height on screen the labels' digits keep: kOwnDigitsShare of that
+    // of the program's font (labels as high as the program's text would
+    // crowd a small window at 144 dpi), at least kMinLabelTextHeight.
+    static constexpr float kOwnDigitsShare = 0.75f;
     static float labelTextHeight();
     // The point size of the theme font that draws label digits textHeight
     // pixels high at a graph scale of scalePixels (pixels per unit of the

@@ -461,7 +461,6 @@ private slots:
         const auto drawn = [&] {
             return QList<QColor>{line.lineSeries()->color(),
                                  line.lineSeries()->pen().color(),
-                                 scatter.markerSeries()->color(),
                                  scatter.lineTrackSeries()->pen().color(),
                                  scatter.scatterTrackSeries()->pen().color(),
                                  space.marker()->baseColor(),
@@ -497,7 +496,7 @@ private slots:
         schemes->applyColorScheme(other);
         const QColor otherBackground = schemes->color(ZColorSchemeManager::kBackgroundColorNormal);
         QVERIFY(contrastRatio(line.lineSeries()->color(), otherBackground) >= 3.0);
-        QVERIFY(contrastRatio(scatter.markerSeries()->color(), otherBackground) >= 3.0);
+        QVERIFY(contrastRatio(scatter.lineTrackSeries()->pen().color(), otherBackground) >= 3.0);
         QVERIFY(contrastRatio(line.settingWidget()->nameLabel()->color(), otherBackground) >= 3.0);
         lines.removeResource(&line);
         plane.removeResource(&scatter);

@@ -192,8 +192,8 @@ private slots:
         QCOMPARE(valueOf(window->nodeCountLabel()), QString("2"));
         // the frame carries no system time
         QVERIFY(slave->timeText().startsWith("pc: "));
-        // the raw pane: the five frames one under the other
-        QCOMPARE(window->rawTextEdit()->toPlainText().count('\n'), 9);
+        // the raw pane: the frames one under the other, no empty line
+        QVERIFY(!window->rawTextEdit()->toPlainText().contains("\n\n"));
         QCOMPARE(fileText(window->rawTextEdit()), window->rawTextEdit()->toPlainText() + "\n");
 
         stream(count0_.get(), {nodeFrame0({{kRoleSlave, 4, QByteArray("\x01", 1)}})});

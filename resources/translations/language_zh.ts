@@ -147,6 +147,26 @@ The exported rows are lost.</source>
         <source>%1 of %2 grid points lie beyond the range that can be drawn.</source>
         <translation>%2 个网格点中有 %1 个超出可绘制的范围。</translation>
     </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Adjust</source>
+        <translation>适配</translation>
+    </message>
+    <message>
+        <source>Mean</source>
+        <translation>平均值</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>最大值</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdater</name>
@@ -473,6 +493,17 @@ The exported rows are lost.</source>
     <message>
         <source>restart failed</source>
         <translation>重启失败</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::TimeLine</name>
+    <message>
+        <source>system: </source>
+        <translation>系统：</translation>
+    </message>
+    <message>
+        <source>pc: </source>
+        <translation>电脑：</translation>
     </message>
 </context>
 <context>
@@ -2341,6 +2372,38 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     <message>
         <source>Failed to open the serial port %1: it is in use by another program. Close that program, or choose another port, and try again.</source>
         <translation>打开串口 %1 失败：它正被另一个程序占用。请关闭该程序或选择其他串口后重试。</translation>
+    </message>
+    <message>
+        <source>NoParity</source>
+        <translation>无校验</translation>
+    </message>
+    <message>
+        <source>EvenParity</source>
+        <translation>偶校验</translation>
+    </message>
+    <message>
+        <source>OddParity</source>
+        <translation>奇校验</translation>
+    </message>
+    <message>
+        <source>SpaceParity</source>
+        <translation>空格校验</translation>
+    </message>
+    <message>
+        <source>MarkParity</source>
+        <translation>标记校验</translation>
+    </message>
+    <message>
+        <source>NoControl</source>
+        <translation>无流控</translation>
+    </message>
+    <message>
+        <source>HardwareControl</source>
+        <translation>硬件流控</translation>
+    </message>
+    <message>
+        <source>SoftwareControl</source>
+        <translation>软件流控</translation>
     </message>
 </context>
 <context>

@@ -75,6 +75,7 @@ ZWidgetLogger::ZWidgetLogger(const QString& folder, QWidget* parent)
     : QWidget(parent)
 {
     setWindowTitle(tr("Logger "));
+    setWindowIcon(ZIconsManager::schemeIcon(EIconGeneral::kHistory));
 
     levelChoice_ = new QComboBox(this);
     levelChoice_->setObjectName(QStringLiteral("levelChoice"));
@@ -157,6 +158,7 @@ void ZWidgetLogger::buildHistoryWindow()
 {
     historyWindow_ = new QWidget;
     historyWindow_->setWindowTitle(windowTitle());
+    historyWindow_->setWindowIcon(windowIcon());
     auto* layout = new QVBoxLayout(historyWindow_);
     auto* toolBar = new ZToolBar(historyWindow_);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -195,7 +197,11 @@ QAction* ZWidgetLogger::actionVisible()
 {
     if (!actionVisible_) {
         actionVisible_ = new QAction(windowIcon(), windowTitle(), this);
-        connect(actionVisible_, &QAction::triggered, this, [this] { bringBack(this); });
+        connect(actionVisible_, &QAction::triggered, this, [this] {
+            bringBack(this);
+            if (!isWindow())
+                bringBack(historyWindow_);
+        });
     }
     return actionVisible_;
 }

@@ -33,7 +33,11 @@ public:
     static ZWidgetLogger* createInstance(const QString& folder, QWidget* parent = nullptr);
     ~ZWidgetLogger() override;
 
-    // Shows, raises and activates the window; made on the first call.
+    // The menu entry of the log, made on the first call, with the window's
+    // title and icon (the history icon in the scheme's colours). It shows,
+    // raises and activates the window; while the strip sits inside another
+    // window (the main window's bottom), where it is always in view, it
+    // brings up the history window, so that the entry always shows the log.
     QAction* actionVisible();
     // Flushes the log file; needs no window.
     static void flush();

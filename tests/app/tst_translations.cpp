@@ -7,9 +7,12 @@
 #include "app/mainwindow.h"
 #include "customize_protocol/groupitem.h"
 #include "customize_protocol/widgetprotocolmanager.h"
+#include "device_link/serial/zuiserialportassistant.h"
 #include "products/aoa/aoawidgetsetting.h"
 #include "products/pellaron/config/widgetsetting.h"
 #include "products/pellaron/config/zbaudrateitem.h"
+#include "products/pellaron/displays/dopvisualization.h"
+#include "products/pellaron/displays/framelabels.h"
 #include "products/pellaron/displays/widgetnodeframecommon.h"
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "products/quenvira/widgetsetting.h"
@@ -136,11 +139,16 @@ private slots:
             {&Quenvira::WidgetSetting::staticMetaObject, "Quenvira Setting", QStringLiteral("Quenvira 设置")},
             {&WidgetFirmwareUpdate::staticMetaObject, "Update Firmware", QStringLiteral("更新固件")},
             {&CustomizeProtocol::WidgetProtocolManager::staticMetaObject, "question", QStringLiteral("询问")},
+            {&DopVisualization::staticMetaObject, "Mean", QStringLiteral("平均值")},
+            {&ZUiSerialPortAssistant::staticMetaObject, "NoParity", QStringLiteral("无校验")},
+            {&ZUiSerialPortAssistant::staticMetaObject, "NoControl", QStringLiteral("无流控")},
         };
         for (const Case& each : cases)
             QCOMPARE(each.meta->tr(each.source, nullptr), each.chinese);
         QCOMPARE(CustomizeProtocol::GroupItem::tr("Nodes of current frame"), QStringLiteral("当前帧节点数"));
         QCOMPARE(CustomizeProtocol::IdBlockContainerItem::tr("Node Width: "), QStringLiteral("节点宽度："));
+        // The time line of the frame windows' raw panes and tiles.
+        QCOMPARE(Pellaron::timeLine(3723004, 45296789), QStringLiteral("系统：01:02:03.004, 电脑：12:34:56.789"));
         // Qt's own dialogs take their button captions from the same file.
         QMessageBox question(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(question.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));

@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <algorithm>
 
@@ -431,6 +432,36 @@ private slots:
         QCOMPARE(port_->stopBits(), QSerialPort::TwoStop);
         QCOMPARE(port_->parity(), QSerialPort::EvenParity);
         QCOMPARE(port_->flowControl(), QSerialPort::SoftwareControl);
+    }
+
+    // In Chinese the parity and flow-control choices show translated names,
+    // while the settings keep the English names that every language reads.
+    void lineChoicesShowTranslatedAndStoreTheirNames()
+    {
+        dropTerminal();
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/translations/language_zh.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        QSettings().setValue(QStringLiteral("SerialPort/Parity"), QStringLiteral("OddParity"));
+        makeTerminal();
+        auto* parity = child<QComboBox>(terminal_, "parityCombo");
+        auto* flow = child<QComboBox>(terminal_, "flowControlCombo");
+        QCOMPARE(parity->currentText(), QStringLiteral("奇校验"));
+        QCOMPARE(flow->currentText(), QStringLiteral("无流控"));
+        QCOMPARE(parity->itemText(parity->findData(int(QSerialPort::NoParity))), QStringLiteral("无校验"));
+        QCOMPARE(child<QComboBox>(terminal_, "dataBitsCombo")->currentText(), QStringLiteral("8"));
+        flow->setCurrentIndex(flow->findData(int(QSerialPort::HardwareControl)));
+        dropTerminal();
+        QCoreApplication::removeTranslator(&chinese);
+
+        QSettings settings;
+        QCOMPARE(settings.value(QStringLiteral("SerialPort/Parity")).toString(), QStringLiteral("OddParity"));
+        QCOMPARE(settings.value(QStringLiteral("SerialPort/FlowControl")).toString(), QStringLiteral("HardwareControl"));
+        QCOMPARE(settings.value(QStringLiteral("SerialPort/DataBits")).toString(), QStringLiteral("8"));
+        // read back in English
+        makeTerminal();
+        QCOMPARE(child<QComboBox>(terminal_, "flowControlCombo")->currentText(), QStringLiteral("HardwareControl"));
+        QCOMPARE(child<QComboBox>(terminal_, "parityCombo")->currentText(), QStringLiteral("OddParity"));
     }
 
     // While the port is closed the send buttons do not send, but items are

@@ -13,8 +13,17 @@ class QAbstract3DGraph;
 // share of their look:
 // - their colours come from the colour scheme: the window in the background
 //   colour, the axis labels and titles in the foreground colour, the grid in
-//   the border colour; they follow a scheme change (the host widget, the
-//   graph's window container, is told of it as a style change);
+//   the border colour made to stand out from the background (kGridContrast);
+//   they follow a scheme change (the host widget, the graph's window
+//   container, is told of it as a style change);
+// - the axis labels stay readable: the graph library draws a label as a
+//   picture whose size in the scene follows the theme font's point size and
+//   whose size on screen follows the graph's scale (the window's size and
+//   the camera's zoom), so a small window shrinks the labels to specks. The
+//   point size is raised as far as needed for the labels to stand nearly
+//   as high on screen as the digits of the program's own font (and never
+//   below kMinLabelTextHeight pixels), and never set below the graph's own
+//   point size;
 // - the graph keeps within the window's height. The graph library scales a
 //   graph to the window's height once the window is at least 1.6 times as
 //   wide as high, and at that scale the nearest edge of the box, with the
@@ -29,8 +38,15 @@ class Graph3DLook : public QObject
     Q_OBJECT
 public:
     // Applies the colours and the zoom factor at once.
+    // labelShare: the height on screen of the labels' digits per pixel of
+    // the graph's scale and unit of label height in the scene, for the
+    // labels that must stay readable (those nearest the camera in the front
+    // view; in a view from above the vertical axis's, which stand on the
+    // far edges).
     explicit Graph3DLook(QtDataVisualization::QAbstract3DGraph* graph, QWidget* host = nullptr,
-                         float maxHeightScale = kMaxHeightScale);
+                         float maxHeightScale = kMaxHeightScale, float labelShare = kNearLabelShare);
+    static constexpr float kNearLabelShare = 0.24f;
+    static constexpr float kFarLabelShare = 0.16f;
     // The widget whose style changes tell of a new scheme.
     void setHost(QWidget* host);
 
@@ -52,6 +68,26 @@ public:
     // another graph is divided by it, and a restored one multiplied.
     float zoomFactor() const { return zoomFactor_; }
 
+    // Contrast of the grid lines against the background.
+    static constexpr double kGridContrast = 3.0;
+    // The least height, in pixels, of the digits of a label on screen.
+    static constexpr float kMinLabelTextHeight = 9.0f;
+    // The height on screen the labels' digits keep: kOwnDigitsShare of that
+    // of the program's font (labels as high as the program's text would
+    // crowd a small window at 144 dpi), at least kMinLabelTextHeight.
+    static constexpr float kOwnDigitsShare = 0.75f;
+    static float labelTextHeight();
+    // The point size of the theme font that draws label digits textHeight
+    // pixels high at a graph scale of scalePixels (pixels per unit of the
+    // scene), at least minimum.
+    static float labelPointSizeFor(float scalePixels, float textHeight, float minimum,
+                                   float labelShare = kNearLabelShare);
+    // The graph's scale now: the pixels one unit of the scene's normalised
+    // box takes on screen at the window's size and the camera's zoom.
+    float scalePixels() const;
+    // The point size the graph was given, below which the fit never goes.
+    float basePointSize() const { return basePointSize_; }
+
     // Axis labels and titles drawn (true) or see-through (the attitude
     // graph, which shows no axes).
     void setLabelsShown(bool shown);
@@ -61,11 +97,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Sets the theme font's point size for the graph's scale now.
+    void fitLabels();
+
 private:
     void fitZoom();
 
     QtDataVisualization::QAbstract3DGraph* graph_;
     float maxHeightScale_;
+    float basePointSize_ = 10;
+    float labelShare_;
     float zoomFactor_ = 1;
     bool labelsShown_ = true;
 };

@@ -47,14 +47,34 @@ const QString kKeyStopBits = QStringLiteral("SerialPort/StopBits");
 const QString kKeyParity = QStringLiteral("SerialPort/Parity");
 const QString kKeyFlowControl = QStringLiteral("SerialPort/FlowControl");
 
-// Fills a line-setting combo (text with the QSerialPort value as data) and
-// selects the saved text; an unknown text leaves the first item.
-void fillLineCombo(QComboBox* combo, const QList<QPair<QString, int>>& items, const QString& saved)
+// The item role of a line-setting combo that holds the item's name as the
+// settings store it (the English name, whatever the text shown).
+constexpr int kStoredNameRole = Qt::UserRole + 1;
+
+struct LineItem
 {
-    for (const auto& item : items)
-        combo->addItem(item.first, item.second);
-    const int index = combo->findText(saved, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const char* name; // stored, and the source text of what is shown
+    int value;        // the QSerialPort enumeration value
+    bool translated;  // names are shown translated, numbers as they are
+};
+
+// Fills a line-setting combo (shown text, the QSerialPort value as data, the
+// stored name) and selects the item of the saved name; an unknown name
+// leaves the first item.
+void fillLineCombo(QComboBox* combo, const QList<LineItem>& items, const QString& saved)
+{
+    for (const LineItem& item : items) {
+        const QString name = QString::fromLatin1(item.name);
+        combo->addItem(item.translated ? ZUiSerialPortAssistant::tr(item.name) : name, item.value);
+        combo->setItemData(combo->count() - 1, name, kStoredNameRole);
+    }
+    const int index = combo->findData(saved, kStoredNameRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     combo->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+QString storedName(const QComboBox* combo)
+{
+    return combo->currentData(kStoredNameRole).toString();
 }
 
 QLabel* valueLabel(const QString& name, QWidget* parent)
@@ -108,10 +128,10 @@ ZUiSerialPortAssistant::~ZUiSerialPortAssistant()
 {
     settings_.setValue(kKeySize, QSize(width(), height()));
     settings_.setValue(kKeyBaudrates, cmbBaudRate_->allItemStrings());
-    settings_.setValue(kKeyDataBits, cmbDataBits_->currentText());
-    settings_.setValue(kKeyStopBits, cmbStopBits_->currentText());
-    settings_.setValue(kKeyParity, cmbParity_->currentText());
-    settings_.setValue(kKeyFlowControl, cmbFlowControl_->currentText());
+    settings_.setValue(kKeyDataBits, storedName(cmbDataBits_));
+    settings_.setValue(kKeyStopBits, storedName(cmbStopBits_));
+    settings_.setValue(kKeyParity, storedName(cmbParity_));
+    settings_.setValue(kKeyFlowControl, storedName(cmbFlowControl_));
     settings_.sync();
 
     // Closing the port still tells the send panels and the mix-ins, not this
@@ -169,33 +189,33 @@ void ZUiSerialPortAssistant::buildWidgets()
     cmbDataBits_ = new QComboBox(central);
     cmbDataBits_->setObjectName(QStringLiteral("dataBitsCombo"));
     fillLineCombo(cmbDataBits_,
-                  {{QStringLiteral("5"), QSerialPort::Data5},
-                   {QStringLiteral("6"), QSerialPort::Data6},
-                   {QStringLiteral("7"), QSerialPort::Data7},
-                   {QStringLiteral("8"), QSerialPort::Data8}},
+                  {{"5", QSerialPort::Data5, false},
+                   {"6", QSerialPort::Data6, false},
+                   {"7", QSerialPort::Data7, false},
+                   {"8", QSerialPort::Data8, false}},
                   settings_.value(kKeyDataBits, QStringLiteral("8")).toString());
     cmbStopBits_ = new QComboBox(central);
     cmbStopBits_->setObjectName(QStringLiteral("stopBitsCombo"));
     fillLineCombo(cmbStopBits_,
-                  {{QStringLiteral("1"), QSerialPort::OneStop},
-                   {QStringLiteral("1.5"), QSerialPort::OneAndHalfStop},
-                   {QStringLiteral("2"), QSerialPort::TwoStop}},
+                  {{"1", QSerialPort::OneStop, false},
+                   {"1.5", QSerialPort::OneAndHalfStop, false},
+                   {"2", QSerialPort::TwoStop, false}},
                   settings_.value(kKeyStopBits, QStringLiteral("1")).toString());
     cmbParity_ = new QComboBox(central);
     cmbParity_->setObjectName(QStringLiteral("parityCombo"));
     fillLineCombo(cmbParity_,
-                  {{QStringLiteral("NoParity"), QSerialPort::NoParity},
-                   {QStringLiteral("EvenParity"), QSerialPort::EvenParity},
-                   {QStringLiteral("OddParity"), QSerialPort::OddParity},
-                   {QStringLiteral("SpaceParity"), QSerialPort::SpaceParity},
-                   {QStringLiteral("MarkParity"), QSerialPort::MarkParity}},
+                  {{QT_TR_NOOP("NoParity"), QSerialPort::NoParity, true},
+                   {QT_TR_NOOP("EvenParity"), QSerialPort::EvenParity, true},
+                   {QT_TR_NOOP("OddParity"), QSerialPort::OddParity, true},
+                   {QT_TR_NOOP("SpaceParity"), QSerialPort::SpaceParity, true},
+                   {QT_TR_NOOP("MarkParity"), QSerialPort::MarkParity, true}},
                   settings_.value(kKeyParity, QStringLiteral("NoParity")).toString());
     cmbFlowControl_ = new QComboBox(central);
     cmbFlowControl_->setObjectName(QStringLiteral("flowControlCombo"));
     fillLineCombo(cmbFlowControl_,
-                  {{QStringLiteral("NoControl"), QSerialPort::NoFlowControl},
-                   {QStringLiteral("HardwareControl"), QSerialPort::HardwareControl},
-                   {QStringLiteral("SoftwareControl"), QSerialPort::SoftwareControl}},
+                  {{QT_TR_NOOP("NoControl"), QSerialPort::NoFlowControl, true},
+                   {QT_TR_NOOP("HardwareControl"), QSerialPort::HardwareControl, true},
+                   {QT_TR_NOOP("SoftwareControl"), QSerialPort::SoftwareControl, true}},
                   settings_.value(kKeyFlowControl, QStringLiteral("NoControl")).toString());
 
     auto* grid = new QGridLayout;

@@ -23,10 +23,14 @@
 #include "ModelView/View/Resource/lineresource.h"
 #include "ModelView/View/Resource/scatter3dresource.h"
 #include "ModelView/View/Resource/scatterresource.h"
+#include "common/widgets/zcolorlabel.h"
+#include "common/widgets/zcolortextlabel.h"
 #include "common/zcolorschememanager.h"
 #include "common/ziconsmanager.h"
 #include "common/zmessagemanager.h"
+#include "ModelView/View/viewlook.h"
 #include "dialoganswerer.h"
+#include "graphlooktest.h"
 #include "testenvironment.h"
 #include "viewfixture.h"
 
@@ -414,6 +418,89 @@ private slots:
         QVERIFY(first.settingWidget());
         QVERIFY(first.settingWidget()->parent() == nullptr);
         QVERIFY(first.lineSeries()->chart() == nullptr);
+    }
+
+    // Every series and marker stands out from the scheme's background by
+    // at least 3:1, whatever colour it was given (the palette of new
+    // resources, the anchors' blue, black, white): a colour that does keeps
+    // its own, one that does not is drawn lighter on a dark scheme and darker
+    // on a light one. The chosen colour itself stays in the item; a scheme
+    // change redraws with the variants for the new background.
+    void seriesColoursStandOutFromTheBackground_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("light") << QString("PaperLike");
+        QTest::newRow("dark") << QString("Night");
+    }
+    void seriesColoursStandOutFromTheBackground()
+    {
+        QFETCH(QString, scheme);
+        if (scheme == "Night")
+            applyDarkScheme();
+        ZColorSchemeManager* schemes = ZColorSchemeManager::me;
+        schemes->applyColorScheme(scheme);
+        const QColor background = schemes->color(ZColorSchemeManager::kBackgroundColorNormal);
+        ViewFixture fixture("SeriesContrast");
+        LineContainer lines(fixture.containerItem<LineContainerItem>(ResourceType::Line), nullptr);
+        ScatterContainer plane(fixture.containerItem<ScatterContainerItem>(ResourceType::Scatter), nullptr);
+        auto* lineItem = fixture.resourceItem<LineResourceItem>(ResourceType::Line, "P", "L");
+        auto* scatterItem = fixture.resourceItem<ScatterResourceItem>(ResourceType::Scatter, "P", "S");
+        auto* spaceItem = fixture.resourceItem<Scatter3DResourceItem>(ResourceType::Scatter3D, "P", "A1");
+        LineResource line(lineItem, nullptr);
+        ScatterResource scatter(scatterItem, nullptr);
+        Scatter3DResource space(spaceItem, nullptr);
+        for (BaseResource* resource : {static_cast<BaseResource*>(&line), static_cast<BaseResource*>(&scatter),
+                                       static_cast<BaseResource*>(&space)})
+            resource->initSettings();
+        lines.addResource(&line);
+        plane.addResource(&scatter);
+        lines.show();
+        plane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plane));
+
+        const auto drawn = [&] {
+            return QList<QColor>{line.lineSeries()->color(),
+                                 line.lineSeries()->pen().color(),
+                                 scatter.lineTrackSeries()->pen().color(),
+                                 scatter.scatterTrackSeries()->pen().color(),
+                                 space.marker()->baseColor(),
+                                 space.trackSeries()->baseColor(),
+                                 line.settingWidget()->nameLabel()->color()};
+        };
+        const QList<QColor> given{QColor(109, 95, 213), QColor(191, 89, 62), QColor(32, 159, 223),
+                                  QColor(153, 202, 83), QColor(246, 166, 37), QColor(255, 85, 0),
+                                  QColor(Qt::blue), QColor(Qt::black), QColor(Qt::white), QColor(Qt::yellow)};
+        for (const QColor& color : given) {
+            for (BaseResourceItem* item : {static_cast<BaseResourceItem*>(lineItem), static_cast<BaseResourceItem*>(scatterItem),
+                                           static_cast<BaseResourceItem*>(spaceItem)})
+                item->setData(ChartResourceItem::ColorColumn, color);
+            const QString name = color.name();
+            for (const QColor& shown : drawn()) {
+                QVERIFY2(contrastRatio(shown, background) >= 3.0,
+                         qPrintable(name + " drawn " + shown.name() + " on " + background.name()));
+                if (contrastRatio(color, background) >= 3.0)
+                    QCOMPARE(shown.name(), name);
+                else if (scheme == "Night")
+                    QVERIFY2(shown.lightnessF() > color.lightnessF(), qPrintable(name + " " + shown.name()));
+                else
+                    QVERIFY2(shown.lightnessF() < color.lightnessF(), qPrintable(name + " " + shown.name()));
+            }
+            QCOMPARE(lineItem->color(), color);
+            QCOMPARE(line.settingWidget()->colorLabel()->color(), color);
+        }
+
+        // The other scheme: the resources in a container follow it.
+        const QString other = scheme == "Night" ? QString("PaperLike") : QString("Night");
+        if (other == "Night")
+            applyDarkScheme();
+        schemes->applyColorScheme(other);
+        const QColor otherBackground = schemes->color(ZColorSchemeManager::kBackgroundColorNormal);
+        QVERIFY(contrastRatio(line.lineSeries()->color(), otherBackground) >= 3.0);
+        QVERIFY(contrastRatio(scatter.lineTrackSeries()->pen().color(), otherBackground) >= 3.0);
+        QVERIFY(contrastRatio(line.settingWidget()->nameLabel()->color(), otherBackground) >= 3.0);
+        lines.removeResource(&line);
+        plane.removeResource(&scatter);
+        schemes->applyColorScheme("PaperLike");
     }
 
     void lineZoomIsWrittenIntoTheItem()

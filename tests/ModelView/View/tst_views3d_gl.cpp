@@ -22,6 +22,7 @@
 #include "ModelView/View/Resource/scatter3dresourcesettingwidget.h"
 #include "ModelView/View/Resource/scatterresource.h"
 #include "ModelView/View/chartrendering.h"
+#include "ModelView/View/graph3dlook.h"
 #include "common/widgets/zpopupshadowwindow.h"
 #include "common/zcolorschememanager.h"
 #include "graphlooktest.h"
@@ -140,7 +141,9 @@ private slots:
         QCOMPARE(graph->axisX()->segmentCount(), 5);
         QCOMPARE(graph->axisY()->title(), QString("Z"));
         QCOMPARE(graph->axisZ()->title(), QString("Y"));
-        QCOMPARE(graph->activeTheme()->font().pointSize(), 10);
+        // 10 points, raised as far as the window's size needs for readable
+        // labels.
+        QVERIFY(graph->activeTheme()->font().pointSizeF() >= 10);
         QCOMPARE(graph->shadowQuality(), QAbstract3DGraph::ShadowQualityNone);
 
         container.zMaxBox()->setValue(20);
@@ -362,6 +365,59 @@ private slots:
         QTRY_VERIFY(container.graph()->width() > 0);
         QTRY_VERIFY(qFuzzyCompare(container.graph()->scene()->activeCamera()->zoomLevel(), zoom));
         checkInside();
+    }
+
+    // The axis labels stay readable in the windows the 3-D tab gets on the
+    // screens users have (at 1280x720 and 1366x768 the tab is small), at
+    // 144 dpi (a program font half as large again) and in a dark scheme:
+    // their digits stand as high as the program's own, at least about 9
+    // pixels, inside the window, in colours that stand out; the depth axis's
+    // labels face the camera and keep clear of the vertical axis's.
+    void scatter3DLabelsAreReadable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("fontScale");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("1280x720") << QSize(1090, 470) << 1.0 << false;
+        QTest::newRow("1280x720 dark") << QSize(1090, 470) << 1.0 << true;
+        QTest::newRow("1280x720 144 dpi") << QSize(1090, 430) << 1.5 << false;
+        QTest::newRow("1366x768 dark") << QSize(1170, 510) << 1.0 << true;
+        QTest::newRow("1920x1080") << QSize(1720, 820) << 1.0 << false;
+        QTest::newRow("narrow") << QSize(600, 560) << 1.0 << false;
+    }
+    void scatter3DLabelsAreReadable()
+    {
+        QFETCH(QSize, size);
+        QFETCH(qreal, fontScale);
+        QFETCH(bool, dark);
+        LookRestorer restorer;
+        if (fontScale != 1) {
+            QFont larger = restorer.font;
+            larger.setPointSizeF(restorer.font.pointSizeF() * fontScale);
+            QGuiApplication::setFont(larger);
+        }
+        if (dark)
+            applyDarkScheme();
+        ViewFixture fixture("Labels3D");
+        {
+            Scatter3DContainer container(fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D), nullptr);
+            container.initSettings();
+            container.resize(size);
+            container.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&container));
+            Z3DScatter* graph = container.graph();
+            QTRY_COMPARE(graph->size(), container.graphContainer()->size());
+            QCOMPARE(graph->axisZ()->labelAutoRotation(), 90.0f);
+            const float height = std::max(8.0f, Graph3DLook::labelTextHeight() - 1);
+            const QString faults = labelFaults(graph, graph->axisX(), graph->axisY(), graph->axisZ(), height);
+            savePicture(lookOf(&container, container.graphContainer(), graph->renderToImage(0, graph->size())),
+                        QString("scatter3d_labels_%1x%2%3%4.png")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(dark ? "_dark" : "")
+                            .arg(fontScale != 1 ? "_144dpi" : ""));
+            QVERIFY2(faults.isEmpty(), qPrintable(faults));
+        }
     }
 
     // The axis labels and titles take the scheme's foreground colour and

@@ -299,9 +299,17 @@ private slots:
 
         QString raw = window->rawTextEdit()->toPlainText();
         raw.replace(QRegularExpression(kPc), "PC");
-        QCOMPARE(raw, rawBlock("PC", frames.at(0)) + rawBlock("system: 01:02:03.004, PC", frames.at(1))
-                          + rawBlock("system: 00:00:05.000, PC", frames.at(2)));
-        QCOMPARE(fileText(window->rawTextEdit()).count("\n\n"), 1); // one append
+        QCOMPARE(raw, rawBlocks({rawBlock("PC", frames.at(0)), rawBlock("system: 01:02:03.004, PC", frames.at(1)),
+                                 rawBlock("system: 00:00:05.000, PC", frames.at(2))}));
+        // a frame of a later pass stands directly under them
+        const QByteArray fourth = aoaFrame(6000, {}, -1, kRoleTag, 9);
+        stream({fourth});
+        window->updateData();
+        raw = window->rawTextEdit()->toPlainText();
+        raw.replace(QRegularExpression(kPc), "PC");
+        QCOMPARE(raw, rawBlocks({rawBlock("PC", frames.at(0)), rawBlock("system: 01:02:03.004, PC", frames.at(1)),
+                                 rawBlock("system: 00:00:05.000, PC", frames.at(2)),
+                                 rawBlock("system: 00:00:06.000, PC", fourth)}));
 
         // a new width: every tile, the setting, and a window made later
         window->nodeWidthSpinBox()->setValue(300);

@@ -2,6 +2,7 @@
 
 #include "ModelView/Model/Container/chartcontaineritem.h"
 #include "ModelView/Model/Resource/baseresourceitem.h"
+#include "ModelView/Model/Resource/chartresourceitem.h"
 #include "ModelView/View/Container/chartcontainersplitter.h"
 #include "ModelView/View/Resource/chartresource.h"
 #include "ModelView/View/Resource/chartresourcesettingwidget.h"
@@ -121,6 +122,17 @@ void ChartContainer::resizeEvent(QResizeEvent* event)
 {
     BaseContainer::resizeEvent(event);
     applySeriesPanelWidth();
+}
+
+void ChartContainer::changeEvent(QEvent* event)
+{
+    BaseContainer::changeEvent(event);
+    if (event->type() != QEvent::StyleChange)
+        return;
+    for (BaseResource* resource : qAsConst(resources_)) {
+        if (auto* chartResource = qobject_cast<ChartResource*>(resource))
+            chartResource->updateSetting(ChartResourceItem::ColorColumn);
+    }
 }
 
 void ChartContainer::applySeriesPanelWidth()

@@ -50,6 +50,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A new colour scheme (told as a style change): the resources draw in
+    // the variants of their colours for the new background.
+    void changeEvent(QEvent* event) override;
 
     // Makes the settings button in the tool bar (with the tool tip) and the
     // pop-up it opens; returns the layout of the pop-up's content.

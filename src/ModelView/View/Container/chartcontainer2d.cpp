@@ -63,12 +63,26 @@ ChartContainer2D::ChartContainer2D(ChartContainerItem* item, QWidget* parent)
     headerExtraLayout_->addWidget(yLabel_);
     connect(view_, &ZChartView::mouseMoved, this, &ChartContainer2D::updateCoordinate);
 
+    applyAxisColors();
+    setBackGroundTransparent(false);
+}
+
+void ChartContainer2D::applyAxisColors()
+{
     const QColor grid = viewColor(ZColorSchemeManager::kBorderColorNormal, QColor(Qt::lightGray));
     const QColor labels = viewColor(ZColorSchemeManager::kForegroundColorNormal, QColor(Qt::black));
     for (QValueAxis* axis : {axisX_, axisY_}) {
         axis->setGridLineColor(grid);
         axis->setLabelsColor(labels);
     }
+}
+
+void ChartContainer2D::changeEvent(QEvent* event)
+{
+    ChartContainer::changeEvent(event);
+    if (event->type() != QEvent::StyleChange)
+        return;
+    applyAxisColors();
     setBackGroundTransparent(false);
 }
 

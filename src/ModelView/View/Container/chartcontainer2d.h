@@ -52,12 +52,17 @@ public:
     QLabel* xLabel() const { return xLabel_; }
     QLabel* yLabel() const { return yLabel_; }
 
+protected:
+    // A new colour scheme: the axes and the background take its colours.
+    void changeEvent(QEvent* event) override;
+
 public slots:
     // Shows the chart values under a view position.
     void updateCoordinate(const QPointF& pos);
 
 private:
     void detachSeries(BaseResource* resource);
+    void applyAxisColors();
     // Room right of the plot for the X axis's last label.
     void updateRightMargin();
     QWidget* openGLWidget();

@@ -14,6 +14,7 @@
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QValue3DAxis>
+#include <QtDataVisualization/QValue3DAxisFormatter>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -24,8 +25,24 @@ using namespace QtDataVisualization;
 namespace {
 // The share of the window's height the graph's scale takes at most: the
 // front view's picture, aimed at its middle, lies in the window with a
-// margin.
-constexpr float kMaxHeightScale = 0.85f;
+// margin, which takes the labels raised for a small window.
+constexpr float kMaxHeightScale = 0.78f;
+
+// The depth axis's labels without the one at its far end: in the front
+// view that label stands on the box's far corner, where the vertical axis
+// puts its lowest label, and the two would run into each other. The grid
+// line stays; the far end's value is the range's maximum ("Plot settings").
+class FarEndBlankFormatter : public QValue3DAxisFormatter
+{
+protected:
+    QValue3DAxisFormatter* createNewInstance() const override { return new FarEndBlankFormatter; }
+    void recalculate() override
+    {
+        QValue3DAxisFormatter::recalculate();
+        if (!labelStrings().isEmpty())
+            labelStrings().last().clear();
+    }
+};
 } // namespace
 
 ChartContainer3D::ChartContainer3D(ChartContainerItem* item, QWidget* parent)
@@ -77,6 +94,13 @@ bool ChartContainer3D::createGraph()
         axis.first->setTitle(axis.second);
         axis.first->setTitleVisible(true);
     }
+    // The labels lie in the box's walls and floor, which the front view
+    // sees at an angle (the floor's at a shallow one, which squeezes the
+    // depth axis's labels to faint strokes): turned to the camera, they all
+    // read upright.
+    for (QValue3DAxis* axis : {graph_->axisX(), graph_->axisY(), graph_->axisZ()})
+        axis->setLabelAutoRotation(90);
+    graph_->axisZ()->setFormatter(new FarEndBlankFormatter);
     look_ = new Graph3DLook(graph_, graphContainer_, kMaxHeightScale);
     setBackGroundTransparent(false);
     return true;

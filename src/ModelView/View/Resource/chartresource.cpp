@@ -2,6 +2,7 @@
 
 #include "ModelView/Model/Resource/chartresourceitem.h"
 #include "ModelView/View/Resource/chartresourcesettingwidget.h"
+#include "ModelView/View/viewlook.h"
 
 ChartResource::ChartResource(ChartResourceItem* item, ChartResourceSettingWidget* settingWidget, QObject* parent)
     : BaseResource(item, parent)
@@ -21,7 +22,12 @@ void ChartResource::updateSetting(int column)
     if (column <= BaseResourceItem::VisibleColumn)
         BaseResource::updateSetting(column);
     else if (column == ChartResourceItem::ColorColumn)
-        handleColorChanged(static_cast<ChartResourceItem*>(item_)->color());
+        handleColorChanged(shownColor());
+}
+
+QColor ChartResource::shownColor() const
+{
+    return seriesColor(static_cast<ChartResourceItem*>(item_)->color());
 }
 
 void ChartResource::handleInitFinished()

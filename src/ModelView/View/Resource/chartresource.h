@@ -24,8 +24,11 @@ public:
     ChartResourceSettingWidget* settingWidget() const { return settingWidget_; }
 
     // Columns 0 to 4 as BaseResource; column 5 ("Color") calls
-    // handleColorChanged; others nothing.
+    // handleColorChanged with shownColor(); others nothing.
     void updateSetting(int column) override;
+    // What the resource draws in: the item's colour, or a variant of it
+    // that stands out from the scheme's background (seriesColor).
+    QColor shownColor() const;
     // Shows every column of the item in the setting widget.
     void handleInitFinished() override;
 

@@ -2,6 +2,7 @@
 
 #include "ModelView/Model/Resource/baseresourcemodel.h"
 #include "ModelView/Model/Resource/chartresourceitem.h"
+#include "ModelView/View/viewlook.h"
 #include "common/widgets/zcolorlabel.h"
 #include "common/widgets/zcolortextlabel.h"
 #include "common/widgets/zpopupshadowwindow.h"
@@ -78,8 +79,9 @@ void ChartResourceSettingWidget::updateUi(int column)
         visibleBox_->setChecked(item_->isVisible());
         break;
     case ChartResourceItem::ColorColumn: {
+        // The name as the series is drawn; the swatch shows the colour chosen.
         const QColor color = item_->color();
-        nameLabel_->setColor(color);
+        nameLabel_->setColor(seriesColor(color));
         colorLabel_->setColor(color);
         break;
     }
@@ -91,6 +93,17 @@ void ChartResourceSettingWidget::updateUi(int column)
 void ChartResourceSettingWidget::handleWindowChanged(const QString& name)
 {
     item_->setData(BaseResourceItem::ContainerNameColumn, name);
+}
+
+void ChartResourceSettingWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A new colour scheme (a new application style sheet): the name takes
+    // the variant of its colour for the new background. The colour is the
+    // swatch's, which shows the item's: a row handed back to its resource
+    // is restyled too, also while its item goes.
+    if (event->type() == QEvent::StyleChange && nameLabel_ && colorLabel_)
+        nameLabel_->setColor(seriesColor(colorLabel_->color()));
 }
 
 void ChartResourceSettingWidget::mouseReleaseEvent(QMouseEvent* event)

@@ -41,6 +41,7 @@ public slots:
     void handleWindowChanged(const QString& name);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
     QHBoxLayout* rowLayout_;
@@ -48,9 +49,9 @@ protected:
 private:
     ChartResourceItem* item_;
     QCheckBox* visibleBox_;
-    ZColorTextLabel* nameLabel_;
+    ZColorTextLabel* nameLabel_ = nullptr;
     ZPopupShadowWindow* popup_;
     QVBoxLayout* detailsLayout_;
     QComboBox* containerBox_;
-    ZColorLabel* colorLabel_;
+    ZColorLabel* colorLabel_ = nullptr;
 };

@@ -22,7 +22,7 @@ void LineResource::updateSetting(int column)
     if (column <= LineResourceItem::ColorColumn) {
         ChartResource2D::updateSetting(column);
     } else if (column == LineResourceItem::WidthColumn) {
-        QPen pen(lineItem_->color());
+        QPen pen(shownColor());
         pen.setWidth(lineItem_->width());
         lineSeries_->setPen(pen);
     }

@@ -82,7 +82,7 @@ void ScatterResource::updateSetting(int column)
         break;
     case ScatterResourceItem::TrackWidthColumn: {
         const int width = scatterItem_->data(ScatterResourceItem::TrackWidthColumn, Qt::DisplayRole).toInt();
-        QPen pen(scatterItem_->color());
+        QPen pen(shownColor());
         pen.setWidth(width);
         lineTrackSeries_->setPen(pen);
         pen.setWidth(qRound(width * 1.618));
@@ -129,7 +129,7 @@ void ScatterResource::updateMarker(MarkerType2D type, int size, const QString& f
 {
     if (!isInitFinished_)
         return;
-    const QColor color = scatterItem_->color();
+    const QColor color = shownColor();
     markerSeries_->setMarkerSize(size);
     markerSeries_->setColor(color);
 

@@ -349,8 +349,7 @@ QWidget* DopVisualization::createDopGroup()
 {
     auto* box = new QGroupBox(tr("DOP"), this);
     auto* grid = new QGridLayout(box);
-    const QStringList titles{QStringLiteral("Type"), QStringLiteral("Adjust"), QStringLiteral("Mean"),
-                             QStringLiteral("Min"), QStringLiteral("Max")};
+    const QStringList titles{tr("Type"), tr("Adjust"), tr("Mean"), tr("Min"), tr("Max")};
     for (int column = 0; column < titles.size(); ++column)
         grid->addWidget(new QLabel(titles[column], box), 0, column);
 

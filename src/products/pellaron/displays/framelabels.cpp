@@ -3,6 +3,7 @@
 #include "products/pellaron/displays/widgetarray.h"
 #include "products/pellaron/displays/widgetvector3d.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace Pellaron {
@@ -168,18 +169,29 @@ QString timeOfDayText(qint64 ms, QChar msSeparator)
     return text;
 }
 
-QString timeLine(quint32 systemTime, qint32 localTime)
+TimeLineWords timeLineWords()
+{
+    return TimeLineWords{QCoreApplication::translate("Pellaron::TimeLine", "system: "),
+                         QCoreApplication::translate("Pellaron::TimeLine", "pc: ")};
+}
+
+QString timeLine(quint32 systemTime, qint32 localTime, const TimeLineWords& words)
 {
     QString line;
     line.reserve(40);
     if (systemTime != 0) {
-        line += QStringLiteral("system: ");
+        line += words.system;
         appendTimeOfDay(line, systemTime, QLatin1Char('.'));
         line += QStringLiteral(", ");
     }
-    line += QStringLiteral("pc: ");
+    line += words.pc;
     appendTimeOfDay(line, localTime, QLatin1Char('.'));
     return line;
+}
+
+QString timeLine(quint32 systemTime, qint32 localTime)
+{
+    return timeLine(systemTime, localTime, timeLineWords());
 }
 
 void appendHex(QString& text, const QByteArray& bytes)
@@ -203,12 +215,13 @@ void appendHex(QString& text, const QByteArray& bytes)
 
 void appendRawRecord(QString& text, const QString& title, const QByteArray& bytes)
 {
+    if (!text.isEmpty())
+        text += QLatin1Char('\n');
     text += QLatin1Char('[');
     text += title;
     text += QLatin1Char(']');
     text += QChar(QChar::LineSeparator);
     appendHex(text, bytes);
-    text += QLatin1Char('\n');
 }
 
 } // namespace Pellaron

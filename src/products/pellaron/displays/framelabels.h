@@ -77,8 +77,17 @@ void clearArray(WidgetArray* array);
 QString timeOfDayText(qint64 ms, QChar msSeparator = QLatin1Char('.'));
 // The same, appended to text.
 void appendTimeOfDay(QString& text, qint64 ms, QChar msSeparator);
+// The two captions of a time line in the user's language ("system: " and
+// "pc: " in English); a refresh pass takes them once for all its records.
+struct TimeLineWords
+{
+    QString system;
+    QString pc;
+};
+TimeLineWords timeLineWords();
 // The time line of a record: "system: <system time>, pc: <local time>",
 // the system part left out when the system time is 0.
+QString timeLine(quint32 systemTime, qint32 localTime, const TimeLineWords& words);
 QString timeLine(quint32 systemTime, qint32 localTime);
 // The protocol name of a decoder singleton; the name of its output protocol
 // while there is no decoder.
@@ -89,10 +98,14 @@ inline QString protocolNameOf(const ProtocolBase* decoder, ProtocolType type)
 
 // Appends the bytes as lower-case hexadecimal pairs separated by one blank.
 void appendHex(QString& text, const QByteArray& bytes);
-// Appends the raw pane's text of one frame: "[<title>]", a line break, the
-// bytes in hex, a line break. The first break is a line separator (U+2028),
-// so that a frame is one paragraph of the text view: the view shows and
-// saves "\n" for it and takes the text in half the time.
+// Appends the raw pane's text of one frame: "[<title>]", a line break and
+// the bytes in hex; a frame after another in the same text is set apart by
+// a new line ("\n") before it. The text ends without one, so that a text
+// view's appendPlainText, which makes a new paragraph of its own, leaves no
+// empty line between the texts of two passes: every frame stands directly
+// under the one before. The break inside a frame is a line separator
+// (U+2028), so that a frame is one paragraph of the text view: the view
+// shows and saves "\n" for it and takes the text in half the time.
 void appendRawRecord(QString& text, const QString& title, const QByteArray& bytes);
 
 } // namespace Pellaron

@@ -418,7 +418,9 @@ void SurfaceGraph::styleView()
     surface_->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricLeft);
     surface_->scene()->activeCamera()->setTarget(Graph3DLook::kMiddleTarget);
     // The window and label colours of the scheme, and the fit to the window.
-    look_ = new Graph3DLook(surface_);
+    // Seen from above, the vertical axis's labels stand on the far edges:
+    // they are the ones kept readable.
+    look_ = new Graph3DLook(surface_, nullptr, Graph3DLook::kMaxHeightScale, Graph3DLook::kFarLabelShare);
 
     const QList<QPair<QValue3DAxis*, QString>> axes{{surface_->axisX(), QStringLiteral("X")},
                                                     {surface_->axisZ(), QStringLiteral("Y")},

@@ -39,11 +39,14 @@ void WidgetNmea0183Base::updateData()
     }
     if (records.isEmpty())
         return;
+    // A sentence that ends early (an older receiver's, without the later
+    // fields) gives the labels beyond its parts nothing: they are emptied,
+    // so that no value of an earlier sentence passes for current.
     const QStringList& parts = *records.last();
-    const int shown = qMin(parts.size(), valueLabels_.size());
-    for (int k = 0; k < shown; ++k) {
-        if (valueLabels_.at(k)->text() != parts.at(k))
-            valueLabels_.at(k)->setText(parts.at(k));
+    for (int k = 0; k < valueLabels_.size(); ++k) {
+        const QString text = parts.value(k);
+        if (valueLabels_.at(k)->text() != text)
+            valueLabels_.at(k)->setText(text);
     }
 }
 

@@ -24,8 +24,8 @@ public:
 
     // Takes every queued sentence; after the data was cleared empties every
     // value and shows none of them, else shows the newest: part k in value
-    // k, as far as there are values (further parts are not shown, values
-    // beyond the sentence's parts keep their text).
+    // k, as far as there are values (further parts are not shown); values
+    // beyond the sentence's parts are emptied.
     void updateData() override;
 
     const QList<QLabel*>& valueLabels() const { return valueLabels_; }

@@ -18,7 +18,7 @@ public:
     static NodeKey keyOf(const Node_t& node) { return NodeKey{qint8(node.head.role), node.head.id}; }
 
     // Every entry becomes "[<time line>, <n> B]", a line break, the block's
-    // data in hex and a line break (appendRawRecord); all of them in one
+    // data in hex (appendRawRecord), one under the other; all of them in one
     // append.
     void handleFlush(const QList<Data>& records) override;
 

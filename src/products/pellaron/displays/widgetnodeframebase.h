@@ -84,8 +84,9 @@ public:
         QString& text = rawText_;
         text.resize(0);
         text.reserve(estimatedTextSize(records));
+        const TimeLineWords words = timeLineWords();
         for (const Record& record : records) {
-            const QString line = timeLine(record->systemTime, record->localTime);
+            const QString line = timeLine(record->systemTime, record->localTime, words);
             appendRawRecord(text, line, record->rawData);
             for (const Node_t& node : record->nodes) {
                 if (WNode* tile = tileFor(WNode::keyOf(node)))

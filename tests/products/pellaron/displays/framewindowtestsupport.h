@@ -109,14 +109,19 @@ Window* makeFrameWindow(ModelManager* model, const QString& protocolName)
     return window;
 }
 
-// What a raw pane shows of one frame: "[<line>]", the frame in hex.
+// What a raw pane shows of one frame: "[<line>]", the frame in hex; the
+// frames one under the other, without an empty line between them.
 inline QString rawBlock(const QString& line, const QByteArray& frame)
 {
-    return "[" + line + "]\n" + QString::fromLatin1(frame.toHex(' ')) + "\n";
+    return "[" + line + "]\n" + QString::fromLatin1(frame.toHex(' '));
+}
+inline QString rawBlocks(const QStringList& blocks)
+{
+    return blocks.join(QLatin1Char('\n'));
 }
 
-// The text of the raw pane's file (one line per append, plus the line the
-// append itself ends with).
+// The text of the raw pane's file (what the view shows, each line ended by
+// a new line).
 inline QString fileText(PlainTextEditWithFile* pane)
 {
     pane->fileSizeMB(); // flushes

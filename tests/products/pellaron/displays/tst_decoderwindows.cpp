@@ -182,17 +182,19 @@ private slots:
         QString text = slave->textEdit()->toPlainText();
         text.replace(QRegularExpression("pc: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d"), "PC");
         QCOMPARE(text, QString("[PC, 1 B]\na0\n[PC, 2 B]\na1 a1\n[PC, 3 B]\na2 a2 a2\n[PC, 4 B]\na3 a3 a3 a3\n"
-                               "[PC, 5 B]\na4 a4 a4 a4 a4\n"));
-        QCOMPARE(fileText(slave->textEdit()).count("\n\n"), 1);
+                               "[PC, 5 B]\na4 a4 a4 a4 a4"));
+        QCOMPARE(fileText(slave->textEdit()), slave->textEdit()->toPlainText() + "\n");
+        // a block without data: its title and an empty data line
         QString empty = window->tile(kRoleMaster, 0)->textEdit()->toPlainText();
         empty.replace(QRegularExpression("pc: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d"), "PC");
-        QCOMPARE(empty, QString("[PC, 0 B]\n\n").repeated(5));
+        QCOMPARE(empty, QString("[PC, 0 B]\n\n").repeated(5).chopped(1));
         QCOMPARE(tileNamesOf(window), QStringList({"N1", "M0", "S4"}));
         QCOMPARE(valueOf(window->nodeCountLabel()), QString("2"));
         // the frame carries no system time
         QVERIFY(slave->timeText().startsWith("pc: "));
-        // the raw pane got the five frames in one append
-        QCOMPARE(fileText(window->rawTextEdit()).count("\n\n"), 2);
+        // the raw pane: the frames one under the other, no empty line
+        QVERIFY(!window->rawTextEdit()->toPlainText().contains("\n\n"));
+        QCOMPARE(fileText(window->rawTextEdit()), window->rawTextEdit()->toPlainText() + "\n");
 
         stream(count0_.get(), {nodeFrame0({{kRoleSlave, 4, QByteArray("\x01", 1)}})});
         window->clearAction()->trigger();

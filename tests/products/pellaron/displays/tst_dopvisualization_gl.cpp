@@ -3,6 +3,7 @@
 // without a fix, settings across a restart, a window without OpenGL and a
 // picture of the five surfaces (written into the folder named by
 // ZARVOLIN_VIEW_PICTURES when that is set).
+#include "ModelView/View/graph3dlook.h"
 #include "common/zcolorschememanager.h"
 #include "common/zmessagemanager.h"
 #include "common/zpathlocal.h"
@@ -609,6 +610,53 @@ private slots:
         savePicture(lookOf(*window, surface->renderToImage(0, surface->size())), name);
         ZColorSchemeManager::me->applyColorScheme("PaperLike");
         checkColours();
+    }
+
+    // The axis labels stay readable at the view's size on the screens users
+    // have (half the screen's width: small at 1280x720), at 144 dpi and in a
+    // dark scheme: as high as the program's digits, at least about 9
+    // pixels, inside, standing out; the depth axis's labels keep clear of
+    // the vertical axis's.
+    void labelsAreReadable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("fontScale");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("1280x720") << QSize(640, 450) << 1.0 << false;
+        QTest::newRow("1280x720 144 dpi") << QSize(640, 450) << 1.5 << false;
+        QTest::newRow("1366x768 dark") << QSize(683, 480) << 1.0 << true;
+        QTest::newRow("1920x1080 dark") << QSize(960, 675) << 1.0 << true;
+    }
+    void labelsAreReadable()
+    {
+        QFETCH(QSize, size);
+        QFETCH(qreal, fontScale);
+        QFETCH(bool, dark);
+        LookRestorer restorer;
+        if (fontScale != 1) {
+            QFont larger = restorer.font;
+            larger.setPointSizeF(restorer.font.pointSizeF() * fontScale);
+            QGuiApplication::setFont(larger);
+        }
+        if (dark)
+            applyDarkScheme();
+        auto window = drawnWindow();
+        QVERIFY(window);
+        window->surfaceContainer()->setMinimumSize(QSize(0, 0));
+        window->surfaceContainer()->setFixedSize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        Q3DSurface* surface = window->surface();
+        QTRY_COMPARE(surface->size(), size);
+        const float height = std::max(8.0f, Graph3DLook::labelTextHeight() - 1);
+        const QString faults = labelFaults(surface, surface->axisX(), surface->axisY(), surface->axisZ(), height);
+        savePicture(lookOf(*window, surface->renderToImage(0, surface->size())),
+                    QString("dop_labels_%1x%2%3%4.png")
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(dark ? "_dark" : "")
+                        .arg(fontScale != 1 ? "_144dpi" : ""));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
     }
 
     void pictureShowsTheFiveSurfaces()

@@ -211,10 +211,14 @@ private slots:
         QCOMPARE(text, QString("x00 55 aa ff 10"));
 
         // a frame of the raw pane is one paragraph: title, a line break
-        // inside it, the hex, the paragraph's end
+        // inside it, the hex; a further frame is set apart by a new line,
+        // and the text ends without one (the pane's append makes its own)
         QString raw;
         appendRawRecord(raw, "pc: 00:00:00.001", QByteArray::fromHex("55aa"));
-        QCOMPARE(raw, "[pc: 00:00:00.001]" + QString(QChar(QChar::LineSeparator)) + "55 aa\n");
+        QCOMPARE(raw, "[pc: 00:00:00.001]" + QString(QChar(QChar::LineSeparator)) + "55 aa");
+        appendRawRecord(raw, "pc: 00:00:00.002", QByteArray::fromHex("01"));
+        QCOMPARE(raw, "[pc: 00:00:00.001]" + QString(QChar(QChar::LineSeparator)) + "55 aa\n[pc: 00:00:00.002]"
+                          + QString(QChar(QChar::LineSeparator)) + "01");
     }
 };
 

@@ -214,11 +214,11 @@ private slots:
                                              "1.03", "61.7", "M", "55.2", "M", "", ""}));
         QVERIFY(decoder(0)->takeAllDatas().isEmpty());
 
-        // a shorter sentence fills the first labels only
+        // a shorter sentence fills the first labels; the others are emptied,
+        // no value of the sentence before stays behind
         QVERIFY(streamFrames(pipeline_, gga_.get(), {nmeaSentence("GPGGA,101010.000,,")}));
         gga->updateData();
-        QCOMPARE(gga->values().mid(0, 4), (QStringList{"GPGGA", "101010.000", "", ""}));
-        QCOMPARE(gga->values().mid(4, 2), (QStringList{"00630.3372", "W"}));
+        QCOMPARE(gga->values(), QStringList({"GPGGA", "101010.000"}) + emptyValues(13));
 
         // two GPRMC between refreshes: the second is shown; a sentence with
         // more parts than names fills the labels there are
@@ -230,6 +230,11 @@ private slots:
         rmc->updateData();
         QCOMPARE(rmc->values(), (QStringList{"GPRMC", "11", "V", "12", "S", "13", "W", "14", "15", "16", "17", "18",
                                              "N"}));
+        // a receiver of the older standard sends no mode: the last mode shown
+        // does not pass for this sentence's
+        QVERIFY(streamFrames(pipeline_, rmc_.get(), {nmeaSentence("GPRMC,21,A,22,N,23,E,24,25,26,,")}));
+        rmc->updateData();
+        QCOMPARE(rmc->values(), (QStringList{"GPRMC", "21", "A", "22", "N", "23", "E", "24", "25", "26", "", "", ""}));
 
         // cleared: every value goes and the sentences taken with it are not
         // shown; the next one is

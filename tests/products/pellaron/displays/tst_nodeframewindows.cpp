@@ -222,16 +222,14 @@ private slots:
         QCOMPARE(valuesOf(window->navigationRows().accWidget_), QStringList({"0.1", "0.2", "9.81"}));
         QCOMPARE(valuesOf(window->navigationRows().quaternionArray_), QStringList({"1", "0", "-0.5", "0.25"}));
 
-        // the raw pane: one block per record, all in one append
+        // the raw pane: one block per record, one under the other
         const QString raw = window->rawTextEdit()->toPlainText();
-        QString expected;
-        expected += rawBlock("PC", frames.at(0));
-        expected += rawBlock("system: 01:02:03.004, PC", frames.at(1));
-        expected += rawBlock("system: 1d 01:02:03.004, PC", frames.at(2));
+        const QString expected = rawBlocks({rawBlock("PC", frames.at(0)), rawBlock("system: 01:02:03.004, PC", frames.at(1)),
+                                            rawBlock("system: 1d 01:02:03.004, PC", frames.at(2))});
         QString normalized = raw;
         normalized.replace(QRegularExpression(kPc), "PC");
         QCOMPARE(normalized, expected);
-        QCOMPARE(fileText(window->rawTextEdit()).count("\n\n"), 1);
+        QCOMPARE(fileText(window->rawTextEdit()), raw + "\n");
 
         // a pass without records changes nothing
         window->updateData();
@@ -249,7 +247,12 @@ private slots:
         QCOMPARE(valueOf(window->tile(kRoleAnchor, 0)->disLabel()), QString("1.234"));
         QVERIFY(!window->tile(kRoleAnchor, 0)->isLit());
         QCOMPARE(window->roleIdLabel()->text(), QString("T1"));
-        QCOMPARE(fileText(window->rawTextEdit()).count("\n\n"), 2);
+        // the next pass's frame stands directly under the last one, in the
+        // view and in its file
+        const QString twoPasses = window->rawTextEdit()->toPlainText();
+        QVERIFY(twoPasses.startsWith(raw + "\n["));
+        QCOMPARE(twoPasses.count('\n'), 7);
+        QCOMPARE(fileText(window->rawTextEdit()), twoPasses + "\n");
 
         stream(count2_.get(), {nodeFrame2(head2(6), {})});
         window->updateData();
@@ -505,8 +508,7 @@ private slots:
         stream(countTag_.get(), {first, second});
         window->updateData();
         QCOMPARE(window->rawPane()->toPlainText(),
-                 "[01:02:03:004]\n" + QString::fromLatin1(first.toHex(' ')) + "\n[1d 01:02:03:004]\n"
-                     + QString::fromLatin1(second.toHex(' ')) + "\n");
+                 rawBlocks({rawBlock("01:02:03:004", first), rawBlock("1d 01:02:03:004", second)}));
         QCOMPARE(valueOf(window->idLabel()), QString("42"));
         QCOMPARE(window->idLabel()->nameLabel()->text(), QString("id:"));
         QCOMPARE(valuesOf(window->navigationRows().posWidget_), QStringList({"1.5", "-0.001", "0"}));
@@ -624,7 +626,7 @@ private slots:
             decoder->updateData(nodeFrame3(1, i + 1, 3000, {{kRoleAnchor, 1, int(i), 0, 0}}));
         window->updateData();
         QVERIFY(decoder->takeAllDatas().isEmpty());
-        QCOMPARE(window->rawTextEdit()->blockCount(), 1000 + 1); // one paragraph a frame
+        QCOMPARE(window->rawTextEdit()->blockCount(), 1000); // one paragraph a frame
         QVERIFY(window->rawTextEdit()->toPlainText().startsWith("[system: 00:00:00.201, pc: "));
         QCOMPARE(valueOf(window->tile(kRoleAnchor, 1)->disLabel()), QString("1.199"));
     }

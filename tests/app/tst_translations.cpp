@@ -9,7 +9,7 @@
 #include "customize_protocol/widgetprotocolmanager.h"
 #include "products/aoa/aoawidgetsetting.h"
 #include "products/pellaron/config/widgetsetting.h"
-#include "products/pellaron/config/zbaudrateitem.h"
+#include "products/pellaron/config/zappmodeitem.h"
 #include "products/pellaron/displays/widgetnodeframecommon.h"
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "products/quenvira/widgetsetting.h"
@@ -106,7 +106,7 @@ private slots:
         const Case cases[] = {
             {&MainWindow::staticMetaObject, "Menu", QStringLiteral("菜单")},
             {&Pellaron::WidgetSetting::staticMetaObject, "Pellaron Setting", QStringLiteral("Pellaron 设置")},
-            {&Pellaron::ZBaudrateItem::staticMetaObject, "Baudrate", QStringLiteral("波特率")},
+            {&Pellaron::ZAppModeItem::staticMetaObject, "Mode", QStringLiteral("模式")},
             {&Pellaron::WidgetNodeFrameCommon::staticMetaObject, "Node Height: ", QStringLiteral("节点高度：")},
             {&Pellaron::AoaWidgetSetting::staticMetaObject, "AOA Setting", QStringLiteral("AOA 设置")},
             {&Quenvira::WidgetSetting::staticMetaObject, "Quenvira Setting", QStringLiteral("Quenvira 设置")},
@@ -116,6 +116,8 @@ private slots:
         for (const Case& each : cases)
             QCOMPARE(each.meta->tr(each.source, nullptr), each.chinese);
         QCOMPARE(CustomizeProtocol::GroupItem::tr("Nodes of current frame"), QStringLiteral("当前帧节点数"));
+        // the setting items' captions, one table by item id
+        QCOMPARE(QCoreApplication::translate("Pellaron::ConfigItem", "Baudrate"), QStringLiteral("波特率"));
         QCOMPARE(CustomizeProtocol::IdBlockContainerItem::tr("Node Width: "), QStringLiteral("节点宽度："));
         // Qt's own dialogs take their button captions from the same file.
         QMessageBox question(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);

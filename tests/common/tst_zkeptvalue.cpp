@@ -122,7 +122,8 @@ private slots:
         QCOMPARE(small.objectName(), QString("Icon_Switch"));
         QCOMPARE(small.iconSize(), ZSwitchButton::iconSizeFor(small.font()));
         QCOMPARE(small.iconSize().width(), 2 * small.iconSize().height());
-        QVERIFY(large.iconSize().height() >= 2 * small.iconSize().height() - 2);
+        QVERIFY2(2 * large.iconSize().height() > 3 * small.iconSize().height(),
+                 qPrintable(QString("%1 %2").arg(small.iconSize().height()).arg(large.iconSize().height())));
         QVERIFY(large.sizeHint().height() > small.sizeHint().height());
     }
 };

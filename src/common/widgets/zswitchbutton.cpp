@@ -17,7 +17,8 @@ ZSwitchButton::ZSwitchButton(QWidget* parent)
 
 QSize ZSwitchButton::iconSizeFor(const QFont& font)
 {
-    const int height = QFontMetrics(font).height();
+    // 1.2 lines high: 20 pixels at the usual 9-point font on a 96-dpi screen.
+    const int height = qRound(QFontMetricsF(font).height() * 1.2);
     return QSize(2 * height, height);
 }
 

@@ -13,8 +13,7 @@ class ZSwitchButton : public QToolButton
 public:
     explicit ZSwitchButton(QWidget* parent = nullptr);
 
-    // The icon size for a font: twice as wide as high, the height that of a
-    // line of the font's text.
+    // The icon size for a font: 1.2 lines of its text high, twice as wide.
     static QSize iconSizeFor(const QFont& font);
 
 protected:

@@ -58,11 +58,14 @@ QStringList gridTexts(const QGridLayout* grid)
     return texts;
 }
 
+// The options shown (the one for a value without option only shows then).
 QStringList optionTexts(const QButtonGroup* group)
 {
     QStringList texts;
-    for (QAbstractButton* button : group->buttons())
-        texts << button->text();
+    for (QAbstractButton* button : group->buttons()) {
+        if (!button->isHidden())
+            texts << button->text();
+    }
     return texts;
 }
 

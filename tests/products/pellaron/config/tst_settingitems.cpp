@@ -678,7 +678,9 @@ private slots:
         rig_->node().setField("protocol", 4);
         QVERIFY(rig_->read());
         QCOMPARE(rig_->capacity->comboBox()->currentText(), QString("2"));
-        QCOMPARE(SettingPageRig::entries(rig_->refreshRate->comboBox()), (QStringList{"250", "500", "1000"}));
+        // the node's 10 Hz is not a rate of capacity 2: shown as its own
+        QCOMPARE(SettingPageRig::entries(rig_->refreshRate->comboBox()),
+                 (QStringList{"250", "500", "1000", "10 (current)"}));
         QCOMPARE(rig_->id->spinBox()->maximum(), 1);
         QCOMPARE(ZNodeCapacityItem::refreshRates(3), QStringList());
     }

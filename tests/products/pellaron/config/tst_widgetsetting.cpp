@@ -512,7 +512,8 @@ private slots:
         // after the node search (the node has no remote nodes)
         QTRY_VERIFY_WITH_TIMEOUT(!page_->isOperationRunning(), 15000);
         QVERIFY(page_->centralWidget()->isEnabled());
-        QCOMPARE(takeMessages(), (QStringList{"Switch mode succeeded", "Finding nodes..."}));
+        // the search ends with its outcome: the node on the cable alone
+        QCOMPARE(takeMessages(), (QStringList{"Switch mode succeeded", "Finding nodes...", "Found 1 node"}));
         QVERIFY(page_->wirelessView()->isVisible());
         QVERIFY(page_->scrollArea()->isVisible());
         QVERIFY(page_->itemRow()->isVisible());

@@ -27,6 +27,9 @@ QString marked(const QString& text)
 void offer(QComboBox* box, const QString& text, const QVariant& value)
 {
     drop(box);
+    // The entry is wider than the choices the box was first shown with.
+    if (box->sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow)
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     box->addItem(marked(text), value);
     const int index = box->count() - 1;
     box->setItemData(index, true, kKeptRole);

@@ -778,7 +778,11 @@ private slots:
         ScriptableDevice::Node& anchor = resetNode(kRoleAnchor, 3);
         anchor.anchors.insert(1, {1500, -250, 0});
         anchor.anchors.insert(3, {4200, 3100, 1800});
-        showAndRead();
+        // in whatever language: the first message is the read's
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_));
+        QTRY_VERIFY(!messages_.isEmpty());
+        takeMessages();
         QTest::qWait(300);
         QVERIFY(page_->grab().save(folder + "/setting_page_anchor" + suffix + ".png"));
         resetNode(kRoleTag, 5);
@@ -809,8 +813,10 @@ private slots:
         QTest::qWait(300);
         QVERIFY(page_->grab().save(folder + "/setting_page_kept" + suffix + ".png"));
         const QRect screen = page_->screen()->availableGeometry();
-        qInfo() << "page" << page_->frameGeometry().size() << "screen" << screen.size() << "switch"
-                << page_->item(kItemOnOff)->findChild<QToolButton*>()->size();
+        qInfo() << "page" << page_->frameGeometry().size() << "hint" << page_->sizeHint() << "screen" << screen.size()
+                << "switch" << page_->item(kItemOnOff)->findChild<QToolButton*>()->size() << "protocol"
+                << page_->item(kItemProtocolType)->findChild<QComboBox*>()->size()
+                << page_->item(kItemProtocolType)->findChild<QComboBox*>()->sizeHint();
         page_->close();
     }
 };

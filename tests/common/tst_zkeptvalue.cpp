@@ -97,6 +97,9 @@ private slots:
         QCOMPARE(box.currentText(), QString("9600 (current)"));
         QVERIFY(ZKeptValue::isChosen(&box));
         QCOMPARE(ZKeptValue::chosenNumber(&box), 9600u);
+        // never elided: the box is at least as wide as its entries
+        QCOMPARE(box.sizeAdjustPolicy(), QComboBox::AdjustToContents);
+        QVERIFY(box.minimumWidth() >= box.sizeHint().width());
         ZKeptValue::select(&box, "4800", 4800);
         QCOMPARE(box.count(), 3);
         QCOMPARE(ZKeptValue::chosenNumber(&box), 4800u);
@@ -106,6 +109,7 @@ private slots:
         ZKeptValue::select(&box, "115200", 115200);
         QCOMPARE(box.count(), 2);
         QCOMPARE(box.currentIndex(), 0);
+        QCOMPARE(box.minimumWidth(), 0);
     }
 
     // The switch grows with its font.
@@ -121,7 +125,7 @@ private slots:
         QVERIFY(small.isCheckable());
         QCOMPARE(small.objectName(), QString("Icon_Switch"));
         QCOMPARE(small.iconSize(), ZSwitchButton::iconSizeFor(small.font()));
-        QCOMPARE(small.iconSize().width(), 2 * small.iconSize().height());
+        QCOMPARE(small.iconSize().width(), qRound(2.2 * small.iconSize().height()));
         QVERIFY2(2 * large.iconSize().height() > 3 * small.iconSize().height(),
                  qPrintable(QString("%1 %2").arg(small.iconSize().height()).arg(large.iconSize().height())));
         QVERIFY(large.sizeHint().height() > small.sizeHint().height());

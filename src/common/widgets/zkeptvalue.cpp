@@ -8,6 +8,8 @@ namespace ZKeptValue {
 namespace {
 // Item data role of the kept entry's mark.
 constexpr int kKeptRole = Qt::UserRole + 0x4B56;
+// The box's own minimum width while a kept entry widens it.
+const char* const kOwnMinimumWidth = "keptValueOwnMinimumWidth";
 
 int keptIndex(const QComboBox* box)
 {
@@ -37,6 +39,10 @@ void offer(QComboBox* box, const QString& text, const QVariant& value)
                                                                       "among the choices offered here"),
                      Qt::ToolTipRole);
     box->setCurrentIndex(index);
+    // Never elided, also where the window is as narrow as it can be.
+    if (!box->property(kOwnMinimumWidth).isValid())
+        box->setProperty(kOwnMinimumWidth, box->minimumWidth());
+    box->setMinimumWidth(qMax(box->property(kOwnMinimumWidth).toInt(), box->sizeHint().width()));
 }
 
 void select(QComboBox* box, const QString& text, const QVariant& value)
@@ -54,6 +60,11 @@ void drop(QComboBox* box)
     const int index = keptIndex(box);
     if (index >= 0)
         box->removeItem(index);
+    const QVariant ownMinimum = box->property(kOwnMinimumWidth);
+    if (ownMinimum.isValid()) {
+        box->setMinimumWidth(ownMinimum.toInt());
+        box->setProperty(kOwnMinimumWidth, QVariant());
+    }
 }
 
 bool isChosen(const QComboBox* box)

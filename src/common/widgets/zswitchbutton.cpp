@@ -17,9 +17,10 @@ ZSwitchButton::ZSwitchButton(QWidget* parent)
 
 QSize ZSwitchButton::iconSizeFor(const QFont& font)
 {
-    // 1.2 lines high: 20 pixels at the usual 9-point font on a 96-dpi screen.
-    const int height = qRound(QFontMetricsF(font).height() * 1.2);
-    return QSize(2 * height, height);
+    // A line of the font high, 2.2 lines wide: with the style's frame 46 x 26
+    // pixels at the usual 9-point font on a 96-dpi screen.
+    const int height = QFontMetrics(font).height();
+    return QSize(qRound(height * 2.2), height);
 }
 
 void ZSwitchButton::changeEvent(QEvent* event)

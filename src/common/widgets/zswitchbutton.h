@@ -13,7 +13,7 @@ class ZSwitchButton : public QToolButton
 public:
     explicit ZSwitchButton(QWidget* parent = nullptr);
 
-    // The icon size for a font: 1.2 lines of its text high, twice as wide.
+    // The icon size for a font: a line of its text high, 2.2 lines wide.
     static QSize iconSizeFor(const QFont& font);
 
 protected:

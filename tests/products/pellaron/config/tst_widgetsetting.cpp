@@ -791,10 +791,10 @@ private slots:
         QVERIFY(page_->grab().save(folder + "/setting_page_tag" + suffix + ".png"));
         resetNode(kRoleAnchor, 3);
         page_->readButton()->click();
-        button("Wireless Setting")->click();
+        page_->appModeItem()->tempModeButtons().first()->click();
         QTest::qWait(300);
         QVERIFY(page_->grab().save(folder + "/setting_page_wireless" + suffix + ".png"));
-        button("Wireless Setting")->click();
+        page_->appModeItem()->tempModeButtons().first()->click();
         QTest::qWait(300);
         QVERIFY(page_->grab().save(folder + "/setting_page_back" + suffix + ".png"));
         ScriptableDevice::Node& second = resetNode(kRoleAnchor, 12, kLPMode2, kLPMode2);

@@ -362,10 +362,6 @@ The exported rows are lost.</source>
         <translation>系统信道</translation>
     </message>
     <message>
-        <source>Tx Gain</source>
-        <translation>发射增益</translation>
-    </message>
-    <message>
         <source>Role</source>
         <translation>角色</translation>
     </message>
@@ -428,6 +424,81 @@ The exported rows are lost.</source>
     <message>
         <source>read after restart failed,</source>
         <translation>重启后读取失败，</translation>
+    </message>
+    <message>
+        <source>Tx Gain(dB)</source>
+        <translation>发射增益(dB)</translation>
+    </message>
+    <message>
+        <source>Protocol</source>
+        <translation>协议</translation>
+    </message>
+    <message>
+        <source>the node did not take %1</source>
+        <translation>节点未接受%1</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>、</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ConfigItem</name>
+    <message>
+        <source>System CH</source>
+        <translation>系统信道</translation>
+    </message>
+    <message>
+        <source>System ID</source>
+        <translation>系统 ID</translation>
+    </message>
+    <message>
+        <source>Tx Gain(dB)</source>
+        <translation>发射增益(dB)</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>模式</translation>
+    </message>
+    <message>
+        <source>Role</source>
+        <translation>角色</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>Protocol</source>
+        <translation>协议</translation>
+    </message>
+    <message>
+        <source>Baudrate</source>
+        <translation>波特率</translation>
+    </message>
+    <message>
+        <source>Capacity</source>
+        <translation>容量</translation>
+    </message>
+    <message>
+        <source>Update Rate</source>
+        <translation>更新频率</translation>
+    </message>
+    <message>
+        <source>Indicator Light</source>
+        <translation>指示灯</translation>
+    </message>
+    <message>
+        <source>Filter Factor</source>
+        <translation>滤波系数</translation>
+    </message>
+    <message>
+        <source>Math Model</source>
+        <translation>数学模型</translation>
+    </message>
+    <message>
+        <source>Coordinates</source>
+        <translation>坐标</translation>
     </message>
 </context>
 <context>
@@ -814,6 +885,30 @@ Do you want to Exit one key calibration?</source>
 6. 如果标定结果与实际情况基本相符，则自动标定完成；如果标定结果与实际情况相差较大，请通过其他测量方法确定基站坐标，输入基站坐标后再写入参数。
 是否退出一键标定？</translation>
     </message>
+    <message>
+        <source>nothing was written</source>
+        <translation>未写入任何内容</translation>
+    </message>
+    <message>
+        <source>check error: the node did not take %1</source>
+        <translation>校验错误：节点未接受%1</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>%1: %2 becomes %3</source>
+        <translation>%1：%2 将变为 %3</translation>
+    </message>
+    <message>
+        <source>After your changes the node cannot keep these values; the write changes them as well:</source>
+        <translation>按您的修改，节点无法保留以下值，写入时它们也会改变：</translation>
+    </message>
+    <message>
+        <source>Write anyway?</source>
+        <translation>仍要写入吗？</translation>
+    </message>
 </context>
 <context>
     <name>Pellaron::WidgetWirelessSetting</name>
@@ -848,6 +943,22 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>Finding nodes...</source>
         <translation>正在查找节点...</translation>
+    </message>
+    <message>
+        <source>Search cancelled, %1 found</source>
+        <translation>查找已取消，已找到 %1 个节点</translation>
+    </message>
+    <message>
+        <source>No node answered</source>
+        <translation>没有节点应答</translation>
+    </message>
+    <message>
+        <source>Found 1 node</source>
+        <translation>找到 1 个节点</translation>
+    </message>
+    <message>
+        <source>Found %1 nodes</source>
+        <translation>找到 %1 个节点</translation>
     </message>
 </context>
 <context>
@@ -909,20 +1020,6 @@ Do you want to Exit one key calibration?</source>
     </message>
 </context>
 <context>
-    <name>Pellaron::ZBaudrateItem</name>
-    <message>
-        <source>Baudrate</source>
-        <translation>波特率</translation>
-    </message>
-</context>
-<context>
-    <name>Pellaron::ZByteSpinBoxItem</name>
-    <message>
-        <source>The value read is %1; it lies outside %2 to %3</source>
-        <translation>读取的值为 %1，超出了 %2 到 %3 的范围</translation>
-    </message>
-</context>
-<context>
     <name>Pellaron::ZCoordinateItem</name>
     <message>
         <source>Group </source>
@@ -947,87 +1044,6 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>a write carries one group: write each group on its own</source>
         <translation>每次写入只包含一组：请逐组写入</translation>
-    </message>
-</context>
-<context>
-    <name>Pellaron::ZFilterFactorItem</name>
-    <message>
-        <source>Filter Factor</source>
-        <translation>滤波系数</translation>
-    </message>
-</context>
-<context>
-    <name>Pellaron::ZIdItem</name>
-    <message>
-        <source>ID</source>
-        <translation>ID</translation>
-    </message>
-</context>
-<context>
-    <name>Pellaron::ZMathModelItem</name>
-    <message>
-        <source>Math Model</source>
-        <translation>数学模型</translation>
-    </message>
-</context>
-<context>
-    <name>Pellaron::ZNodeCapacityItem</name>
-    <message>
-        <source>Capacity</source>
-        <translation>容量</translation>
-    </message>
-</context>
-<context>
-    <name>Pellaron::ZOnOffItem</name>
-    <message>
-        <source>Indicator Light</source>
-        <translation>指示灯</translation>
-    </message>
-</context>
-<context>
-    <name>Pellaron::ZProtocolTypeItem</name>
-    <message>
-        <source>Protocol</source>
-        <translation>协议</translation>
-    </message>
-</context>
-<context>
-    <name>Pellaron::ZRefreshRateItem</name>
-    <message>
-        <source>Update Rate</source>
-        <translation>更新频率</translation>
-    </message>
-</context>
-<context>
-    <name>Pellaron::ZRoleItem</name>
-    <message>
-        <source>Role</source>
-        <translation>角色</translation>
-    </message>
-</context>
-<context>
-    <name>Pellaron::ZSystemChannelItem</name>
-    <message>
-        <source>System CH</source>
-        <translation>系统信道</translation>
-    </message>
-</context>
-<context>
-    <name>Pellaron::ZSystemIDItem</name>
-    <message>
-        <source>System ID</source>
-        <translation>系统 ID</translation>
-    </message>
-</context>
-<context>
-    <name>Pellaron::ZTxPowerItem</name>
-    <message>
-        <source>Tx Gain(dB)</source>
-        <translation>发射增益(dB)</translation>
-    </message>
-    <message>
-        <source>The value read is %1 dB; it lies outside 0 to 33.5</source>
-        <translation>读取的值为 %1 dB，超出了 0 到 33.5 的范围</translation>
     </message>
 </context>
 <context>
@@ -1290,6 +1306,14 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>Write parameter succeeded</source>
         <translation>写入参数成功</translation>
+    </message>
+    <message>
+        <source>the sensor did not take %1</source>
+        <translation>传感器未接受%1</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>、</translation>
     </message>
 </context>
 <context>
@@ -2096,6 +2120,17 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     <message>
         <source>Right click to insert customized value</source>
         <translation>右键单击可插入自定义值</translation>
+    </message>
+</context>
+<context>
+    <name>ZKeptValue</name>
+    <message>
+        <source>%1 (current)</source>
+        <translation>%1（当前值）</translation>
+    </message>
+    <message>
+        <source>The device&apos;s current value; it is not among the choices offered here</source>
+        <translation>设备的当前值，不在此处提供的选项中</translation>
     </message>
 </context>
 <context>

@@ -10,7 +10,7 @@
 #include "device_link/serial/zuiserialportassistant.h"
 #include "products/aoa/aoawidgetsetting.h"
 #include "products/pellaron/config/widgetsetting.h"
-#include "products/pellaron/config/zbaudrateitem.h"
+#include "products/pellaron/config/zappmodeitem.h"
 #include "products/pellaron/displays/dopvisualization.h"
 #include "products/pellaron/displays/framelabels.h"
 #include "products/pellaron/displays/widgetnodeframecommon.h"
@@ -133,7 +133,7 @@ private slots:
         const Case cases[] = {
             {&MainWindow::staticMetaObject, "Menu", QStringLiteral("菜单")},
             {&Pellaron::WidgetSetting::staticMetaObject, "Pellaron Setting", QStringLiteral("Pellaron 设置")},
-            {&Pellaron::ZBaudrateItem::staticMetaObject, "Baudrate", QStringLiteral("波特率")},
+            {&Pellaron::ZAppModeItem::staticMetaObject, "Mode", QStringLiteral("模式")},
             {&Pellaron::WidgetNodeFrameCommon::staticMetaObject, "Node Height: ", QStringLiteral("节点高度：")},
             {&Pellaron::AoaWidgetSetting::staticMetaObject, "AOA Setting", QStringLiteral("AOA 设置")},
             {&Quenvira::WidgetSetting::staticMetaObject, "Quenvira Setting", QStringLiteral("Quenvira 设置")},
@@ -146,6 +146,8 @@ private slots:
         for (const Case& each : cases)
             QCOMPARE(each.meta->tr(each.source, nullptr), each.chinese);
         QCOMPARE(CustomizeProtocol::GroupItem::tr("Nodes of current frame"), QStringLiteral("当前帧节点数"));
+        // the setting items' captions, one table by item id
+        QCOMPARE(QCoreApplication::translate("Pellaron::ConfigItem", "Baudrate"), QStringLiteral("波特率"));
         QCOMPARE(CustomizeProtocol::IdBlockContainerItem::tr("Node Width: "), QStringLiteral("节点宽度："));
         // The time line of the frame windows' raw panes and tiles.
         QCOMPARE(Pellaron::timeLine(3723004, 45296789), QStringLiteral("系统：01:02:03.004, 电脑：12:34:56.789"));

@@ -2,6 +2,8 @@
 
 #include "common/dothem.h"
 #include "common/hidedfeature.h"
+#include "common/widgets/zkeptvalue.h"
+#include "common/widgets/zswitchbutton.h"
 #include "common/widgets/zvtoolbarwidget.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
@@ -36,19 +38,11 @@ constexpr int kFrameBytes = int(sizeof(AoaProtocolParameter::Frame_t));
 constexpr Qt::MatchFlags kExactText = Qt::MatchExactly | Qt::MatchCaseSensitive;
 constexpr int kAoaProductType = 0;
 
-QSpinBox* makeSpinBox(int minimum, int maximum, QWidget* parent)
+ZKeptValueSpinBox* makeSpinBox(int minimum, int maximum, QWidget* parent)
 {
-    auto* box = new QSpinBox(parent);
-    box->setRange(minimum, maximum);
+    auto* box = new ZKeptValueSpinBox(parent);
+    box->setChoiceRange(minimum, maximum);
     return box;
-}
-
-// Selects the entry of that text; a text the box lacks leaves it as it was.
-void selectText(QComboBox* box, const QString& text)
-{
-    const int index = box->findText(text, kExactText);
-    if (index >= 0)
-        box->setCurrentIndex(index);
 }
 
 // A form row and its label shown or hidden together.
@@ -92,13 +86,13 @@ AoaWidgetSetting::AoaWidgetSetting(QWidget* parent)
     systemForm_ = new QFormLayout(system);
     systemId_ = makeSpinBox(0, 255, system);
     systemCh_ = makeSpinBox(0, 11, system);
-    txGain_ = new QDoubleSpinBox(system);
-    txGain_->setRange(0.0, 33.5);
+    txGain_ = new ZKeptValueDoubleSpinBox(system);
     txGain_->setDecimals(1);
+    txGain_->setChoiceRange(0.0, 33.5);
     txGain_->setSingleStep(0.5);
     systemForm_->addRow(tr("System ID"), systemId_);
     systemForm_->addRow(tr("System CH"), systemCh_);
-    systemForm_->addRow(tr("Tx Gain"), txGain_);
+    systemForm_->addRow(tr("Tx Gain(dB)"), txGain_);
     column->addWidget(system);
 
     nodeForm_ = new QFormLayout;
@@ -109,12 +103,7 @@ AoaWidgetSetting::AoaWidgetSetting(QWidget* parent)
     updateRate_ = new QComboBox(central);
     updateRate_->addItems(kUpdateRates);
     filterFactor_ = makeSpinBox(0, 255, central);
-    indicator_ = new QToolButton(central);
-    indicator_->setObjectName(QStringLiteral("Icon_Switch"));
-    indicator_->setCheckable(true);
-    indicator_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    indicator_->setIcon(ZIconsManager::schemeIcon(EIconSwitch::kSwitch));
-    indicator_->setIconSize(QSize(100, 30));
+    indicator_ = new ZSwitchButton(central);
     nodeForm_->addRow(tr("Role"), role_);
     nodeForm_->addRow(tr("ID"), id_);
     nodeForm_->addRow(tr("Baudrate"), baudrate_);
@@ -297,14 +286,16 @@ QString AoaWidgetSetting::write()
 
     AoaProtocolParameter::Frame_t sent = AoaProtocolParameter::blankFrame();
     sent.command = AoaProtocolParameter::kCommandWrite;
+    // What the user did not change goes back as the node reported it: the
+    // boxes keep values outside their choices (ZKeptValue).
     sent.systemCh = quint8(systemCh_->value());
     sent.systemID = quint8(systemId_->value());
-    sent.txGain = quint8(int(txGain_->value() * 2.0));
+    sent.txGain = txGain_->isKeptValueShown() ? shownFrame_.txGain : quint8(int(txGain_->value() * 2.0));
     sent.role = quint8(role_->currentData().toInt());
     sent.id = quint8(id_->value());
-    sent.protocol = quint8(protocol_->itemData(0).toInt());
-    sent.baudRate.set(baudrate_->currentText().toUInt());
-    sent.updateRate.set(quint16(updateRate_->currentText().toUInt()));
+    sent.protocol = quint8(protocol_->currentData().toInt());
+    sent.baudRate.set(ZKeptValue::chosenNumber(baudrate_));
+    sent.updateRate.set(quint16(ZKeptValue::chosenNumber(updateRate_)));
     sent.onOffControl = indicator_->isChecked() ? AoaProtocolParameter::Frame_t::kUartLed : 0;
     sent.filterFactor = quint8(filterFactor_->value());
     sent.updateCheckSum();
@@ -316,24 +307,26 @@ QString AoaWidgetSetting::write()
 
     const AoaProtocolParameter::Frame_t received = AoaProtocolParameter::me->receivedFrame();
     updateUI(received);
-    QString differing;
-    const auto compare = [&differing](bool same, const char* name) {
+    // The fields the node did not take, by the captions the window shows.
+    QStringList differing;
+    const auto compare = [&differing](bool same, const QString& caption) {
         if (!same)
-            differing += QLatin1String(name);
+            differing << caption;
     };
-    compare(received.systemCh == sent.systemCh, "systemCh");
-    compare(received.systemID == sent.systemID, "systemID");
-    compare(received.txGain == sent.txGain, "txGain");
-    compare(received.role == sent.role, "role");
-    compare(received.id == sent.id, "id");
-    compare(received.protocol == sent.protocol, "protocol");
-    compare(received.baudRate.value() == sent.baudRate.value(), "baudRate");
-    compare(received.updateRate.value() == sent.updateRate.value(), "updateRate");
-    compare(received.uartLed() == sent.uartLed(), "onOffControl.UARTLed");
-    compare(received.filterFactor == sent.filterFactor, "filterFactor");
+    compare(received.systemCh == sent.systemCh, tr("System CH"));
+    compare(received.systemID == sent.systemID, tr("System ID"));
+    compare(received.txGain == sent.txGain, tr("Tx Gain(dB)"));
+    compare(received.role == sent.role, tr("Role"));
+    compare(received.id == sent.id, tr("ID"));
+    compare(received.protocol == sent.protocol, tr("Protocol"));
+    compare(received.baudRate.value() == sent.baudRate.value(), tr("Baudrate"));
+    compare(received.updateRate.value() == sent.updateRate.value(), tr("Update Rate"));
+    compare(received.uartLed() == sent.uartLed(), tr("Indicator Light"));
+    compare(received.filterFactor == sent.filterFactor, tr("Filter Factor"));
     if (differing.isEmpty())
         return QString();
-    return differing + QStringLiteral("  write failed.");
+    zWarning().noquote() << "AOA write not taken:" << differing.join(QStringLiteral(", "));
+    return tr("the node did not take %1").arg(differing.join(tr(", ")));
 }
 
 QString AoaWidgetSetting::restartNode()
@@ -373,11 +366,21 @@ QString AoaWidgetSetting::restartNode()
 
 void AoaWidgetSetting::updateUI(const AoaProtocolParameter::Frame_t& frame)
 {
-    systemCh_->setValue(frame.systemCh);
-    systemId_->setValue(frame.systemID);
-    txGain_->setValue(frame.txGain * 0.5);
+    // A value the fields do not offer is shown as the node's current one
+    // and written back unchanged (ZKeptValue).
+    shownFrame_ = frame;
+    systemCh_->showDeviceValue(frame.systemCh);
+    systemId_->showDeviceValue(frame.systemID);
+    txGain_->showDeviceValue(frame.txGain * 0.5);
 
-    role_->setCurrentIndex(role_->findData(int(frame.role)));
+    // A role the model is not offered is the node's current one; a byte
+    // that is no role shows none (a write is then refused).
+    ZKeptValue::drop(role_);
+    const int role = role_->findData(int(frame.role));
+    if (role >= 0 || frame.role >= kRoleStrings.size())
+        role_->setCurrentIndex(role);
+    else
+        ZKeptValue::offer(role_, roleText(Role(frame.role)), int(frame.role));
     if (frame.role == kRoleAnchor)
         zDebug() << "data.role == kRoleAnchor";
     QStringList roleTexts;
@@ -385,14 +388,14 @@ void AoaWidgetSetting::updateUI(const AoaProtocolParameter::Frame_t& frame)
         roleTexts << role_->itemText(i);
     zDebug() << "roles offered:" << roleTexts;
 
-    id_->setValue(frame.id);
-    const int protocol = protocol_->findData(int(frame.protocol));
-    if (protocol >= 0)
-        protocol_->setCurrentIndex(protocol);
-    selectText(baudrate_, QString::number(frame.baudRate.value()));
-    selectText(updateRate_, QString::number(frame.updateRate.value()));
+    id_->showDeviceValue(frame.id);
+    const QString protocolName = kProtocolNames.value(ProtocolType(frame.protocol));
+    ZKeptValue::select(protocol_, protocolName.isEmpty() ? QString::number(frame.protocol) : protocolName,
+                       int(frame.protocol));
+    ZKeptValue::select(baudrate_, QString::number(frame.baudRate.value()), frame.baudRate.value());
+    ZKeptValue::select(updateRate_, QString::number(frame.updateRate.value()), frame.updateRate.value());
     indicator_->setChecked(frame.uartLed());
-    filterFactor_->setValue(frame.filterFactor);
+    filterFactor_->showDeviceValue(frame.filterFactor);
 }
 
 } // namespace Pellaron

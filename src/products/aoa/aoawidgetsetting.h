@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/zkeptvalue.h"
 #include "common/widgets/zmainwindow.h"
 #include "device_link/serial/zserialportinterface.h"
 #include "device_link/system/systeminfoobserver.h"
@@ -23,9 +24,13 @@ namespace Pellaron {
 // "AOA Setting": reads, writes and restarts the angle-of-arrival node on
 // the cable. The roles offered follow the node's model as recognition
 // reports it (series 15: ANCHOR and MONITOR, series 16: TAG); a write
-// without a chosen role is refused. A write is checked against the node's
-// reply field by field; a restart is proven by the node's clock beginning
-// again. Behind a hidden feature the window also shows the UWB
+// without a chosen role is refused. A value the node reports that a field
+// does not offer (a baud rate outside the list, a role its model is not
+// offered, a number outside a box's range) is shown as the node's current
+// one and written back unchanged unless the user picks another. A write is
+// checked against the node's reply field by field (the fields it did not
+// take are named by their captions); a restart is proven by the node's
+// clock beginning again. Behind a hidden feature the window also shows the UWB
 // calibration-offset panel. Outcomes go to the status bar for 6000 ms.
 //
 // Every reply makes the node frame current, which takes every protocol out
@@ -108,16 +113,19 @@ private:
     QToolButton* readButton_ = nullptr;
     QToolButton* writeButton_ = nullptr;
     QToolButton* restartButton_ = nullptr;
-    QSpinBox* systemCh_ = nullptr;
-    QSpinBox* systemId_ = nullptr;
-    QDoubleSpinBox* txGain_ = nullptr;
+    ZKeptValueSpinBox* systemCh_ = nullptr;
+    ZKeptValueSpinBox* systemId_ = nullptr;
+    ZKeptValueDoubleSpinBox* txGain_ = nullptr;
     QComboBox* role_ = nullptr;
-    QSpinBox* id_ = nullptr;
+    ZKeptValueSpinBox* id_ = nullptr;
     QComboBox* protocol_ = nullptr;
     QComboBox* baudrate_ = nullptr;
     QComboBox* updateRate_ = nullptr;
     QToolButton* indicator_ = nullptr;
-    QSpinBox* filterFactor_ = nullptr;
+    ZKeptValueSpinBox* filterFactor_ = nullptr;
+    // The frame the fields show (the last read or write reply): what the
+    // user did not change is written back from it.
+    AoaProtocolParameter::Frame_t shownFrame_ = AoaProtocolParameter::blankFrame();
     int lastSeries_ = -1;
     bool restarting_ = false; // between the restart command and the read after it
     bool busy_ = false;       // an operation is under way

@@ -1,5 +1,6 @@
 #include "products/quenvira/widgetsetting.h"
 
+#include "common/widgets/zkeptvalue.h"
 #include "common/widgets/zvtoolbarwidget.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr int kFrameBytes = int(sizeof(ProtocolParameter::Frame_t));
 constexpr Qt::MatchFlags kExactText = Qt::MatchExactly | Qt::MatchCaseSensitive;
+const char* const kKeptOption = "keptOption";
+constexpr int kKeptOptionId = 1000; // while no value is kept
 
 // An option row: the label in column 0, one radio button per option in a
 // horizontal box in column 1; option id = position; the first is checked.
@@ -39,6 +42,12 @@ QButtonGroup* addOptionRow(QGridLayout* grid, int row, const QString& label, con
         group->addButton(button, id);
         box->addWidget(button);
     }
+    // The node's value when no option stands for it, shown only then.
+    auto* kept = new QRadioButton(parent);
+    kept->setProperty(kKeptOption, true);
+    kept->hide();
+    group->addButton(kept, kKeptOptionId);
+    box->addWidget(kept);
     box->addStretch();
     group->button(0)->setChecked(true);
     grid->addWidget(new QLabel(label, parent), row, 0);
@@ -46,22 +55,41 @@ QButtonGroup* addOptionRow(QGridLayout* grid, int row, const QString& label, con
     return group;
 }
 
-QSpinBox* makeSpinBox(int minimum, int maximum, int value, QWidget* parent)
+ZKeptValueSpinBox* makeSpinBox(int minimum, int maximum, int value, QWidget* parent)
 {
-    auto* box = new QSpinBox(parent);
-    box->setRange(minimum, maximum);
+    auto* box = new ZKeptValueSpinBox(parent);
+    box->setChoiceRange(minimum, maximum);
     box->setValue(value);
     return box;
 }
 
-// Checks the option of that id; a value without an option is logged and
-// leaves the group as it was.
+QAbstractButton* keptOption(QButtonGroup* group)
+{
+    for (QAbstractButton* button : group->buttons()) {
+        if (button->property(kKeptOption).toBool())
+            return button;
+    }
+    return nullptr;
+}
+
+// Checks the option of that id. A value without an option is logged and
+// shown as the node's current one in the group's kept option, whose id
+// becomes the value, so that a write sends it back unchanged.
 void checkOption(QButtonGroup* group, int id, const char* illegalText)
 {
-    if (QAbstractButton* button = group->button(id))
+    QAbstractButton* kept = keptOption(group);
+    QAbstractButton* button = group->button(id);
+    if (button && button != kept) {
         button->setChecked(true);
-    else
-        zWarning().noquote() << illegalText << id;
+        kept->hide();
+        group->setId(kept, kKeptOptionId);
+        return;
+    }
+    zWarning().noquote() << illegalText << id;
+    group->setId(kept, id);
+    kept->setText(ZKeptValue::marked(QString::number(id)));
+    kept->show();
+    kept->setChecked(true);
 }
 
 } // namespace
@@ -198,9 +226,7 @@ QString WidgetSetting::writeParameter()
     frame.mode.setInterface(interface_->checkedId());
     frame.mode.setOutput(output_->checkedId());
     frame.mode.setRange(range_->checkedId());
-    bool isNumber = false;
-    const uint rate = baudrate_->currentText().toUInt(&isNumber);
-    frame.baudRate.set(isNumber ? rate : 0);
+    frame.baudRate.set(ZKeptValue::chosenNumber(baudrate_));
     frame.fovX = quint8(fovX_->value());
     frame.fovXOffset = qint8(fovXOffset_->value());
     frame.fovY = quint8(fovY_->value());
@@ -215,28 +241,33 @@ QString WidgetSetting::writeParameter()
 
     const ProtocolParameter::Frame_t received = protocol->receivedFrame();
     updateUI(received);
-    QString differing;
-    const auto compare = [&differing](bool same, const char* name) {
+    // The fields the sensor did not take, by the captions the window shows.
+    QStringList differing;
+    const auto compare = [&differing](bool same, const QString& caption) {
         if (!same)
-            differing += QLatin1String(name);
+            differing << caption;
     };
-    compare(received.id == sent.id, "id");
-    compare(received.mode.interface_() == sent.mode.interface_(), "mode.interface_");
-    compare(received.mode.output() == sent.mode.output(), "mode.output");
-    compare(received.mode.range() == sent.mode.range(), "mode.range");
-    compare(received.baudRate.value() == sent.baudRate.value(), "baudRate");
-    compare(received.fovX == sent.fovX, "fovX");
-    compare(received.fovXOffset == sent.fovXOffset, "fovXOffset");
-    compare(received.fovY == sent.fovY, "fovY");
-    compare(received.fovYOffset == sent.fovYOffset, "fovYOffset");
+    const QString fov = tr("FOV");
+    compare(received.id == sent.id, tr("ID"));
+    compare(received.mode.interface_() == sent.mode.interface_(), tr("Interface"));
+    compare(received.mode.output() == sent.mode.output(), tr("Output"));
+    compare(received.mode.range() == sent.mode.range(), tr("Range"));
+    compare(received.baudRate.value() == sent.baudRate.value(), tr("Baudrate"));
+    compare(received.fovX == sent.fovX, QStringLiteral("%1 %2").arg(fov, tr("X")));
+    compare(received.fovXOffset == sent.fovXOffset, QStringLiteral("%1 %2 %3").arg(fov, tr("X"), tr("Offset")));
+    compare(received.fovY == sent.fovY, QStringLiteral("%1 %2").arg(fov, tr("Y")));
+    compare(received.fovYOffset == sent.fovYOffset, QStringLiteral("%1 %2 %3").arg(fov, tr("Y"), tr("Offset")));
     if (differing.isEmpty())
         return QString();
-    return differing + QStringLiteral("  write failed.");
+    zWarning().noquote() << "sensor write not taken:" << differing.join(QStringLiteral(", "));
+    return tr("the sensor did not take %1").arg(differing.join(tr(", ")));
 }
 
 void WidgetSetting::updateUI(const ProtocolParameter::Frame_t& frame)
 {
-    id_->setValue(frame.id);
+    // A value the editors do not offer is shown as the sensor's current one
+    // and written back unchanged (ZKeptValue).
+    id_->showDeviceValue(frame.id);
     localTime_->setText(QString::number(frame.localTime.value()));
     checkOption(interface_, frame.mode.interface_(), "Interface mode is illegal.");
     updateBaudrates(frame.mode.interface_());
@@ -244,16 +275,14 @@ void WidgetSetting::updateUI(const ProtocolParameter::Frame_t& frame)
     checkOption(range_, frame.mode.range(), "Range mode is illegal.");
 
     const QString rate = QString::number(frame.baudRate.value());
-    const int index = baudrate_->findText(rate, kExactText);
-    if (index >= 0)
-        baudrate_->setCurrentIndex(index);
-    else
+    if (baudrate_->findText(rate, kExactText) < 0)
         zWarning().noquote() << "Baudrate is illegal." << rate;
+    ZKeptValue::select(baudrate_, rate, frame.baudRate.value());
 
-    fovX_->setValue(frame.fovX);
-    fovXOffset_->setValue(frame.fovXOffset);
-    fovY_->setValue(frame.fovY);
-    fovYOffset_->setValue(frame.fovYOffset);
+    fovX_->showDeviceValue(frame.fovX);
+    fovXOffset_->showDeviceValue(frame.fovXOffset);
+    fovY_->showDeviceValue(frame.fovY);
+    fovYOffset_->showDeviceValue(frame.fovYOffset);
 }
 
 void WidgetSetting::updateBaudrates(int interface)
@@ -261,6 +290,7 @@ void WidgetSetting::updateBaudrates(int interface)
     if (interface == appliedInterface_)
         return;
     appliedInterface_ = interface;
+    ZKeptValue::drop(baudrate_);
     const QString current = baudrate_->currentText();
     baudrate_->clear();
     baudrate_->addItems(baudrates_.value(interface));

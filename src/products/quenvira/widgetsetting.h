@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/zkeptvalue.h"
 #include "common/widgets/zmainwindow.h"
 #include "device_link/serial/zserialportinterface.h"
 #include "products/quenvira/protocolparameter.h"
@@ -41,11 +42,11 @@ public:
     // Reads the parameter frame; empty on success, else the error text.
     QString readParameter();
     // Writes the edited fields and checks the reply; empty on success, else
-    // the error text (the names of the fields that differ, then
-    // "  write failed.").
+    // the error text (the captions of the fields the sensor did not take).
     QString writeParameter();
-    // Shows a frame in the editors; a mode or rate the window cannot show
-    // is logged and leaves its editor as it was.
+    // Shows a frame in the editors; a mode, rate or number the window does
+    // not offer is logged and shown as the sensor's current value, which a
+    // write sends back unchanged unless the user picks another.
     void updateUI(const ProtocolParameter::Frame_t& frame);
     // Applies an interface's rate list to the Baudrate box (nothing when it
     // is the one applied last); the selected rate stays when the new list
@@ -95,15 +96,15 @@ private:
     QToolButton* readButton_ = nullptr;
     QToolButton* writeButton_ = nullptr;
     QLabel* localTime_ = nullptr;
-    QSpinBox* id_ = nullptr;
+    ZKeptValueSpinBox* id_ = nullptr;
     QComboBox* baudrate_ = nullptr;
     QButtonGroup* interface_ = nullptr;
     QButtonGroup* output_ = nullptr;
     QButtonGroup* range_ = nullptr;
-    QSpinBox* fovX_ = nullptr;
-    QSpinBox* fovXOffset_ = nullptr;
-    QSpinBox* fovY_ = nullptr;
-    QSpinBox* fovYOffset_ = nullptr;
+    ZKeptValueSpinBox* fovX_ = nullptr;
+    ZKeptValueSpinBox* fovXOffset_ = nullptr;
+    ZKeptValueSpinBox* fovY_ = nullptr;
+    ZKeptValueSpinBox* fovYOffset_ = nullptr;
 };
 
 } // namespace Quenvira

@@ -8,17 +8,23 @@
 // window after a read (calibration panel shown) is saved there.
 #include "../pellaron/protocols/uwbtestsupport.h"
 #include "scriptabledevice.h"
+#include "graphlooktest.h"
 #include "seriallinkrig.h"
+#include "testenvironment.h"
 
 #include "common/hidedfeature.h"
+#include "common/zcolorschememanager.h"
+#include "common/widgets/zswitchbutton.h"
 #include "common/zhidedfeaturesmanager.h"
 #include "device_link/protocol/protocolswitchhook.h"
 #include "device_link/system/product.h"
 #include "products/aoa/aoaproducthandle.h"
 #include "products/aoa/aoaprotocolparameter.h"
 #include "products/aoa/aoawidgetsetting.h"
+#include "products/pellaron/config/configitemsupport.h"
 #include "products/pellaron/config/protocolparameter.h"
 #include "products/pellaron/config/widgetuwbcalibration.h"
+#include "products/pellaron/config/zonoffitem.h"
 #include "products/pellaron/protocols/pellaron.h"
 
 #include <QAction>
@@ -36,6 +42,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <memory>
 
@@ -123,6 +130,19 @@ class TestAoaSetting : public QObject
 private slots:
     void initTestCase()
     {
+        // pictures with the program's look, in Chinese or a dark scheme on
+        // request
+        if (qEnvironmentVariableIsSet("ZARVOLIN_VIEW_PICTURES")) {
+            ZColorSchemeManager::createInstance(TestEnvironment::instance()->root() + "/color_scheme", this)
+                ->applyColorScheme(QString());
+            if (qEnvironmentVariableIsSet("ZARVOLIN_PICTURE_DARK"))
+                applyDarkScheme();
+            if (qEnvironmentVariable("ZARVOLIN_PICTURE_LANGUAGE") == "zh") {
+                static QTranslator chinese;
+                QVERIFY(chinese.load(":/translations/language_zh.qm"));
+                QCoreApplication::installTranslator(&chinese);
+            }
+        }
         rig_.reset(new SerialLinkRig);
         device_.reset(new ScriptableDevice(kRoleAnchor, 2));
         device_->becomeAngleOfArrivalNode(15);
@@ -231,7 +251,9 @@ private slots:
         auto* system = qobject_cast<QGroupBox*>(window_->systemForm()->parentWidget());
         QVERIFY(system);
         QCOMPARE(system->title(), QString("System"));
-        QCOMPARE(formLabels(window_->systemForm()), (QStringList{"System ID", "System CH", "Tx Gain"}));
+        // the gain's caption with its unit, as on the UWB settings page
+        QCOMPARE(formLabels(window_->systemForm()), (QStringList{"System ID", "System CH", "Tx Gain(dB)"}));
+        QCOMPARE(formLabels(window_->systemForm()).last(), itemCaption(kItemTxPower));
         QCOMPARE(formLabels(window_->nodeForm()),
                  (QStringList{"Role", "ID", "Baudrate", "Update Rate", "Filter Factor", "Indicator Light"}));
         QCOMPARE((QList<int>{window_->systemIdBox()->maximum(), window_->systemChBox()->maximum(),
@@ -249,7 +271,10 @@ private slots:
         QToolButton* light = window_->indicatorButton();
         QVERIFY(light->isCheckable());
         QCOMPARE(light->objectName(), QString("Icon_Switch"));
-        QCOMPARE(light->iconSize(), QSize(100, 30));
+        // one switch on both settings pages, sized from the font
+        QCOMPARE(light->iconSize(), ZSwitchButton::iconSizeFor(light->font()));
+        ZOnOffItem uwbItem;
+        QCOMPARE(light->sizeHint(), uwbItem.switchButton()->sizeHint());
         QCOMPARE(window_->lastSeries(), -1);
 
         // the calibration panel only with its feature
@@ -299,8 +324,8 @@ private slots:
         QCOMPARE(window_->roleBox()->currentIndex(), -1); // same series: untouched
     }
 
-    // A read shows every field of the reply; values the lists lack leave
-    // their choice.
+    // A read shows every field of the reply; a value a field does not offer
+    // is shown as the node's current one.
     void readFillsTheWindow()
     {
         recognised(16, kRoleTag);
@@ -322,7 +347,8 @@ private slots:
         QCOMPARE(window_->systemIdBox()->value(), 200);
         QCOMPARE(window_->txGainBox()->value(), 33.5);
         QCOMPARE(window_->roleBox()->currentText(), QString("MONITOR"));
-        QCOMPARE(window_->idBox()->value(), 3);
+        QCOMPARE(window_->idBox()->value(), 9);
+        QCOMPARE(window_->idBox()->text(), QString("9 (current)"));
         QCOMPARE(window_->baudrateBox()->currentText(), QString("460800"));
         QCOMPARE(window_->updateRateBox()->currentText(), QString("50"));
         QVERIFY(!window_->indicatorButton()->isChecked());
@@ -340,10 +366,12 @@ private slots:
         node.setField("onOffControl", 1);
         node.setField("role", 9);
         QCOMPARE(handle_->readParameter(), QString());
-        QCOMPARE(window_->baudrateBox()->currentText(), QString("460800"));
-        QCOMPARE(window_->updateRateBox()->currentText(), QString("50"));
+        QCOMPARE(window_->baudrateBox()->currentText(), QString("9600 (current)"));
+        QCOMPARE(window_->updateRateBox()->currentText(), QString("3 (current)"));
         QVERIFY(window_->indicatorButton()->isChecked());
+        // a byte that is no role: none chosen
         QCOMPARE(window_->roleBox()->currentIndex(), -1);
+        QCOMPARE(window_->roleBox()->count(), 2);
     }
 
     // A reply stores the node's rate for the next recognition before it is
@@ -379,12 +407,13 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("all applied") << QStringList{} << QString();
         QTest::newRow("gain and filter kept") << QStringList{"txPower", "filterFactor"}
-                                              << "txGainfilterFactor  write failed.";
+                                              << "the node did not take Tx Gain(dB), Filter Factor";
         QTest::newRow("channel, light and rate kept")
             << QStringList{"onOffControl", "systemNum", "refreshRate"}
-            << "systemChupdateRateonOffControl.UARTLed  write failed.";
+            << "the node did not take System CH, Update Rate, Indicator Light";
+        // the protocol goes back as the node holds it: nothing to refuse
         QTest::newRow("role, id, protocol, baud rate kept") << QStringList{"role", "id", "protocol", "baudRate"}
-                                                            << "roleidprotocolbaudRate  write failed.";
+                                                            << "the node did not take Role, ID, Baudrate";
     }
     void writeComparesTheReply()
     {
@@ -419,15 +448,64 @@ private slots:
         expected[12] = char(17);
         expected[14] = char(0);
         expected[16] = char(99);
-        expected[19] = char(7);
+        expected[19] = char(0); // the node's, as it reported it
         expected[20] = char(25);
         ScriptableDevice::writeSum(expected);
         QCOMPARE(device_->framesWithHeader(kHeader), QList<QByteArray>{expected});
         if (error.isEmpty()) {
-            QCOMPARE(device_->cable().field("protocol"), 7u);
+            QCOMPARE(device_->cable().field("protocol"), 0u);
             QCOMPARE(device_->cable().field("txPower"), 25u);
         }
         QVERIFY(window_->writeButton()->isEnabled());
+    }
+
+    // Write Parameter with nothing touched on a node that holds what the
+    // window does not offer: each is shown as the node's current value and
+    // the write sends every field back exactly as read.
+    void untouchedWriteKeepsWhatTheWindowDoesNotOffer()
+    {
+        recognised(16, kRoleTag);
+        recognised(15, kRoleAnchor);
+        ScriptableDevice::Node& node = device_->cable();
+        node.setField("role", kRoleTag); // not a role of model 15
+        node.setField("systemNum", 15);
+        node.setField("txPower", 81);
+        node.setField("id", 9);
+        node.setField("baudRate", 9600);
+        node.setField("refreshRate", 3);
+        node.setField("protocol", 4);
+        const QByteArray held = node.parameter;
+        QCOMPARE(window_->readParameter(), QString());
+        QCOMPARE(window_->roleBox()->currentText(), QString("TAG (current)"));
+        QCOMPARE(window_->systemChBox()->text(), QString("15 (current)"));
+        QCOMPARE(window_->txGainBox()->text(), QString("40.5 (current)"));
+        QCOMPARE(window_->baudrateBox()->currentText(), QString("9600 (current)"));
+        if (const QString folder = qEnvironmentVariable("ZARVOLIN_VIEW_PICTURES"); !folder.isEmpty()) {
+            window_->show();
+            window_->adjustSize();
+            QTest::qWait(200);
+            QVERIFY(window_->grab().save(folder + "/aoa_setting_kept" + qEnvironmentVariable("ZARVOLIN_PICTURE_SUFFIX")
+                                         + ".png"));
+            qInfo() << "window" << window_->frameGeometry().size() << "switch" << window_->indicatorButton()->size();
+            window_->hide();
+        }
+        device_->takeFrames();
+
+        QCOMPARE(click(window_->writeButton()), QString("Write parameter succeeded"));
+        const QList<QByteArray> frames = device_->framesWithHeader(kHeader);
+        QCOMPARE(frames.size(), 1);
+        for (const char* field : {"role", "systemNum", "txPower", "id", "baudRate", "refreshRate", "protocol",
+                                  "systemID", "filterFactor"}) {
+            const QPair<int, int> at = ScriptableDevice::fieldOffset(field);
+            QVERIFY2(frames.first().mid(at.first, at.second) == held.mid(at.first, at.second), field);
+        }
+        QCOMPARE(node.field("baudRate"), 9600u);
+        QCOMPARE(node.field("role"), quint32(kRoleTag));
+
+        // once the user steps into the range the node's value is gone
+        window_->systemChBox()->stepBy(-1);
+        QCOMPARE(window_->systemChBox()->value(), 11);
+        QCOMPARE(window_->systemChBox()->text(), QString("11"));
     }
 
     // Requests right after replies, the window hidden: each reply's switch

@@ -58,11 +58,14 @@ QStringList gridTexts(const QGridLayout* grid)
     return texts;
 }
 
+// The options shown (the one for a value without option only shows then).
 QStringList optionTexts(const QButtonGroup* group)
 {
     QStringList texts;
-    for (QAbstractButton* button : group->buttons())
-        texts << button->text();
+    for (QAbstractButton* button : group->buttons()) {
+        if (!button->isHidden())
+            texts << button->text();
+    }
     return texts;
 }
 
@@ -229,19 +232,38 @@ private slots:
         QCOMPARE(window_->idBox()->value(), 8);
     }
 
-    // Range 3 has no option: logged, the group as it was, the rest shown.
-    void rangeWithoutOptionKeepsTheGroup()
+    // Range 3 has no option, a field of view of 30 is beyond the box: both
+    // are logged or marked and shown as the sensor's current values, and a
+    // write with nothing touched sends them back unchanged. A range with an
+    // option takes the extra option away again.
+    void valuesWithoutChoiceAreKept()
     {
         window_->rangeGroup()->button(1)->setChecked(true);
         device_->cable().setTofField("mode", 0x0C); // UART, ACTIVE, range 3
-        device_->cable().setTofField("fovX", 16);
+        device_->cable().setTofField("fovX", 30);
+        device_->cable().setTofField("fovYOffset", 0xF0); // -16
         LogCapture log;
         QCOMPARE(window_->readParameter(), QString());
         QCOMPARE(log.lines(QtWarningMsg, "Range mode is illegal. 3").size(), 1);
-        QCOMPARE(window_->rangeGroup()->checkedId(), 1);
+        QCOMPARE(window_->rangeGroup()->checkedId(), 3);
+        QCOMPARE(window_->rangeGroup()->checkedButton()->text(), QString("3 (current)"));
+        QVERIFY(window_->rangeGroup()->checkedButton()->isVisibleTo(window_));
         QCOMPARE(window_->interfaceGroup()->checkedId(), 0);
-        QCOMPARE(window_->fovXBox()->value(), 16);
+        QCOMPARE(window_->fovXBox()->text(), QString("30 (current)"));
         QCOMPARE(protocol()->receivedFrame().mode.bits, quint8(0x0C));
+
+        device_->takeFrames();
+        QCOMPARE(window_->writeParameter(), QString());
+        const QByteArray sent = device_->framesWithHeader(QByteArray::fromHex("5420")).value(0);
+        QCOMPARE(int(quint8(sent.at(9))) & 0x0F, 0x0C);
+        QCOMPARE(int(quint8(sent.at(15))), 30);
+        QCOMPARE(int(quint8(sent.at(18))), 0xF0);
+
+        device_->cable().setTofField("mode", 0x04); // MEDIUM
+        QCOMPARE(window_->readParameter(), QString());
+        QCOMPARE(window_->rangeGroup()->checkedId(), 1);
+        for (QAbstractButton* option : window_->rangeGroup()->buttons())
+            QCOMPARE(option->isVisibleTo(window_), option->text() != "3 (current)");
     }
 
     // The rate lists follow the interface; a rate the list lacks is logged.
@@ -259,7 +281,7 @@ private slots:
         LogCapture log;
         QCOMPARE(window_->readParameter(), QString());
         QCOMPARE(log.lines(QtWarningMsg, "Baudrate is illegal. 1382400").size(), 1);
-        QCOMPARE(rates->currentText(), QString("460800"));
+        QCOMPARE(rates->currentText(), QString("1382400 (current)"));
 
         rates->setCurrentText("1000000");
         can->click();
@@ -286,10 +308,11 @@ private slots:
         QTest::addColumn<QStringList>("kept"); // fields the sensor does not take
         QTest::addColumn<QString>("error");
         QTest::newRow("all applied") << QStringList{} << QString();
-        QTest::newRow("fovX and fovY kept") << QStringList{"fovX", "fovY"} << "fovXfovY  write failed.";
-        QTest::newRow("id and y offset kept") << QStringList{"fovYOffset", "id"} << "idfovYOffset  write failed.";
+        QTest::newRow("fovX and fovY kept") << QStringList{"fovX", "fovY"} << "the sensor did not take FOV X, FOV Y";
+        QTest::newRow("id and y offset kept") << QStringList{"fovYOffset", "id"}
+                                              << "the sensor did not take ID, FOV Y Offset";
         QTest::newRow("mode and rate kept") << QStringList{"mode", "baudRate"}
-                                            << "mode.interface_mode.outputmode.rangebaudRate  write failed.";
+                                            << "the sensor did not take Interface, Output, Range, Baudrate";
     }
     void writeComparesTheReply()
     {

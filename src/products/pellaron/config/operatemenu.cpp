@@ -165,7 +165,7 @@ bool OperateMenu::readParameter(Role role, int id)
         return false;
     }
     const ProtocolParameter::Frame_t answer = protocol->receivedFrame();
-    protocol->displayedFrame_ = answer;
+    protocol->showReply(answer);
     if (WidgetSetting::me)
         WidgetSetting::me->updateUi();
     tile->setStatusInfo(QString());

@@ -83,6 +83,47 @@ const ComparedField kComparedFields[] = {
     {kItemMathModel, 4, 1, 0xFF, "model"},
 };
 
+// Every field an item writes: the compared ones, then the gain, the id and
+// the capacity, which the read-back does not compare.
+const ComparedField kOwnedFields[] = {
+    {kItemSystemChannel, 8, 1, 0xFF, "systemNum"},  {kItemSystemId, 12, 1, 0xFF, "systemID"},
+    {kItemTxPower, 20, 1, 0xFF, "txPower"},         {kItemAppMode, 17, 1, 0xFF, "appMode"},
+    {kItemRole, 3, 1, 0xFF, "role"},                {kItemId, 9, 1, 0xFF, "id"},
+    {kItemProtocolType, 19, 1, 0xFF, "protocol"},   {kItemBaudrate, 5, 3, 0xFF, "baudRate"},
+    {kItemNodeCapacity, 24, 1, 0xFF, "nodeCapacity"}, {kItemRefreshRate, 10, 2, 0xFF, "refreshRate"},
+    {kItemOnOff, 14, 1, 0x07, "onOffControl"},      {kItemFilterFactor, 16, 1, 0xFF, "filterFactor"},
+    {kItemMathModel, 4, 1, 0xFF, "model"},
+};
+
+quint32 fieldValue(const ProtocolParameter::Frame_t& frame, const ComparedField& field)
+{
+    const auto* bytes = reinterpret_cast<const quint8*>(&frame);
+    quint32 value = 0;
+    for (int i = field.length - 1; i >= 0; --i)
+        value = (value << 8) | (bytes[field.offset + i] & field.mask);
+    return value;
+}
+
+// A field's value as the page shows it.
+QString fieldText(int itemId, quint32 value)
+{
+    switch (itemId) {
+    case kItemProtocolType: {
+        const QString name = kProtocolNames.value(ProtocolType(value));
+        return name.isEmpty() ? QString::number(value) : name;
+    }
+    case kItemRole:
+        return value < quint32(kRoleStrings.size()) ? QObject::tr(qPrintable(kRoleStrings.at(int(value))))
+                                                    : QString::number(value);
+    case kItemTxPower:
+        return QString::number(value * 0.5, 'f', 1);
+    case kItemAppMode:
+        return QStringLiteral("0x%1").arg(value, 2, 16, QLatin1Char('0'));
+    default:
+        return QString::number(value);
+    }
+}
+
 QString errorText(const char* field)
 {
     return ProtocolParameter::tr("%1 error").arg(QLatin1String(field));
@@ -339,18 +380,38 @@ WidgetNode* ProtocolParameter::tileOf(const Frame_t& frame)
 
 QString ProtocolParameter::compareReadBack(const Frame_t& received, const Frame_t& outgoing)
 {
-    const auto* got = reinterpret_cast<const quint8*>(&received);
-    const auto* sent = reinterpret_cast<const quint8*>(&outgoing);
     for (const ComparedField& field : kComparedFields) {
-        if (!isItemCompared(outgoing.localMode(), outgoing.role, field.itemId))
-            continue;
-        for (int i = 0; i < field.length; ++i) {
-            const int at = field.offset + i;
-            if ((got[at] & field.mask) != (sent[at] & field.mask))
-                return errorText(field.name);
-        }
+        if (isItemCompared(outgoing.localMode(), outgoing.role, field.itemId)
+            && fieldValue(received, field) != fieldValue(outgoing, field))
+            return errorText(field.name);
     }
     return QString();
+}
+
+QList<int> ProtocolParameter::mismatchedItems(const Frame_t& received, const Frame_t& outgoing, bool compareId)
+{
+    QList<int> items;
+    for (const ComparedField& field : kComparedFields) {
+        if (isItemCompared(outgoing.localMode(), outgoing.role, field.itemId)
+            && fieldValue(received, field) != fieldValue(outgoing, field))
+            items << field.itemId;
+    }
+    if (compareId && isItemCompared(outgoing.localMode(), outgoing.role, kItemId) && received.id != outgoing.id)
+        items << kItemId;
+    return items;
+}
+
+QList<ProtocolParameter::UnaskedChange> ProtocolParameter::unaskedChanges() const
+{
+    const Frame_t& node = shownReply_;
+    QList<UnaskedChange> changes;
+    for (const ComparedField& field : kOwnedFields) {
+        const quint32 held = fieldValue(node, field);
+        const quint32 written = fieldValue(outgoingFrame_, field);
+        if (configItems_.contains(field.itemId) && fieldValue(displayedFrame_, field) == held && written != held)
+            changes << UnaskedChange{field.itemId, fieldText(field.itemId, held), fieldText(field.itemId, written)};
+    }
+    return changes;
 }
 
 bool ProtocolParameter::checkRead(QString& error)

@@ -181,6 +181,22 @@ public:
     // Whether the read-back of a write compares the item in this local
     // mode and role (the mode/role table alone; absent counts as not).
     static bool isItemCompared(quint8 localMode, quint8 role, int itemId);
+    // The items whose fields the reply to a write does not hold as written,
+    // in the order of the read-back comparison (the id last, when asked
+    // for); the first one is the check's "%1 error".
+    static QList<int> mismatchedItems(const Frame_t& received, const Frame_t& outgoing, bool compareId);
+    // A field of an item the write command being built changes although
+    // the user did not (the displayed frame holds the node's value as in
+    // shownReply_, the outgoing frame another): what the items could not keep after the
+    // user's other changes. Item id, the node's value and the value to be
+    // written, as texts.
+    struct UnaskedChange
+    {
+        int itemId = -1;
+        QString nodeValue;
+        QString writtenValue;
+    };
+    QList<UnaskedChange> unaskedChanges() const;
     // The one restart rule: a node restarted when its clock now shows less
     // than before.
     static bool hasRestarted(quint32 newSystemTime, quint32 oldSystemTime);
@@ -189,8 +205,20 @@ public:
     // stood still). The settings windows report it after a restart.
     static QString restartCheckText(quint32 newSystemTime, quint32 oldSystemTime);
 
+    // A reply becomes what the setting items show: the displayed frame and
+    // the node's own values (shownReply_) both become the reply.
+    void showReply(const Frame_t& reply)
+    {
+        displayedFrame_ = reply;
+        shownReply_ = reply;
+    }
+
     Frame_t outgoingFrame_;  // GUI thread only
     Frame_t displayedFrame_; // GUI thread only
+    // The reply the displayed frame was last made from: what the node whose
+    // values the page shows holds, before the user's edits. A field of the
+    // displayed frame equal to it is one the user did not change. GUI only.
+    Frame_t shownReply_;
     QMap<int, ResultCheck> resultHandlers_;
     QMap<int, ZConfigItemInterface*> configItems_; // not owned
     // Set by the settings page while it waits for the node on the cable.

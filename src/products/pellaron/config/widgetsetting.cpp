@@ -10,6 +10,7 @@
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zuiserialportassistant.h"
 #include "device_link/system/widgetsysteminfo.h"
+#include "products/pellaron/config/configitemsupport.h"
 #include "products/pellaron/config/nodewidgetcache.h"
 #include "products/pellaron/config/protocolparameter.h"
 #include "products/pellaron/config/widgetnode.h"
@@ -454,7 +455,7 @@ void WidgetSetting::showReplyOfNodeConnected()
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
     const ProtocolParameter::Frame_t received = protocol->receivedFrame();
-    protocol->displayedFrame_ = received;
+    protocol->showReply(received);
     roleItem_->setRoleOfNodeConnectedDirectly(Role(received.role));
     idItem_->setIdOfNodeConnectedDirectly(received.id);
     updateUi();
@@ -478,7 +479,6 @@ QString WidgetSetting::writeParameterOfNodeConnected()
         }
         coordinateItem_->takeReadGroup(protocol->receivedFrame());
     }
-    ReadingGuard guard(protocol, true);
     const QByteArray command = protocol->updateWriteCommand();
     // Refused (the last reply carried no valid role): nothing was sent.
     if (command.isEmpty()) {
@@ -486,6 +486,13 @@ QString WidgetSetting::writeParameterOfNodeConnected()
         return protocol->writeRefusal();
     }
     writeNotes_ = protocol->keptValueNotes();
+    // Values the node could not keep after the user's other changes are
+    // told before anything is sent.
+    if (!confirmUnaskedChanges(protocol->unaskedChanges())) {
+        writeNotes_.clear();
+        return tr("nothing was written");
+    }
+    ReadingGuard guard(protocol, true);
     if (!isConnected() || !sendData(command))
         return tr("time out");
 
@@ -496,7 +503,13 @@ QString WidgetSetting::writeParameterOfNodeConnected()
         QString check;
         if (!protocol->resultHandlers_.value(ProtocolParameter::kWriteResult)(check)) {
             zWarning().noquote() << "write check:" << check;
-            result = tr("check error");
+            // The fields the node did not take, by the captions the page
+            // shows them with.
+            QStringList captions;
+            for (int item : ProtocolParameter::mismatchedItems(protocol->receivedFrame(), protocol->outgoingFrame_, true))
+                captions << itemCaption(item);
+            result = captions.isEmpty() ? tr("check error")
+                                        : tr("check error: the node did not take %1").arg(captions.join(tr(", ")));
         }
     }
     // The node takes the new settings: recognise it again (its rate may have
@@ -524,6 +537,26 @@ QString WidgetSetting::restart()
         return tr("read after restart failed,") + error;
     const quint32 after = ProtocolParameter::me->receivedFrame().systemTime.value();
     return ProtocolParameter::restartCheckText(after, before);
+}
+
+bool WidgetSetting::confirmUnaskedChanges(const QList<ProtocolParameter::UnaskedChange>& changes)
+{
+    if (changes.isEmpty())
+        return true;
+    QStringList lines;
+    for (const ProtocolParameter::UnaskedChange& change : changes)
+        lines << tr("%1: %2 becomes %3").arg(itemCaption(change.itemId), change.nodeValue, change.writtenValue);
+    zWarning().noquote() << "write changes values not edited:" << lines.join(QStringLiteral("; "));
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    tr("After your changes the node cannot keep these values; the write changes them as well:"),
+                    QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.setInformativeText(lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + tr("Write anyway?"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    // A closed port or page ends the write anyway.
+    const QMetaObject::Connection abort = connect(this, &WidgetSetting::waitsAborted, &box, &QMessageBox::reject);
+    const int answer = box.exec();
+    disconnect(abort);
+    return answer == QMessageBox::Yes;
 }
 
 bool WidgetSetting::confirmRestart()
@@ -555,6 +588,7 @@ bool WidgetSetting::switchApplication(LPSMode mode)
 
     const ProtocolParameter::Frame_t received = protocol->receivedFrame();
     protocol->displayedFrame_.appMode = received.appMode;
+    protocol->shownReply_.appMode = received.appMode;
     appModeItem_->updateUI();
     // An answer in another running mode is no switch.
     if (received.runningMode() != (quint8(mode) & 0x0F)) {
@@ -656,7 +690,7 @@ void WidgetSetting::getCoordinate()
     while (isConnected() && isVisible() && appModeItem_->runningMode() == kCMMode) {
         sendData(command);
         if (!waitFailed(kCoordinateWaitMs, protocol, &ProtocolBase::dataParseFinished)) {
-            protocol->displayedFrame_ = protocol->receivedFrame();
+            protocol->showReply(protocol->receivedFrame());
             appModeItem_->updateUI();
             coordinateItem_->updateUI();
             replied = true;

@@ -3,6 +3,7 @@
 #include "common/widgets/zmainwindow.h"
 #include "common/ztimermanager.h"
 #include "device_link/serial/zserialportinterface.h"
+#include "products/pellaron/config/protocolparameter.h"
 #include "products/pellaron/protocols/pellaron.h"
 
 #include <QMap>
@@ -79,8 +80,11 @@ public:
     QString readParameterOfNodeConnected(int groupIndex);
     // Writes the items' values and checks the reply; then the device is
     // recognised again. The group of coordinates to write is read first
-    // when it was not read. The error text ("time out", "check error", or why
-    // the write was refused and nothing sent), empty on success.
+    // when it was not read; values the node could not keep after the
+    // user's changes are asked about first (confirmUnaskedChanges). The
+    // error text ("time out", "check error: the node did not take" with the
+    // captions of the fields it did not take, or why nothing was sent),
+    // empty on success.
     QString writeParameterOfNodeConnected();
     // Reads, restarts and reads again; the node restarted when its clock
     // now shows less than before. The error text, empty on success.
@@ -96,6 +100,11 @@ public:
     // anyway (it then first returns to its stored local mode); false when
     // the user cancels.
     bool confirmRestart();
+    // When the write being built changes values the user did not (the
+    // items could not keep them after the user's other changes), tells
+    // which and asks whether to write anyway; true when there are none or
+    // the user agrees.
+    bool confirmUnaskedChanges(const QList<ProtocolParameter::UnaskedChange>& changes);
     // Every item from the displayed frame, the items shown for the page's
     // local mode and role, the wireless-setting view told of both.
     void updateUi();

@@ -182,6 +182,19 @@ void WidgetWirelessSetting::findExistedNodes(int ms)
         total += count;
     }
     nodesLabel_->setText(QString::number(total));
+    // The search ends with its outcome in the page's status bar.
+    if (WidgetSetting::me)
+        WidgetSetting::me->statusBar()->showMessage(findOutcomeText(total, NetworkOperation::isCancelled()),
+                                                    WidgetSetting::kStatusMs);
+}
+
+QString WidgetWirelessSetting::findOutcomeText(int found, bool cancelled)
+{
+    if (cancelled)
+        return tr("Search cancelled, %1 found").arg(found);
+    if (found == 0)
+        return tr("No node answered");
+    return found == 1 ? tr("Found 1 node") : tr("Found %1 nodes").arg(found);
 }
 
 void WidgetWirelessSetting::setAll()

@@ -53,7 +53,12 @@ public:
     // The page's stored local mode and chosen role: the texts of the role
     // actions, which role counts show.
     void handleCurrentRoleChanged(Pellaron::LPSMode mode, Pellaron::Role role) override;
+    // The search ends with its outcome in the settings page's status bar
+    // (findOutcomeText).
     void findExistedNodes(int ms) override;
+    // "Found N nodes", "Found 1 node", "No node answered", or for a search
+    // the user cancelled "Search cancelled, N found".
+    static QString findOutcomeText(int found, bool cancelled);
     void addNode(WidgetNode* tile) override;
     void removeNode(WidgetNode* tile) override;
 

@@ -12,8 +12,8 @@ ZBaudrateItem::ZBaudrateItem(QWidget* parent)
     : QWidget(parent)
     , comboBox_(new QComboBox(this))
 {
-    layOutCaptioned(this, tr("Baudrate"), comboBox_);
-    connect(comboBox_, &QComboBox::textActivated, this, &ZBaudrateItem::handleActivated);
+    layOutCaptioned(this, itemCaption(kItemBaudrate), comboBox_);
+    connect(comboBox_, QOverload<int>::of(&QComboBox::activated), this, &ZBaudrateItem::handleActivated);
 }
 
 void ZBaudrateItem::setBaudrates(int first, int last)
@@ -32,26 +32,29 @@ void ZBaudrateItem::updateUI()
             setBaudrates(Product::kBaudrates.indexOf(115200), Product::kBaudrates.indexOf(slowSeries ? 1000000 : 3000000));
         }
     }
-    const int index = comboBox_->findText(QString::number(displayedFrame().baudRate.value()));
-    comboBox_->setCurrentIndex(index);
-    if (index < 0 && comboBox_->count() > 0) {
-        comboBox_->setCurrentIndex(0);
-        handleActivated(comboBox_->itemText(0));
-    }
+    const QString rate = QString::number(displayedFrame().baudRate.value());
+    const int index = comboBox_->findText(rate, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // The list follows the device's model alone: a rate the node reports is
+    // always its own.
+    if (showInList(comboBox_, index, isAsRead(&ProtocolParameter::Frame_t::baudRate), rate,
+                   displayedFrame().baudRate.value())
+        == ShownAs::kFallBack)
+        handleActivated(0);
 }
 
-void ZBaudrateItem::handleActivated(const QString& text)
+void ZBaudrateItem::handleActivated(int index)
 {
-    displayedFrame().baudRate.set(textNumber(text));
+    displayedFrame().baudRate.set(entryNumber(comboBox_, index));
     emit currentBaudrateChanged();
 }
 
 void ZBaudrateItem::updateData()
 {
-    const quint32 rate = textNumber(comboBox_->currentText());
-    if (comboBox_->currentIndex() < 0 || rate == 0) {
+    const int index = comboBox_->currentIndex();
+    const quint32 rate = index < 0 ? 0 : entryNumber(comboBox_, index);
+    if (index < 0 || rate == 0) {
         outgoingFrame().baudRate = displayedFrame().baudRate;
-        noteKeptValue(this, tr("Baudrate"), displayedFrame().baudRate.value());
+        noteKeptValue(this, itemCaption(kItemBaudrate), displayedFrame().baudRate.value());
         return;
     }
     outgoingFrame().baudRate.set(rate);

@@ -10,8 +10,9 @@ namespace Pellaron {
 
 // Setting item "Baudrate": the node's serial baud rate (baudRate). The rates
 // offered follow the last system frame: from 115200 up to 1000000 on the
-// series 2 and 3, up to 3000000 on the others. A rate read that is not
-// offered falls back to the first one as if the user had chosen it.
+// series 2 and 3, up to 3000000 on the others. A rate the node reports that
+// is not offered is shown as the node's current one and written back
+// unchanged.
 class ZBaudrateItem : public QWidget, public ZConfigItemInterface
 {
     Q_OBJECT
@@ -32,7 +33,7 @@ signals:
     void currentBaudrateChanged();
 
 private:
-    void handleActivated(const QString& text);
+    void handleActivated(int index);
 
     QComboBox* comboBox_;
 };

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-class QSpinBox;
+#include "common/widgets/zkeptvalue.h"
 
 namespace Pellaron {
 
@@ -14,9 +14,10 @@ namespace Pellaron {
 // value in the displayed frame, updateData() writes it into the outgoing
 // frame.
 //
-// A byte read outside the box's range shows clamped; unless the user edits
-// it, a write keeps the byte as read and notes that, so that the device
-// never gets the clamped value by accident.
+// A byte the node reports outside the box's range is shown as it is, marked
+// as the node's current value, and written back unchanged unless the user
+// enters another (ZKeptValueSpinBox). When the user changed what the range
+// follows (isAsRead() false), the box clamps it instead.
 class ZByteSpinBoxItem : public QWidget, public ZConfigItemInterface
 {
     Q_OBJECT
@@ -26,21 +27,24 @@ public:
     void updateUI() override;
     void updateData() override;
 
-    QSpinBox* spinBox() const { return spinBox_; }
+    ZKeptValueSpinBox* spinBox() const { return spinBox_; }
     QString caption() const { return caption_; }
-    // Whether the byte shown lies outside the box's range (shown clamped).
-    bool isValueClamped() const { return clampedFrom_ >= 0; }
+    // Whether the box shows a byte read outside its range, kept as it is.
+    bool isValueKept() const { return spinBox_->isKeptValueShown(); }
 
 protected:
     ZByteSpinBoxItem(const QString& caption, int minimum, int maximum, Field field, QWidget* parent);
+
+    // Whether the byte shown is the node's own, in the circumstances the
+    // range was made for: by default, the byte is as read.
+    virtual bool isAsRead() const;
 
 private:
     void handleEditingFinished();
 
     QString caption_;
     Field field_;
-    QSpinBox* spinBox_;
-    int clampedFrom_ = -1; // the byte read when the box shows it clamped
+    ZKeptValueSpinBox* spinBox_;
 };
 
 } // namespace Pellaron

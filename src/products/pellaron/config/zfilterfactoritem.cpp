@@ -21,7 +21,7 @@ ZFilterFactorItem::ZFilterFactorItem(QWidget* parent)
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ZBoldLabel(tr("Filter Factor"), this), 0, 0);
+    layout->addWidget(new ZBoldLabel(itemCaption(kItemFilterFactor), this), 0, 0);
     layout->addWidget(spinBox_, 0, 1);
     layout->addWidget(slider_, 1, 0, 1, 2);
 

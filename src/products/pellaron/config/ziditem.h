@@ -19,6 +19,9 @@ public:
     int idOfNodeConnectedDirectly() const { return idOfNodeConnectedDirectly_; }
     void setIdOfNodeConnectedDirectly(int id) { idOfNodeConnectedDirectly_ = id; }
 
+protected:
+    bool isAsRead() const override;
+
 private:
     int idOfNodeConnectedDirectly_ = -1;
 };

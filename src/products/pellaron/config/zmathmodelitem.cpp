@@ -12,20 +12,27 @@ ZMathModelItem::ZMathModelItem(QWidget* parent)
 {
     comboBox_->addItems({QStringLiteral("MATH_MODEL0"), QStringLiteral("MATH_MODEL1"), QStringLiteral("MATH_MODEL2")});
     comboBox_->setCurrentIndex(-1);
-    layOutCaptioned(this, tr("Math Model"), comboBox_);
+    layOutCaptioned(this, itemCaption(kItemMathModel), comboBox_);
     connect(comboBox_, QOverload<int>::of(&QComboBox::activated), this, &ZMathModelItem::handleActivated);
 }
 
 void ZMathModelItem::updateUI()
 {
     const int model = displayedFrame().model;
-    comboBox_->setCurrentIndex(model < comboBox_->count() ? model : -1);
+    showInList(comboBox_, model < kModels ? model : -1, isAsRead(&ProtocolParameter::Frame_t::model),
+               QStringLiteral("MATH_MODEL%1").arg(model), model, false);
+}
+
+quint8 ZMathModelItem::modelOf(int index) const
+{
+    const QVariant kept = comboBox_->itemData(index);
+    return kept.isValid() ? quint8(kept.toUInt()) : quint8(index);
 }
 
 void ZMathModelItem::handleActivated(int index)
 {
     if (index >= 0)
-        displayedFrame().model = quint8(index);
+        displayedFrame().model = modelOf(index);
 }
 
 void ZMathModelItem::updateData()
@@ -33,10 +40,10 @@ void ZMathModelItem::updateData()
     const int index = comboBox_->currentIndex();
     if (index < 0) {
         outgoingFrame().model = displayedFrame().model;
-        noteKeptValue(this, tr("Math Model"), displayedFrame().model);
+        noteKeptValue(this, itemCaption(kItemMathModel), displayedFrame().model);
         return;
     }
-    outgoingFrame().model = quint8(index);
+    outgoingFrame().model = modelOf(index);
 }
 
 } // namespace Pellaron

@@ -11,7 +11,8 @@ namespace Pellaron {
 // Setting item "Math Model": the math model (model, 0 to 2) in a combo box
 // "MATH_MODEL0" to "MATH_MODEL2". A choice is kept in the displayed frame
 // like the other items' edits, so a refresh of the page shows it. A model
-// read outside 0 to 2 shows no choice and is written unchanged (noted).
+// the node reports outside 0 to 2 is shown as its current one and written
+// back unchanged.
 class ZMathModelItem : public QWidget, public ZConfigItemInterface
 {
     Q_OBJECT
@@ -25,6 +26,10 @@ public:
 
 private:
     void handleActivated(int index);
+    // The model of an entry: its index, or the kept entry's value.
+    quint8 modelOf(int index) const;
+
+    static constexpr int kModels = 3;
 
     QComboBox* comboBox_;
 };

@@ -1,6 +1,7 @@
 #include "products/pellaron/config/znodecapacityitem.h"
 
 #include "common/hidedfeature.h"
+#include "common/widgets/zkeptvalue.h"
 #include "products/pellaron/config/configitemsupport.h"
 
 #include <QComboBox>
@@ -15,7 +16,7 @@ ZNodeCapacityItem::ZNodeCapacityItem(QWidget* parent)
     : QWidget(parent)
     , comboBox_(new QComboBox(this))
 {
-    layOutCaptioned(this, tr("Capacity"), comboBox_);
+    layOutCaptioned(this, itemCaption(kItemNodeCapacity), comboBox_);
     // The registry keeps the feature beyond this item.
     QPointer<ZNodeCapacityItem> self(this);
     new HidedFeature(kHidedFeatureCode, [self](bool enabled) {
@@ -49,17 +50,19 @@ QStringList ZNodeCapacityItem::refreshRates(int capacity)
 
 void ZNodeCapacityItem::updateUI()
 {
-    const int index = comboBox_->findText(QString::number(displayedFrame().nodeCapacity));
-    comboBox_->setCurrentIndex(index);
-    if (index < 0 && comboBox_->count() > 0) {
-        comboBox_->setCurrentIndex(0);
+    ZKeptValue::drop(comboBox_);
+    const QString capacity = QString::number(displayedFrame().nodeCapacity);
+    const int index = comboBox_->findText(capacity, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // The capacity counts in DR_MODE0 only: the node's is kept while the
+    // local mode is as read.
+    const bool asRead = isAsRead(&ProtocolParameter::Frame_t::nodeCapacity) && isLocalModeAsRead();
+    if (showInList(comboBox_, index, asRead, capacity, displayedFrame().nodeCapacity) == ShownAs::kFallBack)
         handleActivated(0);
-    }
 }
 
 void ZNodeCapacityItem::handleActivated(int index)
 {
-    displayedFrame().nodeCapacity = quint8(textNumber(comboBox_->itemText(index)));
+    displayedFrame().nodeCapacity = quint8(entryNumber(comboBox_, index));
     emit capacityChanged();
 }
 
@@ -67,10 +70,10 @@ void ZNodeCapacityItem::updateData()
 {
     if (comboBox_->currentIndex() < 0) {
         outgoingFrame().nodeCapacity = displayedFrame().nodeCapacity;
-        noteKeptValue(this, tr("Capacity"), displayedFrame().nodeCapacity);
+        noteKeptValue(this, itemCaption(kItemNodeCapacity), displayedFrame().nodeCapacity);
         return;
     }
-    outgoingFrame().nodeCapacity = quint8(textNumber(comboBox_->currentText()));
+    outgoingFrame().nodeCapacity = quint8(entryNumber(comboBox_, comboBox_->currentIndex()));
 }
 
 } // namespace Pellaron

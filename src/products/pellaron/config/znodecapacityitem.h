@@ -11,8 +11,9 @@ namespace Pellaron {
 
 // Setting item "Capacity": the number of nodes the network is laid out for
 // (nodeCapacity), "5", "10", "20", "50", and "2" behind a hidden feature.
-// A capacity read that is not offered falls back to the first entry as if
-// the user had chosen it.
+// A capacity the node reports that is not offered is shown as the node's
+// current one and written back unchanged; after the user changed the local
+// mode it falls back to the first entry as if the user had chosen it.
 class ZNodeCapacityItem : public QWidget, public ZConfigItemInterface
 {
     Q_OBJECT

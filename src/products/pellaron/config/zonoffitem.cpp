@@ -1,6 +1,6 @@
 #include "products/pellaron/config/zonoffitem.h"
 
-#include "common/ziconsmanager.h"
+#include "common/widgets/zswitchbutton.h"
 #include "products/pellaron/config/configitemsupport.h"
 
 #include <QHBoxLayout>
@@ -18,18 +18,12 @@ quint8 withLight(quint8 byte, bool on)
 
 ZOnOffItem::ZOnOffItem(QWidget* parent)
     : QWidget(parent)
-    , switch_(new QToolButton(this))
+    , switch_(new ZSwitchButton(this))
 {
-    auto* caption = new QLabel(tr("Indicator Light"), this);
+    auto* caption = new QLabel(itemCaption(kItemOnOff), this);
     QFont bold = caption->font();
     bold.setWeight(75);
     caption->setFont(bold);
-
-    switch_->setObjectName(QStringLiteral("Icon_Switch"));
-    switch_->setCheckable(true);
-    switch_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    switch_->setIcon(ZIconsManager::schemeIcon(EIconSwitch::kSwitch));
-    switch_->setIconSize(QSize(100, 50));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -35,7 +35,7 @@ ZProtocolTypeItem::ZProtocolTypeItem(QWidget* parent)
     , comboBox_(new QComboBox(this))
 {
     comboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    layOutCaptioned(this, tr("Protocol"), comboBox_);
+    layOutCaptioned(this, itemCaption(kItemProtocolType), comboBox_);
 
     const QStringList anchorList = names({kProtocolAnchorFrame0, kProtocolNodeFrame1, kProtocolNodeFrame4});
     protocolTable_[kRoleAnchor] = inLPModes(anchorList);
@@ -77,18 +77,19 @@ void ZProtocolTypeItem::updateUI()
     const ProtocolParameter::Frame_t& displayed = displayedFrame();
     comboBox_->addItems(protocolTable_.value(Role(displayed.role)).value(LPSMode(displayed.localMode())));
     const QString name = kProtocolNames.value(ProtocolType(displayed.protocol));
-    const int index = comboBox_->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0) {
-        comboBox_->setCurrentIndex(index);
-    } else if (comboBox_->count() > 0) {
-        comboBox_->setCurrentIndex(0);
+    const int index = name.isEmpty() ? -1 : comboBox_->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // The list is made for the role and local mode: the node's protocol is
+    // kept while both are as read.
+    const bool asRead = isAsRead(&ProtocolParameter::Frame_t::protocol, &ProtocolParameter::Frame_t::role)
+                        && isLocalModeAsRead();
+    const QString text = name.isEmpty() ? QString::number(displayed.protocol) : name;
+    if (showInList(comboBox_, index, asRead, text, int(displayed.protocol)) == ShownAs::kFallBack)
         emit comboBox_->activated(0);
-    }
 }
 
 void ZProtocolTypeItem::handleActivated(int index)
 {
-    displayedFrame().protocol = typeOfName(comboBox_->itemText(index));
+    displayedFrame().protocol = typeOfEntry(index);
     emit currentTypeChanged();
 }
 
@@ -96,10 +97,16 @@ void ZProtocolTypeItem::updateData()
 {
     if (comboBox_->currentIndex() < 0) {
         outgoingFrame().protocol = displayedFrame().protocol;
-        noteKeptValue(this, tr("Protocol"), displayedFrame().protocol);
+        noteKeptValue(this, itemCaption(kItemProtocolType), displayedFrame().protocol);
         return;
     }
-    outgoingFrame().protocol = typeOfName(comboBox_->currentText());
+    outgoingFrame().protocol = typeOfEntry(comboBox_->currentIndex());
+}
+
+quint8 ZProtocolTypeItem::typeOfEntry(int index) const
+{
+    const QVariant kept = comboBox_->itemData(index);
+    return kept.isValid() ? quint8(kept.toUInt()) : typeOfName(comboBox_->itemText(index));
 }
 
 } // namespace Pellaron

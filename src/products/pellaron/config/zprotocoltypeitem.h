@@ -15,9 +15,10 @@ namespace Pellaron {
 // Setting item "Protocol": the output protocol the node streams (protocol).
 // Only the protocols its role and local mode allow are offered
 // (protocolTable_, short names); a hidden feature adds "UBX" to the tags'
-// lists. A protocol read that is not offered falls back to the first entry
-// as if the user had chosen it; with no protocol offered the protocol read
-// is written unchanged.
+// lists. A protocol the node reports that its role and local mode are not
+// offered is shown as the node's current one and written back unchanged;
+// once the user changed the role or the mode, a protocol not offered falls
+// back to the first entry as if the user had chosen it.
 class ZProtocolTypeItem : public QWidget, public ZConfigItemInterface
 {
     Q_OBJECT
@@ -44,6 +45,8 @@ signals:
 private:
     void handleActivated(int index);
     void handleFeatureEnabled(bool enabled);
+    // The type of an entry: the kept entry's value, else typeOfName().
+    quint8 typeOfEntry(int index) const;
 
     ProtocolTable protocolTable_;
     QComboBox* comboBox_;

@@ -14,6 +14,9 @@ namespace Pellaron {
 // capacity's rates in DR_MODE0, the mode's list of kRefreshRates otherwise;
 // in LP_MODE0 the list stops at the first rate the baud rate read cannot
 // carry with frames of the output protocol's length (kProtocolFrameLengths).
+// A rate the node reports that the list lacks is shown as the node's
+// current one and written back unchanged, until the user changes what the
+// list follows.
 class ZRefreshRateItem : public QWidget, public ZConfigItemInterface
 {
     Q_OBJECT
@@ -39,7 +42,7 @@ public:
     QComboBox* comboBox() const { return comboBox_; }
 
 private:
-    void handleActivated(const QString& text);
+    void handleActivated(int index);
 
     QComboBox* comboBox_;
 };

@@ -40,7 +40,7 @@ ZRoleItem::ZRoleItem(QWidget* parent)
     , comboBox_(new QComboBox(this))
 {
     me = this;
-    layOutCaptioned(this, tr("Role"), comboBox_);
+    layOutCaptioned(this, itemCaption(kItemRole), comboBox_);
     connect(comboBox_, QOverload<int>::of(&QComboBox::activated), this, &ZRoleItem::handleActivated);
 }
 
@@ -57,11 +57,11 @@ void ZRoleItem::updateUI()
     for (Role role : rolesOfMode(displayed.localMode()))
         comboBox_->addItem(QObject::tr(qPrintable(kRoleStrings.at(role))), int(role));
     const int index = comboBox_->findData(int(displayed.role));
-    comboBox_->setCurrentIndex(index);
-    if (index < 0 && comboBox_->count() > 0) {
-        comboBox_->setCurrentIndex(0);
+    const bool asRead = isAsRead(&ProtocolParameter::Frame_t::role) && isLocalModeAsRead();
+    const QString text = displayed.role < kRoleStrings.size() ? QObject::tr(qPrintable(kRoleStrings.at(displayed.role)))
+                                                              : QString::number(displayed.role);
+    if (showInList(comboBox_, index, asRead, text, int(displayed.role)) == ShownAs::kFallBack)
         handleActivated(0);
-    }
 }
 
 void ZRoleItem::handleActivated(int index)
@@ -88,7 +88,7 @@ void ZRoleItem::updateData()
 {
     if (comboBox_->currentIndex() < 0) {
         outgoingFrame().role = displayedFrame().role;
-        noteKeptValue(this, tr("Role"), displayedFrame().role);
+        noteKeptValue(this, itemCaption(kItemRole), displayedFrame().role);
         return;
     }
     outgoingFrame().role = currentRole();

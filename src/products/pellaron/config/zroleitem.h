@@ -12,8 +12,10 @@ namespace Pellaron {
 // Setting item "Role": the node's role (role), offered by the local mode of
 // the displayed frame: ANCHOR, TAG, CONSOLE in the LP modes (no CONSOLE in
 // LP_MODE5), MASTER and SLAVE in DT_MODE0 to DT_MODE2, NODE in DR_MODE0,
-// none in the other modes. It also keeps the role of the node on the cable
-// (set by the settings page after each read). One instance: me.
+// none in the other modes. A role read that the mode does not offer is shown
+// as the node's current one and kept; after the user changed the mode the
+// list falls back to its first entry. It also keeps the role of the node on
+// the cable (set by the settings page after each read). One instance: me.
 class ZRoleItem : public QWidget, public ZConfigItemInterface
 {
     Q_OBJECT

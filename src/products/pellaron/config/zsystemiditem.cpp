@@ -1,9 +1,11 @@
 #include "products/pellaron/config/zsystemiditem.h"
 
+#include "products/pellaron/config/configitemsupport.h"
+
 namespace Pellaron {
 
 ZSystemIDItem::ZSystemIDItem(QWidget* parent)
-    : ZByteSpinBoxItem(tr("System ID"), 0, 255, &ProtocolParameter::Frame_t::systemID, parent)
+    : ZByteSpinBoxItem(itemCaption(kItemSystemId), 0, 255, &ProtocolParameter::Frame_t::systemID, parent)
 {
 }
 

@@ -4,14 +4,15 @@
 
 #include <QWidget>
 
-class QDoubleSpinBox;
+#include "common/widgets/zkeptvalue.h"
 
 namespace Pellaron {
 
 // Setting item "Tx Gain(dB)": the transmit gain (txPower, steps of 0.5 dB,
 // byte = gain x 2), 0 to 33.5 dB. An entry is snapped to the 0.5 dB grid
-// when the user leaves the box. A byte read above 67 shows as 33.5 and is
-// written unchanged unless the user edits it (noted).
+// when the user leaves the box. A gain the node reports above 33.5 dB is
+// shown as it is, marked as its current value, and written back unchanged
+// unless the user enters another.
 class ZTxPowerItem : public QWidget, public ZConfigItemInterface
 {
     Q_OBJECT
@@ -21,7 +22,7 @@ public:
     void updateUI() override;
     void updateData() override;
 
-    QDoubleSpinBox* spinBox() const { return spinBox_; }
+    ZKeptValueDoubleSpinBox* spinBox() const { return spinBox_; }
 
     // The byte of a gain in dB: the gain snapped to the nearest 0.5 dB
     // (halves away from zero) times 2.
@@ -29,10 +30,8 @@ public:
 
 private:
     void handleEditingFinished();
-    bool isReadValueShown() const;
 
-    QDoubleSpinBox* spinBox_;
-    int clampedFrom_ = -1; // the byte read when the box shows it clamped
+    ZKeptValueDoubleSpinBox* spinBox_;
 };
 
 } // namespace Pellaron

@@ -140,7 +140,7 @@ public:
         if (!request(protocol_, protocol_->updateReadCoordinateCommand(group)))
             return false;
         const Frame received = protocol_->receivedFrame();
-        protocol_->displayedFrame_ = received;
+        protocol_->showReply(received);
         role->setRoleOfNodeConnectedDirectly(Pellaron::Role(received.role));
         id->setIdOfNodeConnectedDirectly(received.id);
         refresh();

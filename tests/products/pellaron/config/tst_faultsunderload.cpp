@@ -138,7 +138,8 @@ private slots:
         } table[] = {
             {"read", {readFailed, readFailed, "Read parameter succeeded", readFailed, ""}},
             {"write",
-             {writeFailed, writeFailed, "Write parameter succeeded", writeFailed, "Write parameter failed,check error"}},
+             {writeFailed, writeFailed, "Write parameter succeeded", writeFailed,
+              "Write parameter failed,check error: the node did not take Role, ID"}},
             {"restart", {beforeRestart, beforeRestart, "Restart succeeded", beforeRestart, ""}},
             {"calibration read", {calibrationRead, calibrationRead, "", calibrationRead, ""}},
             {"calibration write", {calibrationWrite, calibrationWrite, "", calibrationWrite, ""}},

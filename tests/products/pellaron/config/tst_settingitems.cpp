@@ -9,6 +9,7 @@
 
 #include "common/zcolorschememanager.h"
 #include "common/zhidedfeaturesmanager.h"
+#include "products/pellaron/config/configitemsupport.h"
 
 #include <QButtonGroup>
 #include <QDoubleSpinBox>
@@ -153,8 +154,10 @@ private slots:
         QCOMPARE(roleChanges.count(), 0);
         QCOMPARE(SettingPageRig::entries(rig_->role->comboBox()), roles);
         QCOMPARE(int(rig_->role->currentRole()), role);
-        QCOMPARE(SettingPageRig::entries(rig_->protocolType->comboBox()), protocols);
-        QCOMPARE(rig_->protocolType->comboBox()->currentIndex(), protocols.isEmpty() ? -1 : 0);
+        // A mode and role that offer no protocol show the node's as its own.
+        QCOMPARE(SettingPageRig::entries(rig_->protocolType->comboBox()),
+                 protocols.isEmpty() ? QStringList{"Node_Frame3 (current)"} : protocols);
+        QCOMPARE(rig_->protocolType->comboBox()->currentIndex(), 0);
         QCOMPARE(rig_->appMode->localModeGroup()->checkedId(), mode);
         QCOMPARE(rig_->appMode->runningModeGroup()->checkedId(), mode);
         QCOMPARE(rig_->baudrate->comboBox()->currentText(), QString("921600"));
@@ -196,48 +199,73 @@ private slots:
         QVERIFY2(notes().isEmpty(), qPrintable(notes().join('\n')));
     }
 
-    // A value read that the list does not offer is replaced by the first
-    // entry, as if the user had chosen it, exactly once.
-    void protocolNotOfferedFallsBackToTheFirst_data()
+    // A protocol the node streams that its role and mode are not offered is
+    // shown as the node's current one and written back unchanged; nothing
+    // is emitted, nothing changes in the displayed frame.
+    void protocolNotOfferedIsKept_data()
     {
         QTest::addColumn<int>("role");
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("protocol");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<int>("stored");
-        QTest::addColumn<int>("emitted");
-        QTest::newRow("tag in LP_MODE3 streaming Node_Frame2") << 2 << 11 << 4 << "Node_Frame2" << 4 << 0;
-        QTest::newRow("anchor streaming Tag_Frame0") << 1 << 0 << 1 << "Anchor_Frame0" << 0 << 1;
-        QTest::newRow("anchor streaming AOA_Node_Frame0") << 1 << 0 << 7 << "Anchor_Frame0" << 0 << 1;
-        QTest::newRow("node in DR_MODE0 streaming Node_Frame0") << 0 << 10 << 2 << "Node_Frame2" << 4 << 1;
-        QTest::newRow("LP_MODE1 in the high nibble only") << 1 << 1 << 6 << "Node_Frame4" << 6 << 0;
+        QTest::newRow("tag in LP_MODE3 streaming Node_Frame2") << 2 << 11 << 4 << "Node_Frame2";
+        QTest::newRow("anchor streaming Node_Frame2") << 1 << 0 << 4 << "Node_Frame2 (current)";
+        QTest::newRow("anchor streaming Tag_Frame0") << 1 << 0 << 1 << "Tag_Frame0 (current)";
+        QTest::newRow("anchor streaming AOA_Node_Frame0") << 1 << 0 << 7 << "AOA_Node_Frame0 (current)";
+        QTest::newRow("anchor streaming an unknown protocol") << 1 << 0 << 8 << "8 (current)";
+        QTest::newRow("node in DR_MODE0 streaming Node_Frame0") << 0 << 10 << 2 << "Node_Frame0 (current)";
+        QTest::newRow("LP_MODE1 in the high nibble only") << 1 << 1 << 6 << "Node_Frame4";
+        QTest::newRow("anchor in DT_MODE0, nothing offered") << 1 << 3 << 5 << "Node_Frame3 (current)";
     }
-    void protocolNotOfferedFallsBackToTheFirst()
+    void protocolNotOfferedIsKept()
     {
         QFETCH(int, role);
         QFETCH(int, mode);
         QFETCH(int, protocol);
         QFETCH(QString, shown);
-        QFETCH(int, stored);
-        QFETCH(int, emitted);
         rig_->resetNode(quint8(role), 0, mode, mode == 1 ? 3 : mode).setField("protocol", quint32(protocol));
         QSignalSpy typeChanges(rig_->protocolType, &ZProtocolTypeItem::currentTypeChanged);
         QVERIFY(rig_->read());
         QCOMPARE(rig_->protocolType->comboBox()->currentText(), shown);
-        QCOMPARE(int(rig_->protocol()->displayedFrame_.protocol), stored);
-        QCOMPARE(typeChanges.count(), emitted);
-        QCOMPARE(quint8(rig_->write().at(19)), quint8(stored));
+        QCOMPARE(int(rig_->protocol()->displayedFrame_.protocol), protocol);
+        QCOMPARE(typeChanges.count(), 0);
+        QCOMPARE(int(quint8(rig_->write().at(19))), protocol);
+        QVERIFY2(notes().isEmpty(), qPrintable(notes().join('\n')));
     }
 
-    // Anchor in DT_MODE0: no protocol is offered and byte 19 travels as read.
-    void noProtocolOfferedKeepsByte19()
+    // The user's change of role or mode that leaves the node's protocol
+    // out of the list falls back to the first entry, as if the user had
+    // chosen it; back with the role and mode the node holds, its protocol
+    // is its current one again. Picking another entry writes that one.
+    void userChangesFallBackToTheFirst()
     {
-        rig_->resetNode(kRoleAnchor, 0, 3, 3).setField("protocol", 5);
+        rig_->resetNode(kRoleAnchor, 0, 0, 0).setField("protocol", kProtocolNodeFrame2);
         QVERIFY(rig_->read());
-        QCOMPARE(rig_->protocolType->comboBox()->count(), 0);
-        QVERIFY(rig_->protocolType->isHidden());
-        QCOMPARE(quint8(rig_->write().at(19)), quint8(5));
-        QVERIFY(notes().isEmpty()); // the page hides the item: nothing to tell
+        QSignalSpy typeChanges(rig_->protocolType, &ZProtocolTypeItem::currentTypeChanged);
+
+        QVERIFY(SettingPageRig::choose(rig_->role->comboBox(), "TAG"));
+        QCOMPARE(rig_->protocolType->comboBox()->currentText(), QString("Node_Frame2"));
+        QVERIFY(SettingPageRig::choose(rig_->role->comboBox(), "ANCHOR"));
+        QCOMPARE(rig_->protocolType->comboBox()->currentText(), QString("Node_Frame2 (current)"));
+        QCOMPARE(typeChanges.count(), 0);
+
+        QVERIFY(SettingPageRig::choose(rig_->role->comboBox(), "CONSOLE"));
+        QCOMPARE(rig_->protocolType->comboBox()->currentText(), QString("Anchor_Frame0"));
+        QCOMPARE(int(rig_->protocol()->displayedFrame_.protocol), 0);
+        QCOMPARE(typeChanges.count(), 1);
+        QCOMPARE(int(quint8(rig_->write().at(19))), 0);
+
+        // the local mode alike: LP_MODE0 to DR_MODE0 makes the anchor a NODE
+        rig_->resetNode(kRoleAnchor, 0, 0, 0).setField("protocol", kProtocolNodeFrame4);
+        rig_->node().setField("baudRate", 9600);
+        QVERIFY(rig_->read());
+        rig_->appMode->localModeButton(kDRMode0)->click();
+        QCOMPARE(rig_->protocolType->comboBox()->currentText(), QString("Node_Frame2"));
+        // the baud rate does not follow the mode: the node's stays
+        QCOMPARE(rig_->baudrate->comboBox()->currentText(), QString("9600 (current)"));
+        const QByteArray written = rig_->write();
+        QCOMPARE(int(quint8(written.at(19))), 4);
+        QCOMPARE(hexAt(written, 5, 3), QString("80 25 00"));
     }
 
     // The user's edits, each stored in the displayed frame by its handler,
@@ -387,8 +415,78 @@ private slots:
         QCOMPARE(ZRefreshRateItem::frameLength(0x42), 10);
     }
 
-    // An item without a valid choice writes the value read (kept in the
-    // displayed frame), never a made-up one, and says so.
+    // A value the node reports that an item does not offer is shown as it
+    // is, marked as the node's current value, and written back unchanged,
+    // with nothing to report; the combo boxes offer it as their last entry.
+    void valuesNotOfferedAreShownAndKept_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("appMode");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("bytes"); // at the field's offset, as written
+        QTest::newRow("baud rate 9600") << 1 << 0x00 << "baudRate" << 9600 << int(kItemBaudrate) << "9600 (current)"
+                                        << "80 25 00";
+        QTest::newRow("capacity 0 outside DR_MODE0")
+            << 1 << 0x00 << "nodeCapacity" << 0 << int(kItemNodeCapacity) << "0 (current)" << "00";
+        QTest::newRow("capacity 30 in DR_MODE0")
+            << 0 << 0xAA << "nodeCapacity" << 30 << int(kItemNodeCapacity) << "30 (current)" << "1e";
+        QTest::newRow("update rate 3 Hz") << 1 << 0x00 << "refreshRate" << 3 << int(kItemRefreshRate) << "3 (current)"
+                                          << "03 00";
+        QTest::newRow("update rate above what the link carries")
+            << 1 << 0x00 << "refreshRate" << 100 << int(kItemRefreshRate) << "100 (current)" << "64 00";
+        QTest::newRow("model outside 0-2") << 2 << 0x00 << "model" << 7 << int(kItemMathModel)
+                                           << "MATH_MODEL7 (current)" << "07";
+        QTest::newRow("role MONITOR in LP_MODE0") << 6 << 0x00 << "" << 0 << int(kItemRole) << "MONITOR (current)"
+                                                  << "06";
+        QTest::newRow("no role in CM_MODE") << 1 << 0x88 << "" << 0 << int(kItemRole) << "ANCHOR (current)" << "01";
+        QTest::newRow("id above the tags of LP_MODE0") << 2 << 0x00 << "id" << 45 << int(kItemId) << "45 (current)"
+                                                       << "2d";
+        QTest::newRow("id above the anchors of LP_MODE5") << 1 << 0xDD << "id" << 7 << int(kItemId) << "7 (current)"
+                                                          << "07";
+        QTest::newRow("channel above 11") << 1 << 0x00 << "systemNum" << 15 << int(kItemSystemChannel)
+                                          << "15 (current)" << "0f";
+        QTest::newRow("gain above 33.5 dB") << 1 << 0x00 << "txPower" << 81 << int(kItemTxPower) << "40.5 (current)"
+                                            << "51";
+    }
+    void valuesNotOfferedAreShownAndKept()
+    {
+        QFETCH(int, role);
+        QFETCH(int, appMode);
+        QFETCH(QString, field);
+        QFETCH(int, value);
+        QFETCH(int, item);
+        QFETCH(QString, shown);
+        QFETCH(QString, bytes);
+
+        ScriptableDevice::Node& node = rig_->resetNode(quint8(role), 0, appMode >> 4, appMode & 0x0F);
+        if (!field.isEmpty())
+            node.setField(field, quint32(value));
+        const QByteArray held = node.parameter;
+        QVERIFY(rig_->read());
+        QWidget* widget = rig_->item(item)->findChild<QComboBox*>();
+        if (!widget)
+            widget = rig_->item(item)->findChild<QAbstractSpinBox*>();
+        QVERIFY(widget);
+        const QString text = qobject_cast<QComboBox*>(widget) ? qobject_cast<QComboBox*>(widget)->currentText()
+                                                              : qobject_cast<QAbstractSpinBox*>(widget)->text();
+        QCOMPARE(text, shown);
+
+        const QByteArray written = rig_->write();
+        const QPair<int, int> at = field.isEmpty() ? qMakePair(3, 1) : ScriptableDevice::fieldOffset(field);
+        QCOMPARE(hexAt(written, at.first, at.second), bytes);
+        for (int offset : kOwnedBytes)
+            QVERIFY2(written.at(offset) == held.at(offset), qPrintable(QString("byte %1").arg(offset)));
+        // nothing to report about it (a mode without a radio is told apart)
+        for (const QString& note : notes())
+            QVERIFY2(!note.startsWith(itemCaption(item) + ':'), qPrintable(note));
+    }
+
+    // An item without a valid choice that cannot show the value either
+    // writes the value read (kept in the displayed frame), never a made-up
+    // one, and says so.
     void noValidChoiceKeepsTheValueRead_data()
     {
         QTest::addColumn<int>("role");
@@ -398,16 +496,9 @@ private slots:
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("expected");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("model outside 0-2") << 2 << 0x00 << "model" << 7 << 4 << 7 << "Math Model";
-        QTest::newRow("no role in CM_MODE") << 1 << 0x88 << "" << 0 << 3 << 1 << "Role";
         QTest::newRow("no radio for CM_MODE") << 1 << 0x88 << "" << 0 << 17 << 0x88 << "Mode";
         QTest::newRow("no radio for DT_MODE3") << 1 << 0x60 << "" << 0 << 17 << 0x60 << "Mode";
         QTest::newRow("no running button for 15") << 1 << 0x0F << "" << 0 << 17 << 0x0F << "Running mode";
-        QTest::newRow("id above the tags of LP_MODE0") << 2 << 0x00 << "id" << 45 << 9 << 45 << "ID";
-        QTest::newRow("id above the anchors of LP_MODE5") << 1 << 0xDD << "id" << 7 << 9 << 7 << "ID";
-        QTest::newRow("channel above 11") << 1 << 0x00 << "systemNum" << 15 << 8 << 15 << "System CH";
-        QTest::newRow("gain above 33.5 dB") << 1 << 0x00 << "txPower" << 80 << 20 << 80 << "Tx Gain(dB)";
-        QTest::newRow("protocol list empty, item shown") << 4 << 0x33 << "protocol" << 5 << 19 << 5 << "Protocol";
         QTest::newRow("capacity without rates") << 0 << 0xAA << "refreshRate" << 7 << 10 << 7 << "Update Rate";
     }
     void noValidChoiceKeepsTheValueRead()
@@ -429,8 +520,6 @@ private slots:
         if (!field.isEmpty())
             node.setField(field, quint32(value));
         QVERIFY(rig_->read());
-        if (field == "protocol")
-            rig_->protocolType->show();
         if (field == "refreshRate") {
             // A capacity the table does not know leaves no rate to offer.
             rig_->protocol()->displayedFrame_.nodeCapacity = 30;
@@ -552,7 +641,8 @@ private slots:
         QCOMPARE(item->localModeButton(kDTMode0)->y(), item->localModeButton(kLPMode0)->y());
     }
 
-    // The baud rates offered follow the series of the system frame.
+    // The baud rates offered follow the series of the system frame; a
+    // rate the series is not offered is the node's current one, kept.
     void baudRatesFollowTheSeries()
     {
         rig_->resetNode(kRoleAnchor, 0, 0, 0).setField("baudRate", 3000000);
@@ -561,10 +651,15 @@ private slots:
         QSignalSpy baudChanges(rig_->baudrate, &ZBaudrateItem::currentBaudrateChanged);
         QVERIFY(rig_->read());
         QCOMPARE(SettingPageRig::entries(rig_->baudrate->comboBox()),
-                 (QStringList{"115200", "230400", "460800", "921600", "1000000"}));
-        QCOMPARE(rig_->baudrate->comboBox()->currentText(), QString("115200"));
-        QCOMPARE(rig_->protocol()->displayedFrame_.baudRate.value(), 115200u);
-        QCOMPARE(baudChanges.count(), 1);
+                 (QStringList{"115200", "230400", "460800", "921600", "1000000", "3000000 (current)"}));
+        QCOMPARE(rig_->baudrate->comboBox()->currentText(), QString("3000000 (current)"));
+        QCOMPARE(rig_->protocol()->displayedFrame_.baudRate.value(), 3000000u);
+        QCOMPARE(baudChanges.count(), 0);
+        QCOMPARE(hexAt(rig_->write(), 5, 3), QString("c0 c6 2d"));
+        // once the user picks another, the node's rate is offered no more
+        QVERIFY(SettingPageRig::choose(rig_->baudrate->comboBox(), "921600"));
+        QCOMPARE(SettingPageRig::entries(rig_->baudrate->comboBox()).size(), 5);
+        QCOMPARE(hexAt(rig_->write(), 5, 3), QString("00 10 0e"));
         rig_->node().system[3] = 1;
         QVERIFY(rig_->readSystem());
     }
@@ -583,7 +678,9 @@ private slots:
         rig_->node().setField("protocol", 4);
         QVERIFY(rig_->read());
         QCOMPARE(rig_->capacity->comboBox()->currentText(), QString("2"));
-        QCOMPARE(SettingPageRig::entries(rig_->refreshRate->comboBox()), (QStringList{"250", "500", "1000"}));
+        // the node's 10 Hz is not a rate of capacity 2: shown as its own
+        QCOMPARE(SettingPageRig::entries(rig_->refreshRate->comboBox()),
+                 (QStringList{"250", "500", "1000", "10 (current)"}));
         QCOMPARE(rig_->id->spinBox()->maximum(), 1);
         QCOMPARE(ZNodeCapacityItem::refreshRates(3), QStringList());
     }

@@ -23,6 +23,7 @@
 #include "products/pellaron/config/zroleitem.h"
 #include "products/pellaron/config/zsystemchannelitem.h"
 #include "dialoganswerer.h"
+#include "graphlooktest.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -35,7 +36,9 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QScreen>
 #include <QTableWidget>
+#include <QTranslator>
 #include <QToolButton>
 #include <QtTest>
 
@@ -128,6 +131,14 @@ private slots:
     {
         ZColorSchemeManager::createInstance(TestEnvironment::instance()->root() + "/color_scheme", this)
             ->applyColorScheme(QString());
+        // pictures in Chinese or in a dark scheme, on request
+        if (qEnvironmentVariable("ZARVOLIN_PICTURE_LANGUAGE") == "zh") {
+            static QTranslator chinese;
+            QVERIFY(chinese.load(":/translations/language_zh.qm"));
+            QCoreApplication::installTranslator(&chinese);
+        }
+        if (qEnvironmentVariableIsSet("ZARVOLIN_PICTURE_DARK"))
+            applyDarkScheme();
         link_.reset(new SerialLinkRig);
         device_.reset(new ScriptableDevice(kRoleAnchor, 0));
         system_ = ProtocolSystem::createInstance(nullptr);
@@ -262,7 +273,7 @@ private slots:
         QTest::newRow("write") << "Write Parameter" << "" << "Write parameter succeeded";
         QTest::newRow("write, silent node") << "Write Parameter" << "silent" << "Write parameter failed,time out";
         QTest::newRow("write, channel kept") << "Write Parameter" << "keeps systemNum"
-                                             << "Write parameter failed,check error";
+                                             << "Write parameter failed,check error: the node did not take System CH";
         QTest::newRow("write after a reply without a role")
             << "Write Parameter" << "role 9"
             << "Write parameter failed,Invalid role 9 received, read the parameters again before writing";
@@ -336,18 +347,102 @@ private slots:
         }
     }
 
-    // A write that keeps a value as read (no choice for it on the page)
-    // says so with its outcome.
-    void writeTellsOfValuesKeptAsRead()
+    // Write Parameter with nothing touched, on a node that holds what the
+    // page does not offer (an anchor streaming Node_Frame2, 9600 baud, math
+    // model 5, channel 15, gain 40 dB): the page shows each as the node's
+    // current value and the write sends back every byte the items own
+    // exactly as read, without a word about it.
+    void untouchedWriteKeepsWhatThePageDoesNotOffer()
     {
-        resetNode(kRoleTag, 1).setField("model", 5);
+        ScriptableDevice::Node& anchor = resetNode(kRoleAnchor, 1);
+        anchor.setField("protocol", kProtocolNodeFrame2);
+        anchor.setField("baudRate", 9600);
+        anchor.setField("model", 5);
+        anchor.setField("systemNum", 15);
+        anchor.setField("txPower", 80);
+        const QByteArray held = anchor.parameter;
         QCOMPARE(page_->readParameterOfNodeConnected(0), QString());
+        QCOMPARE(page_->item(kItemProtocolType)->findChild<QComboBox*>()->currentText(),
+                 QString("Node_Frame2 (current)"));
+        QCOMPARE(page_->item(kItemBaudrate)->findChild<QComboBox*>()->currentText(), QString("9600 (current)"));
+        QCOMPARE(page_->item(kItemSystemChannel)->findChild<QSpinBox*>()->text(), QString("15 (current)"));
+        takeParameterFrames();
+        takeMessages();
+
+        page_->writeButton()->click();
+        QCOMPARE(takeMessages(), QStringList{"Write parameter succeeded"});
+        const QList<QByteArray> frames = takeParameterFrames();
+        QCOMPARE(commandsOf(frames), QList<int>{0x00});
+        const QByteArray written = frames.first();
+        for (int offset : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 17, 19, 20, 24})
+            QVERIFY2(written.at(offset) == held.at(offset),
+                     qPrintable(QString("byte %1: held %2, written %3")
+                                    .arg(offset)
+                                    .arg(quint8(held.at(offset)), 2, 16, QChar('0'))
+                                    .arg(quint8(written.at(offset)), 2, 16, QChar('0'))));
+        QCOMPARE(written.mid(5, 3).toHex(' '), QByteArray("80 25 00"));
+        QCOMPARE(quint8(written.at(19)), quint8(0x04));
+        QCOMPARE(node().field("protocol"), 4u);
+        QCOMPARE(node().field("baudRate"), 9600u);
+    }
+
+    // A write the node does not take names, by their captions, every field
+    // it kept otherwise.
+    void refusedWriteNamesItsFields()
+    {
+        ScriptableDevice::Node& anchor = resetNode(kRoleAnchor, 1);
+        anchor.ignoredFields << "protocol" << "baudRate" << "filterFactor";
+        QCOMPARE(page_->readParameterOfNodeConnected(0), QString());
+        auto* protocolBox = page_->item(kItemProtocolType)->findChild<QComboBox*>();
+        auto* baudBox = page_->item(kItemBaudrate)->findChild<QComboBox*>();
+        for (auto [box, text] : {std::make_pair(protocolBox, QString("Node_Frame1")),
+                                 std::make_pair(baudBox, QString("460800"))}) {
+            const int index = box->findText(text);
+            QVERIFY(index >= 0);
+            box->setCurrentIndex(index);
+            emit box->activated(index);
+        }
         takeMessages();
         page_->writeButton()->click();
         QCOMPARE(takeMessages(),
-                 QStringList{"Write parameter succeeded (Math Model: the value read (5) has no valid choice here and "
-                             "is written unchanged)"});
-        QCOMPARE(node().field("model"), 5u);
+                 QStringList{"Write parameter failed,check error: the node did not take Protocol, Baudrate"});
+    }
+
+    // After the user's change (a lower baud rate) the node's update rate is
+    // no longer offered: the write says so before anything is sent, and
+    // sends only when the user agrees.
+    void writeAsksBeforeChangingWhatTheUserDidNot()
+    {
+        ScriptableDevice::Node& anchor = resetNode(kRoleAnchor, 1);
+        anchor.setField("refreshRate", 50); // Anchor_Frame0 at 921600 carries 50 Hz
+        QCOMPARE(page_->readParameterOfNodeConnected(0), QString());
+        auto* baudBox = page_->item(kItemBaudrate)->findChild<QComboBox*>();
+        const int index = baudBox->findText("115200");
+        baudBox->setCurrentIndex(index);
+        emit baudBox->activated(index);
+        QCOMPARE(page_->item(kItemRefreshRate)->findChild<QComboBox*>()->currentText(), QString("1"));
+        takeParameterFrames();
+        takeMessages();
+
+        QString question;
+        {
+            DialogAnswerer<QMessageBox> cancel([&question](QMessageBox* box) {
+                question = box->text() + '\n' + box->informativeText();
+                box->button(QMessageBox::Cancel)->click();
+            });
+            page_->writeButton()->click();
+            QCOMPARE(cancel.seen(), 1);
+        }
+        QVERIFY2(question.contains("Update Rate: 50 becomes 1"), qPrintable(question));
+        QCOMPARE(takeMessages(), QStringList{"Write parameter failed,nothing was written"});
+        QVERIFY(takeParameterFrames().isEmpty());
+
+        DialogAnswerer<QMessageBox> yes([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+        page_->writeButton()->click();
+        QCOMPARE(yes.seen(), 1);
+        QCOMPARE(takeMessages(), QStringList{"Write parameter succeeded"});
+        QCOMPARE(node().field("refreshRate"), 1u);
+        QCOMPARE(node().field("baudRate"), 115200u);
     }
 
     // Anchor coordinates of every group reach the node and each reply shows
@@ -417,7 +512,8 @@ private slots:
         // after the node search (the node has no remote nodes)
         QTRY_VERIFY_WITH_TIMEOUT(!page_->isOperationRunning(), 15000);
         QVERIFY(page_->centralWidget()->isEnabled());
-        QCOMPARE(takeMessages(), (QStringList{"Switch mode succeeded", "Finding nodes..."}));
+        // the search ends with its outcome: the node on the cable alone
+        QCOMPARE(takeMessages(), (QStringList{"Switch mode succeeded", "Finding nodes...", "Found 1 node"}));
         QVERIFY(page_->wirelessView()->isVisible());
         QVERIFY(page_->scrollArea()->isVisible());
         QVERIFY(page_->itemRow()->isVisible());
@@ -678,30 +774,49 @@ private slots:
         const QString folder = qEnvironmentVariable("ZARVOLIN_ITEM_PICTURES");
         if (folder.isEmpty())
             QSKIP("ZARVOLIN_ITEM_PICTURES not set");
+        const QString suffix = qEnvironmentVariable("ZARVOLIN_PICTURE_SUFFIX");
         ScriptableDevice::Node& anchor = resetNode(kRoleAnchor, 3);
         anchor.anchors.insert(1, {1500, -250, 0});
         anchor.anchors.insert(3, {4200, 3100, 1800});
-        showAndRead();
+        // in whatever language: the first message is the read's
+        page_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page_));
+        QTRY_VERIFY(!messages_.isEmpty());
+        takeMessages();
         QTest::qWait(300);
-        QVERIFY(page_->grab().save(folder + "/setting_page_anchor.png"));
+        QVERIFY(page_->grab().save(folder + "/setting_page_anchor" + suffix + ".png"));
         resetNode(kRoleTag, 5);
         page_->readButton()->click();
         QTest::qWait(300);
-        QVERIFY(page_->grab().save(folder + "/setting_page_tag.png"));
+        QVERIFY(page_->grab().save(folder + "/setting_page_tag" + suffix + ".png"));
         resetNode(kRoleAnchor, 3);
         page_->readButton()->click();
-        button("Wireless Setting")->click();
+        page_->appModeItem()->tempModeButtons().first()->click();
         QTest::qWait(300);
-        QVERIFY(page_->grab().save(folder + "/setting_page_wireless.png"));
-        button("Wireless Setting")->click();
+        QVERIFY(page_->grab().save(folder + "/setting_page_wireless" + suffix + ".png"));
+        page_->appModeItem()->tempModeButtons().first()->click();
         QTest::qWait(300);
-        QVERIFY(page_->grab().save(folder + "/setting_page_back.png"));
+        QVERIFY(page_->grab().save(folder + "/setting_page_back" + suffix + ".png"));
         ScriptableDevice::Node& second = resetNode(kRoleAnchor, 12, kLPMode2, kLPMode2);
         second.anchors.insert(10, {1000, 2000, 0});
         second.anchors.insert(12, {-3500, 250, 1200});
         page_->readButton()->click();
         QTest::qWait(300);
-        QVERIFY(page_->grab().save(folder + "/setting_page_anchor_group1.png"));
+        QVERIFY(page_->grab().save(folder + "/setting_page_anchor_group1" + suffix + ".png"));
+        // values the page does not offer, shown as the node's
+        ScriptableDevice::Node& kept = resetNode(kRoleAnchor, 1);
+        kept.setField("protocol", kProtocolNodeFrame2);
+        kept.setField("baudRate", 9600);
+        kept.setField("systemNum", 15);
+        kept.setField("txPower", 81);
+        page_->readButton()->click();
+        QTest::qWait(300);
+        QVERIFY(page_->grab().save(folder + "/setting_page_kept" + suffix + ".png"));
+        const QRect screen = page_->screen()->availableGeometry();
+        qInfo() << "page" << page_->frameGeometry().size() << "hint" << page_->sizeHint() << "screen" << screen.size()
+                << "switch" << page_->item(kItemOnOff)->findChild<QToolButton*>()->size() << "protocol"
+                << page_->item(kItemProtocolType)->findChild<QComboBox*>()->size()
+                << page_->item(kItemProtocolType)->findChild<QComboBox*>()->sizeHint();
         page_->close();
     }
 };

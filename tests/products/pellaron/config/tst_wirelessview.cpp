@@ -142,8 +142,11 @@ private slots:
         device().addRemote(kRoleConsole, 0);
         device().addRemote(kRoleMonitor, 1); // not probed in this mode
         view()->handleCurrentRoleChanged(kLPMode0, kRoleAnchor);
+        rig_->takeMessages();
 
         rig_->find();
+        // the search ends with its outcome in the page's status bar
+        QCOMPARE(rig_->takeMessages().value(0), QString("Found 7 nodes"));
 
         QCOMPARE(rig_->row(kRoleAnchor), (QStringList{"A0", "A2", "A5"}));
         QCOMPARE(rig_->row(kRoleTag), (QStringList{"T3", "T7", "T39"}));
@@ -237,7 +240,9 @@ private slots:
     {
         device().addNetwork(kRoleTag, {1});
         rig_->cable().silent = true;
+        rig_->takeMessages();
         rig_->find();
+        QCOMPARE(rig_->takeMessages().value(0), QString("No node answered"));
         QVERIFY(NodeWidgetCache::me->usedResources().isEmpty());
         QCOMPARE(WirelessRig::value(view()->nodesLabel()), QString("0"));
         QCOMPARE(WirelessRig::value(view()->roleLabel(kRoleTag)), QString("0"));
@@ -292,7 +297,9 @@ private slots:
         watch.start();
         QElapsedTimer elapsed;
         elapsed.start();
+        rig_->takeMessages();
         rig_->find();
+        QCOMPARE(rig_->takeMessages().value(0), QString("Search cancelled, 2 found"));
         // about 0.5 s to ANCHOR 8, then at once
         QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
         QVERIFY(waiting);

@@ -141,6 +141,7 @@ ProtocolParameter::ProtocolParameter(QObject* parent)
 
 ProtocolParameter::~ProtocolParameter()
 {
+    withdrawFromReading();
     if (me == this)
         me = nullptr;
 }

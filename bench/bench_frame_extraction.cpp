@@ -40,6 +40,7 @@ public:
         tail_ = tail;
         isFixedLength_ = tail.isEmpty();
     }
+    ~BenchProtocol() override { withdrawFromReading(); }
 
     bool updateLength(const char* data, unsigned long available) override
     {

@@ -42,6 +42,7 @@ public:
         length_ = length;
         minLength_ = length;
     }
+    ~CountingProtocol() override { withdrawFromReading(); }
 
     bool updateLength(const char* data, unsigned long available) override
     {

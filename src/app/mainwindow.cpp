@@ -512,9 +512,15 @@ QWidget* MainWindow::modelViewArea() const
 
 void MainWindow::plugAutoConnect()
 {
-    if (ZUiSerialPortAssistant::me)
-        connect(ZUiSerialPortAssistant::me->serialPortHandle(), &ZSerialPort::singlePortInserted, this,
-                &MainWindow::handleAutoConnect);
+    if (!ZUiSerialPortAssistant::me)
+        return;
+    ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
+    connect(port, &ZSerialPort::singlePortInserted, this, &MainWindow::handleAutoConnect);
+    // A line given up while its node stays is watched for its device while
+    // auto-connect is on; the device folders show nothing of its return.
+    connect(port, &ZSerialPort::givenUpPortAnswers, this, &MainWindow::handleAutoConnect);
+    port->setProbingGivenUpPort(autoConnectAction_->isChecked());
+    connect(autoConnectAction_, &QAction::toggled, port, &ZSerialPort::setProbingGivenUpPort);
 }
 
 void MainWindow::plugAutoRecognize()

@@ -137,7 +137,9 @@ private:
     // The model/view managers' stacked widget of per-protocol views; null
     // until they exist.
     QWidget* modelViewArea() const;
-    // The serial port's singlePortInserted to handleAutoConnect.
+    // The serial port's singlePortInserted and givenUpPortAnswers to
+    // handleAutoConnect; the port probes a line it gave up while the option
+    // is on.
     void plugAutoConnect();
     // The serial port's statusChanged(bool) to handleAutoRecognize.
     void plugAutoRecognize();

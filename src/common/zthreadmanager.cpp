@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "common/zblockingcallscope.h"
 #include "common/zeventloopwait.h"
 #include "common/zlog.h"
 
@@ -166,31 +167,38 @@ void ZThreadManager::runInThread(ThreadIndex index, FunctionRunInThread func, Ru
     }
 
     ZEventLoopWait wait;
+    // Made on behalf of something another thread may take away meanwhile
+    // (a decoder being deleted): that thread can give the call up.
+    ZBlockingCallScope* scope = ZBlockingCallScope::current();
+    std::shared_ptr<ZBlockingCallScope::Call> given;
+    if (scope) {
+        given = scope->join(wait.ender());
+        if (!given) {
+            zWarning() << "runInThread: a blocking call to thread" << int(index)
+                       << "was given up before it was queued, the function is not run";
+            return;
+        }
+    }
     auto ran = std::make_shared<std::atomic<bool>>(false);
     {
         auto notice = std::make_shared<CompletionNotice>();
         notice->end = wait.ender();
-        FunctionRunInThread call = [func = std::move(func), ran, notice]() {
+        FunctionRunInThread call = [func = std::move(func), ran, notice, given]() {
+            if (given && !given->start())
+                return;
             func();
             ran->store(true);
         };
         emit entry.executor->runSignal(call);
     } // from here only the queued copies keep the notice alive
     wait.run();
-    if (!wait.isEnded())
+    if (scope)
+        scope->leave(given);
+    if (given && given->isGivenUp())
+        zWarning() << "runInThread: a blocking call to thread" << int(index)
+                   << "was given up while it waited, the function is not run";
+    else if (!wait.isEnded())
         zWarning() << "runInThread: the wait for thread" << int(index) << "was ended by the end of the event loop";
     else if (!ran->load())
         zCritical() << "runInThread: the function queued to thread" << int(index) << "was dropped without running";
-}
-
-void ZThreadManager::runQueuedCalls()
-{
-    if (!me)
-        return;
-    for (const Entry& entry : me->entries_) {
-        if (entry.thread == QThread::currentThread() && entry.executor) {
-            QCoreApplication::sendPostedEvents(entry.executor, QEvent::MetaCall);
-            return;
-        }
-    }
 }

@@ -68,11 +68,9 @@ public:
     // thread; otherwise queued after the events already queued there, and
     // with kRunBlocking waited for in a local event loop of the caller (which
     // keeps serving its own events). The wait belongs to this very call.
+    // A blocking call made within a ZBlockingCallScope that another thread
+    // gives up returns at once and its function never runs.
     static void runInThread(ThreadIndex index, FunctionRunInThread func, RunMethod method = kRunAsync);
-    // Runs at once, in the caller's thread, the functions that runInThread
-    // has queued to it so far: for a caller that waits for another thread
-    // which may itself wait for one of them.
-    static void runQueuedCalls();
 
 private:
     explicit ZThreadManager(QObject* parent);

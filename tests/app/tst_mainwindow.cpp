@@ -558,6 +558,37 @@ private slots:
         decoder.setIsUsingForRead(false);
     }
 
+    // A line that hangs up while its node stays is given up; with
+    // auto-connect on it is connected again once its device answers, and
+    // its bytes reach the decoders. With auto-connect off it stays closed.
+    void hungUpLineIsConnectedAgainWhenItsDeviceAnswers()
+    {
+        MainWindow* window = start();
+        TestProtocol decoder("window-probe", TestProtocol::Fixed, QByteArray::fromHex("a55a"), 6);
+        decoder.setIsUsingForRead(true);
+        VirtualSerialDevice device;
+        ZSerialPort* port = choosePort(device);
+        QVERIFY(port);
+        window->autoConnectAction()->setChecked(true);
+        emit port->singlePortInserted();
+        QVERIFY(QTest::qWaitFor([&] { return port->isOpen(); }, 5000));
+
+        window->autoConnectAction()->setChecked(false);
+        if (!device.hangUp())
+            QSKIP("this system does not let the test hang a terminal up");
+        QTRY_VERIFY(!port->isOpen());
+        QTest::qWait(2 * ZSerialPort::kProbeIntervalMs + ZSerialPort::kProbeSettleMs + 2 * MainWindow::kAutoConnectDelayMs);
+        QVERIFY(!port->isOpen());
+
+        window->autoConnectAction()->setChecked(true);
+        QVERIFY(QTest::qWaitFor([&] { return port->isOpen(); }, 5000));
+        const QByteArray frame = withSum(QByteArray::fromHex("a55a0a0b0c"));
+        QVERIFY(device.write(frame));
+        QVERIFY(QTest::qWaitFor([&] { return !decoder.frames().isEmpty(); }, 5000));
+        QCOMPARE(decoder.frames(), QList<QByteArray>{frame});
+        decoder.setIsUsingForRead(false);
+    }
+
     // A parameter reply of the node on the cable makes the protocol it
     // names current, through the switch the window installs.
     void parameterReplyOfTheCableNodeSwitchesTheProtocol()

@@ -1,5 +1,6 @@
 // The indexed threads: start and ordered end, moving objects to workers and
 // running functions in a thread, blocking or not.
+#include "common/zblockingcallscope.h"
 #include "common/zthreadmanager.h"
 #include "testenvironment.h"
 
@@ -158,6 +159,45 @@ private slots:
         QVERIFY(secondReturnedDuringFirst);
         QVERIFY(!firstReturnedBeforeItsEnd);
         QVERIFY(!secondReturnedBeforeItsEnd);
+    }
+
+    // A worker waits, within a scope, for a function of the GUI thread; the
+    // GUI thread gives the scope up without serving events: the worker's
+    // wait ends, its function never runs, and a later call within the scope
+    // returns at once, until the scope is reset.
+    void givenUpBlockingCallsEndAndNeverRun()
+    {
+        Manager manager = startedManager();
+        ZBlockingCallScope scope;
+        std::atomic<bool> waiting{false}, returned{false}, laterReturned{false}, afterResetRan{false};
+        std::atomic<int> ran{0};
+        ZThreadManager::runInThread(ZThreadManager::kThreadRecordReplay, [&] {
+            const ZBlockingCallScope::Enter inScope(&scope);
+            waiting = true;
+            ZThreadManager::runInThread(ZThreadManager::kThreadGui, [&] { ++ran; }, ZThreadManager::kRunBlocking);
+            returned = true;
+            ZThreadManager::runInThread(ZThreadManager::kThreadGui, [&] { ++ran; }, ZThreadManager::kRunBlocking);
+            laterReturned = true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        while (!waiting && clock.elapsed() < 10000)
+            QThread::msleep(1);
+        QThread::msleep(20); // the call is queued, or given up before it is
+        scope.giveUp();
+        while (!laterReturned && clock.elapsed() < 10000)
+            QThread::msleep(1);
+        QVERIFY(returned && laterReturned);
+        QTest::qWait(20);
+        QCOMPARE(ran.load(), 0);
+
+        scope.reset();
+        ZThreadManager::runInThread(ZThreadManager::kThreadRecordReplay, [&] {
+            const ZBlockingCallScope::Enter inScope(&scope);
+            ZThreadManager::runInThread(ZThreadManager::kThreadGui, [&] { ++ran; }, ZThreadManager::kRunBlocking);
+            afterResetRan = ran == 1;
+        });
+        QVERIFY(spinUntil([&] { return afterResetRan.load(); }));
     }
 
     void blockingCallKeepsTheCallerServingItsEvents()

@@ -78,7 +78,8 @@ QString hexText(const QByteArray& bytes)
 }
 
 // A decoder that, for every frame, waits for a function it runs in the GUI
-// thread, as a reply that switches the protocol does.
+// thread, as a reply that switches the protocol does. What the function
+// shows outlives the decoder.
 class WaitingDecoder : public ProtocolBase
 {
 public:
@@ -94,12 +95,13 @@ public:
     void handleData(const QByteArray& frame) override
     {
         entered_ = true;
+        const std::shared_ptr<QByteArray> shown = shown_;
         ZThreadManager::runInThread(
-            ZThreadManager::kThreadGui, [this, frame] { shown_ = frame; }, ZThreadManager::kRunBlocking);
+            ZThreadManager::kThreadGui, [shown, frame] { *shown = frame; }, ZThreadManager::kRunBlocking);
     }
 
     std::atomic<bool> entered_{false};
-    QByteArray shown_;
+    const std::shared_ptr<QByteArray> shown_ = std::make_shared<QByteArray>();
 };
 
 } // namespace
@@ -338,10 +340,12 @@ private slots:
     }
 
     // The GUI thread deletes a decoder while the decoder waits for the GUI
-    // thread: the deletion runs what the decoder waits for, then goes on.
+    // thread: what the decoder waits for is given up and never runs, and
+    // the deletion returns once the decoder has finished its frame.
     void aDecoderWaitingForTheGuiThreadIsDeletedWithoutDeadlock()
     {
         auto* decoder = new WaitingDecoder;
+        const std::shared_ptr<QByteArray> shown = decoder->shown_;
         decoder->setIsUsingForRead(true);
         // Handed to the extraction here, and waited for without serving
         // events, so that the decoder's call to this thread stays queued.
@@ -351,9 +355,9 @@ private slots:
         while (!decoder->entered_ && waited.elapsed() < 10000)
             QThread::msleep(1);
         QVERIFY(decoder->entered_);
-        QVERIFY(decoder->shown_.isEmpty());
-        delete decoder; // returns once the decoder has finished its frame
+        delete decoder;
         QTest::qWait(50);
+        QVERIFY(shown->isEmpty());
     }
 };
 

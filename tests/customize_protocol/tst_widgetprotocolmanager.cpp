@@ -127,6 +127,7 @@ public:
         header_ = QByteArray("\x7E", 1);
         length_ = 4;
     }
+    ~DeviceDecoder() override { withdrawFromReading(); }
     void handleData(const QByteArray&) override {}
 };
 

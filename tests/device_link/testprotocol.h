@@ -29,6 +29,7 @@ public:
         tail_ = tail;
         isFixedLength_ = kind != Tail;
     }
+    ~TestProtocol() override { withdrawFromReading(); }
 
     // "name kind headerhex length [minLength [tailhex]]", kind one of
     // fixed, self, tail.

@@ -33,6 +33,7 @@ public:
         length_ = 2;
         exportHeaders_ = QStringList{"n", "quarter(m)", "text", "odd", "special"};
     }
+    ~ExportProtocol() override { withdrawFromReading(); }
 
     void handleData(const QByteArray& frame) override
     {

@@ -27,6 +27,7 @@ public:
         header_ = hex("5200");
         length_ = 32;
     }
+    ~ReplyProtocol() override { withdrawFromReading(); }
     void handleData(const QByteArray& frame) override { stored = frame; }
     QByteArray stored;
 };
@@ -42,6 +43,7 @@ public:
         header_ = hex("5400");
         length_ = 128;
     }
+    ~NotingProtocol() override { withdrawFromReading(); }
     void handleData(const QByteArray&) override
     {
         noteReplyStored();

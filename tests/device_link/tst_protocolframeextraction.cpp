@@ -42,6 +42,7 @@ public:
         header_ = hex("cc66");
         length_ = 6;
     }
+    ~ReentrantProtocol() override { withdrawFromReading(); }
     void handleData(const QByteArray& frame) override
     {
         *log_ << name_ + QLatin1Char(':') + QString::fromLatin1(frame.toHex());

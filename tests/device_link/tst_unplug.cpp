@@ -58,6 +58,7 @@ public:
     {
         exportHeaders_ = QStringList{QStringLiteral("frame")};
     }
+    ~ExportingProtocol() override { withdrawFromReading(); }
 
     void handleData(const QByteArray& frame) override
     {

@@ -286,6 +286,83 @@ private slots:
         port.close();
     }
 
+    // Reads that fail give the line up only when kReadFailuresToGiveUp of
+    // them come within kReadFailureWindowMs with no byte read between: a
+    // read failing now and then on a quiet line leaves the port open.
+    void readFailuresGiveTheLineUpWithinAWindowOnly_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // n: n read failures; "pause": longer than the window; "byte"
+        QTest::addColumn<bool>("givenUp");
+        const QString all = QString::number(ZSerialPort::kReadFailuresToGiveUp);
+        const QString allButOne = QString::number(ZSerialPort::kReadFailuresToGiveUp - 1);
+        QTest::newRow("all within the window") << QStringList{all} << true;
+        QTest::newRow("one short") << QStringList{allButOne} << false;
+        QTest::newRow("spread over two windows") << QStringList{allButOne, "pause", allButOne} << false;
+        QTest::newRow("the window slides") << QStringList{allButOne, "pause", "1", allButOne} << true;
+        QTest::newRow("a byte between") << QStringList{allButOne, "byte", allButOne} << false;
+    }
+    void readFailuresGiveTheLineUpWithinAWindowOnly()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, givenUp);
+        VirtualSerialDevice device;
+        ZSerialPort port;
+        Receiver receiver(&port);
+        port.setPortName(device.portPath());
+        QVERIFY(port.open(1));
+        for (const QString& step : qAsConst(steps)) {
+            if (step == "pause") {
+                QTest::qWait(ZSerialPort::kReadFailureWindowMs + 100);
+            } else if (step == "byte") {
+                QVERIFY(device.write("x"));
+                QTRY_COMPARE(receiver.bytes, QByteArray("x"));
+            } else {
+                for (int i = 0; i < step.toInt(); ++i)
+                    emit port.errorOccurred(QSerialPort::ReadError);
+            }
+        }
+        QCOMPARE(!port.isOpen(), givenUp);
+        QCOMPARE(port.givenUpPort(), givenUp ? port.portName() : QString());
+        port.close();
+    }
+
+    // While asked to, the port probes a line it gave up while its node
+    // stayed, and tells once when the device answers; it does not open the
+    // port itself. Not asked, it stays quiet. A node that goes is forgotten.
+    void givenUpLineIsProbedUntilItAnswers()
+    {
+        VirtualSerialDevice device;
+        ZSerialPort port;
+        QSignalSpy answers(&port, &ZSerialPort::givenUpPortAnswers);
+        port.setPortName(device.portPath());
+        QVERIFY(port.open(1));
+        if (!device.hangUp())
+            QSKIP("this system does not let the test hang a terminal up");
+        QTRY_VERIFY(!port.isOpen());
+        QCOMPARE(port.givenUpPort(), port.portName());
+        QTest::qWait(2 * ZSerialPort::kProbeIntervalMs + ZSerialPort::kProbeSettleMs);
+        QCOMPARE(answers.count(), 0);
+
+        port.setProbingGivenUpPort(true);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 1, 5000);
+        QVERIFY(!port.isOpen());
+        QVERIFY(port.givenUpPort().isEmpty());
+        QTest::qWait(2 * ZSerialPort::kProbeIntervalMs);
+        QCOMPARE(answers.count(), 1);
+        // Opened as auto-connect opens it, the line carries bytes again.
+        QVERIFY(port.open(1));
+        Receiver receiver(&port);
+        QVERIFY(device.write("back"));
+        QTRY_COMPARE(receiver.bytes, QByteArray("back"));
+
+        // Hung up again, then unplugged before the probe: nothing to wait for.
+        QVERIFY(device.hangUp());
+        QTRY_VERIFY(!port.isOpen());
+        device.unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(port.givenUpPort().isEmpty(), 5000);
+        QCOMPARE(answers.count(), 1);
+    }
+
     // An error that repeats within a second is counted, not logged; the next
     // line logged says how many were held back. Another error is logged at
     // once, and so is a count left when the port closes.

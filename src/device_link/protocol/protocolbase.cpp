@@ -35,24 +35,32 @@ ProtocolBase::ProtocolBase(const QString& name, QObject* parent)
 
 ProtocolBase::~ProtocolBase()
 {
-    withdrawFromReading();
+    if (withdrawn_)
+        return;
+    if (withdraw())
+        zCritical().noquote() << name_
+                              << "was still in the frame pipeline when its destruction began: its class does not "
+                                 "withdraw from reading first in its destructor";
 }
 
 void ProtocolBase::withdrawFromReading()
 {
-    isUsingForRead_ = false;
-    {
-        QMutexLocker locker(&registryMutex_);
-        removeFromRegistryLocked();
-    }
-    // No pass queues frames of it any more: those queued go now.
-    if (ProtocolDataProcessor::me)
-        ProtocolDataProcessor::me->dropFramesOf(this);
+    withdraw();
 }
 
-void ProtocolBase::removeFromRegistryLocked()
+bool ProtocolBase::withdraw()
 {
-    allUsedProtocols_.removeAll(this);
+    withdrawn_ = true;
+    isUsingForRead_ = false;
+    bool wasInUse = false;
+    {
+        QMutexLocker locker(&registryMutex_);
+        wasInUse = allUsedProtocols_.removeAll(this) > 0;
+    }
+    // No pass queues frames of it any more: those queued go now.
+    if (ProtocolDataProcessor::me && ProtocolDataProcessor::me->dropFramesOf(this))
+        wasInUse = true;
+    return wasInUse;
 }
 
 void ProtocolBase::ensureKeepFeature()

@@ -20,6 +20,11 @@ class ModelManager;
 // handleData in the frame-processing thread. Decoders take a frame's length
 // from the frame they are given, not from length_, which the extraction
 // rewrites for the next candidate.
+//
+// A decoder may be deleted while frames stream to it: every class that can
+// be instantiated lets go of the frame pipeline first thing in its own
+// destructor (withdrawFromReading()), before any of its members go, whatever
+// deletes it and whenever.
 class ProtocolBase : public QObject
 {
     Q_OBJECT
@@ -31,8 +36,9 @@ public:
     static const QString kKeepUsedProtocolsFeatureCode;
 
     ProtocolBase(const QString& name, QObject* parent = nullptr);
-    // Always leaves the reading registry and drops its queued frames, so that
-    // no pass ever sees a destroyed protocol.
+    // Leaves the reading registry and drops the queued frames in any case.
+    // A protocol still in the pipeline here had its subclass's members used
+    // by a pass while they went: that is logged as the fault it is.
     ~ProtocolBase() override;
 
     bool isFixedLength() const { return isFixedLength_; }
@@ -91,10 +97,13 @@ public:
     QString exclusiveReadingGroup_;
 
 protected:
-    // Leaves the reading registry for good, whatever keeps protocols listed,
-    // waiting for a running extraction pass; drops the frames queued for
-    // decoding and waits for one being decoded. For destructors that release
-    // what the extraction or the decoder use before this base is destroyed.
+    // Leaves the frame pipeline for good: leaves the reading registry,
+    // whatever keeps protocols listed, once a running extraction pass is
+    // over; drops the frames queued for decoding and waits until a frame
+    // being decoded is done, giving up what the decoder waits for in other
+    // threads meanwhile (see ProtocolDataProcessor::dropFramesOf). The caller
+    // runs nothing else while it waits. The first statement of the
+    // destructor of every class that can be instantiated.
     void withdrawFromReading();
 
     ModelManager* modelManager_ = nullptr; // frame-processing thread only
@@ -102,6 +111,7 @@ protected:
 private:
     bool isUsingForRead_ = false;
     bool isStaticResourceGenerated_ = false; // frame-processing thread only
+    bool withdrawn_ = false;                 // withdrawFromReading() has run
 
 public:
     QString name_;
@@ -112,8 +122,9 @@ public:
 private:
     friend class ProtocolFrameExtraction;
 
-    // Removes the object from the registry; registryMutex_ must be held.
-    void removeFromRegistryLocked();
+    // withdrawFromReading(); whether the protocol was registered, had frames
+    // queued or was being decoded.
+    bool withdraw();
     static void ensureKeepFeature();
 
     // The reading registry. Changed in the GUI thread; the extraction holds

@@ -11,12 +11,6 @@
 #include <algorithm>
 #include <exception>
 
-namespace {
-// While the GUI thread waits for a decoder, it serves the functions queued
-// to it this often: the decoder may itself wait for one of them.
-constexpr unsigned long kServeQueuedCallsMs = 5;
-} // namespace
-
 ProtocolDataProcessor* ProtocolDataProcessor::me = nullptr;
 
 ProtocolDataProcessor* ProtocolDataProcessor::createInstance(QObject* parent)
@@ -92,6 +86,8 @@ bool ProtocolDataProcessor::handleData()
             return false;
         taken_.swap(frames_);
     }
+    // What the decoders wait for in other threads can be given up.
+    const ZBlockingCallScope::Enter calls(&decoderCalls_);
     for (std::size_t i = 0; i < taken_.size(); ++i) {
         ProtocolBase* protocol = beginFrame(i);
         if (!protocol)
@@ -123,37 +119,39 @@ ProtocolBase* ProtocolDataProcessor::beginFrame(std::size_t index)
     ProtocolBase* protocol = index < taken_.size() ? taken_[index].protocol : nullptr;
     if (decoding_ != protocol) {
         decoding_ = protocol;
+        decoderCalls_.reset();
         if (waiting_ > 0)
             decoded_.wakeAll();
     }
     return protocol;
 }
 
-void ProtocolDataProcessor::dropFramesOf(const ProtocolBase* protocol)
+bool ProtocolDataProcessor::dropFramesOf(const ProtocolBase* protocol)
 {
     QMutexLocker locker(&mutex_);
-    frames_.erase(std::remove_if(frames_.begin(), frames_.end(),
-                                 [protocol](const QueuedFrame& queued) { return queued.protocol == protocol; }),
-                  frames_.end());
-    for (QueuedFrame& queued : taken_) {
-        if (queued.protocol == protocol)
-            queued.protocol = nullptr;
+    const auto queued = std::remove_if(frames_.begin(), frames_.end(),
+                                       [protocol](const QueuedFrame& frame) { return frame.protocol == protocol; });
+    bool found = queued != frames_.end();
+    frames_.erase(queued, frames_.end());
+    for (QueuedFrame& frame : taken_) {
+        if (frame.protocol == protocol) {
+            frame.protocol = nullptr;
+            found = true;
+        }
     }
+    if (decoding_ != protocol)
+        return found;
     // In the processing thread the decoder is this caller or waits below it
     // in a local event loop: the pass goes on with the next frame.
     if (QThread::currentThread() == thread())
-        return;
-    const bool guiThread = ZThreadManager::isGuiThread();
-    while (decoding_ == protocol) {
-        ++waiting_;
-        // A decoder may wait for the GUI thread (a reply that switches the
-        // protocol does): there, run what it waits for now and then.
-        const bool woken = guiThread ? decoded_.wait(&mutex_, kServeQueuedCallsMs) : decoded_.wait(&mutex_);
-        --waiting_;
-        if (woken || decoding_ != protocol)
-            continue;
-        locker.unlock();
-        ZThreadManager::runQueuedCalls();
-        locker.relock();
-    }
+        return true;
+    // The decoder may wait for this very thread (a reply's protocol switch
+    // waits for the GUI thread): what it waits for is given up, and it ends
+    // its frame without it.
+    decoderCalls_.giveUp();
+    ++waiting_;
+    while (decoding_ == protocol)
+        decoded_.wait(&mutex_);
+    --waiting_;
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/zblockingcallscope.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QMutexLocker>
@@ -37,10 +39,14 @@ public:
 
     // Drops every frame queued for protocol, those of a running pass that it
     // has not reached included, and, called from another thread, waits until
-    // a frame of protocol being decoded now is done. The protocol is not
-    // touched. A protocol calls it when it stops for good, so that it is never
-    // used after it is freed. Any thread.
-    void dropFramesOf(const ProtocolBase* protocol);
+    // a frame of protocol being decoded now is done: the blocking calls the
+    // decoder makes meanwhile (ZThreadManager::runInThread) are given up, so
+    // that a decoder waiting for the caller's thread ends its frame too. The
+    // caller's thread runs nothing else while it waits. The protocol is not
+    // touched. A protocol calls it before its destruction begins, so that it
+    // is never used after it is freed. Whether there was anything to drop or
+    // to wait for. Any thread.
+    bool dropFramesOf(const ProtocolBase* protocol);
 
     // One pass: takes every queued frame and decodes it, outside the lock;
     // false when none was queued, or when called from within a running pass
@@ -68,6 +74,9 @@ private:
     // clears it).
     std::vector<QueuedFrame> taken_;
     const ProtocolBase* decoding_ = nullptr; // guarded by mutex_
+    // The blocking calls of the decoder of decoding_; given up and reset
+    // under mutex_.
+    ZBlockingCallScope decoderCalls_;
     QWaitCondition decoded_;                 // decoding_ changed
     int waiting_ = 0;                        // callers waiting on decoded_; guarded by mutex_
     bool passRunning_ = false;               // processing thread only

@@ -64,6 +64,11 @@ ZSerialPort::ZSerialPort(QObject* parent)
     // periodic scan would find them only seconds later.
     QMetaObject::invokeMethod(this, &ZSerialPort::scanWhileClosed, Qt::QueuedConnection);
 
+    failureClock_.start();
+    probeTimer_ = new QTimer(this);
+    probeTimer_->setInterval(kProbeIntervalMs);
+    connect(probeTimer_, &QTimer::timeout, this, &ZSerialPort::startProbe);
+
     statisticsTimer_ = new QTimer(this);
     statisticsTimer_->setTimerType(Qt::PreciseTimer);
     statisticsTimer_->setInterval(kStatisticsIntervalMs);
@@ -100,7 +105,8 @@ bool ZSerialPort::open(int count)
     }
     printError(QStringLiteral("open"));
     if (opened) {
-        readFailures_ = 0;
+        readFailures_.clear();
+        forgetGivenUpPort();
         scanTimer_->stop();
         statisticsTimer_->start();
         emit statusChanged(true);
@@ -291,7 +297,7 @@ void ZSerialPort::handleReadyRead()
     const QByteArray chunk = read(bytesAvailable());
     if (chunk.isEmpty())
         return;
-    readFailures_ = 0;
+    readFailures_.clear();
     receivedBytes_ += quint64(chunk.size());
     emit dataArrived(chunk);
 }
@@ -305,7 +311,7 @@ void ZSerialPort::handleAboutToClose()
     scanTimer_->start(scanIntervalMs());
     statisticsTimer_->stop();
     clearRates();
-    readFailures_ = 0;
+    readFailures_.clear();
     // An error that closes the port reports the held-back count itself.
     if (!closingOnError_)
         reportHeldBackErrors();
@@ -321,26 +327,103 @@ void ZSerialPort::clearRates()
     emit statisticsUpdated();
 }
 
+bool ZSerialPort::noteReadFailure()
+{
+    const qint64 now = failureClock_.elapsed();
+    readFailures_.append(now);
+    int old = 0;
+    while (old < readFailures_.size() && now - readFailures_.at(old) > kReadFailureWindowMs)
+        ++old;
+    readFailures_.remove(0, old);
+    return readFailures_.size() >= kReadFailuresToGiveUp;
+}
+
 void ZSerialPort::handleErrorClosing(QSerialPort::SerialPortError error)
 {
     // The device was unplugged or taken away: give the port up. A line that
     // hung up (a USB adapter that lost its device, a pseudo terminal whose
     // other side closed) fails every read at every turn of the event loop
     // instead, whether its node is gone or still there; reads that fail
-    // again and again with nothing read between mean the same.
-    if (error == QSerialPort::ReadError)
-        ++readFailures_;
+    // again and again within a moment with nothing read between mean the
+    // same. One that fails now and then on a quiet line does not.
+    const bool readFailed = error == QSerialPort::ReadError && isOpen();
+    const bool hungUp = readFailed && noteReadFailure();
     const bool taken = error == QSerialPort::PermissionError || error == QSerialPort::ResourceError;
-    const bool nodeGone = error == QSerialPort::ReadError && !QFileInfo::exists(deviceFile(portName()));
-    const bool hungUp = error == QSerialPort::ReadError && readFailures_ >= kReadFailuresToGiveUp;
+    const bool nodeGone = readFailed && !QFileInfo::exists(deviceFile(portName()));
     if (!(taken || nodeGone || hungUp) || !isOpen())
         return;
-    if (hungUp && !nodeGone)
+    if (hungUp && !nodeGone) {
         zWarning().noquote() << QStringLiteral("%1: %2 reads in a row failed with nothing read, the device is gone")
                                     .arg(portName())
-                                    .arg(readFailures_);
+                                    .arg(readFailures_.size());
+        // Its node stays: the watcher will not see it come back.
+        givenUpPort_ = portName();
+    }
     closingOnError_ = true;
     close();
+    updateProbeTimer();
+}
+
+void ZSerialPort::setProbingGivenUpPort(bool on)
+{
+    probing_ = on;
+    updateProbeTimer();
+}
+
+void ZSerialPort::updateProbeTimer()
+{
+    const bool run = probing_ && !givenUpPort_.isEmpty() && !isOpen();
+    if (run && !probeTimer_->isActive())
+        probeTimer_->start();
+    else if (!run)
+        probeTimer_->stop();
+}
+
+void ZSerialPort::forgetGivenUpPort()
+{
+    givenUpPort_.clear();
+    updateProbeTimer();
+}
+
+void ZSerialPort::startProbe()
+{
+    if (probe_)
+        return; // the last one is still listening
+    // Another port chosen meanwhile, or the node gone (the scan sees it
+    // come back): nothing to probe.
+    if (isOpen() || portName() != givenUpPort_ || !QFileInfo::exists(deviceFile(givenUpPort_))) {
+        forgetGivenUpPort();
+        return;
+    }
+    probe_ = new QSerialPort(givenUpPort_, this);
+    probeFailed_ = false;
+    connect(probe_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError
+            || error == QSerialPort::PermissionError)
+            probeFailed_ = true;
+    });
+    if (!probe_->open(QIODevice::ReadWrite)) {
+        delete probe_;
+        probe_ = nullptr;
+        return;
+    }
+    QTimer::singleShot(kProbeSettleMs, this, &ZSerialPort::finishProbe);
+}
+
+void ZSerialPort::finishProbe()
+{
+    if (!probe_)
+        return;
+    // Read at the last turn of the event loop: a hung-up line fails there.
+    const bool answers = !probeFailed_ && probe_->isOpen();
+    probe_->close();
+    probe_->deleteLater();
+    probe_ = nullptr;
+    if (!answers || isOpen() || portName() != givenUpPort_)
+        return;
+    zInfo().noquote() << givenUpPort_ << "answers again";
+    forgetGivenUpPort();
+    emit givenUpPortAnswers();
 }
 
 void ZSerialPort::handleErrorLogging(QSerialPort::SerialPortError error)

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <QStringList>
+#include <QVector>
 
 class QFileSystemWatcher;
 class QTimer;
@@ -22,9 +23,13 @@ class QTimer;
 //
 // A device that goes away is given up: the port closes itself (which tells
 // every listener and resumes the scan) on a resource or permission error,
-// and on reads that keep failing with no byte between, as on a line that
-// hung up while its node stays. A port error that repeats within a second
-// is counted instead of logged; the next line logged says how many.
+// and on reads that fail again and again within a moment with no byte
+// between, as on a line that hung up while its node stays; a read that fails
+// now and then is no reason. While asked to (auto-connect), the port probes
+// a line given up so whose node stayed, once a second, and tells when it
+// answers again: the watcher sees no new port there. A port error that
+// repeats within a second is counted instead of logged; the next line
+// logged says how many.
 class ZSerialPort : public QSerialPort
 {
     Q_OBJECT
@@ -81,15 +86,29 @@ public:
     // Whether a change in the device folders starts a scan.
     bool isWatchingDevices() const;
 
+    // Whether a line given up while its node stays is probed until it
+    // answers (givenUpPortAnswers). Off at construction.
+    void setProbingGivenUpPort(bool on);
+    bool isProbingGivenUpPort() const { return probing_; }
+    // The port given up while its node stayed, until it answers, is opened,
+    // goes away or another port is chosen; empty with none.
+    QString givenUpPort() const { return givenUpPort_; }
+
     static constexpr int kScanIntervalMs = 100;
     static constexpr int kWatchedScanIntervalMs = 5000;
     static constexpr int kSettleScanMs = 50;
     static constexpr int kStatisticsIntervalMs = 1000;
     static constexpr int kOpenRetryMs = 100;
     static constexpr int kBaudSettleMs = 100;
-    // Reads failing this many times in a row with no byte between mean
-    // the device is gone, whether or not its node is still there.
+    // Reads failing this many times within kReadFailureWindowMs with no
+    // byte between mean the device is gone, whether or not its node is
+    // still there.
     static constexpr int kReadFailuresToGiveUp = 10;
+    static constexpr int kReadFailureWindowMs = 2000;
+    // A line given up while its node stays is opened on the side this often
+    // and counts as answering when no read fails for kProbeSettleMs.
+    static constexpr int kProbeIntervalMs = 1000;
+    static constexpr int kProbeSettleMs = 100;
     // A port error repeated within this time is held back and counted.
     static constexpr int kErrorLogIntervalMs = 1000;
 
@@ -99,6 +118,9 @@ signals:
     void existedPortsChanged(QStringList portNames);
     void singlePortInserted();
     void statisticsUpdated();
+    // The port given up while its node stayed answers again (only while
+    // probing); it is not opened here.
+    void givenUpPortAnswers();
 
 private:
     void handleReadyRead();
@@ -115,6 +137,13 @@ private:
     void scanWhileClosed();
     void handleDeviceFolderChanged(const QString& folder);
     void watchDeviceFolder(const QString& folder);
+    // Whether this read failure makes kReadFailuresToGiveUp within the window.
+    bool noteReadFailure();
+    // The probe of the given-up port: starts it, or ends it with its verdict.
+    void updateProbeTimer();
+    void startProbe();
+    void finishProbe();
+    void forgetGivenUpPort();
 
     QStringList portNames_;
     // The ports the system listed at the last enumeration.
@@ -132,8 +161,15 @@ private:
     quint64 sentAtLastTick_ = 0;
     quint64 sentPerSecond_ = 0;
     QStringList unlistedPorts_;
-    // Reads failed since the last byte read (or the opening).
-    int readFailures_ = 0;
+    // When the reads failed since the last byte read (or the opening) did,
+    // in ms of failureClock_, the last kReadFailureWindowMs only.
+    QVector<qint64> readFailures_;
+    QElapsedTimer failureClock_;
+    bool probing_ = false;
+    QString givenUpPort_;
+    QTimer* probeTimer_ = nullptr;
+    QSerialPort* probe_ = nullptr; // open while a probe runs
+    bool probeFailed_ = false;
     // Set while the port closes itself on an error, until that error is logged.
     bool closingOnError_ = false;
     QSerialPort::SerialPortError lastLoggedError_ = QSerialPort::NoError;

@@ -76,6 +76,7 @@ ProtocolSystem::ProtocolSystem(QObject* parent)
 
 ProtocolSystem::~ProtocolSystem()
 {
+    withdrawFromReading();
     if (me == this)
         me = nullptr;
 }

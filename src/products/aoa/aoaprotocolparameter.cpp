@@ -51,6 +51,7 @@ AoaProtocolParameter::AoaProtocolParameter(QObject* parent)
 
 AoaProtocolParameter::~AoaProtocolParameter()
 {
+    withdrawFromReading();
     if (me == this)
         me = nullptr;
 }

@@ -18,6 +18,11 @@ ProtocolAoaNodeFrame0::ProtocolAoaNodeFrame0(QObject* parent)
         exportHeaders_ << composeName(*name, QString());
 }
 
+ProtocolAoaNodeFrame0::~ProtocolAoaNodeFrame0()
+{
+    withdrawFromReading();
+}
+
 void ProtocolAoaNodeFrame0::generateStaticResource()
 {
     voltageItem_ = line(composeName(Name::voltage, QString()));

@@ -71,6 +71,8 @@ public:
 
     // Every queued record, oldest first; the window's refresh takes them.
     QList<QSharedPointer<Data>> takeAllDatas() { return dataQueue_.takeAll(); }
+    // Lets go of the frame pipeline before any member goes.
+    ~ProtocolAoaNodeFrame0() override;
 
 private:
     friend class DecoderInstance<ProtocolAoaNodeFrame0>;

@@ -30,6 +30,11 @@ ProtocolFrame0::ProtocolFrame0(QObject* parent)
     exportHeaders_ << kTimeName << kDistanceName << kStatusName << kStrengthName;
 }
 
+ProtocolFrame0::~ProtocolFrame0()
+{
+    withdrawFromReading();
+}
+
 void ProtocolFrame0::generateStaticResource()
 {
     const auto line = [this](const QString& name) {

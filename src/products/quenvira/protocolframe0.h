@@ -52,6 +52,8 @@ public:
 
     // The last frame (frame-processing thread).
     const Frame_t& frame() const { return frame_; }
+    // Lets go of the frame pipeline before any member goes.
+    ~ProtocolFrame0() override;
 
 private:
     friend class Pellaron::DecoderInstance<ProtocolFrame0>;

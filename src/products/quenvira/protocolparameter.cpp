@@ -47,6 +47,7 @@ ProtocolParameter::ProtocolParameter(QObject* parent)
 
 ProtocolParameter::~ProtocolParameter()
 {
+    withdrawFromReading();
     if (me == this)
         me = nullptr;
 }

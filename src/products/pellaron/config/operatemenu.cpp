@@ -152,7 +152,11 @@ bool OperateMenu::readParameter(Role role, int id)
     if (!tile)
         return false;
     ReadRegistration reading(protocol);
-    if (!sendRelay(protocol->updateReadCommand(), role, id)
+    // The group of the page the node's reply shows, so that one reply
+    // fills it.
+    ZCoordinateItem* coordinates = WidgetSetting::me ? WidgetSetting::me->coordinateItem() : nullptr;
+    const int group = coordinates ? coordinates->groupShownFor(role, id) : 0;
+    if (!sendRelay(protocol->updateReadCoordinateCommand(group), role, id)
         || NetworkOperation::waitFailed(kReadWaitMs, protocol, &ProtocolBase::dataParseFinished)) {
         if (tile)
             tile->setStatusInfo(tr("time out"));

@@ -61,7 +61,7 @@ ProductHandle::~ProductHandle()
 
 QString ProductHandle::readParameter()
 {
-    return widgetSetting_ ? widgetSetting_->readParameterOfNodeConnected(0) : QString();
+    return widgetSetting_ ? widgetSetting_->readParameterOfNodeConnected(WidgetSetting::kGroupShown) : QString();
 }
 
 WidgetSetting* ProductHandle::widgetSetting() const

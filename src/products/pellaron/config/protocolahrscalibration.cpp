@@ -43,6 +43,7 @@ ProtocolAhrsCalibration::ProtocolAhrsCalibration(QObject* parent)
 
 ProtocolAhrsCalibration::~ProtocolAhrsCalibration()
 {
+    withdrawFromReading();
     if (me == this)
         me = nullptr;
 }

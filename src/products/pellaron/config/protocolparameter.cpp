@@ -182,6 +182,7 @@ ProtocolParameter::ProtocolParameter(QObject* parent)
 
 ProtocolParameter::~ProtocolParameter()
 {
+    withdrawFromReading();
     if (me == this)
         me = nullptr;
 }

@@ -41,6 +41,7 @@ ProtocolUwbCalibration::ProtocolUwbCalibration(QObject* parent)
 
 ProtocolUwbCalibration::~ProtocolUwbCalibration()
 {
+    withdrawFromReading();
     if (me == this)
         me = nullptr;
 }

@@ -167,7 +167,7 @@ void WidgetSetting::initUIResource()
     makeItems();
 
     connect(readButton_, &QToolButton::clicked, this, [this] {
-        runUserAction([this] { return readParameterOfNodeConnected(0); }, tr("Read parameter failed,"),
+        runUserAction([this] { return readParameterOfNodeConnected(kGroupShown); }, tr("Read parameter failed,"),
                       tr("Read parameter succeeded"));
     });
     connect(writeButton_, &QToolButton::clicked, this, [this] {
@@ -437,13 +437,16 @@ bool WidgetSetting::requestGroupOfNodeConnected(int groupIndex)
 
 QString WidgetSetting::readParameterOfNodeConnected(int groupIndex)
 {
-    if (!requestGroupOfNodeConnected(groupIndex))
+    const int group = groupIndex >= 0 ? groupIndex
+                                      : coordinateItem_->groupShownFor(roleItem_->roleOfNodeConnectedDirectly(),
+                                                                       idItem_->idOfNodeConnectedDirectly());
+    if (!requestGroupOfNodeConnected(group))
         return tr("time out");
     showReplyOfNodeConnected();
     // The page the node's role shows holds another group than the reply:
     // that group is read as well, so that the page shows its own anchors.
     const int shown = coordinateItem_->unreadShownGroup();
-    if (shown >= 0 && shown != groupIndex) {
+    if (shown >= 0 && shown != group) {
         if (!requestGroupOfNodeConnected(shown))
             return tr("time out");
         showReplyOfNodeConnected();
@@ -521,7 +524,7 @@ QString WidgetSetting::writeParameterOfNodeConnected()
 
 QString WidgetSetting::restart()
 {
-    QString error = readParameterOfNodeConnected(0);
+    QString error = readParameterOfNodeConnected(kGroupShown);
     if (!error.isEmpty())
         return tr("read before restart failed,") + error;
     // The time the read just gave the node's tile.
@@ -532,7 +535,7 @@ QString WidgetSetting::restart()
     if (ZUiSerialPortAssistant::me && isConnected())
         waitFailed(kRestartDataWaitMs, ZUiSerialPortAssistant::me->serialPortHandle(), &ZSerialPort::dataArrived);
 
-    error = readParameterOfNodeConnected(0);
+    error = readParameterOfNodeConnected(kGroupShown);
     if (!error.isEmpty())
         return tr("read after restart failed,") + error;
     const quint32 after = ProtocolParameter::me->receivedFrame().systemTime.value();

@@ -73,11 +73,14 @@ public:
     static WidgetSetting* createInstance(QWidget* parent);
     ~WidgetSetting() override;
 
-    // Reads the node on the cable, with that anchor group; the displayed
-    // frame becomes the reply and every item is refreshed. When the
-    // coordinate page the reply shows is of another group, that group is
-    // read as well. The error text ("time out"), empty on success.
+    // Reads the node on the cable, with that anchor group (kGroupShown: the
+    // group of the page the node shows, as far as its last reply tells, so
+    // that one reply fills it); the displayed frame becomes the reply and
+    // every item is refreshed. When the coordinate page the reply shows is
+    // of another group, that group is read as well, and the page of the
+    // first stays. The error text ("time out"), empty on success.
     QString readParameterOfNodeConnected(int groupIndex);
+    static constexpr int kGroupShown = -1;
     // Writes the items' values and checks the reply; then the device is
     // recognised again. The group of coordinates to write is read first
     // when it was not read; values the node could not keep after the

@@ -142,12 +142,16 @@ void ZCoordinateItem::updateUI()
         page->setVerticalHeaderLabels(ZCoordinatePageFactory::rowLabels(index, rows));
     }
 
+    // The pages hold the groups read of this node until a reply of another
+    // node (or mode) comes: reading the group of the page shown after the
+    // first reply keeps that reply's page.
+    const ReplyNode node{received.role, received.id, received.localMode()};
+    const bool sameNode = node == replyNode_;
+    replyNode_ = node;
     const quint8 role = displayedFrame().role;
-    filling_ = true;
-    for (int page = 0; page < pages_->pages().size(); ++page)
-        table(page)->setAllItemsEnabled(role != kRoleTag);
-    filling_ = false;
-    readGroups_.clear();
+    prepareCells(role != kRoleTag, !sameNode);
+    if (!sameNode)
+        readGroups_.clear();
 
     switch (role) {
     case kRoleAnchor:
@@ -174,6 +178,40 @@ void ZCoordinateItem::updateUI()
     }
     fillGroup(group, coordinatesOf(received), false);
     updateMarkers();
+}
+
+void ZCoordinateItem::prepareCells(bool enabled, bool empty)
+{
+    filling_ = true;
+    for (int index = 0; index < pages_->pages().size(); ++index) {
+        ZTableWidget* page = table(index);
+        for (int row = 0; row < page->rowCount(); ++row)
+            for (int column = 0; column < page->columnCount(); ++column) {
+                QTableWidgetItem* cell = page->item(row, column);
+                if (!cell) {
+                    cell = new QTableWidgetItem;
+                    page->setItem(row, column, cell);
+                }
+                cell->setFlags(enabled ? cell->flags() | Qt::ItemIsEnabled : cell->flags() & ~Qt::ItemIsEnabled);
+                if (empty) {
+                    cell->setText(QString());
+                    cell->setData(Qt::UserRole, QVariant());
+                }
+            }
+    }
+    filling_ = false;
+}
+
+int ZCoordinateItem::groupShownFor(Role role, int id) const
+{
+    switch (role) {
+    case kRoleAnchor:
+        return id >= 0 ? id / 10 : 0;
+    case kRoleTag:
+        return qMax(0, pages_->currentIndex());
+    default:
+        return 0;
+    }
 }
 
 int ZCoordinateItem::unreadShownGroup() const

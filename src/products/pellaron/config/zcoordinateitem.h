@@ -25,9 +25,11 @@ class ZCoordinatePageFactory;
 // y, z in metres. updateUI() shows the page of the node's group (ANCHOR:
 // its own, CONSOLE: group 0, TAG: the page shown), fills the page of the
 // group the reply carries and moves those anchors' markers in the 2-D and
-// 3-D scatter views ("A<n>", owned by the parameter protocol, fixed). When
-// the node on the cable is a tag, picking a page asks the settings page to
-// read that group (readCoordinatesRequired).
+// 3-D scatter views ("A<n>", owned by the parameter protocol, fixed). A
+// reply of the node and local mode of the reply before keeps the other
+// groups read as they are; a reply of another node or mode empties them.
+// When the node on the cable is a tag, picking a page asks the settings page
+// to read that group (readCoordinatesRequired).
 //
 // Writing: a write carries one group, the page shown when it holds entries,
 // else the page holding entries, else the group read. Its page must hold
@@ -67,6 +69,9 @@ public:
     // as read (the reply carried another), else -1: the settings page reads
     // that group as well.
     int unreadShownGroup() const;
+    // The group of the page a reply of a node of this role and id shows: the
+    // group to ask it for, so that one reply fills the page shown.
+    int groupShownFor(Role role, int id) const;
     // A reply read for a write: its group's page takes the values read
     // (shown in the cells left empty) without losing the entries. False
     // when the mode has no page for its group.
@@ -90,6 +95,9 @@ private:
     using Coordinates = std::array<qint32, 3 * kSlots>; // mm, slot by slot
 
     ZTableWidget* table(int page) const;
+    // Every cell of every page made and enabled or not; emptied as well
+    // when asked.
+    void prepareCells(bool enabled, bool empty);
     void handlePageActivated(int index);
     void handleCellChanged(QTableWidgetItem* cell);
     // Puts a group read into its page: the cells (all, or only the empty
@@ -110,6 +118,18 @@ private:
     // emptied with the cells.
     QMap<int, Coordinates> readGroups_;
     int anchorLimit_ = 0; // of the local mode read
+    // The node and local mode of the reply the pages hold; role -1: none.
+    struct ReplyNode
+    {
+        int role = -1;
+        int id = -1;
+        int localMode = -1;
+        bool operator==(const ReplyNode& other) const
+        {
+            return role == other.role && id == other.id && localMode == other.localMode;
+        }
+    };
+    ReplyNode replyNode_;
     int shownPage_ = -1;  // chosen by the last updateUI(), -1: none
     bool filling_ = false;
     bool markerRetryPending_ = false;

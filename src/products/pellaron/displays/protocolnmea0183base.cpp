@@ -41,6 +41,11 @@ ProtocolNmea0183Base::ProtocolNmea0183Base(const QByteArray& sentenceId, const Q
     tail_ = QByteArray("\r\n");
 }
 
+ProtocolNmea0183Base::~ProtocolNmea0183Base()
+{
+    withdrawFromReading();
+}
+
 bool ProtocolNmea0183Base::checkSentence(const char* data, int length)
 {
     if (!data || length < kFramingSize)

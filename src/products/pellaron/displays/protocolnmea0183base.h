@@ -48,6 +48,8 @@ public:
     BaseResourceItem* dataItem() const { return dataItem_; }
 
     static const QString kNamePrefix; // "Pellaron_NMEA0183_"
+    // Lets go of the frame pipeline before any member goes.
+    ~ProtocolNmea0183Base() override;
 
 private:
     DataQueue<QStringList> dataQueue_;

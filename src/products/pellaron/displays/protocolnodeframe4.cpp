@@ -22,6 +22,11 @@ ProtocolNodeFrame4::ProtocolNodeFrame4(QObject* parent)
                    << QStringLiteral("anchorCount") << QStringLiteral("id: dis(m)");
 }
 
+ProtocolNodeFrame4::~ProtocolNodeFrame4()
+{
+    withdrawFromReading();
+}
+
 void ProtocolNodeFrame4::generateStaticResource()
 {
     localTimeItem_ = line(composeName(Name::localTime, QString()), false);

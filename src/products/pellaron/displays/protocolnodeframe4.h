@@ -81,6 +81,8 @@ public:
     // The tag blocks of a frame, or false when they do not lie wholly before
     // its checksum byte. Any thread.
     static bool readTags(const QByteArray& frame, QList<Node_t>& tags);
+    // Lets go of the frame pipeline before any member goes.
+    ~ProtocolNodeFrame4() override;
 
 private:
     friend class DecoderInstance<ProtocolNodeFrame4>;

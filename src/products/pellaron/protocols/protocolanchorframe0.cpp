@@ -25,6 +25,11 @@ ProtocolAnchorFrame0::ProtocolAnchorFrame0(QObject* parent)
                    << composeXyzNames(Name::pos, QString()) << composeIndexedNames(Name::dis, 8, QString());
 }
 
+ProtocolAnchorFrame0::~ProtocolAnchorFrame0()
+{
+    withdrawFromReading();
+}
+
 bool ProtocolAnchorFrame0::verify(const char* data)
 {
     return quint8(data[kFrameSize - 1]) == kEndMark;

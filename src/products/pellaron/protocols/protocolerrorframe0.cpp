@@ -24,6 +24,11 @@ ProtocolErrorFrame0::ProtocolErrorFrame0(QObject* parent)
     specialItem_ = FrameWindows::createItem(name_, this);
 }
 
+ProtocolErrorFrame0::~ProtocolErrorFrame0()
+{
+    withdrawFromReading();
+}
+
 void ProtocolErrorFrame0::generateStaticResource()
 {
     if (specialItem_)

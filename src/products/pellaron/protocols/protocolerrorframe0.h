@@ -63,6 +63,8 @@ public:
     static QString errorReport(const Data& record);
     // Logs the report of each record at warning level, oldest first.
     static void logErrors(const QList<QSharedPointer<Data>>& records);
+    // Lets go of the frame pipeline before any member goes.
+    ~ProtocolErrorFrame0() override;
 
 private:
     friend class DecoderInstance<ProtocolErrorFrame0>;

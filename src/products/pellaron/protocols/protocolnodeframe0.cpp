@@ -26,6 +26,11 @@ ProtocolNodeFrame0::ProtocolNodeFrame0(QObject* parent)
     specialItem_ = FrameWindows::createItem(name_, this);
 }
 
+ProtocolNodeFrame0::~ProtocolNodeFrame0()
+{
+    withdrawFromReading();
+}
+
 bool ProtocolNodeFrame0::updateLength(const char* data, unsigned long available)
 {
     return updateVariableLength(*this, data, available);

@@ -92,6 +92,8 @@ public:
     int checkNodeCount() const;
     int checkPeried() const { return checkPeried_; }
     DecoderWindowItem* specialItem() const { return specialItem_; }
+    // Lets go of the frame pipeline before any member goes.
+    ~ProtocolNodeFrame0() override;
 
 private:
     friend class DecoderInstance<ProtocolNodeFrame0>;

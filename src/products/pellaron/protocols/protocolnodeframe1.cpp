@@ -21,6 +21,11 @@ ProtocolNodeFrame1::ProtocolNodeFrame1(QObject* parent)
                    << composeXyzNames(Name::pos, QString());
 }
 
+ProtocolNodeFrame1::~ProtocolNodeFrame1()
+{
+    withdrawFromReading();
+}
+
 void ProtocolNodeFrame1::generateStaticResource()
 {
     voltageItem_ = line(composeName(Name::voltage, QString()));

@@ -41,6 +41,11 @@ ProtocolNodeFrame2::ProtocolNodeFrame2(QObject* parent)
                    << composeName(Name::fpRssi, QString()) << composeName(Name::rxRssi, QString());
 }
 
+ProtocolNodeFrame2::~ProtocolNodeFrame2()
+{
+    withdrawFromReading();
+}
+
 void ProtocolNodeFrame2::generateStaticResource()
 {
     if (isDiagnosticsEnabled_) {

@@ -19,6 +19,11 @@ ProtocolNodeFrame3::ProtocolNodeFrame3(QObject* parent)
                    << composeName(Name::rxRssi, QString());
 }
 
+ProtocolNodeFrame3::~ProtocolNodeFrame3()
+{
+    withdrawFromReading();
+}
+
 void ProtocolNodeFrame3::generateStaticResource()
 {
     localTimeItem_ = line(composeName(Name::localTime, QString()), false);

@@ -55,6 +55,8 @@ public:
 
     // Every queued record, oldest first; the window's refresh takes them.
     QList<QSharedPointer<Data>> takeAllDatas() { return dataQueue_.takeAll(); }
+    // Lets go of the frame pipeline before any member goes.
+    ~ProtocolNodeFrame3() override;
 
 private:
     friend class DecoderInstance<ProtocolNodeFrame3>;

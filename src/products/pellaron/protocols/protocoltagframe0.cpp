@@ -38,6 +38,11 @@ ProtocolTagFrame0::ProtocolTagFrame0(QObject* parent)
                    << composeName(Name::voltage, QString());
 }
 
+ProtocolTagFrame0::~ProtocolTagFrame0()
+{
+    withdrawFromReading();
+}
+
 void ProtocolTagFrame0::generateStaticResource()
 {
     auto lines = [this](const QStringList& names, BaseResourceItem** items) {

@@ -370,7 +370,8 @@ private slots:
 
     // A reply fills the page of the group it carries, whatever page is
     // shown: an anchor with id 12 shows page 1, and a reply of group 0 fills
-    // page 0 and moves the markers of anchors 0 to 9 only.
+    // page 0 and moves the markers of anchors 0 to 9 only. A reply of the
+    // same node keeps the groups read before; one of another node does not.
     void replyFillsThePageOfItsGroup()
     {
         FreshItem fresh(*rig_);
@@ -388,18 +389,30 @@ private slots:
         QCOMPARE(marker2D(model_, "A0")->value().px, 0.5f);
         QVERIFY(!item.markers(model_, 10).first);
 
-        // Its own group read: page 1 shows anchor 10, page 0 is emptied.
+        // Its own group read: page 1 shows anchor 10, page 0 stays as read.
+        QCOMPARE(item.groupShownFor(kRoleAnchor, 12), 1);
         QVERIFY(rig_->read(1));
         QCOMPARE(cellTexts(fresh.table(), 0), (QStringList{"1", "1", "0"}));
-        QCOMPARE(cellTexts(first, 0), (QStringList{"", "", ""}));
+        QCOMPARE(cellTexts(first, 0), (QStringList{"0.5", "0.5", "0"}));
+        QVERIFY(item.isGroupRead(0) && item.isGroupRead(1));
         QCOMPARE(item.unreadShownGroup(), -1);
         QCOMPARE(marker2D(model_, "A10")->value().px, 1.0f);
+        QCOMPARE(marker2D(model_, "A0")->value().px, 0.5f);
 
-        // A reply of a group the mode has no page for fills nothing.
+        // A reply of a group the mode has no page for fills nothing and
+        // takes nothing away.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("group 5 received: the local mode has 2 groups"));
         QVERIFY(rig_->read(5));
-        QCOMPARE(cellTexts(fresh.table(), 0), (QStringList{"", "", ""}));
-        QCOMPARE(item.unreadShownGroup(), 1);
+        QCOMPARE(cellTexts(fresh.table(), 0), (QStringList{"1", "1", "0"}));
+        QVERIFY(item.isGroupRead(0) && item.isGroupRead(1));
+
+        // Another node: the pages hold its groups alone.
+        ScriptableDevice::Node& other = rig_->resetNode(kRoleAnchor, 13, 2, 2);
+        other.anchors.insert(11, {1100, 1100, 0});
+        QVERIFY(rig_->read(1));
+        QCOMPARE(cellTexts(fresh.table(), 1), (QStringList{"1.1", "1.1", "0"}));
+        QCOMPARE(cellTexts(first, 0), (QStringList{"", "", ""}));
+        QVERIFY(!item.isGroupRead(0) && item.isGroupRead(1));
     }
 
     // Coordinates typed on a page that was not read reach the node once its

@@ -212,8 +212,9 @@ private slots:
         QVERIFY(!moved->localLabel()->isVisible());
     }
 
-    // Coordinates typed on a group page the read did not fill reach the
-    // remote node: the menu reads that group from it first, then writes it
+    // A remote anchor's read asks for the group of the page it shows, in one
+    // relay. Coordinates typed on a group page the read did not fill reach
+    // the node: the menu reads that group from it first, then writes it
     // with the entries and the node's other anchors as they were.
     void writeReadsTheCoordinateGroupFirst()
     {
@@ -221,30 +222,37 @@ private slots:
         QVERIFY(rig_->enterWireless());
         ScriptableDevice::Node& anchor = device().addRemote(kRoleAnchor, 12);
         anchor.setModes(kLPMode1, kLPMode1);
+        anchor.anchors.insert(1, {100, 100, 0});
+        anchor.anchors.insert(2, {200, 200, 0});
         anchor.anchors.insert(10, {1000, 1000, 0});
-        anchor.anchors.insert(11, {1100, 1100, 0});
         rig_->find();
+        rig_->takeRelays();
         run(menu()->readAction(), kRoleAnchor, 12);
+        QList<ScriptableDevice::Relay> relays = device().relays();
+        QCOMPARE(rig_->takeRelays(), QStringList{"a1 1 12 01"});
+        QCOMPARE(int(relays.at(0).payload.at(36)), 1);
         ZCoordinateItem* item = page()->coordinateItem();
         QCOMPARE(item->pageWidget()->currentIndex(), 1);
-        QVERIFY(item->isGroupRead(0) && !item->isGroupRead(1));
+        QVERIFY(!item->isGroupRead(0) && item->isGroupRead(1));
+        QCOMPARE(item->currentTable()->item(0, 0)->text(), QString("1"));
+        item->pageWidget()->setCurrentPage(0);
         for (int axis = 0; axis < 3; ++axis)
-            item->currentTable()->item(0, axis)->setText(QString::number(axis + 5));
-        QCOMPARE(item->groupToReadFirst(), 1);
+            item->currentTable()->item(1, axis)->setText(QString::number(axis + 5));
+        QCOMPARE(item->groupToReadFirst(), 0);
         rig_->takeRelays();
 
         run(menu()->writeAction(), kRoleAnchor, 12);
 
-        const QList<ScriptableDevice::Relay> relays = device().relays();
+        relays = device().relays();
         QVERIFY(relays.size() >= 2);
         QCOMPARE(rig_->takeRelays().mid(0, 2), (QStringList{"a1 1 12 01", "a1 1 12 00"}));
-        QCOMPARE(int(relays.at(0).payload.at(36)), 1);
-        QCOMPARE(int(relays.at(1).payload.at(36)), 1);
-        QCOMPARE(anchor.anchors.value(10).x, 5000);
-        QCOMPARE(anchor.anchors.value(10).z, 7000);
-        QCOMPARE(anchor.anchors.value(11).x, 1100);
+        QCOMPARE(int(relays.at(0).payload.at(36)), 0);
+        QCOMPARE(int(relays.at(1).payload.at(36)), 0);
+        QCOMPARE(anchor.anchors.value(1).x, 5000);
+        QCOMPARE(anchor.anchors.value(1).z, 7000);
+        QCOMPARE(anchor.anchors.value(2).x, 200);
+        QCOMPARE(anchor.anchors.value(10).x, 1000);
         QCOMPARE(int(rig_->tile(kRoleAnchor, 12)->status()), int(kNodeStatusNormal));
-        item->pageWidget()->setCurrentPage(0);
     }
 
     // A write is not sent when another tile holds the new id; a node that

@@ -447,8 +447,9 @@ private slots:
 
     // Anchor coordinates of every group reach the node and each reply shows
     // under its own group: a read whose page is of another group reads that
-    // group as well, and a write of coordinates typed on a page that was
-    // not read reads its group first.
+    // group as well and keeps the page of the first, a read of a node known
+    // reads the group of its page at once, and a write of coordinates typed
+    // on a page that was not read reads its group first.
     void coordinatesOfEveryGroup()
     {
         ZCoordinateItem* item = page_->coordinateItem();
@@ -464,14 +465,32 @@ private slots:
         QCOMPARE(item->currentTable()->verticalHeaderItem(0)->text(), QString("A10"));
         QCOMPARE(item->currentTable()->item(0, 0)->text(), QString("1"));
         QCOMPARE(item->currentTable()->item(0, 1)->text(), QString("2"));
+        const auto* group0 = qobject_cast<QTableWidget*>(item->pageWidget()->pages().at(0));
+        QCOMPARE(group0->item(3, 0)->text(), QString("0.3"));
+        QVERIFY(item->isGroupRead(0) && item->isGroupRead(1));
 
-        // A console shows group 0; picking page 2 reads nothing.
+        // The node is known now: one request, of the group its page shows.
+        anchor.anchors.insert(10, {1500, 2000, 0});
+        page_->readButton()->click();
+        QCOMPARE(takeMessages(), QStringList{"Read parameter succeeded"});
+        frames = takeParameterFrames();
+        QCOMPARE(commandsOf(frames), QList<int>{0x01});
+        QCOMPARE(int(frames.at(0).at(36)), 1);
+        QCOMPARE(item->currentTable()->item(0, 0)->text(), QString("1.5"));
+        QCOMPARE(group0->item(3, 0)->text(), QString("0.3"));
+
+        // A console shows group 0 (the group of the node before is asked
+        // first, then its own); picking page 2 reads nothing.
         ScriptableDevice::Node& console = resetNode(kRoleConsole, 0, kLPMode1, kLPMode1);
         console.anchors.insert(0, {100, 100, 100});
         console.anchors.insert(21, {2100, 2100, 0});
         page_->readButton()->click();
         QCOMPARE(takeMessages(), QStringList{"Read parameter succeeded"});
-        QCOMPARE(commandsOf(takeParameterFrames()), QList<int>{0x01});
+        frames = takeParameterFrames();
+        QCOMPARE(commandsOf(frames), (QList<int>{0x01, 0x01}));
+        QCOMPARE(int(frames.at(0).at(36)), 1);
+        QCOMPARE(int(frames.at(1).at(36)), 0);
+        QCOMPARE(item->currentTable()->item(0, 0)->text(), QString("0.1"));
         item->pageWidget()->setCurrentPage(2);
         emit item->pageWidget()->activated(2);
         QVERIFY(takeParameterFrames().isEmpty());

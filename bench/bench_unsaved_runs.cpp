@@ -3,8 +3,9 @@
 //   full  the disk fills under them: the program's home (data folder and
 //         temporary folder) on a 16 MB tmpfs that an 8 MB ballast file
 //         shares; when the program asks what to do with what it could not
-//         save, the ballast is deleted (8 MB freed) and Retry chosen; then a
-//         second recording and export of 3 s run on the freed disk;
+//         save, the ballast is deleted (8 MB freed) and Retry chosen (asked
+//         again, "Keep for the Next Start"); then a second recording and
+//         export of 1 s run on the freed disk;
 //   kill  the program is killed (SIGKILL) after 15 s of recording and
 //         export, and started again in the same home.
 // Prints for each: when the disk was full (or the kill came), what the user
@@ -41,6 +42,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <cstring>
 #include <thread>
 
@@ -67,8 +69,9 @@ struct Told
 };
 
 // Answers the program's message boxes and notes what they said and when:
-// a question about unsaved data gets "Retry" once both runs have stopped
-// (before, the ballast is deleted), every other box "OK".
+// a question about unsaved data gets "Retry" the first time (once both runs
+// have stopped; beforeRetry runs first) and "Keep for the Next Start" when
+// it comes again; every other box "OK".
 class BoxWatcher
 {
 public:
@@ -85,20 +88,27 @@ private:
     void look()
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box == answered_)
+        if (!box || !box->isVisible() || box->property("benchAnswered").toBool())
             return;
+        if (!box->property("benchSeen").isValid())
+            box->setProperty("benchSeen", QVariant::fromValue(qint64(msSince(start_))));
         WidgetDataPlayerBar* bar = WidgetDataPlayerBar::me;
         QAbstractButton* retry = box->button(QMessageBox::Retry);
-        if (retry && bar && (bar->actionRecording()->isChecked() || bar->actionExport()->isChecked())
-            && msSince(seen_) < 3000)
+        const bool running = bar && (bar->actionRecording()->isChecked() || bar->actionExport()->isChecked());
+        if (retry && running && msSince(start_) - box->property("benchSeen").toLongLong() < 3000)
             return; // the other run has not stopped yet
-        if (seen_ == Clock::time_point())
-            seen_ = Clock::now();
-        told.push_back({msSince(start_), box->text()});
-        answered_ = box;
+        box->setProperty("benchAnswered", true);
+        told.push_back({double(box->property("benchSeen").toLongLong()), box->text()});
         if (retry) {
+            if (retried_.contains(box->windowTitle())) {
+                told.back().text += QStringLiteral(" [answered: Keep for the Next Start]");
+                box->button(QMessageBox::Ignore)->click();
+                return;
+            }
+            retried_ << box->windowTitle();
             if (beforeRetry_)
                 beforeRetry_();
+            told.back().text += QStringLiteral(" [answered: Retry]");
             retry->click();
         } else if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
             ok->click();
@@ -108,11 +118,44 @@ private:
     }
 
     Clock::time_point start_;
-    Clock::time_point seen_ = Clock::time_point();
     std::function<void()> beforeRetry_;
     QTimer timer_;
-    QMessageBox* answered_ = nullptr;
+    QStringList retried_;
 };
+
+// The time of the first log line with each of the texts, from start.
+struct LogWatch
+{
+    static LogWatch* me;
+    Clock::time_point start;
+    QStringList texts;
+    std::vector<Told> seen;
+    std::mutex mutex;
+    QtMessageHandler previous = nullptr;
+
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        {
+            std::lock_guard<std::mutex> lock(me->mutex);
+            for (int i = me->texts.size() - 1; i >= 0; --i) {
+                if (message.contains(me->texts.at(i))) {
+                    me->seen.push_back({msSince(me->start), message});
+                    me->texts.removeAt(i);
+                }
+            }
+        }
+        if (me->previous)
+            me->previous(type, context, message);
+    }
+    void install(Clock::time_point from, const QStringList& watched)
+    {
+        me = this;
+        start = from;
+        texts = watched;
+        previous = qInstallMessageHandler(&LogWatch::handle);
+    }
+};
+LogWatch* LogWatch::me = nullptr;
 
 // The node frame 2 frames in a recording (their 55 04 head), and the rows of
 // the node frame 2 sheet of a workbook.
@@ -136,6 +179,10 @@ long framesIn(const QString& recording)
 
 long rowsIn(const QString& workbook)
 {
+    if (workbook.endsWith(QLatin1String(".csv"))) {
+        QFile lines(workbook);
+        return lines.open(QIODevice::ReadOnly) ? long(lines.readAll().count('\n')) - 1 : -1;
+    }
     const XlsxReadBack book(workbook);
     if (!book.isValid())
         return -1;
@@ -229,6 +276,7 @@ int runFullDisk(int argc, char** argv)
     std::atomic<long> sentBefore{0};
     std::thread diskWatch;
     std::unique_ptr<BoxWatcher> boxes;
+    LogWatch logs;
     long sentUntilStop = 0;
     QString firstRecording, firstWorkbook, secondRecording, secondWorkbook;
     long secondSent = 0;
@@ -253,12 +301,19 @@ int runFullDisk(int argc, char** argv)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
             });
+            logs.install(start, {QStringLiteral("recording stopped, a write failed"),
+                                 QStringLiteral("data export stopped, a write failed")});
             started = startRuns(window, device.path());
-            // Both runs end by themselves on the full disk; 120 s at most.
+            // Both runs end by themselves on the full disk, and are saved or
+            // kept; 120 s at most.
             auto* poll = new QTimer(window);
             QObject::connect(poll, &QTimer::timeout, window, [&, window, poll] {
                 WidgetDataPlayerBar* bar = WidgetDataPlayerBar::me;
-                const bool running = bar->actionRecording()->isChecked() || bar->actionExport()->isChecked();
+                DataExportManager* exports = DataExportManager::me;
+                const bool running = bar->actionRecording()->isChecked() || bar->actionExport()->isChecked()
+                    || QApplication::activeModalWidget() || bar->recorder()->isRecording()
+                    || bar->recorder()->hasUnsavedData()
+                    || (exports && (exports->isExporting() || exports->hasUnsavedData()));
                 if (running && msSince(start) < 120000)
                     return;
                 poll->stop();
@@ -271,7 +326,7 @@ int runFullDisk(int argc, char** argv)
                 bar->actionExport()->trigger();
                 bar->actionRecording()->trigger();
                 secondStarted = bar->actionExport()->isChecked() && bar->actionRecording()->isChecked();
-                QTimer::singleShot(3000, window, [&, window, secondBefore] {
+                QTimer::singleShot(1000, window, [&, window, secondBefore] {
                     stopRuns();
                     secondSent = device.sent() - secondBefore;
                     secondRecording = WidgetDataPlayerBar::me->recorder()->savedFileName();
@@ -296,14 +351,16 @@ int runFullDisk(int argc, char** argv)
     std::printf("  disk full at                 %.0f ms, %ld frames sent until then\n", double(fullAtMs),
                 long(sentAtFull));
     std::printf("  frames sent until both ended %ld\n", sentUntilStop);
-    std::printf("  told the user (ms from the start of the runs):\n");
+    std::printf("  log window (ms from the start of the runs):\n");
+    printTold(logs.seen);
+    std::printf("  message boxes (ms from the start of the runs):\n");
     if (boxes)
         printTold(boxes->told);
     std::printf("  recording saved as           %s: %ld frames\n", qPrintable(firstRecording),
                 firstRecording.isEmpty() ? 0 : framesIn(firstRecording));
-    std::printf("  workbook saved as            %s: %ld rows\n", qPrintable(firstWorkbook),
+    std::printf("  workbook saved (or rows kept) %s: %ld rows\n", qPrintable(firstWorkbook),
                 firstWorkbook.isEmpty() ? 0 : rowsIn(firstWorkbook));
-    std::printf("  second run of 3 s (%s), frames sent %ld\n", secondStarted ? "started" : "not started",
+    std::printf("  second run of 1 s (%s), frames sent %ld\n", secondStarted ? "started" : "not started",
                 secondSent);
     std::printf("    recording                  %s: %ld frames\n", qPrintable(secondRecording),
                 secondRecording.isEmpty() ? 0 : framesIn(secondRecording));

@@ -290,15 +290,16 @@ private slots:
 
     // The disk fills while the workbook is made at the end: the export is
     // not reported saved and no part of a workbook is left under its name.
-    // A full temporary folder (where the library writes the sheets before
-    // they are packed) goes unnoticed by the library itself. The rows stay;
-    // once space is freed the retry saves them all, and rows the user keeps
-    // for later are saved by the next start.
+    // A temporary folder that fills while the library writes the sheets
+    // there before it packs them goes unnoticed by the library itself; a
+    // disk without room for that is told at once. The rows stay; once space
+    // is freed the retry saves them all, and rows the user keeps for later
+    // are saved by the next start.
     void workbookThatDoesNotFitIsNeverReportedSaved_data()
     {
         QTest::addColumn<bool>("temporaryFolderFull"); // else the one disk of everything
         QTest::addColumn<bool>("retry");
-        QTest::newRow("temporary folder full, retried") << true << true;
+        QTest::newRow("temporary folder fills, retried") << true << true;
         QTest::newRow("disk full, kept for the next start") << false << false;
     }
     void workbookThatDoesNotFitIsNeverReportedSaved()
@@ -328,7 +329,9 @@ private slots:
         for (int n = 0; n < kRows; ++n)
             first.updateData(QByteArray(1, char(n)));
         QVERIFY(!manager->hasStopped()); // the rows fitted
-        QVERIFY(full.fill(16 * 1024));   // the workbook does not
+        // the sheets do not: room for twice the rows' lines but not for the
+        // sheets, or hardly any room at all
+        QVERIFY(full.fill(temporaryFolderFull ? 400 * 1024 : 16 * 1024));
         const QString target = manager->fileName();
 
         if (temporaryFolderFull) // the library saw nothing wrong
@@ -336,7 +339,7 @@ private slots:
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("save failed$"));
         QTest::ignoreMessage(QtCriticalMsg,
                              QRegularExpression("reason: the disk holding " + QRegularExpression::escape(full.path())
-                                                + ".* is full"));
+                                                + ".* (is|ran) full"));
         QVERIFY(!manager->finish(true));
         QVERIFY(manager->hasUnsavedData());
         QVERIFY(!QFileInfo::exists(target));

@@ -336,6 +336,7 @@ private slots:
         QFETCH(int, indexCut);
         QFETCH(int, dataCut);
         QFETCH(int, saved);
+        QDir(UnsavedRun::folder()).removeRecursively(); // what a failed row left
         RecordingCharger recorder;
         QVERIFY(recorder.startRecording());
         recorder.appendData("abc");

@@ -14,7 +14,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
-#include <limits>
+#include <climits>
 
 DataExportManager* DataExportManager::me = nullptr;
 
@@ -196,10 +196,10 @@ QString DataExportManager::stopMessage() const
     QMutexLocker locker(&documentMutex_);
     if (stoppedAt_.isNull())
         return QString();
-    const qint64 rows = journal_ ? journal_->rowCount() : 0;
+    const int rows = int(qBound<qint64>(0, journal_ ? journal_->rowCount() : 0, INT_MAX));
     return QCoreApplication::translate("DataExportManager",
                                        "The data export stopped at %1: %2. The %n row(s) exported until then are kept.",
-                                       nullptr, int(qMin<qint64>(rows, std::numeric_limits<int>::max())))
+                                       nullptr, rows)
         .arg(stoppedAt_.toString(QStringLiteral("hh:mm:ss")), stopReason_);
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStorageInfo>
 
 namespace {
 
@@ -181,6 +182,24 @@ QStringList ExportJournal::files() const
 bool ExportJournal::build(const QString& stagingFolder, const std::vector<std::pair<QString, JournalFile*>>& sheets,
                           const QString& targetFile, QString* error, QString* keptWorkbook)
 {
+    // The library writes every sheet twice into the temporary folder before
+    // it packs it (as XML, longer than the rows' lines): without that much
+    // space there the workbook cannot be made, and trying would only take
+    // the time to find out.
+    qint64 lines = 0;
+    for (const auto& entry : sheets)
+        lines += entry.second->size();
+    const QString temporary = XlsxDocument::temporaryFolder();
+    const QStorageInfo storage(temporary);
+    const qint64 needed = 2 * lines;
+    if (storage.isValid() && storage.isReady() && storage.bytesAvailable() < needed) {
+        *error = tr("the disk holding %1 is full: making the workbook takes at least %2 MB there, %3 MB are free")
+                     .arg(QDir::toNativeSeparators(temporary))
+                     .arg((needed + 1048575) / 1048576)
+                     .arg(storage.bytesAvailable() / 1048576);
+        zWarning().noquote() << "the workbook" << targetFile << "is not made:" << *error;
+        return false;
+    }
     XlsxDocument document(stagingFolder);
     if (!document.isValid()) {
         *error = document.errorString();
@@ -254,7 +273,8 @@ QString ExportJournal::keep()
     const QString path = run_.path();
     qint64 pendingBytes = 0;
     for (Sheet& sheet : sheets_) {
-        pendingBytes += sheet.journal->pending().size();
+        if (!sheet.journal->writePending())
+            pendingBytes += sheet.journal->pending().size();
         sheet.journal->close();
     }
     if (pendingBytes > 0)

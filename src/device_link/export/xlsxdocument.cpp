@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QSaveFile>
 #include <QTime>
 #include <QUuid>
@@ -21,11 +23,6 @@
 #include <cstring>
 
 namespace {
-
-QString temporaryFolder()
-{
-    return ZPathLocal::kTemp.isEmpty() ? QDir::tempPath() : ZPathLocal::kTemp;
-}
 
 bool isNumber(int type)
 {
@@ -50,6 +47,11 @@ bool isNumber(int type)
 }
 
 } // namespace
+
+QString XlsxDocument::temporaryFolder()
+{
+    return ZPathLocal::kTemp.isEmpty() ? QDir::tempPath() : ZPathLocal::kTemp;
+}
 
 XlsxDocument::XlsxDocument(const QString& stagingFolder)
 {
@@ -359,12 +361,18 @@ bool XlsxDocument::verifyStagingFile()
 {
     const auto notWhole = [this](const QString& what) {
         zWarning().noquote() << "the workbook" << stagingFileName_ << "is not whole:" << what;
-        // The cause is almost always a disk that ran full under the
-        // library's writes; else its own text would have told.
-        QString reason = JournalFile::writeFailureText(stagingFileName_, QStringLiteral("the workbook was not written whole"));
-        if (!JournalFile::isDiskFull(stagingFileName_) && JournalFile::isDiskFull(temporaryFolder() + QStringLiteral("/x")))
-            reason = JournalFile::writeFailureText(temporaryFolder() + QStringLiteral("/x"), QString());
-        errorString_ = reason;
+        // The cause is a disk that ran full under the library's writes (it
+        // tells of other failures itself): the temporary folder, where it
+        // writes the sheets, or the folder of the workbook; the one with
+        // less space left now.
+        const QString temporary = temporaryFolder();
+        const QString staging = QFileInfo(stagingFileName_).absolutePath();
+        const QStorageInfo temporaryDisk(temporary);
+        const QStorageInfo stagingDisk(staging);
+        const bool temporaryFuller = temporaryDisk.bytesAvailable() < stagingDisk.bytesAvailable();
+        errorString_ = tr("the disk holding %1 ran full while the workbook was made (%2 MB are free now)")
+                           .arg(QDir::toNativeSeparators(temporaryFuller ? temporary : staging))
+                           .arg((temporaryFuller ? temporaryDisk : stagingDisk).bytesAvailable() / 1048576);
         return false;
     };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -33,6 +34,7 @@ struct lxw_worksheet;
 // Not thread-safe: the caller serialises every call.
 class XlsxDocument
 {
+    Q_DECLARE_TR_FUNCTIONS(XlsxDocument)
 public:
     static constexpr int kMaxRows = 1048576;  // rows of a sheet, counted from 1
     static constexpr int kMaxColumns = 16384;
@@ -80,6 +82,9 @@ public:
     bool saveAs(const QString& fileName);
 
     QString errorString() const { return errorString_; }
+    // Where the library writes the sheets before it packs them: the
+    // temporary folder.
+    static QString temporaryFolder();
     // Where the workbook is built; after a failed move it holds the rows.
     QString stagingFileName() const { return stagingFileName_; }
     // Whether saveAs left a whole workbook at stagingFileName (its move

@@ -71,6 +71,23 @@ bool JournalFile::append(const QByteArray& bytes)
     return false;
 }
 
+bool JournalFile::writePending()
+{
+    if (pending_.isEmpty())
+        return true;
+    if (!file_.isOpen() || !file_.isWritable())
+        return false;
+    const qint64 n = file_.write(pending_);
+    if (n == pending_.size()) {
+        written_ += n;
+        pending_.clear();
+        return true;
+    }
+    if (n > 0)
+        file_.resize(written_);
+    return false;
+}
+
 QByteArray JournalFile::read(qint64 offset, qint64 length)
 {
     QByteArray bytes;

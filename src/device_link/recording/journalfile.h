@@ -34,6 +34,9 @@ public:
     bool append(const QByteArray& bytes);
 
     bool hasFailed() const { return failed_; }
+    // Tries once more to write what is pending (space may have been freed
+    // meanwhile); false when some stays in memory only.
+    bool writePending();
     // Why the write failed, in words for the user (see writeFailureText).
     QString errorString() const { return errorString_; }
 

@@ -228,7 +228,13 @@ QString RecordingCharger::keepUnsavedRecording()
     if (state_ == State::Idle)
         return QString();
     const QString folder = run_.path();
-    const qint64 pendingBytes = fileFrame_.pending().size() + fileData_.pending().size();
+    // What did not fit goes to the files now if it can (the data before its
+    // index record); else it is lost with the process.
+    qint64 pendingBytes = 0;
+    for (JournalFile* file : {&fileData_, &fileFrame_}) {
+        if (!file->writePending())
+            pendingBytes += file->pending().size();
+    }
     if (pendingBytes > 0)
         zCritical().noquote() << pendingBytes << "recorded bytes did not fit on the disk and are lost";
     closeRun();

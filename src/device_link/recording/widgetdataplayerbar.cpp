@@ -44,6 +44,7 @@ ZSerialPort* serialPort()
     return ZUiSerialPortAssistant::me ? ZUiSerialPortAssistant::me->serialPortHandle() : nullptr;
 }
 
+// A count or a time in ms as an int (the slider's, the texts' count).
 int toSliderValue(qint64 ms)
 {
     return int(qBound<qint64>(0, ms, std::numeric_limits<int>::max()));
@@ -189,9 +190,9 @@ QString WidgetDataPlayerBar::recordingStopText() const
 {
     if (!recorder_->hasStopped())
         return QString();
-    const qint64 chunks = recorder_->header().frameCount;
+    const int chunks = toSliderValue(recorder_->header().frameCount);
     return tr("The recording stopped at %1: %2. The %n chunk(s) of data received until then are kept.", nullptr,
-              int(qMin<qint64>(chunks, std::numeric_limits<int>::max())))
+              chunks)
         .arg(recorder_->stoppedAt().toString(QStringLiteral("hh:mm:ss")), recorder_->errorString());
 }
 
@@ -389,7 +390,7 @@ void WidgetDataPlayerBar::recoverUnsavedRuns()
             zInfo().noquote() << "an interrupted run in" << folder << "held no data";
             continue;
         }
-        const int shown = int(qMin<qint64>(count, std::numeric_limits<int>::max()));
+        const int shown = toSliderValue(count);
         zWarning().noquote() << "an interrupted" << (recording ? "recording" : "data export") << "was saved as"
                              << saved << "with" << count << (recording ? "chunks" : "rows");
         told << (recording ? tr("A recording that was interrupted (the program ended without saving it) was saved "

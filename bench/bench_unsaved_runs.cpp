@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <QtEndian>
 
 #include <atomic>
 #include <cstdio>
@@ -175,6 +176,49 @@ long framesIn(const QString& recording)
     QByteArray head("\x55\x04", 2);
     head.append(char(length & 0xFF)).append(char(length >> 8));
     return bytes.count(head);
+}
+
+// The sequence numbers (node frame 2's system time) of the first and the
+// last frame of a recording and of a workbook's sheet; false when there is
+// none.
+bool sequencesInRecording(const QString& recording, long* first, long* last)
+{
+    QString problem;
+    const QList<recfile::Chunk> chunks = recfile::parse(recfile::load(recording), &problem);
+    QByteArray bytes;
+    for (const recfile::Chunk& chunk : chunks)
+        bytes += chunk.bytes;
+    const int length = benchNodeFrame2(0, kNodes).size();
+    QByteArray head("\x55\x04", 2);
+    head.append(char(length & 0xFF)).append(char(length >> 8));
+    const int at = bytes.indexOf(head);
+    const int end = bytes.lastIndexOf(head);
+    if (at < 0 || end + 10 > bytes.size())
+        return false;
+    *first = long(qFromLittleEndian<quint32>(bytes.constData() + at + 6));
+    *last = long(qFromLittleEndian<quint32>(bytes.constData() + end + 6));
+    return true;
+}
+
+bool sequencesInWorkbook(const QString& workbook, long* first, long* last)
+{
+    if (workbook.endsWith(QLatin1String(".csv"))) {
+        QFile file(workbook);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        if (lines.size() < 3)
+            return false;
+        *first = lines.at(1).split(',').value(1).toLong();
+        *last = lines.at(lines.size() - 2).split(',').value(1).toLong();
+        return true;
+    }
+    const QVector<QStringList> rows = XlsxReadBack(workbook).rows(kProtocol);
+    if (rows.size() < 2)
+        return false;
+    *first = rows.at(1).value(1).toLong();
+    *last = rows.last().value(1).toLong();
+    return true;
 }
 
 long rowsIn(const QString& workbook)
@@ -356,10 +400,19 @@ int runFullDisk(int argc, char** argv)
     std::printf("  message boxes (ms from the start of the runs):\n");
     if (boxes)
         printTold(boxes->told);
+    long first = 0;
+    long last = 0;
     std::printf("  recording saved as           %s: %ld frames\n", qPrintable(firstRecording),
                 firstRecording.isEmpty() ? 0 : framesIn(firstRecording));
+    if (sequencesInRecording(firstRecording, &first, &last))
+        std::printf("    frames %ld to %ld\n", first, last);
     std::printf("  workbook saved (or rows kept) %s: %ld rows\n", qPrintable(firstWorkbook),
                 firstWorkbook.isEmpty() ? 0 : rowsIn(firstWorkbook));
+    if (sequencesInWorkbook(firstWorkbook, &first, &last))
+        std::printf("    frames %ld to %ld\n", first, last);
+    std::printf("  frames sent by the device    0 to %ld when the disk was full, 0 to %ld when both runs had "
+                "ended\n",
+                long(sentAtFull) + long(sentBefore) - 1, sentUntilStop + long(sentBefore) - 1);
     std::printf("  second run of 1 s (%s), frames sent %ld\n", secondStarted ? "started" : "not started",
                 secondSent);
     std::printf("    recording                  %s: %ld frames\n", qPrintable(secondRecording),
@@ -458,16 +511,27 @@ int runKill(int argc, char** argv)
     std::printf("bench_unsaved_runs kill: node frame 2, %d nodes, %d Hz; SIGKILL after 15 s of recording and "
                 "export, then the program started again\n",
                 kNodes, 1000000 / kFramePeriodUs);
-    std::printf("  frames sent while recording  %ld\n", sentAtKill - sentAtStart);
+    std::printf("  frames sent                  0 to %ld (%ld of them after the program said it records)\n",
+                sentAtKill - 1, sentAtKill - sentAtStart);
     std::printf("  told the user at the next start (ms from its start):\n");
     if (boxes)
         printTold(boxes->told);
-    for (const QString& recording : recordings)
+    long first = 0;
+    long last = 0;
+    for (const QString& recording : recordings) {
         std::printf("  recording saved as           %s: %ld frames\n", qPrintable(recording), framesIn(recording));
+        if (sequencesInRecording(recording, &first, &last))
+            std::printf("    frames %ld to %ld: the last %ld frames sent (%ld ms) are missing\n", first, last,
+                        sentAtKill - 1 - last, (sentAtKill - 1 - last) * kFramePeriodUs / 1000);
+    }
     if (recordings.isEmpty())
         std::printf("  recording                    none\n");
-    for (const QString& workbook : workbooks)
+    for (const QString& workbook : workbooks) {
         std::printf("  workbook saved as            %s: %ld rows\n", qPrintable(workbook), rowsIn(workbook));
+        if (sequencesInWorkbook(workbook, &first, &last))
+            std::printf("    frames %ld to %ld: the last %ld frames sent (%ld ms) are missing\n", first, last,
+                        sentAtKill - 1 - last, (sentAtKill - 1 - last) * kFramePeriodUs / 1000);
+    }
     if (workbooks.isEmpty())
         std::printf("  workbook                     none\n");
     std::printf("  unsaved runs left            %d\n",

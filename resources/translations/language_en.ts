@@ -1,4 +1,38 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>DataExportManager</name>
+    <message numerus="yes">
+        <source>The data export stopped at %1: %2. The %n row(s) exported until then are kept.</source>
+        <translation>
+            <numerusform>The data export stopped at %1: %2. The %n row exported until then is kept.</numerusform>
+            <numerusform>The data export stopped at %1: %2. The %n rows exported until then are kept.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>WidgetDataPlayerBar</name>
+    <message numerus="yes">
+        <source>The recording stopped at %1: %2. The %n chunk(s) of data received until then are kept.</source>
+        <translation>
+            <numerusform>The recording stopped at %1: %2. The %n chunk of data received until then is kept.</numerusform>
+            <numerusform>The recording stopped at %1: %2. The %n chunks of data received until then are kept.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>A recording that was interrupted (the program ended without saving it) was saved as %1 with %n chunk(s) of data.</source>
+        <translation>
+            <numerusform>A recording that was interrupted (the program ended without saving it) was saved as %1 with %n chunk of data.</numerusform>
+            <numerusform>A recording that was interrupted (the program ended without saving it) was saved as %1 with %n chunks of data.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>A data export that was interrupted (the program ended without saving it) was saved as %1 with %n row(s).</source>
+        <translation>
+            <numerusform>A data export that was interrupted (the program ended without saving it) was saved as %1 with %n row.</numerusform>
+            <numerusform>A data export that was interrupted (the program ended without saving it) was saved as %1 with %n rows.</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -85,16 +85,20 @@
         <translation>数据导出无法开始：%1</translation>
     </message>
     <message>
-        <source>Saving the exported data to %1 failed: %2
-The exported rows are kept in %3</source>
-        <translation>导出数据保存到 %1 失败：%2
-导出的数据行保存在 %3</translation>
+        <source>They are saved in %1.</source>
+        <translation>已保存在 %1。</translation>
+    </message>
+    <message numerus="yes">
+        <source>The data export stopped at %1: %2. The %n row(s) exported until then are kept.</source>
+        <translation>
+            <numerusform>数据导出已于 %1 停止：%2。此前导出的 %n 行数据均已保留。</numerusform>
+        </translation>
     </message>
     <message>
         <source>Saving the exported data to %1 failed: %2
-The exported rows are lost.</source>
+The exported rows are kept in %3 and are saved at the next start.</source>
         <translation>导出数据保存到 %1 失败：%2
-导出的数据行已丢失。</translation>
+导出的数据行保留在 %3，将在下次启动时保存。</translation>
     </message>
 </context>
 <context>
@@ -169,6 +173,13 @@ The exported rows are lost.</source>
     </message>
 </context>
 <context>
+    <name>ExportJournal</name>
+    <message>
+        <source>the disk holding %1 is full: making the workbook takes at least %2 MB there, %3 MB are free</source>
+        <translation>%1 所在的磁盘已满：生成工作簿在该处至少需要 %2 MB，当前可用 %3 MB</translation>
+    </message>
+</context>
+<context>
     <name>FirmwareUpdater</name>
     <message>
         <source>Firmware update cancelled</source>
@@ -213,6 +224,17 @@ The exported rows are lost.</source>
     <message>
         <source>The firmware file (%1 bytes) is larger than an update can carry: at most %2 bytes (65535 KB, the largest size the update request can announce)</source>
         <translation>固件文件（%1 字节）超出一次升级可承载的大小：最多 %2 字节（65535 KB，即升级请求可声明的最大大小）</translation>
+    </message>
+</context>
+<context>
+    <name>JournalFile</name>
+    <message>
+        <source>the disk holding %1 is full</source>
+        <translation>%1 所在的磁盘已满</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written (%2)</source>
+        <translation>无法写入 %1（%2）</translation>
     </message>
 </context>
 <context>
@@ -1317,17 +1339,6 @@ Do you want to Exit one key calibration?</source>
     </message>
 </context>
 <context>
-    <name>RecordingCharger</name>
-    <message>
-        <source>The scratch file of the recording cannot be opened: %1</source>
-        <translation>无法打开录制的临时文件：%1</translation>
-    </message>
-    <message>
-        <source>Part of the recorded data could not be kept (is the disk full?); the recording is lost.</source>
-        <translation>部分录制数据未能保存（磁盘是否已满？），本次录制已丢失。</translation>
-    </message>
-</context>
-<context>
     <name>ReplayCharger</name>
     <message>
         <source>The file cannot be opened: %1</source>
@@ -1687,6 +1698,17 @@ Do you want to Exit one key calibration?</source>
     </message>
 </context>
 <context>
+    <name>UnsavedRun</name>
+    <message>
+        <source>the folder cannot be made</source>
+        <translation>无法创建文件夹</translation>
+    </message>
+    <message>
+        <source>the lock file cannot be made</source>
+        <translation>无法创建锁文件</translation>
+    </message>
+</context>
+<context>
     <name>ViewManager</name>
     <message>
         <source>Activate</source>
@@ -1751,20 +1773,6 @@ Do you want to Exit one key calibration?</source>
         <translation>没有录制到任何内容：录制期间串口未收到数据。</translation>
     </message>
     <message>
-        <source>The recording could not be saved: %1</source>
-        <translation>无法保存录制文件：%1</translation>
-    </message>
-    <message>
-        <source>The recording could not be saved as %1:
-%2
-
-Its data is kept: retry once the problem is solved, or discard the recording.</source>
-        <translation>无法将录制保存为 %1：
-%2
-
-数据已保留：问题解决后可重试，或放弃本次录制。</translation>
-    </message>
-    <message>
         <source>Choose Data file</source>
         <translation>选择数据文件</translation>
     </message>
@@ -1773,6 +1781,64 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
 %2</source>
         <translation>无法回放 %1：
 %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>The recording stopped at %1: %2. The %n chunk(s) of data received until then are kept.</source>
+        <translation>
+            <numerusform>录制已于 %1 停止：%2。此前收到的 %n 块数据均已保留。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Keep for the Next Start</source>
+        <translation>保留至下次启动</translation>
+    </message>
+    <message>
+        <source>They are saved in %1.</source>
+        <translation>已保存在 %1。</translation>
+    </message>
+    <message>
+        <source>The recording could not be saved as %1:
+%2
+
+Its data is kept: retry once the problem is solved (free some space), keep it to be saved at the next start, or discard the recording.</source>
+        <translation>无法将录制保存为 %1：
+%2
+
+数据已保留：问题解决（腾出空间）后可重试，或保留至下次启动时保存，或放弃本次录制。</translation>
+    </message>
+    <message>
+        <source>The recording could not be saved as %1 (%2). Its data is kept in %3 and saved at the next start.</source>
+        <translation>无法将录制保存为 %1（%2）。数据保留在 %3，将在下次启动时保存。</translation>
+    </message>
+    <message>
+        <source>The exported data could not be saved as %1:
+%2
+
+Its rows are kept: retry once the problem is solved (free some space), keep them to be saved at the next start, or discard them.</source>
+        <translation>无法将导出数据保存为 %1：
+%2
+
+数据行已保留：问题解决（腾出空间）后可重试，或保留至下次启动时保存，或放弃这些数据。</translation>
+    </message>
+    <message>
+        <source>An interrupted recording could not be saved now: %1. It stays in %2; the next start tries again.</source>
+        <translation>一次中断的录制暂时无法保存：%1。数据仍在 %2，下次启动时将再次尝试。</translation>
+    </message>
+    <message>
+        <source>An interrupted data export could not be saved now: %1. It stays in %2; the next start tries again.</source>
+        <translation>一次中断的数据导出暂时无法保存：%1。数据仍在 %2，下次启动时将再次尝试。</translation>
+    </message>
+    <message numerus="yes">
+        <source>A recording that was interrupted (the program ended without saving it) was saved as %1 with %n chunk(s) of data.</source>
+        <translation>
+            <numerusform>一次中断的录制（程序未保存即退出）已保存为 %1，共 %n 块数据。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>A data export that was interrupted (the program ended without saving it) was saved as %1 with %n row(s).</source>
+        <translation>
+            <numerusform>一次中断的数据导出（程序未保存即退出）已保存为 %1，共 %n 行。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2081,6 +2147,13 @@ Its data is kept: retry once the problem is solved, or discard the recording.</s
     <message>
         <source>Help &amp;&amp; Wizard</source>
         <translation>帮助 &amp;&amp; 向导</translation>
+    </message>
+</context>
+<context>
+    <name>XlsxDocument</name>
+    <message>
+        <source>the disk holding %1 ran full while the workbook was made (%2 MB are free now)</source>
+        <translation>生成工作簿时 %1 所在的磁盘已满（当前可用 %2 MB）</translation>
     </message>
 </context>
 <context>

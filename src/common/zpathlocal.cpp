@@ -32,6 +32,7 @@ QString ZPathLocal::kExportData;
 QString ZPathLocal::kHistoryData;
 QString ZPathLocal::kExportCode;
 QString ZPathLocal::kRecording;
+QString ZPathLocal::kUnsavedData;
 QString ZPathLocal::kPicture;
 QString ZPathLocal::kTemp;
 
@@ -140,6 +141,7 @@ void ZPathLocal::init()
     kHistoryData = kUserData + QStringLiteral("/history_data");
     kExportCode = kUserData + QStringLiteral("/export_code");
     kRecording = kUserData + QStringLiteral("/recording_data");
+    kUnsavedData = kUserData + QStringLiteral("/unsaved_data");
     kPicture = kUserData + QStringLiteral("/picture");
     kTemp = withoutTrailingSlash(QDir::fromNativeSeparators(
         QStandardPaths::writableLocation(QStandardPaths::TempLocation)));

@@ -17,6 +17,10 @@ public:
     static QString kHistoryData;
     static QString kExportCode;
     static QString kRecording;
+    // What running recordings and exports hold until they are saved (made
+    // when the first one starts); left by a crash, it is saved at the next
+    // start.
+    static QString kUnsavedData;
     static QString kPicture;
     static QString kTemp;
 

@@ -9,6 +9,7 @@
 #include "device_link/export/dataexportmanager.h"
 #include "device_link/recording/recordingcharger.h"
 #include "device_link/recording/replaycharger.h"
+#include "device_link/recording/unsavedrun.h"
 #include "device_link/recording/widgetdataplayerbar.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zuiserialportassistant.h"
@@ -66,7 +67,20 @@ public:
         for (const QString& key : extra.keys())
             env.insert(key, extra.value(key));
         process_.setProcessEnvironment(env);
+        program_ = program;
         process_.start(program, QStringList());
+    }
+
+    // Starts the program again in the same home once it has ended, with
+    // these variables set in place of the first ones.
+    void startAgain(const QProcessEnvironment& extra)
+    {
+        QProcessEnvironment env = process_.processEnvironment();
+        for (const QString& key : extra.keys())
+            env.insert(key, extra.value(key));
+        process_.setProcessEnvironment(env);
+        output_.clear();
+        process_.start(program_, QStringList());
     }
 
     ~ProgramProcess()
@@ -120,6 +134,31 @@ public:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // The log files of every start, one after the other.
+    QString logs() const
+    {
+        QStringList names = files("log", ".txt");
+        names.sort();
+        QString text;
+        for (const QString& name : names) {
+            QFile file(name);
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+
+    // The files of the runs that were not saved yet, by name ("data",
+    // "sheet_1.csv", ...).
+    QStringList unsavedFiles(const QString& name) const
+    {
+        QStringList found;
+        QDirIterator it(base_ + "/user_data/unsaved_data", {name}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    }
+
     QString layoutFile(const QString& protocol) const { return base_ + "/user_data/model_data/" + protocol + ".ini"; }
 
 private:
@@ -131,6 +170,7 @@ private:
 
     QTemporaryDir home_;
     QString base_;
+    QString program_;
     QProcess process_;
     QString output_;
 };
@@ -314,17 +354,99 @@ private slots:
         ZPathLocal::kRecording = folder;
         ZMessageManager::setUnattended(false);
 
-        // the recorded bytes stay in the scratch files, which outlive the
-        // recorder
+        // the recorded bytes stay in the run's folder, which outlives the
+        // recorder, and the next start saves them
         program.reset();
-        QDir temp(ZPathLocal::kTemp);
-        const QStringList kept = temp.entryList({"zarvolin_recording_data_*"}, QDir::Files);
-        QCOMPARE(kept.size(), 1);
-        QFile data(temp.filePath(kept.first()));
-        QVERIFY(data.open(QIODevice::ReadOnly));
-        QCOMPARE(data.readAll().count(chunk), 2);
-        for (const QString& name : temp.entryList({"zarvolin_recording_*"}, QDir::Files))
-            QVERIFY(temp.remove(name));
+        const auto runs = UnsavedRun::abandoned();
+        QCOMPARE(int(runs.size()), 1);
+        QCOMPARE(runs.front()->kind(), UnsavedRun::Kind::Recording);
+        QString saved;
+        QString error;
+        qint64 count = 0;
+        QVERIFY2(RecordingCharger::saveAbandoned(*runs.front(), &saved, &count, &error), qPrintable(error));
+        runs.front()->remove();
+        QCOMPARE(count, qint64(2));
+        QString problem;
+        const QList<recfile::Chunk> chunks = recordedChunks(saved, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(chunks.size(), 2);
+        QCOMPARE(chunks.at(0).bytes, chunk);
+        QCOMPARE(chunks.at(1).bytes, chunk);
+    }
+
+    // A kill gives the program no chance to save: what reached the disk of
+    // the recording and the export is found at the next start and saved in
+    // the usual folders.
+    void killedRunIsSavedAtTheNextStart()
+    {
+        ScriptableDevice device;
+        device.becomeTimeOfFlightSensor();
+        quint32 time = 0;
+        device.setStream(10, [&time] { return ScriptableDevice::timeOfFlightFrame(time += 10, 1500, 1, 900); });
+        QProcessEnvironment extra;
+        extra.insert("ZPROBE_MODE", "device");
+        extra.insert("ZPROBE_PORT", device.portPath());
+        ProgramProcess program(binaryDir() + "/tests/startup_probe", "startup_probe", extra);
+        QVERIFY2(program.waitForText("probe: recording " + kFrame0), qPrintable(program.output()));
+
+        // A hundred frames on disk in both runs' files, then the kill.
+        const QByteArray frameStart = QByteArray::fromHex("5700a55a");
+        int framesOnDisk = 0;
+        int rowsOnDisk = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QStringList data = program.unsavedFiles("data");
+                const QStringList sheet = program.unsavedFiles("sheet_1.csv");
+                if (data.size() != 1 || sheet.size() != 1)
+                    return false;
+                QFile recorded(data.first());
+                QFile rows(sheet.first());
+                if (!recorded.open(QIODevice::ReadOnly) || !rows.open(QIODevice::ReadOnly))
+                    return false;
+                framesOnDisk = recorded.readAll().count(frameStart);
+                rowsOnDisk = rows.readAll().count('\n') - 1;
+                return framesOnDisk >= 100 && rowsOnDisk >= 100;
+            },
+            kLongWaitMs));
+        program.sendSignal(SIGKILL);
+        QVERIFY(program.waitForEnd());
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        device.stopStream();
+        QVERIFY(program.files("recording_data", ".dat").isEmpty());
+        QVERIFY(program.files("export_data", ".xlsx").isEmpty());
+
+        QProcessEnvironment quit;
+        quit.insert("ZPROBE_MODE", "quit");
+        program.startAgain(quit);
+        QVERIFY(program.waitForEnd());
+        QVERIFY2(program.exitCode() == 0, qPrintable(program.output()));
+        const QString log = program.logs();
+        QVERIFY2(log.contains("an interrupted recording was saved as"), qPrintable(log));
+        QVERIFY2(log.contains("an interrupted data export was saved as"), qPrintable(log));
+
+        const QStringList recordings = program.files("recording_data", ".dat");
+        QCOMPARE(recordings.size(), 1);
+        QVERIFY2(QFileInfo(recordings.first()).fileName().startsWith(kFrame0 + "_"), qPrintable(recordings.first()));
+        QString problem;
+        const QList<recfile::Chunk> chunks = recordedChunks(recordings.first(), &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QByteArray recorded;
+        for (const recfile::Chunk& chunk : chunks)
+            recorded += chunk.bytes;
+        QVERIFY2(recorded.count(frameStart) >= framesOnDisk, qPrintable(QString::number(recorded.count(frameStart))));
+        QVERIFY2(replays(recordings.first(), &problem), qPrintable(problem));
+
+        const QStringList workbooks = program.files("export_data", ".xlsx");
+        QCOMPARE(workbooks.size(), 1);
+        const QVector<QStringList> rows = XlsxReadBack(workbooks.first()).rows(kFrame0);
+        QVERIFY2(rows.size() - 1 >= rowsOnDisk, qPrintable(QString::number(rows.size())));
+        QCOMPARE(rows.first(), kFrame0Titles);
+        // one row per frame, in order
+        for (int i = 2; i < rows.size(); ++i)
+            QCOMPARE(rows.at(i).value(0).toDouble() - rows.at(i - 1).value(0).toDouble(), 10.0);
+
+        // nothing is left to save
+        QVERIFY(program.unsavedFiles("*").isEmpty());
     }
 
     // The program as it ships, idle, ends with 0 on each of the signals.

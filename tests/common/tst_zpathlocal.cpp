@@ -87,6 +87,7 @@ private slots:
         QCOMPARE(ZPathLocal::kExportCode, base + "/user_data/export_code");
         QCOMPARE(ZPathLocal::kRecording, base + "/user_data/recording_data");
         QCOMPARE(ZPathLocal::kPicture, base + "/user_data/picture");
+        QCOMPARE(ZPathLocal::kUnsavedData, base + "/user_data/unsaved_data");
         QCOMPARE(ZPathLocal::kTemp, TestEnvironment::instance()->tempDir());
     }
 

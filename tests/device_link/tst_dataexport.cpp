@@ -1,3 +1,4 @@
+#include "smalldisk.h"
 #include "testenvironment.h"
 #include "testprotocol.h"
 #include "xlsxreadback.h"
@@ -7,9 +8,12 @@
 #include "common/zpathlocal.h"
 #include "device_link/export/dataexportmanager.h"
 #include "device_link/export/dataexportobserver.h"
+#include "device_link/export/exportjournal.h"
 #include "device_link/export/xlsxdocument.h"
+#include "device_link/recording/unsavedrun.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -241,6 +245,143 @@ private slots:
         ZPathLocal::kTemp = temp;
         QCOMPARE(XlsxReadBack(target).rows("Sheet"), (QVector<QStringList>{{"n"}, {"7"}}));
         QCOMPARE(QDir(memory.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // The rows wait on disk as CSV lines: every value comes back as the
+    // workbook takes it, also when the text arrives in pieces.
+    void journalLinesGiveBackEveryValue_data()
+    {
+        QTest::addColumn<QList<QVariant>>("values");
+        QTest::newRow("numbers") << QList<QVariant>{0, -17, 0.1 + 0.2, 1e300, -2.5e-308, qint64(1) << 60, 0.1f,
+                                                    quint8(200)};
+        QTest::newRow("booleans and no value") << QList<QVariant>{true, QVariant(), false, QVariant()};
+        QTest::newRow("texts Excel and CSV treat") << QList<QVariant>{
+            QString("a,b"), QString("say \"hi\""), QString("two\r\nlines\n"), QString(), QString("TRUE"),
+            QString("12"), QString::fromUtf8("\xe8\xb7\x9d\xe7\xa6\xbb(m)"), QString("\"")};
+        QTest::newRow("values that become text") << QList<QVariant>{qQNaN(), qInf(), QDate(2024, 2, 29),
+                                                                    QTime(23, 59, 58, 7), QVariant::fromValue(QStringList{"x"})};
+        QTest::newRow("nothing") << QList<QVariant>{};
+    }
+    void journalLinesGiveBackEveryValue()
+    {
+        QFETCH(QList<QVariant>, values);
+        QList<QVariant> expected;
+        for (const QVariant& value : values)
+            expected << XlsxDocument::cellValue(value);
+        if (expected.isEmpty())
+            expected << QVariant(); // a line holds one field at least
+        const QByteArray line = ExportJournal::encodeRow(values);
+        const QByteArray text = line + line;
+        for (int cut = 0; cut <= text.size(); ++cut) {
+            QByteArray pending = text.left(cut);
+            QList<QList<QVariant>> rows = ExportJournal::decodeRows(&pending);
+            pending += text.mid(cut);
+            rows += ExportJournal::decodeRows(&pending);
+            QVERIFY2(pending.isEmpty(), qPrintable(QString::number(cut)));
+            QCOMPARE(rows.size(), 2);
+            for (const QList<QVariant>& row : qAsConst(rows)) {
+                QCOMPARE(row.size(), expected.size());
+                for (int i = 0; i < row.size(); ++i) {
+                    QCOMPARE(row.at(i).userType(), expected.at(i).userType());
+                    QCOMPARE(row.at(i), expected.at(i));
+                }
+            }
+        }
+    }
+
+    // The disk fills while the workbook is made at the end: the export is
+    // not reported saved and no part of a workbook is left under its name.
+    // A temporary folder that fills while the library writes the sheets
+    // there before it packs them goes unnoticed by the library itself; a
+    // disk without room for that is told at once. The rows stay; once space
+    // is freed the retry saves them all, and rows the user keeps for later
+    // are saved by the next start.
+    void workbookThatDoesNotFitIsNeverReportedSaved_data()
+    {
+        QTest::addColumn<bool>("temporaryFolderFull"); // else the one disk of everything
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("temporary folder fills, retried") << true << true;
+        QTest::newRow("disk full, kept for the next start") << false << false;
+    }
+    void workbookThatDoesNotFitIsNeverReportedSaved()
+    {
+        QFETCH(bool, temporaryFolderFull);
+        QFETCH(bool, retry);
+        SmallDisk disk("4m");
+        SmallDisk temporary("3m");
+        if (!disk.isMounted() || !temporary.isMounted())
+            QSKIP(qPrintable(disk.why() + temporary.why()));
+        SmallDisk& full = temporaryFolderFull ? temporary : disk;
+        const QStringList saved{ZPathLocal::kExportData, ZPathLocal::kUnsavedData, ZPathLocal::kTemp};
+        ZPathLocal::kExportData = disk.folder("export_data");
+        ZPathLocal::kUnsavedData = disk.path() + "/unsaved_data";
+        ZPathLocal::kTemp = full.folder("tmp");
+        const auto restore = qScopeGuard([&saved] {
+            ZPathLocal::kExportData = saved.at(0);
+            ZPathLocal::kUnsavedData = saved.at(1);
+            ZPathLocal::kTemp = saved.at(2);
+        });
+
+        ExportProtocol first("Zolta_Test_Frame1");
+        first.setIsUsingForRead(true);
+        DataExportManager* manager = DataExportManager::instance();
+        manager->handleStatusChanged(true);
+        constexpr int kRows = 4000;
+        for (int n = 0; n < kRows; ++n)
+            first.updateData(QByteArray(1, char(n)));
+        QVERIFY(!manager->hasStopped()); // the rows fitted
+        // the sheets do not: room for twice the rows' lines but not for the
+        // sheets, or hardly any room at all
+        QVERIFY(full.fill(temporaryFolderFull ? 400 * 1024 : 16 * 1024));
+        const QString target = manager->fileName();
+
+        if (temporaryFolderFull) // the library saw nothing wrong
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not whole: sheet Zolta_Test_Frame1 holds"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("save failed$"));
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression("reason: the disk holding " + QRegularExpression::escape(full.path())
+                                                + ".* (is|ran) full"));
+        QVERIFY(!manager->finish(true));
+        QVERIFY(manager->hasUnsavedData());
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(opened.isEmpty());
+        QVERIFY(QDir(ZPathLocal::kExportData).entryList(QDir::Files).isEmpty());
+
+        const auto expectedRows = [] {
+            QVector<QStringList> rows{kTitles};
+            for (int n = 0; n < kRows; ++n)
+                rows << row(n % 256);
+            return rows;
+        }();
+        if (retry) {
+            full.release();
+            QVERIFY(manager->finish(true));
+            QCOMPARE(manager->lastSavedFileName(), target);
+            QCOMPARE(XlsxReadBack(target).rows("Zolta_Test_Frame1"), expectedRows);
+        } else {
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("the exported rows are kept in"));
+            const QString kept = manager->keepUnsaved();
+            QVERIFY(!manager->hasUnsavedData());
+            QCOMPARE(warnings_.size(), 1);
+            QVERIFY2(warnings_.first().contains(kept) && warnings_.first().contains("next start"),
+                     qPrintable(warnings_.first()));
+            QFile rows(kept);
+            QVERIFY2(rows.open(QIODevice::ReadOnly), qPrintable(kept));
+            QCOMPARE(rows.readAll().count('\n'), kRows + 1);
+
+            full.release();
+            const auto runs = UnsavedRun::abandoned();
+            QCOMPARE(int(runs.size()), 1);
+            QString savedFile;
+            QString error;
+            qint64 count = 0;
+            QVERIFY2(ExportJournal::saveAbandoned(*runs.front(), &savedFile, &count, &error), qPrintable(error));
+            runs.front()->remove();
+            QCOMPARE(count, qint64(kRows));
+            QCOMPARE(savedFile, target);
+            QCOMPARE(XlsxReadBack(target).rows("Zolta_Test_Frame1"), expectedRows);
+        }
+        QVERIFY(QDir(ZPathLocal::kUnsavedData).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     }
 
     // Rows keep coming from the processing thread while the export is

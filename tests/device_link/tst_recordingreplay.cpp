@@ -10,6 +10,7 @@
 #include "device_link/protocol/protocolframeextraction.h"
 #include "device_link/recording/recordingcharger.h"
 #include "device_link/recording/replaycharger.h"
+#include "device_link/recording/unsavedrun.h"
 #include "device_link/serial/zserialport.h"
 
 #include <QCryptographicHash>
@@ -311,6 +312,71 @@ private slots:
         QCOMPARE(chunks.at(0).bytes, frame(9));
         QCOMPARE(chunks.at(1).bytes, QByteArray("tail"));
         ZPathLocal::kRecording = saved;
+    }
+
+    // What a recording left when its process went: the chunks whose records
+    // lie whole in both of its files are saved, up to the first that does
+    // not; a run of a living recorder is never taken.
+    void abandonedRecordingKeepsEveryWholeChunk_data()
+    {
+        QTest::addColumn<int>("indexCut"); // bytes missing at the end of the index
+        QTest::addColumn<int>("dataCut");  // and of the data: "abc", null, "de" take 7 + 4 + 6
+        QTest::addColumn<int>("saved");
+        QTest::newRow("whole") << 0 << 0 << 3;
+        QTest::newRow("last index record cut") << 5 << 0 << 2;
+        QTest::newRow("last chunk cut") << 0 << 1 << 2;
+        QTest::newRow("last length cut") << 0 << 4 << 2;
+        QTest::newRow("data behind the index") << 0 << 6 << 2;
+        QTest::newRow("index behind the data") << 16 << 0 << 2;
+        QTest::newRow("the first only") << 32 << 0 << 1;
+        QTest::newRow("no whole chunk") << 0 << 17 << 0;
+    }
+    void abandonedRecordingKeepsEveryWholeChunk()
+    {
+        QFETCH(int, indexCut);
+        QFETCH(int, dataCut);
+        QFETCH(int, saved);
+        QDir(UnsavedRun::folder()).removeRecursively(); // what a failed row left
+        RecordingCharger recorder;
+        QVERIFY(recorder.startRecording());
+        recorder.appendData("abc");
+        recorder.appendData(QByteArray());
+        QTest::qWait(2);
+        recorder.appendData("de");
+        const QString folder = recorder.runFolder();
+        QVERIFY(QDir(folder).exists());
+        QVERIFY(UnsavedRun::abandoned().empty()); // its process works on it
+        QCOMPARE(recorder.keepUnsavedRecording(), folder);
+
+        for (const auto& [name, cut] : {std::make_pair("index", indexCut), std::make_pair("data", dataCut)}) {
+            QFile file(folder + '/' + name);
+            QVERIFY(file.resize(file.size() - cut));
+        }
+        auto runs = UnsavedRun::abandoned();
+        QCOMPARE(int(runs.size()), 1);
+        QCOMPARE(runs.front()->path(), folder);
+        QString savedFile;
+        QString error;
+        qint64 count = -1;
+        QVERIFY2(RecordingCharger::saveAbandoned(*runs.front(), &savedFile, &count, &error), qPrintable(error));
+        runs.front()->remove();
+        QVERIFY(!QDir(folder).exists());
+        QCOMPARE(count, qint64(saved));
+        if (saved == 0) {
+            QVERIFY(savedFile.isEmpty());
+            return;
+        }
+        // under the name fixed at the start (a number added when it is taken)
+        QVERIFY2(savedFile.startsWith(recorder.fileName().chopped(4)), qPrintable(savedFile));
+        QString problem;
+        const QByteArray file = recfile::load(savedFile);
+        const QList<Chunk> chunks = recfile::parse(file, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QList<QByteArray> all{"abc", QByteArray(), "de"};
+        QCOMPARE(chunks.size(), saved);
+        for (int i = 0; i < saved; ++i)
+            QCOMPARE(chunks.at(i).bytes, all.at(i));
+        QCOMPARE(recfile::field(file, recfile::DurationMs), chunks.last().ms);
     }
 
     // ------------------------------------------------------------ replay

@@ -1,8 +1,10 @@
 #include "dialoganswerer.h"
 #include "recordingfile.h"
+#include "smalldisk.h"
 #include "testenvironment.h"
 #include "testprotocol.h"
 #include "virtualserialdevice.h"
+#include "xlsxreadback.h"
 
 #include "ModelView/View/currentmodelmanager.h"
 #include "common/zmessagemanager.h"
@@ -10,6 +12,7 @@
 #include "common/zthreadmanager.h"
 #include "common/ztimermanager.h"
 #include "device_link/export/dataexportmanager.h"
+#include "device_link/export/dataexportobserver.h"
 #include "device_link/protocol/protocolframeextraction.h"
 #include "device_link/recording/recordingcharger.h"
 #include "device_link/recording/replaycharger.h"
@@ -49,6 +52,67 @@ QByteArray frame(int n)
                    + QByteArray(1, char(0x20 + n)));
 }
 
+// An exporting decoder: frames aa 66, a 16-bit number n, 56 bytes, sum;
+// the row of a frame is n, n / 2, "frame <n>".
+class ExportingProtocol : public TestProtocol, public DataExportObserver
+{
+public:
+    ExportingProtocol()
+        : TestProtocol(QStringLiteral("Zolta_Test_Export"), TestProtocol::Fixed, hex("aa66"), 61)
+        , DataExportObserver(this)
+    {
+        exportHeaders_ = QStringList{"n", "half", "text"};
+    }
+
+    static QByteArray frame(int n)
+    {
+        return withSum(hex("aa66") + QByteArray(1, char(n & 0xFF)) + QByteArray(1, char((n >> 8) & 0xFF))
+                       + QByteArray(56, char(n)));
+    }
+    static QStringList row(int n)
+    {
+        return {QString::number(n), QString::number(n / 2.0), QStringLiteral("frame %1").arg(n)};
+    }
+
+    void handleData(const QByteArray& frame) override
+    {
+        TestProtocol::handleData(frame);
+        current_ = quint8(frame.at(2)) | (quint8(frame.at(3)) << 8);
+        updateExport();
+    }
+    QList<QVariant> handleExportValues() override
+    {
+        return {current_, current_ / 2.0, QStringLiteral("frame %1").arg(current_)};
+    }
+
+private:
+    int current_ = 0;
+};
+
+// The folders where recordings, exports, unsaved runs and temporary files
+// go, on a disk of the test's, for as long as it lives.
+class FoldersOn
+{
+public:
+    explicit FoldersOn(const SmallDisk& disk)
+        : saved_{ZPathLocal::kRecording, ZPathLocal::kExportData, ZPathLocal::kUnsavedData, ZPathLocal::kTemp}
+    {
+        ZPathLocal::kRecording = disk.folder("recording_data");
+        ZPathLocal::kExportData = disk.folder("export_data");
+        ZPathLocal::kUnsavedData = disk.path() + "/unsaved_data";
+        ZPathLocal::kTemp = disk.folder("tmp");
+    }
+    ~FoldersOn()
+    {
+        ZPathLocal::kRecording = saved_.at(0);
+        ZPathLocal::kExportData = saved_.at(1);
+        ZPathLocal::kUnsavedData = saved_.at(2);
+        ZPathLocal::kTemp = saved_.at(3);
+    }
+
+private:
+    QStringList saved_;
+};
 
 } // namespace
 
@@ -362,6 +426,111 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(chunks.size(), 1);
         QCOMPARE(chunks.first().bytes, frame(7));
+    }
+
+    // The disk fills while recording or exporting from the device: the run
+    // stops then, while the stream goes on, and the user is told that the
+    // disk is full and where. Its file does not fit either: the data waits
+    // for the retry, which (space freed) saves everything taken before the
+    // failure. The next run works.
+    void fullDiskStopsTheRunAtOnceAndLosesNothing_data()
+    {
+        QTest::addColumn<bool>("recording");
+        QTest::newRow("recording") << true;
+        QTest::newRow("export") << false;
+    }
+    void fullDiskStopsTheRunAtOnceAndLosesNothing()
+    {
+        QFETCH(bool, recording);
+        SmallDisk disk("3m");
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.why()));
+        const FoldersOn folders(disk);
+        ExportingProtocol exporting;
+        exporting.setIsUsingForRead(true);
+        QAction* action = recording ? bar_->actionRecording() : bar_->actionExport();
+        QList<QByteArray> delivered;
+        const QMetaObject::Connection tap = connect(port_, &ZSerialPort::dataArrived, this,
+                                                    [&delivered](const QByteArray& chunk) { delivered << chunk; });
+
+        QVERIFY(disk.fill(128 * 1024));
+        QString question;
+        DialogAnswerer<QMessageBox> answer([&](QMessageBox* box) {
+            question = box->text();
+            disk.release();
+            box->button(QMessageBox::Retry)->click();
+        });
+        action->trigger();
+        QVERIFY(action->isChecked());
+        int sent = 0;
+        for (int burst = 0; burst < 1000 && action->isChecked(); ++burst) {
+            QByteArray bytes;
+            for (int i = 0; i < 20; ++i)
+                bytes += ExportingProtocol::frame(sent++);
+            sendFromDevice(bytes);
+            // the rows reach the export (through the pipeline) before more come
+            QTRY_COMPARE(exporting.frames().size(), sent);
+            QCoreApplication::processEvents();
+        }
+        disconnect(tap);
+        QVERIFY2(!action->isChecked(), "the run went on on the full disk");
+        QCOMPARE(answer.seen(), 1);
+        const QString where = QDir::toNativeSeparators(ZPathLocal::kUnsavedData);
+        QVERIFY2(question.contains(QLatin1String("stopped at")) && question.contains(QLatin1String("is full"))
+                     && question.contains(where),
+                 qPrintable(question));
+        QVERIFY2(!told_.isEmpty() && told_.last().contains(QLatin1String("They are saved in")), qPrintable(told_.join('|')));
+        QVERIFY(QDir(ZPathLocal::kUnsavedData).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+
+        if (recording) {
+            // every chunk as it came, up to the failure
+            QString problem;
+            const QList<recfile::Chunk> chunks =
+                recfile::parse(recfile::load(bar_->recorder()->savedFileName()), &problem);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QVERIFY(!chunks.isEmpty());
+            QVERIFY(chunks.size() <= delivered.size());
+            for (int i = 0; i < chunks.size(); ++i)
+                QCOMPARE(chunks.at(i).bytes, delivered.at(i));
+        } else {
+            // every row up to the failure, in order
+            const QVector<QStringList> rows =
+                XlsxReadBack(DataExportManager::me->lastSavedFileName()).rows("Zolta_Test_Export");
+            QVERIFY(rows.size() > 1);
+            QVERIFY(rows.size() - 1 < sent);
+            QCOMPARE(rows.first(), (QStringList{"n", "half", "text"}));
+            for (int i = 1; i < rows.size(); ++i)
+                QCOMPARE(rows.at(i), ExportingProtocol::row(i - 1));
+        }
+
+        // the next run on the disk with its space back
+        told_.clear();
+        action->trigger();
+        QVERIFY(action->isChecked());
+        const int first = sent;
+        for (int i = 0; i < 5; ++i)
+            sendFromDevice(ExportingProtocol::frame(sent++));
+        QTRY_COMPARE(exporting.frames().size(), sent);
+        action->trigger();
+        QVERIFY2(told_.isEmpty(), qPrintable(told_.join('|')));
+        if (recording) {
+            QString problem;
+            const QList<recfile::Chunk> chunks =
+                recfile::parse(recfile::load(bar_->recorder()->savedFileName()), &problem);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QByteArray bytes;
+            for (const recfile::Chunk& chunk : chunks)
+                bytes += chunk.bytes;
+            QByteArray expected;
+            for (int n = first; n < sent; ++n)
+                expected += ExportingProtocol::frame(n);
+            QCOMPARE(bytes, expected);
+        } else {
+            const QVector<QStringList> rows =
+                XlsxReadBack(DataExportManager::me->lastSavedFileName()).rows("Zolta_Test_Export");
+            QCOMPARE(rows.size(), 1 + sent - first);
+            QCOMPARE(rows.last(), ExportingProtocol::row(sent - 1));
+        }
     }
 };
 

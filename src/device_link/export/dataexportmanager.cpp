@@ -5,12 +5,16 @@
 #include "common/zmessagemanager.h"
 #include "common/zpathlocal.h"
 #include "device_link/export/dataexportobserver.h"
+#include "device_link/export/exportjournal.h"
 #include "device_link/export/xlsxdocument.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+
+#include <climits>
 
 DataExportManager* DataExportManager::me = nullptr;
 
@@ -33,6 +37,8 @@ QString freeFileName(const QString& fileName)
 
 } // namespace
 
+DataExportManager::DataExportManager() = default;
+
 DataExportManager* DataExportManager::instance()
 {
     if (!me)
@@ -42,7 +48,7 @@ DataExportManager* DataExportManager::instance()
 
 DataExportManager::~DataExportManager()
 {
-    finish(false);
+    finishWithoutOpeningFolder();
     if (me == this)
         me = nullptr;
 }
@@ -55,7 +61,37 @@ void DataExportManager::setRowLimit(int rows)
 bool DataExportManager::isExporting() const
 {
     QMutexLocker locker(&documentMutex_);
-    return document_ != nullptr;
+    return state_ == State::Exporting || state_ == State::Stopped;
+}
+
+bool DataExportManager::hasStopped() const
+{
+    QMutexLocker locker(&documentMutex_);
+    return state_ == State::Stopped;
+}
+
+bool DataExportManager::hasUnsavedData() const
+{
+    QMutexLocker locker(&documentMutex_);
+    return state_ == State::Unsaved;
+}
+
+QString DataExportManager::errorString() const
+{
+    QMutexLocker locker(&documentMutex_);
+    return errorString_;
+}
+
+QTime DataExportManager::stoppedAt() const
+{
+    QMutexLocker locker(&documentMutex_);
+    return stoppedAt_;
+}
+
+qint64 DataExportManager::rowCount() const
+{
+    QMutexLocker locker(&documentMutex_);
+    return journal_ ? journal_->rowCount() : 0;
 }
 
 QString DataExportManager::fileName() const
@@ -74,80 +110,184 @@ void DataExportManager::handleStatusChanged(bool on)
 {
     if (on)
         start();
-    else
-        finish(true);
+    else if (!finish(true))
+        keepUnsaved();
+}
+
+void DataExportManager::finishWithoutOpeningFolder()
+{
+    if (!finish(false))
+        keepUnsaved();
 }
 
 void DataExportManager::start()
 {
     {
         QMutexLocker locker(&documentMutex_);
-        if (document_) {
+        if (state_ == State::Exporting || state_ == State::Stopped) {
             zWarning() << "data export is running already, the start is ignored";
             return;
         }
+    }
+    // The rows of an export that could not be saved wait for the next start.
+    keepUnsaved();
+    {
+        QMutexLocker locker(&documentMutex_);
         fileName_ = QStringLiteral("%1/%2_%3.xlsx")
                         .arg(ZPathLocal::kExportData, currentProtocolName(),
                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-        auto* document = new XlsxDocument;
-        if (!document->isValid()) {
-            const QString error = document->errorString();
-            delete document;
+        errorString_.clear();
+        stopReason_.clear();
+        stoppedAt_ = QTime();
+        auto journal = std::make_unique<ExportJournal>();
+        if (!journal->start(QFileInfo(fileName_).fileName())) {
+            errorString_ = journal->errorString();
+            const QString error = errorString_;
             locker.unlock();
             zCritical().noquote() << fileName_ << "export start failed:" << error;
             ZMessageManager::showMessageBox(
                 QCoreApplication::translate("DataExportManager", "The data export could not start: %1").arg(error));
             return;
         }
-        document_ = document;
+        journal_ = std::move(journal);
+        state_ = State::Exporting;
     }
     for (DataExportObserver* observer : observers())
         observer->handleStatusChanged(true);
 }
 
-void DataExportManager::finish(bool openFolder)
+void DataExportManager::noteFailure()
 {
-    {
-        QMutexLocker locker(&documentMutex_);
-        if (!document_)
-            return; // no export to finish
-    }
-    // The observers stop first, so that no row reaches a workbook being saved.
-    for (DataExportObserver* observer : observers())
-        observer->handleStatusChanged(false);
+    if (state_ != State::Exporting || !journal_ || !journal_->hasFailed())
+        return;
+    state_ = State::Stopped;
+    errorString_ = journal_->errorString();
+    stopReason_ = errorString_;
+    stoppedAt_ = QTime::currentTime();
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            application,
+            [] {
+                if (me)
+                    me->handleStop();
+            },
+            Qt::QueuedConnection);
+}
 
-    QMutexLocker locker(&documentMutex_);
-    const QString target = freeFileName(fileName_);
-    const bool saved = document_->saveAs(target);
-    const QString error = ZPathLocal::writeFailure(target, document_->errorString());
-    const QString staging = document_->stagingFileName();
-    delete document_;
-    document_ = nullptr;
-    const bool kept = !saved && QFileInfo::exists(staging);
-    lastSavedFileName_ = saved ? target : (kept ? staging : QString());
-    const QString fileName = fileName_;
-    locker.unlock();
-
-    if (saved) {
-        zInfo().noquote() << "data export saved to" << target;
-        if (openFolder)
-            openPath(ZPathLocal::kExportData);
+void DataExportManager::handleStop()
+{
+    if (!hasStopped())
+        return;
+    if (stopHook_) {
+        stopHook_();
         return;
     }
-    zCritical().noquote() << fileName + " save failed";
-    if (kept) {
-        zCritical().noquote() << "reason:" << error << "- the exported rows are kept in" << staging;
+    const QString stopped = stopMessage();
+    if (finish(true))
         ZMessageManager::showMessageBox(
-            QCoreApplication::translate("DataExportManager",
-                                        "Saving the exported data to %1 failed: %2\nThe exported rows are kept in %3")
-                .arg(fileName, error, staging));
-    } else {
-        zCritical().noquote() << "reason:" << error << "- the exported rows are lost";
-        ZMessageManager::showMessageBox(
-            QCoreApplication::translate("DataExportManager",
-                                        "Saving the exported data to %1 failed: %2\nThe exported rows are lost.")
-                .arg(fileName, error));
+            stopped + QLatin1Char('\n')
+            + QCoreApplication::translate("DataExportManager", "They are saved in %1.").arg(lastSavedFileName()));
+    else
+        keepUnsaved();
+}
+
+QString DataExportManager::stopMessage() const
+{
+    QMutexLocker locker(&documentMutex_);
+    if (stoppedAt_.isNull())
+        return QString();
+    const int rows = int(qBound<qint64>(0, journal_ ? journal_->rowCount() : 0, INT_MAX));
+    return QCoreApplication::translate("DataExportManager",
+                                       "The data export stopped at %1: %2. The %n row(s) exported until then are kept.",
+                                       nullptr, rows)
+        .arg(stoppedAt_.toString(QStringLiteral("hh:mm:ss")), stopReason_);
+}
+
+bool DataExportManager::finish(bool openFolder)
+{
+    State state;
+    {
+        QMutexLocker locker(&documentMutex_);
+        state = state_;
     }
+    if (state == State::Idle)
+        return true; // no export to finish
+    // The observers stop first, so that no row reaches a journal being saved.
+    if (state != State::Unsaved) {
+        for (DataExportObserver* observer : observers())
+            observer->handleStatusChanged(false);
+    }
+
+    QMutexLocker locker(&documentMutex_);
+    if (!journal_)
+        return true;
+    const QString target = freeFileName(fileName_);
+    QString kept;
+    const bool saved = journal_->save(target, &kept);
+    if (saved) {
+        const qint64 rows = journal_->rowCount();
+        journal_->remove();
+        journal_.reset();
+        state_ = State::Idle;
+        stoppedAt_ = QTime();
+        lastSavedFileName_ = target;
+        locker.unlock();
+        zInfo().noquote() << "data export saved to" << target << "with" << rows << "rows";
+        if (openFolder)
+            openPath(ZPathLocal::kExportData);
+        return true;
+    }
+    state_ = State::Unsaved;
+    errorString_ = journal_->errorString();
+    keptFile_ = kept;
+    const QString fileName = fileName_;
+    const QString error = errorString_;
+    locker.unlock();
+    zCritical().noquote() << fileName + " save failed";
+    zCritical().noquote() << "reason:" << error << "- the exported rows are in" << kept;
+    return false;
+}
+
+QString DataExportManager::keepUnsaved()
+{
+    const QString stopped = stopMessage();
+    QMutexLocker locker(&documentMutex_);
+    if (state_ != State::Unsaved || !journal_)
+        return QString();
+    const QString kept = keptFile_;
+    const QString folder = journal_->keep();
+    journal_.reset();
+    state_ = State::Idle;
+    stoppedAt_ = QTime();
+    lastSavedFileName_ = kept;
+    const QString fileName = fileName_;
+    const QString error = errorString_;
+    locker.unlock();
+    zCritical().noquote() << "the exported rows are kept in" << kept << "(folder" << folder
+                          << ") and are saved at the next start";
+    QString text = QCoreApplication::translate(
+                       "DataExportManager",
+                       "Saving the exported data to %1 failed: %2\nThe exported rows are kept in %3 and are saved "
+                       "at the next start.")
+                       .arg(QDir::toNativeSeparators(fileName), error, kept);
+    if (!stopped.isEmpty())
+        text = stopped + QStringLiteral("\n\n") + text;
+    ZMessageManager::showMessageBox(text);
+    return kept;
+}
+
+void DataExportManager::discardUnsaved()
+{
+    QMutexLocker locker(&documentMutex_);
+    if (state_ != State::Unsaved || !journal_)
+        return;
+    journal_->remove();
+    journal_.reset();
+    state_ = State::Idle;
+    stoppedAt_ = QTime();
+    lastSavedFileName_.clear();
+    locker.unlock();
+    zWarning() << "the rows of the unsaved data export were discarded";
 }
 
 void DataExportManager::addObserver(DataExportObserver* observer)
@@ -171,28 +311,25 @@ QList<DataExportObserver*> DataExportManager::observers() const
 QString DataExportManager::addSheet(const QString& name, const QStringList& headers)
 {
     QMutexLocker locker(&documentMutex_);
-    if (!document_)
+    if (!journal_ || state_ != State::Exporting)
         return QString();
-    const QString sheet = document_->addSheet(name);
-    if (sheet.isEmpty())
-        return sheet;
-    for (int i = 0; i < headers.size(); ++i)
-        document_->write(1, i + 1, headers.at(i));
+    const QString sheet = journal_->addSheet(name, headers);
+    noteFailure();
     return sheet;
 }
 
 void DataExportManager::deleteSheet(const QString& sheet)
 {
     QMutexLocker locker(&documentMutex_);
-    if (document_)
-        document_->deleteSheet(sheet);
+    if (journal_ && state_ != State::Unsaved)
+        journal_->deleteSheet(sheet);
 }
 
-void DataExportManager::writeRow(const QString& sheet, int row, const QList<QVariant>& values)
+void DataExportManager::writeRow(const QString& sheet, const QList<QVariant>& values)
 {
     QMutexLocker locker(&documentMutex_);
-    if (!document_ || !document_->selectSheet(sheet))
+    if (!journal_ || state_ != State::Exporting)
         return;
-    for (int i = 0; i < values.size(); ++i)
-        document_->write(row, i + 1, values.at(i));
+    if (!journal_->writeRow(sheet, values))
+        noteFailure();
 }

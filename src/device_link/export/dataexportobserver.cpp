@@ -64,5 +64,5 @@ void DataExportObserver::updateExport()
         row_ = 1;
     }
     ++row_;
-    manager->writeRow(sheetName_, row_, handleExportValues());
+    manager->writeRow(sheetName_, handleExportValues());
 }

@@ -1,26 +1,28 @@
 #include "device_link/export/xlsxdocument.h"
 
+#include "common/zlog.h"
 #include "common/zpathlocal.h"
+#include "device_link/recording/journalfile.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QSaveFile>
 #include <QTime>
 #include <QUuid>
+#include <QtEndian>
 
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
-
-QString temporaryFolder()
-{
-    return ZPathLocal::kTemp.isEmpty() ? QDir::tempPath() : ZPathLocal::kTemp;
-}
 
 bool isNumber(int type)
 {
@@ -46,11 +48,16 @@ bool isNumber(int type)
 
 } // namespace
 
-XlsxDocument::XlsxDocument()
+QString XlsxDocument::temporaryFolder()
+{
+    return ZPathLocal::kTemp.isEmpty() ? QDir::tempPath() : ZPathLocal::kTemp;
+}
+
+XlsxDocument::XlsxDocument(const QString& stagingFolder)
 {
     const QString folder = temporaryFolder();
     temporaryFolder_ = QFile::encodeName(folder);
-    stagingFileName_ = QDir(folder).filePath(
+    stagingFileName_ = QDir(stagingFolder.isEmpty() ? folder : stagingFolder).filePath(
         QStringLiteral("export_%1.xlsx").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
@@ -77,7 +84,7 @@ XlsxDocument::Sheet* XlsxDocument::findSheet(const QString& name)
     return nullptr;
 }
 
-QString XlsxDocument::validSheetName(const QString& name) const
+QString XlsxDocument::validSheetName(const QString& name, const QStringList& names)
 {
     QString base = name;
     for (QChar& c : base) {
@@ -92,12 +99,8 @@ QString XlsxDocument::validSheetName(const QString& name) const
         base = QStringLiteral("Sheet");
     base.truncate(kMaxSheetNameLength);
 
-    auto taken = [this](const QString& candidate) {
-        for (const auto& sheet : sheets_) {
-            if (sheet->name.compare(candidate, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
+    auto taken = [&names](const QString& candidate) {
+        return names.contains(candidate, Qt::CaseInsensitive);
     };
     QString candidate = base;
     for (int n = 2; taken(candidate); ++n) {
@@ -112,7 +115,7 @@ QString XlsxDocument::addSheet(const QString& name)
     if (!workbook_)
         return QString();
     auto sheet = std::make_unique<Sheet>();
-    sheet->name = validSheetName(name);
+    sheet->name = validSheetName(name, sheetNames());
     selected_ = sheet.get();
     sheets_.push_back(std::move(sheet));
     return selected_->name;
@@ -162,9 +165,10 @@ bool XlsxDocument::materialize(Sheet& sheet)
         errorString_ = QStringLiteral("the sheet %1 could not be added").arg(sheet.name);
         return false;
     }
+    materialized_.push_back(&sheet);
     bool ok = true;
     for (const Cell& cell : qAsConst(sheet.pending))
-        ok = writeCell(sheet.worksheet, cell.row, cell.column, cell.value) && ok;
+        ok = writeCell(sheet, cell.row, cell.column, cell.value) && ok;
     sheet.pending.clear();
     sheet.pending.squeeze();
     return ok;
@@ -184,23 +188,21 @@ bool XlsxDocument::write(int row, int column, const QVariant& value)
         if (!materialize(sheet))
             return false;
     }
-    return writeCell(sheet.worksheet, row, column, value);
+    return writeCell(sheet, row, column, value);
 }
 
-bool XlsxDocument::writeCell(lxw_worksheet* worksheet, int row, int column, const QVariant& value)
+QVariant XlsxDocument::cellValue(const QVariant& value)
 {
-    const lxw_row_t r = lxw_row_t(row - 1);
-    const lxw_col_t c = lxw_col_t(column - 1);
     if (!value.isValid())
-        return true;
+        return QVariant();
     const int type = value.userType();
     QString text;
     if (type == QMetaType::Bool)
-        return worksheet_write_boolean(worksheet, r, c, value.toBool() ? 1 : 0, nullptr) == LXW_NO_ERROR;
+        return value.toBool();
     if (isNumber(type)) {
         const double number = value.toDouble();
         if (std::isfinite(number))
-            return worksheet_write_number(worksheet, r, c, number, nullptr) == LXW_NO_ERROR;
+            return number;
         text = value.toString(); // Excel has no infinities or NaN
     } else if (type == QMetaType::QDateTime) {
         text = value.toDateTime().toString(Qt::ISODateWithMs);
@@ -212,36 +214,73 @@ bool XlsxDocument::writeCell(lxw_worksheet* worksheet, int row, int column, cons
         text = value.toString();
     }
     text.truncate(kMaxStringLength);
-    const QByteArray utf8 = text.toUtf8();
-    return worksheet_write_string(worksheet, r, c, utf8.constData(), nullptr) == LXW_NO_ERROR;
+    return text;
+}
+
+bool XlsxDocument::writeCell(Sheet& sheet, int row, int column, const QVariant& value)
+{
+    lxw_worksheet* const worksheet = sheet.worksheet;
+    const lxw_row_t r = lxw_row_t(row - 1);
+    const lxw_col_t c = lxw_col_t(column - 1);
+    const QVariant cell = cellValue(value);
+    if (!cell.isValid())
+        return true;
+    if (row != sheet.lastRow) {
+        sheet.lastRow = row;
+        ++sheet.rows;
+    }
+    ++sheet.cells;
+    switch (cell.userType()) {
+    case QMetaType::Bool:
+        return worksheet_write_boolean(worksheet, r, c, cell.toBool() ? 1 : 0, nullptr) == LXW_NO_ERROR;
+    case QMetaType::Double:
+        return worksheet_write_number(worksheet, r, c, cell.toDouble(), nullptr) == LXW_NO_ERROR;
+    default: {
+        const QByteArray utf8 = cell.toString().toUtf8();
+        return worksheet_write_string(worksheet, r, c, utf8.constData(), nullptr) == LXW_NO_ERROR;
+    }
+    }
 }
 
 bool XlsxDocument::saveAs(const QString& fileName)
 {
+    stagingWhole_ = false;
     if (!workbook_) {
         errorString_ = QStringLiteral("the workbook is closed");
         return false;
     }
     for (const auto& sheet : sheets_)
         materialize(*sheet);
+    written_.clear();
+    for (const Sheet* sheet : materialized_)
+        written_.push_back(Written{sheet->name, sheet->rows, sheet->cells});
     const lxw_error error = workbook_close(workbook_);
     workbook_ = nullptr;
     sheets_.clear();
+    materialized_.clear();
     selected_ = nullptr;
     if (error != LXW_NO_ERROR) {
-        errorString_ = QString::fromUtf8(lxw_strerror(error));
+        errorString_ = JournalFile::writeFailureText(stagingFileName_, QString::fromUtf8(lxw_strerror(error)));
         QFile::remove(stagingFileName_);
         return false;
     }
+    if (!verifyStagingFile()) {
+        QFile::remove(stagingFileName_);
+        return false;
+    }
+    stagingWhole_ = true;
     // A rename puts the whole workbook under its name at once, replacing a
     // file of that name; across file systems it is copied through a save
     // file instead. Either way an interrupted save leaves any earlier file
     // whole and never a part of the workbook under its name.
-    if (std::rename(QFile::encodeName(stagingFileName_).constData(), QFile::encodeName(fileName).constData()) == 0)
+    if (std::rename(QFile::encodeName(stagingFileName_).constData(), QFile::encodeName(fileName).constData()) == 0) {
+        stagingWhole_ = false;
         return true;
+    }
     if (!copyStagingTo(fileName))
         return false;
     QFile::remove(stagingFileName_);
+    stagingWhole_ = false;
     return true;
 }
 
@@ -254,20 +293,216 @@ bool XlsxDocument::copyStagingTo(const QString& fileName)
         return false;
     }
     if (!target.open(QIODevice::WriteOnly)) {
-        errorString_ = target.errorString();
+        errorString_ = JournalFile::writeFailureText(fileName, target.errorString(), target.error());
         return false;
     }
     while (!staging.atEnd()) {
         const QByteArray block = staging.read(kCopyBlockSize);
         if (block.isEmpty() || target.write(block) != block.size()) {
-            errorString_ = block.isEmpty() ? staging.errorString() : target.errorString();
+            errorString_ = block.isEmpty() ? staging.errorString()
+                                           : JournalFile::writeFailureText(fileName, target.errorString(), target.error());
             target.cancelWriting();
             return false;
         }
     }
     if (!target.commit()) {
-        errorString_ = target.errorString();
+        errorString_ = JournalFile::writeFailureText(fileName, target.errorString(), target.error());
         return false;
+    }
+    return true;
+}
+
+namespace {
+
+quint32 le32(const char* p)
+{
+    quint32 v;
+    std::memcpy(&v, p, 4);
+    return qFromLittleEndian(v);
+}
+
+quint16 le16(const char* p)
+{
+    quint16 v;
+    std::memcpy(&v, p, 2);
+    return qFromLittleEndian(v);
+}
+
+// Counts the places of needle in a stream of blocks, also across them.
+class Counter
+{
+public:
+    explicit Counter(const char* needle)
+        : needle_(needle)
+    {
+    }
+    void feed(const char* data, int size)
+    {
+        const int n = int(needle_.size());
+        QByteArray window = carry_ + QByteArray::fromRawData(data, size);
+        int at = 0;
+        while ((at = window.indexOf(needle_, at)) >= 0) {
+            ++count_;
+            at += n;
+        }
+        carry_ = window.right(n - 1);
+    }
+    qint64 count() const { return count_; }
+
+private:
+    QByteArray needle_;
+    QByteArray carry_;
+    qint64 count_ = 0;
+};
+
+} // namespace
+
+bool XlsxDocument::verifyStagingFile()
+{
+    const auto notWhole = [this](const QString& what) {
+        zWarning().noquote() << "the workbook" << stagingFileName_ << "is not whole:" << what;
+        // The cause is a disk that ran full under the library's writes (it
+        // tells of other failures itself): the temporary folder, where it
+        // writes the sheets, or the folder of the workbook; the one with
+        // less space left now.
+        const QString temporary = temporaryFolder();
+        const QString staging = QFileInfo(stagingFileName_).absolutePath();
+        const QStorageInfo temporaryDisk(temporary);
+        const QStorageInfo stagingDisk(staging);
+        const bool temporaryFuller = temporaryDisk.bytesAvailable() < stagingDisk.bytesAvailable();
+        errorString_ = tr("the disk holding %1 ran full while the workbook was made (%2 MB are free now)")
+                           .arg(QDir::toNativeSeparators(temporaryFuller ? temporary : staging))
+                           .arg((temporaryFuller ? temporaryDisk : stagingDisk).bytesAvailable() / 1048576);
+        return false;
+    };
+
+    QFile file(stagingFileName_);
+    if (!file.open(QIODevice::ReadOnly))
+        return notWhole(file.errorString());
+    const qint64 size = file.size();
+    // The end of the central directory: 22 bytes and a comment of at most
+    // 64 KiB at the end.
+    const qint64 tailSize = qMin<qint64>(size, 22 + 65535);
+    if (!file.seek(size - tailSize))
+        return notWhole(QStringLiteral("too short"));
+    const QByteArray tail = file.read(tailSize);
+    int end = tail.size() - 22;
+    while (end >= 0 && le32(tail.constData() + end) != 0x06054b50)
+        --end;
+    if (end < 0)
+        return notWhole(QStringLiteral("no end of the central directory"));
+    const int entries = le16(tail.constData() + end + 10);
+    const qint64 directorySize = le32(tail.constData() + end + 12);
+    const qint64 directoryOffset = le32(tail.constData() + end + 16);
+    if (directoryOffset + directorySize > size - tailSize + end || !file.seek(directoryOffset))
+        return notWhole(QStringLiteral("the central directory lies outside the file"));
+    const QByteArray directory = file.read(directorySize);
+    if (directory.size() != directorySize)
+        return notWhole(QStringLiteral("the central directory is cut"));
+
+    std::vector<bool> sheetSeen(written_.size(), false);
+    int at = 0;
+    for (int i = 0; i < entries; ++i) {
+        if (at + 46 > directory.size() || le32(directory.constData() + at) != 0x02014b50)
+            return notWhole(QStringLiteral("entry %1 of the central directory is damaged").arg(i));
+        const char* entry = directory.constData() + at;
+        const int method = le16(entry + 10);
+        const quint32 crc = le32(entry + 16);
+        const qint64 packed = le32(entry + 20);
+        const qint64 unpacked = le32(entry + 24);
+        const int nameLength = le16(entry + 28);
+        const int extraLength = le16(entry + 30);
+        const int commentLength = le16(entry + 32);
+        const qint64 local = le32(entry + 42);
+        if (at + 46 + nameLength > directory.size())
+            return notWhole(QStringLiteral("entry %1 of the central directory is cut").arg(i));
+        const QByteArray name = directory.mid(at + 46, nameLength);
+        at += 46 + nameLength + extraLength + commentLength;
+
+        if (!file.seek(local))
+            return notWhole(QStringLiteral("%1 lies outside the file").arg(QString::fromUtf8(name)));
+        const QByteArray localHeader = file.read(30);
+        if (localHeader.size() != 30 || le32(localHeader.constData()) != 0x04034b50)
+            return notWhole(QStringLiteral("the header of %1 is damaged").arg(QString::fromUtf8(name)));
+        const qint64 dataAt = local + 30 + le16(localHeader.constData() + 26) + le16(localHeader.constData() + 28);
+        if (dataAt + packed > directoryOffset || !file.seek(dataAt))
+            return notWhole(QStringLiteral("%1 is cut").arg(QString::fromUtf8(name)));
+
+        // A sheet of the library's workbook: "xl/worksheets/sheet<k>.xml".
+        int sheet = -1;
+        static const QByteArray kSheetPrefix("xl/worksheets/sheet");
+        if (name.startsWith(kSheetPrefix) && name.endsWith(".xml")) {
+            bool ok = false;
+            const int k = name.mid(kSheetPrefix.size(), name.size() - kSheetPrefix.size() - 4).toInt(&ok);
+            if (ok && k >= 1 && k <= int(written_.size()))
+                sheet = k - 1;
+        }
+        Counter rows("<row ");
+        Counter cells("<c ");
+
+        z_stream stream {};
+        if (method == 8 && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            return notWhole(QStringLiteral("zlib"));
+        if (method != 0 && method != 8)
+            return notWhole(QStringLiteral("%1 is packed in an unknown way").arg(QString::fromUtf8(name)));
+        uLong check = crc32(0L, Z_NULL, 0);
+        qint64 produced = 0;
+        qint64 left = packed;
+        QByteArray out(int(kCopyBlockSize), Qt::Uninitialized);
+        bool streamEnded = method == 0;
+        while (left > 0) {
+            const QByteArray in = file.read(qMin(left, kCopyBlockSize));
+            if (in.isEmpty())
+                break;
+            left -= in.size();
+            if (method == 0) {
+                check = crc32(check, reinterpret_cast<const Bytef*>(in.constData()), uInt(in.size()));
+                produced += in.size();
+                if (sheet >= 0) {
+                    rows.feed(in.constData(), in.size());
+                    cells.feed(in.constData(), in.size());
+                }
+                continue;
+            }
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+            stream.avail_in = uInt(in.size());
+            while (stream.avail_in > 0 && !streamEnded) {
+                stream.next_out = reinterpret_cast<Bytef*>(out.data());
+                stream.avail_out = uInt(out.size());
+                const int result = inflate(&stream, Z_NO_FLUSH);
+                if (result != Z_OK && result != Z_STREAM_END) {
+                    inflateEnd(&stream);
+                    return notWhole(QStringLiteral("%1 does not unpack").arg(QString::fromUtf8(name)));
+                }
+                const int got = out.size() - int(stream.avail_out);
+                check = crc32(check, reinterpret_cast<const Bytef*>(out.constData()), uInt(got));
+                produced += got;
+                if (sheet >= 0) {
+                    rows.feed(out.constData(), got);
+                    cells.feed(out.constData(), got);
+                }
+                streamEnded = result == Z_STREAM_END;
+            }
+        }
+        if (method == 8)
+            inflateEnd(&stream);
+        if (left > 0 || !streamEnded || produced != unpacked || check != crc)
+            return notWhole(QStringLiteral("%1 does not unpack whole").arg(QString::fromUtf8(name)));
+        if (sheet >= 0) {
+            const Written& expected = written_.at(std::size_t(sheet));
+            if (rows.count() != expected.rows || cells.count() != expected.cells)
+                return notWhole(QStringLiteral("sheet %1 holds %2 rows and %3 cells of %4 and %5")
+                                    .arg(expected.name)
+                                    .arg(rows.count())
+                                    .arg(cells.count())
+                                    .arg(expected.rows)
+                                    .arg(expected.cells));
+            sheetSeen[std::size_t(sheet)] = true;
+        }
+    }
+    for (std::size_t i = 0; i < sheetSeen.size(); ++i) {
+        if (!sheetSeen[i])
+            return notWhole(QStringLiteral("sheet %1 is missing").arg(written_.at(i).name));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -23,13 +24,17 @@ struct lxw_worksheet;
 // valid for Excel (at most 31 characters, none of []:*?/\, unique regardless
 // of case): addSheet returns the name given.
 //
-// The workbook is built on a staging file in the temporary folder; saveAs
-// completes it and moves it to its place. When that move fails the staging
-// file stays, holding every row.
+// The workbook is built on a staging file (in the folder given, else the
+// temporary folder); saveAs completes it, reads it back whole (every part
+// unpacks to its checksum, and every sheet holds the rows and cells written
+// into it: a write of the library that failed unnoticed, a full disk, shows
+// there) and moves it to its place. When that move fails the staging file
+// stays, holding every row.
 //
 // Not thread-safe: the caller serialises every call.
 class XlsxDocument
 {
+    Q_DECLARE_TR_FUNCTIONS(XlsxDocument)
 public:
     static constexpr int kMaxRows = 1048576;  // rows of a sheet, counted from 1
     static constexpr int kMaxColumns = 16384;
@@ -38,7 +43,7 @@ public:
     // Block size of the copy when the workbook moves to another file system.
     static constexpr qint64 kCopyBlockSize = 1048576;
 
-    XlsxDocument();
+    explicit XlsxDocument(const QString& stagingFolder = QString());
     // Removes an unsaved workbook and its staging file.
     ~XlsxDocument();
 
@@ -57,11 +62,19 @@ public:
     bool deleteSheet(const QString& name);
     QStringList sheetNames() const;
 
-    // Writes one cell of the selected sheet (row and column from 1). Numbers
-    // and booleans stay numbers and booleans; non-finite numbers, dates and
-    // everything else go as text (cut to Excel's longest text); an invalid
-    // value leaves the cell empty.
+    // Writes one cell of the selected sheet (row and column from 1) as
+    // cellValue gives it.
     bool write(int row, int column, const QVariant& value);
+
+    // What a cell holds for a value: numbers (as double) and booleans stay
+    // numbers and booleans; non-finite numbers, dates and everything else
+    // become text (cut to Excel's longest text); an invalid value leaves the
+    // cell empty (an invalid result).
+    static QVariant cellValue(const QVariant& value);
+    // A sheet name Excel takes: at most 31 characters, none of []:*?/\, no
+    // quote at either end, not empty, and unlike every one of names
+    // regardless of case ("_2", "_3", ... added).
+    static QString validSheetName(const QString& name, const QStringList& names);
 
     // Completes the workbook and moves it to fileName (an existing file is
     // replaced whole, never left half-written). The document is closed
@@ -69,8 +82,14 @@ public:
     bool saveAs(const QString& fileName);
 
     QString errorString() const { return errorString_; }
+    // Where the library writes the sheets before it packs them: the
+    // temporary folder.
+    static QString temporaryFolder();
     // Where the workbook is built; after a failed move it holds the rows.
     QString stagingFileName() const { return stagingFileName_; }
+    // Whether saveAs left a whole workbook at stagingFileName (its move
+    // failed).
+    bool hasWholeStagingFile() const { return stagingWhole_; }
 
 private:
     struct Cell
@@ -85,19 +104,35 @@ private:
         lxw_worksheet* worksheet = nullptr; // null while the sheet is pending
         QVector<Cell> pending;              // the cells of its first row until then
         int pendingRow = 0;
+        qint64 rows = 0;  // rows with a cell, and cells, in the library's sheet
+        qint64 cells = 0;
+        int lastRow = 0;
     };
 
     Sheet* findSheet(const QString& name);
     bool materialize(Sheet& sheet);
     // Copies the staging file to fileName through a save file.
     bool copyStagingTo(const QString& fileName);
-    bool writeCell(lxw_worksheet* worksheet, int row, int column, const QVariant& value);
-    QString validSheetName(const QString& name) const;
+    bool writeCell(Sheet& sheet, int row, int column, const QVariant& value);
+    // Reads the closed staging file back; false with errorString when it
+    // is not whole.
+    bool verifyStagingFile();
 
     lxw_workbook* workbook_ = nullptr;
     QByteArray temporaryFolder_; // libxlsxwriter's scratch files; lives as long as the workbook
     QString stagingFileName_;
     std::vector<std::unique_ptr<Sheet>> sheets_;
+    // The sheets in the order they went into the library's workbook (its
+    // sheet1.xml, sheet2.xml, ...), with the rows and cells of each.
+    struct Written
+    {
+        QString name;
+        qint64 rows;
+        qint64 cells;
+    };
+    std::vector<Written> written_;
+    std::vector<Sheet*> materialized_;
     Sheet* selected_ = nullptr;
+    bool stagingWhole_ = false;
     QString errorString_;
 };

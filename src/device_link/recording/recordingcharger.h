@@ -1,22 +1,29 @@
 #pragma once
 
+#include "device_link/recording/journalfile.h"
 #include "device_link/recording/recordingfileheader.h"
+#include "device_link/recording/unsavedrun.h"
 
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QTemporaryFile>
+#include <QTime>
 
 class QFileDevice;
 
 // Records the raw serial stream, chunk by chunk as the port delivers it, with
 // each chunk's arrival time. While recording, the index records and the
-// length-prefixed chunks go into two private scratch files; finishing writes
-// the recording file "<recording_data>/<protocol>_<yyyyMMdd_HHmmss>.dat" in
-// one pass (header, frame index, data) and atomically, so that no half-written
+// length-prefixed chunks go into two files of the run's folder (UnsavedRun),
+// each chunk at once, so that a crash or a kill leaves all but the last
+// moments there, and the next start saves them. Finishing writes the
+// recording file "<recording_data>/<protocol>_<yyyyMMdd_HHmmss>.dat" in one
+// pass (header, frame index, data) and atomically, so that no half-written
 // file is ever left under that name.
+//
+// A write that fails while recording (a full disk) stops the recording at
+// once: recordingStopped tells why, no further chunk is taken, and every
+// chunk taken before is kept (the part that did not fit in memory) for the
+// finish.
 //
 // The object belongs to the record/replay thread, but all its work runs in the
 // GUI thread: start and finish are called directly, and the port's dataArrived
@@ -26,43 +33,56 @@ class RecordingCharger : public QObject
     Q_OBJECT
 public:
     explicit RecordingCharger(QObject* parent = nullptr);
+    // A recording that was not saved stays for the next start.
+    ~RecordingCharger() override;
 
-    // Begins a recording: clock restarted, header zeroed, scratch files
-    // emptied, the file name fixed. False when a scratch file cannot be
-    // opened. Any unsaved data of an earlier recording is dropped.
+    // Begins a recording: clock restarted, header zeroed, the run's files
+    // made, the file name fixed. False when they cannot be made (errorString
+    // tells why). Unsaved data of an earlier recording is kept for the next
+    // start (keepUnsavedRecording).
     bool startRecording();
     // Ends the recording and writes the file. True when it was saved, and
     // also when nothing was recorded (then no file is made). On failure the
     // recorded data is kept: calling it again retries, discardRecording drops
-    // it.
+    // it, keepUnsavedRecording leaves it for the next start.
     bool finishRecording();
     // Drops the data of a recording that could not be saved.
     void discardRecording();
-    // Keeps the scratch files of a recording that could not be saved when
-    // the recorder goes (they are removed otherwise); their paths.
-    QStringList keepScratchFiles();
-
-    // Copies the whole of source to the end of destination; false when a
-    // block cannot be read or written in full.
-    bool appendFile(QFileDevice& destination, QFileDevice& source);
+    // Leaves a recording that could not be saved where the next start finds
+    // and saves it; the folder that holds it (empty when there is none).
+    QString keepUnsavedRecording();
 
     // Whether a saved recording opens the recording folder (not while the
     // program closes).
     void setOpensFolderAfterSaving(bool opens) { opensFolderAfterSaving_ = opens; }
 
-    bool isRecording() const { return state_ == State::Recording; }
+    bool isRecording() const { return state_ == State::Recording || state_ == State::Stopped; }
+    // A write failed while recording: the recording takes no more data and
+    // waits to be finished.
+    bool hasStopped() const { return state_ == State::Stopped; }
     // A finished recording whose file could not be written yet.
     bool hasUnsavedData() const { return state_ == State::Unsaved; }
     // The path the recording was to be saved under, fixed at the start.
     QString fileName() const { return fileName_; }
     // Where the last finish saved the file; empty when nothing was saved.
     QString savedFileName() const { return savedFileName_; }
-    // Why the last start or finish failed, for the user.
+    // Why the last start, append or finish failed, for the user.
     QString errorString() const { return errorString_; }
+    // When a failed write stopped the recording.
+    QTime stoppedAt() const { return stoppedAt_; }
     const RecordingFileHeader& header() const { return header_; }
+    // The folder of the running or unsaved recording.
+    QString runFolder() const { return run_.path(); }
 
-    // Block size of the copies into the recording file.
-    static constexpr qint64 kCopyBlockSize = 1048576;
+    // Saves a recording that an earlier process left unsaved (its run is
+    // locked by the caller) into the recording folder: every whole chunk its
+    // files hold. True when it was saved (savedFile set) or held no chunk
+    // (savedFile empty); chunks tells how many were saved.
+    static bool saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* chunks, QString* error);
+
+    // Names of the run's files.
+    static constexpr const char* kIndexName = "index";
+    static constexpr const char* kDataName = "data";
 
 public slots:
     // Appends one chunk with its arrival time. Ignored unless recording.
@@ -70,21 +90,29 @@ public slots:
 
 signals:
     void recordingStatusChanged(bool isRecording);
+    // A write failed: the recording took its last chunk. reason is in words
+    // for the user.
+    void recordingStopped(const QString& reason);
 
 private:
-    enum class State { Idle, Recording, Unsaved };
+    enum class State { Idle, Recording, Stopped, Unsaved };
 
-    bool openScratch(QTemporaryFile& file, QDataStream& stream);
-    // The file name to write: fileName_, or when a file of that name exists
-    // already (a recording started in the same second), the first free name
-    // with a number added.
-    QString freeTargetName() const;
     bool fail(const QString& reason);
+    void closeRun();
 
-    QTemporaryFile fileFrame_;
-    QDataStream frameWriter_;
-    QTemporaryFile fileData_;
-    QDataStream dataWriter_;
+    // Writes the recording file target from the first indexBytes of index
+    // and dataBytes of data; header carries the count and duration. An empty
+    // text on success, else why it failed.
+    static QString writeFile(const QString& target, RecordingFileHeader header, JournalFile& index,
+                             qint64 indexBytes, JournalFile& data, qint64 dataBytes);
+    // target itself, or when a file of that name exists already (a
+    // recording started in the same second), the first free name with a
+    // number added.
+    static QString freeName(const QString& target);
+
+    UnsavedRun run_;
+    JournalFile fileFrame_;
+    JournalFile fileData_;
     RecordingFileHeader header_;
     QString fileName_;
     QElapsedTimer elapsed_;
@@ -92,7 +120,7 @@ private:
     State state_ = State::Idle;
 
     bool opensFolderAfterSaving_ = true;
-    qint64 dataWritten_ = 0; // bytes in the data scratch file
     QString savedFileName_;
     QString errorString_;
+    QTime stoppedAt_;
 };

@@ -8,11 +8,13 @@
 #include "common/zpathlocal.h"
 #include "common/zthreadmanager.h"
 #include "device_link/export/dataexportmanager.h"
+#include "device_link/export/exportjournal.h"
 #include "device_link/protocol/protocolframeextraction.h"
 #include "device_link/recording/recordingcharger.h"
 #include "device_link/recording/replaycharger.h"
 #include "device_link/recording/replaytag.h"
 #include "device_link/recording/sliderwithtag.h"
+#include "device_link/recording/unsavedrun.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zuiserialportassistant.h"
 
@@ -23,9 +25,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSettings>
 #include <QTime>
+#include <QTimer>
 #include <QToolButton>
 
 #include <limits>
@@ -40,6 +44,7 @@ ZSerialPort* serialPort()
     return ZUiSerialPortAssistant::me ? ZUiSerialPortAssistant::me->serialPortHandle() : nullptr;
 }
 
+// A count or a time in ms as an int (the slider's, the texts' count).
 int toSliderValue(qint64 ms)
 {
     return int(qBound<qint64>(0, ms, std::numeric_limits<int>::max()));
@@ -138,13 +143,19 @@ WidgetDataPlayerBar::WidgetDataPlayerBar(QWidget* parent)
     connect(this, &WidgetDataPlayerBar::sliderReleased, replayer_, &ReplayCharger::jumpTo, Qt::QueuedConnection);
     connect(replayer_, &ReplayCharger::msChanged, this, &WidgetDataPlayerBar::updateSlide);
     connect(addStamp_, &QToolButton::clicked, this, [this] { slider_->addTag(slider_->value(), QString()); });
-    connect(actionExport_, &QAction::toggled, this,
-            [](bool checked) { DataExportManager::instance()->handleStatusChanged(checked); });
+    connect(actionExport_, &QAction::toggled, this, &WidgetDataPlayerBar::handleExportClicked);
+    // A failed write ends the export as the user's switch does.
+    DataExportManager::instance()->setStopHook([this] { actionExport_->setChecked(false); });
+    connect(recorder_, &RecordingCharger::recordingStopped, this, &WidgetDataPlayerBar::handleRecordingStopped,
+            Qt::QueuedConnection);
     connect(replayer_, &ReplayCharger::replayFinished, this, [this] { actionExport_->setChecked(false); });
     connect(actionRecording_, &QAction::toggled, this, [this](bool checked) { actionReplay_->setEnabled(!checked); });
     connect(actionRecording_, &QAction::triggered, this, &WidgetDataPlayerBar::handleRecordingClicked);
     connect(actionReplay_, &QAction::toggled, this, [this](bool checked) { actionRecording_->setEnabled(!checked); });
     connect(actionReplay_, &QAction::triggered, this, &WidgetDataPlayerBar::handleReplayClicked);
+
+    // What an earlier process left unsaved is saved once the program runs.
+    QTimer::singleShot(0, this, &WidgetDataPlayerBar::recoverUnsavedRuns);
 }
 
 WidgetDataPlayerBar::~WidgetDataPlayerBar()
@@ -172,7 +183,27 @@ void WidgetDataPlayerBar::handleRecordingClicked(bool recording)
     disconnect(recordingConnection_);
     recordingConnection_ = QMetaObject::Connection();
     if (recorder_->isRecording() || recorder_->hasUnsavedData())
-        finishRecording();
+        finishRecording(recordingStopText());
+}
+
+QString WidgetDataPlayerBar::recordingStopText() const
+{
+    if (!recorder_->hasStopped())
+        return QString();
+    const int chunks = toSliderValue(recorder_->header().frameCount);
+    return tr("The recording stopped at %1: %2. The %n chunk(s) of data received until then are kept.", nullptr,
+              chunks)
+        .arg(recorder_->stoppedAt().toString(QStringLiteral("hh:mm:ss")), recorder_->errorString());
+}
+
+void WidgetDataPlayerBar::handleRecordingStopped()
+{
+    if (!recorder_->hasStopped())
+        return; // finished meanwhile
+    disconnect(recordingConnection_);
+    recordingConnection_ = QMetaObject::Connection();
+    actionRecording_->setChecked(false);
+    finishRecording(recordingStopText());
 }
 
 void WidgetDataPlayerBar::finishRecordingBeforeExit()
@@ -187,56 +218,102 @@ void WidgetDataPlayerBar::finishRecordingBeforeExit()
         actionRecording_->setChecked(false);
     }
     recorder_->setOpensFolderAfterSaving(false);
-    finishRecording();
+    finishRecording(recordingStopText());
     recorder_->setOpensFolderAfterSaving(true);
 }
 
-void WidgetDataPlayerBar::finishRecording()
+namespace {
+
+// Asks what to do with data that could not be saved: Retry, Ignore (keep
+// it for the next start, also the answer of Escape and of closing the box)
+// or Discard.
+int askAboutUnsavedData(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Retry | QMessageBox::Ignore | QMessageBox::Discard,
+                    parent);
+    box.button(QMessageBox::Ignore)->setText(WidgetDataPlayerBar::tr("Keep for the Next Start"));
+    box.setDefaultButton(QMessageBox::Retry);
+    box.setEscapeButton(QMessageBox::Ignore);
+    const int answer = box.exec();
+    // A close that nobody attends ended the question: not the user's answer.
+    if (ZMessageManager::isUnattended() || (answer != QMessageBox::Retry && answer != QMessageBox::Discard))
+        return QMessageBox::Ignore;
+    return answer;
+}
+
+QString joined(const QString& first, const QString& second)
+{
+    return first.isEmpty() ? second : first + QStringLiteral("\n\n") + second;
+}
+
+} // namespace
+
+void WidgetDataPlayerBar::finishRecording(const QString& stopped)
 {
     for (;;) {
         if (recorder_->finishRecording()) {
             if (recorder_->savedFileName().isEmpty())
+                ZMessageManager::showMessageBox(joined(
+                    stopped, tr("Nothing was recorded: no data arrived from the serial port while recording.")));
+            else if (!stopped.isEmpty())
                 ZMessageManager::showMessageBox(
-                    tr("Nothing was recorded: no data arrived from the serial port while recording."));
+                    joined(stopped, tr("They are saved in %1.")
+                                        .arg(QDir::toNativeSeparators(recorder_->savedFileName()))));
             return;
         }
         zCritical() << "Error occurred while saving the recording file";
-        if (!recorder_->hasUnsavedData()) {
-            ZMessageManager::showMessageBox(
-                tr("The recording could not be saved: %1").arg(recorder_->errorString()));
-            return;
-        }
         if (ZMessageManager::isUnattended()) {
-            keepUnsavedRecording();
+            // The program may go on (an ended session can be cancelled): the
+            // data waits here for the close, and for the next start when the
+            // program goes without saving it.
+            keepUnsavedRecording(false);
             return;
         }
-        QMessageBox box(QMessageBox::Critical, tr("Data Recording"),
-                        tr("The recording could not be saved as %1:\n%2\n\nIts data is kept: retry once the "
-                           "problem is solved, or discard the recording.")
-                            .arg(QDir::toNativeSeparators(recorder_->fileName()), recorder_->errorString()),
-                        QMessageBox::Retry | QMessageBox::Discard, ZMessageManager::dialogParent(window()));
-        box.setDefaultButton(QMessageBox::Retry);
-        const int answer = box.exec();
+        const int answer = askAboutUnsavedData(
+            ZMessageManager::dialogParent(window()), tr("Data Recording"),
+            joined(stopped, tr("The recording could not be saved as %1:\n%2\n\nIts data is kept: retry once the "
+                               "problem is solved (free some space), keep it to be saved at the next start, or "
+                               "discard the recording.")
+                                .arg(QDir::toNativeSeparators(recorder_->fileName()), recorder_->errorString())));
         if (answer == QMessageBox::Retry)
             continue;
-        // A close that nobody attends ended the question: not the user's
-        // answer.
-        if (ZMessageManager::isUnattended()) {
-            keepUnsavedRecording();
+        if (answer == QMessageBox::Discard) {
+            recorder_->discardRecording();
+            zWarning() << "the unsaved recording was discarded";
             return;
         }
-        recorder_->discardRecording();
-        zWarning() << "the unsaved recording was discarded";
+        keepUnsavedRecording(true);
         return;
     }
 }
 
-void WidgetDataPlayerBar::keepUnsavedRecording()
+void WidgetDataPlayerBar::keepUnsavedRecording(bool leave)
 {
-    const QStringList kept = recorder_->keepScratchFiles();
-    zCritical().noquote() << "the recording could not be saved as" << recorder_->fileName() << "("
-                          << recorder_->errorString() << "); its index and data are kept in"
-                          << kept.join(QStringLiteral(" and "));
+    const QString fileName = recorder_->fileName();
+    const QString error = recorder_->errorString();
+    const QString folder = leave ? recorder_->keepUnsavedRecording() : recorder_->runFolder();
+    zCritical().noquote() << "the recording could not be saved as" << fileName << "(" << error
+                          << "); its data is kept in" << folder << "and saved at the next start";
+    ZMessageManager::showMessageBox(tr("The recording could not be saved as %1 (%2). Its data is kept in %3 and "
+                                       "saved at the next start.")
+                                        .arg(QDir::toNativeSeparators(fileName), error,
+                                             QDir::toNativeSeparators(folder)));
+}
+
+// ---------------------------------------------------------------- export
+
+void WidgetDataPlayerBar::handleExportClicked(bool exporting)
+{
+    DataExportManager* manager = DataExportManager::instance();
+    if (exporting) {
+        manager->handleStatusChanged(true);
+        if (!manager->isExporting()) {
+            const QSignalBlocker blocker(actionExport_);
+            actionExport_->setChecked(false);
+        }
+        return;
+    }
+    finishExport(true);
 }
 
 void WidgetDataPlayerBar::finishExportBeforeExit()
@@ -248,7 +325,84 @@ void WidgetDataPlayerBar::finishExportBeforeExit()
         const QSignalBlocker blocker(actionExport_);
         actionExport_->setChecked(false);
     }
-    DataExportManager::me->finishWithoutOpeningFolder();
+    finishExport(false);
+}
+
+void WidgetDataPlayerBar::finishExport(bool openFolder)
+{
+    DataExportManager* manager = DataExportManager::instance();
+    const QString stopped = manager->stopMessage();
+    for (;;) {
+        if (manager->finish(openFolder)) {
+            if (!stopped.isEmpty())
+                ZMessageManager::showMessageBox(
+                    joined(stopped, tr("They are saved in %1.")
+                                        .arg(QDir::toNativeSeparators(manager->lastSavedFileName()))));
+            return;
+        }
+        if (ZMessageManager::isUnattended()) {
+            manager->keepUnsaved();
+            return;
+        }
+        const int answer = askAboutUnsavedData(
+            ZMessageManager::dialogParent(window()), tr("Export Data(Excel)"),
+            joined(stopped, tr("The exported data could not be saved as %1:\n%2\n\nIts rows are kept: retry once "
+                               "the problem is solved (free some space), keep them to be saved at the next start, "
+                               "or discard them.")
+                                .arg(QDir::toNativeSeparators(manager->fileName()), manager->errorString())));
+        if (answer == QMessageBox::Retry)
+            continue;
+        if (answer == QMessageBox::Discard) {
+            manager->discardUnsaved();
+            return;
+        }
+        manager->keepUnsaved();
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- unsaved runs
+
+void WidgetDataPlayerBar::recoverUnsavedRuns()
+{
+    QStringList told;
+    for (const auto& run : UnsavedRun::abandoned()) {
+        const bool recording = run->kind() == UnsavedRun::Kind::Recording;
+        QString saved;
+        QString error;
+        qint64 count = 0;
+        const bool ok = recording ? RecordingCharger::saveAbandoned(*run, &saved, &count, &error)
+                                  : ExportJournal::saveAbandoned(*run, &saved, &count, &error);
+        const QString folder = run->path();
+        if (!ok) {
+            run->release();
+            zCritical().noquote() << "an interrupted" << (recording ? "recording" : "data export")
+                                  << "could not be saved:" << error << "- it stays in" << folder;
+            told << (recording ? tr("An interrupted recording could not be saved now: %1. It stays in %2; the next "
+                                    "start tries again.")
+                               : tr("An interrupted data export could not be saved now: %1. It stays in %2; the "
+                                    "next start tries again."))
+                        .arg(error, QDir::toNativeSeparators(folder));
+            continue;
+        }
+        run->remove();
+        if (saved.isEmpty()) {
+            zInfo().noquote() << "an interrupted run in" << folder << "held no data";
+            continue;
+        }
+        const int shown = toSliderValue(count);
+        zWarning().noquote() << "an interrupted" << (recording ? "recording" : "data export") << "was saved as"
+                             << saved << "with" << count << (recording ? "chunks" : "rows");
+        told << (recording ? tr("A recording that was interrupted (the program ended without saving it) was saved "
+                                "as %1 with %n chunk(s) of data.",
+                                nullptr, shown)
+                           : tr("A data export that was interrupted (the program ended without saving it) was saved "
+                                "as %1 with %n row(s).",
+                                nullptr, shown))
+                    .arg(QDir::toNativeSeparators(saved));
+    }
+    if (!told.isEmpty())
+        ZMessageManager::showMessageBox(told.join(QStringLiteral("\n\n")));
 }
 
 // ---------------------------------------------------------------- replay

@@ -42,6 +42,11 @@ public:
     // Saves an export that is still running, before the program closes; the
     // export folder is not opened.
     void finishExportBeforeExit();
+
+    // Saves the recordings and exports that a crash or a kill of an earlier
+    // process left unsaved into their folders and tells the user where they
+    // are (run once, as the event loop starts).
+    void recoverUnsavedRuns();
     RecordingCharger* recorder() const { return recorder_; }
     ReplayCharger* replayer() const { return replayer_; }
     QDoubleSpinBox* speedBox() const { return speed_; }
@@ -78,10 +83,22 @@ public slots:
 private:
     explicit WidgetDataPlayerBar(QWidget* parent);
 
-    void finishRecording();
-    // The answer of an unattended close to a recording that cannot be
-    // saved: its data is kept where it is, nothing is dropped.
-    void keepUnsavedRecording();
+    // A write of the recording failed: the recording ends at once.
+    void handleRecordingStopped();
+    // What the user is told of a recording that a failed write stopped
+    // (empty when it did not stop).
+    QString recordingStopText() const;
+    // Saves the finished recording, offering a retry while it cannot be
+    // saved; stopped tells why the recording ended early (empty when the
+    // user ended it).
+    void finishRecording(const QString& stopped = QString());
+    // A recording that cannot be saved now stays for the next start, and
+    // the user is told where it is; leave: the recorder lets go of it at
+    // once (else when it goes, and a close still retries).
+    void keepUnsavedRecording(bool leave);
+    void handleExportClicked(bool exporting);
+    // Saves the export, offering a retry while its workbook cannot be made.
+    void finishExport(bool openFolder);
 
     QDoubleSpinBox* speed_ = nullptr;
     QLabel* currentTime_ = nullptr;

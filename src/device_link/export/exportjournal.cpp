@@ -1,0 +1,412 @@
+#include "device_link/export/exportjournal.h"
+
+#include "common/zlog.h"
+#include "common/zpathlocal.h"
+#include "device_link/export/xlsxdocument.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStorageInfo>
+
+namespace {
+
+const QString kSheetsKey = QStringLiteral("sheets");
+constexpr qint64 kReadBlock = 1048576;
+
+QByteArray encodeValue(const QVariant& value)
+{
+    const QVariant cell = XlsxDocument::cellValue(value);
+    switch (cell.userType()) {
+    case QMetaType::UnknownType:
+        return QByteArray();
+    case QMetaType::Bool:
+        return cell.toBool() ? QByteArrayLiteral("TRUE") : QByteArrayLiteral("FALSE");
+    case QMetaType::Double:
+        // The shortest text that reads back as the same number.
+        return QByteArray::number(cell.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default: {
+        QByteArray text = cell.toString().toUtf8();
+        text.replace('"', "\"\"");
+        return '"' + text + '"';
+    }
+    }
+}
+
+QVariant decodeValue(const QByteArray& field, bool quoted)
+{
+    if (quoted)
+        return QString::fromUtf8(field);
+    if (field.isEmpty())
+        return QVariant();
+    if (field == "TRUE")
+        return true;
+    if (field == "FALSE")
+        return false;
+    bool ok = false;
+    const double number = field.toDouble(&ok);
+    if (ok)
+        return number;
+    return QString::fromUtf8(field);
+}
+
+// The sheets of a run's description: "<file>:<name>".
+QString sheetEntry(const QString& file, const QString& name)
+{
+    return file + QLatin1Char(':') + name;
+}
+
+} // namespace
+
+ExportJournal::~ExportJournal()
+{
+    if (run_.isValid())
+        zWarning().noquote() << "the rows of an unsaved export stay in" << keep();
+}
+
+bool ExportJournal::start(const QString& targetName)
+{
+    remove();
+    failed_ = false;
+    errorString_.clear();
+    nextFile_ = 1;
+    if (!run_.create(UnsavedRun::Kind::Export, targetName)) {
+        errorString_ = run_.errorString();
+        return false;
+    }
+    return true;
+}
+
+void ExportJournal::setFailed(const QString& reason)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    errorString_ = reason;
+    zCritical().noquote() << "data export stopped, a write failed after" << rowCount() << "rows:" << reason;
+}
+
+ExportJournal::Sheet* ExportJournal::findSheet(const QString& name)
+{
+    for (Sheet& sheet : sheets_) {
+        if (sheet.name == name)
+            return &sheet;
+    }
+    return nullptr;
+}
+
+bool ExportJournal::writeDescription()
+{
+    QStringList entries;
+    for (const Sheet& sheet : sheets_)
+        entries << sheetEntry(sheet.file, sheet.name);
+    if (run_.setList(kSheetsKey, entries))
+        return true;
+    setFailed(run_.errorString());
+    return false;
+}
+
+QString ExportJournal::addSheet(const QString& name, const QStringList& titles)
+{
+    if (!run_.isValid() || failed_)
+        return QString();
+    QStringList names;
+    for (const Sheet& sheet : sheets_)
+        names << sheet.name;
+    Sheet sheet;
+    sheet.name = XlsxDocument::validSheetName(name, names);
+    sheet.file = QStringLiteral("sheet_%1.csv").arg(nextFile_++);
+    sheet.journal = std::make_unique<JournalFile>();
+    if (!sheet.journal->create(run_.filePath(sheet.file))) {
+        setFailed(sheet.journal->errorString());
+        return QString();
+    }
+    QList<QVariant> titleRow;
+    for (const QString& title : titles)
+        titleRow << title;
+    const bool written = sheet.journal->append(encodeRow(titleRow));
+    const QString sheetName = sheet.name;
+    sheets_.push_back(std::move(sheet));
+    if (!written) {
+        setFailed(sheets_.back().journal->errorString());
+        return QString();
+    }
+    return writeDescription() ? sheetName : QString();
+}
+
+void ExportJournal::deleteSheet(const QString& name)
+{
+    for (auto it = sheets_.begin(); it != sheets_.end(); ++it) {
+        if (it->name != name || it->rows > 0)
+            continue;
+        const QString path = run_.filePath(it->file);
+        it->journal->close();
+        sheets_.erase(it);
+        QFile::remove(path);
+        if (!failed_)
+            writeDescription();
+        return;
+    }
+}
+
+bool ExportJournal::writeRow(const QString& name, const QList<QVariant>& values)
+{
+    if (failed_)
+        return false;
+    Sheet* sheet = findSheet(name);
+    if (!sheet)
+        return false;
+    ++sheet->rows;
+    if (sheet->journal->append(encodeRow(values)))
+        return true;
+    setFailed(sheet->journal->errorString());
+    return false;
+}
+
+qint64 ExportJournal::rowCount() const
+{
+    qint64 rows = 0;
+    for (const Sheet& sheet : sheets_)
+        rows += sheet.rows;
+    return rows;
+}
+
+QStringList ExportJournal::files() const
+{
+    QStringList files;
+    for (const Sheet& sheet : sheets_)
+        files << run_.filePath(sheet.file);
+    return files;
+}
+
+bool ExportJournal::build(const QString& stagingFolder, const std::vector<std::pair<QString, JournalFile*>>& sheets,
+                          const QString& targetFile, QString* error, QString* keptWorkbook)
+{
+    // The library writes every sheet twice into the temporary folder before
+    // it packs it (as XML, longer than the rows' lines): without that much
+    // space there the workbook cannot be made, and trying would only take
+    // the time to find out.
+    qint64 lines = 0;
+    for (const auto& entry : sheets)
+        lines += entry.second->size();
+    const QString temporary = XlsxDocument::temporaryFolder();
+    const QStorageInfo storage(temporary);
+    const qint64 needed = 2 * lines;
+    if (storage.isValid() && storage.isReady() && storage.bytesAvailable() < needed) {
+        *error = tr("the disk holding %1 is full: making the workbook takes at least %2 MB there, %3 MB are free")
+                     .arg(QDir::toNativeSeparators(temporary))
+                     .arg((needed + 1048575) / 1048576)
+                     .arg(storage.bytesAvailable() / 1048576);
+        zWarning().noquote() << "the workbook" << targetFile << "is not made:" << *error;
+        return false;
+    }
+    XlsxDocument document(stagingFolder);
+    if (!document.isValid()) {
+        *error = document.errorString();
+        return false;
+    }
+    for (const auto& entry : sheets) {
+        JournalFile* journal = entry.second;
+        // The title row waits until a data row follows: a sheet of titles
+        // only is left out.
+        QList<QVariant> titles;
+        bool added = false;
+        int row = 0;
+        QByteArray text;
+        for (qint64 offset = 0; offset < journal->size();) {
+            const QByteArray block = journal->read(offset, kReadBlock);
+            if (block.isEmpty())
+                break;
+            offset += block.size();
+            text += block;
+            const QList<QList<QVariant>> rows = decodeRows(&text);
+            for (const QList<QVariant>& values : rows) {
+                if (++row == 1) {
+                    titles = values;
+                    continue;
+                }
+                if (!added) {
+                    added = true;
+                    document.addSheet(entry.first);
+                    for (int i = 0; i < titles.size(); ++i)
+                        document.write(1, i + 1, titles.at(i));
+                }
+                for (int i = 0; i < values.size(); ++i)
+                    document.write(row, i + 1, values.at(i));
+            }
+        }
+    }
+    if (!document.saveAs(targetFile)) {
+        *error = document.errorString();
+        if (document.hasWholeStagingFile())
+            *keptWorkbook = document.stagingFileName();
+        return false;
+    }
+    return true;
+}
+
+bool ExportJournal::save(const QString& targetFile, QString* keptFile)
+{
+    keptFile->clear();
+    std::vector<std::pair<QString, JournalFile*>> sheets;
+    for (Sheet& sheet : sheets_)
+        sheets.emplace_back(sheet.name, sheet.journal.get());
+    QString error;
+    QString keptWorkbook;
+    if (build(run_.path(), sheets, targetFile, &error, &keptWorkbook))
+        return true;
+    errorString_ = error;
+    *keptFile = keptWorkbook.isEmpty() ? files().join(QStringLiteral(", ")) : keptWorkbook;
+    return false;
+}
+
+void ExportJournal::remove()
+{
+    for (Sheet& sheet : sheets_)
+        sheet.journal->close();
+    sheets_.clear();
+    run_.remove();
+}
+
+QString ExportJournal::keep()
+{
+    const QString path = run_.path();
+    qint64 pendingBytes = 0;
+    for (Sheet& sheet : sheets_) {
+        if (!sheet.journal->writePending())
+            pendingBytes += sheet.journal->pending().size();
+        sheet.journal->close();
+    }
+    if (pendingBytes > 0)
+        zCritical().noquote() << pendingBytes << "bytes of exported rows did not fit on the disk and are lost";
+    sheets_.clear();
+    run_.release();
+    return path;
+}
+
+bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* rows, QString* error)
+{
+    savedFile->clear();
+    *rows = 0;
+    error->clear();
+    std::vector<std::unique_ptr<JournalFile>> journals;
+    std::vector<std::pair<QString, JournalFile*>> sheets;
+    const QStringList entries = run.list(kSheetsKey);
+    for (const QString& entry : entries) {
+        const int colon = entry.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            continue;
+        auto journal = std::make_unique<JournalFile>();
+        if (!journal->openExisting(run.filePath(entry.left(colon))))
+            continue;
+        // Data rows: the whole lines after the title line.
+        qint64 lines = 0;
+        QByteArray text;
+        for (qint64 offset = 0; offset < journal->size();) {
+            const QByteArray block = journal->read(offset, kReadBlock);
+            if (block.isEmpty())
+                break;
+            offset += block.size();
+            text += block;
+            lines += decodeRows(&text).size();
+        }
+        if (lines < 2)
+            continue;
+        *rows += lines - 1;
+        sheets.emplace_back(entry.mid(colon + 1), journal.get());
+        journals.push_back(std::move(journal));
+    }
+    if (sheets.empty())
+        return true;
+    QDir().mkpath(ZPathLocal::kExportData);
+    QString target = ZPathLocal::kExportData + QLatin1Char('/') + run.targetName();
+    if (QFileInfo::exists(target)) {
+        const QFileInfo info(target);
+        const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
+        for (int n = 2; QFileInfo::exists(target); ++n)
+            target = QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(info.suffix());
+    }
+    QString keptWorkbook;
+    if (!build(run.path(), sheets, target, error, &keptWorkbook)) {
+        *rows = 0;
+        return false;
+    }
+    *savedFile = target;
+    return true;
+}
+
+QByteArray ExportJournal::encodeRow(const QList<QVariant>& values)
+{
+    QByteArray line;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            line += ',';
+        line += encodeValue(values.at(i));
+    }
+    line += "\r\n";
+    return line;
+}
+
+QList<QList<QVariant>> ExportJournal::decodeRows(QByteArray* text)
+{
+    QList<QList<QVariant>> rows;
+    const char* const data = text->constData();
+    const int size = text->size();
+    int consumed = 0; // where the next line begins
+    int at = 0;
+    QList<QVariant> row;
+    QByteArray field;
+    bool quoted = false;
+    while (at < size) {
+        const char c = data[at];
+        if (c == '"' && field.isEmpty() && !quoted) {
+            // A quoted field: up to the quote that is not doubled.
+            quoted = true;
+            int end = at + 1;
+            bool closed = false;
+            while (end < size) {
+                if (data[end] == '"') {
+                    if (end + 1 < size && data[end + 1] == '"') {
+                        field += '"';
+                        end += 2;
+                        continue;
+                    }
+                    if (end + 1 == size)
+                        break; // the next block tells whether a quote follows
+                    closed = true;
+                    break;
+                }
+                field += data[end++];
+            }
+            if (!closed)
+                break; // the line goes on in text to come
+            at = end + 1;
+            continue;
+        }
+        if (c == ',') {
+            row << decodeValue(field, quoted);
+            field.clear();
+            quoted = false;
+            ++at;
+            continue;
+        }
+        if (c == '\r' && !quoted) {
+            ++at;
+            continue;
+        }
+        if (c == '\n') {
+            row << decodeValue(field, quoted);
+            rows << row;
+            row.clear();
+            field.clear();
+            quoted = false;
+            consumed = ++at;
+            continue;
+        }
+        if (c != '\r')
+            field += c;
+        ++at;
+    }
+    text->remove(0, consumed);
+    return rows;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "device_link/recording/journalfile.h"
+#include "device_link/recording/unsavedrun.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class XlsxDocument;
+
+// The rows of a running export, kept on disk until the workbook is made:
+// one CSV file per sheet ("sheet_<n>.csv", its first line the titles) in
+// the export's run folder (UnsavedRun), each row written as it comes, so
+// that a crash or a kill leaves them for the next start. The files open in
+// any spreadsheet program: numbers stand as numbers, TRUE and FALSE as
+// booleans, texts in quotes, an empty field for no value. The workbook is
+// made from them when the export ends (or at the next start).
+//
+// Not thread-safe: the caller serialises every call.
+class ExportJournal
+{
+    Q_DECLARE_TR_FUNCTIONS(ExportJournal)
+public:
+    ExportJournal() = default;
+    // A journal that was neither removed nor kept stays for the next start.
+    ~ExportJournal();
+    ExportJournal(const ExportJournal&) = delete;
+    ExportJournal& operator=(const ExportJournal&) = delete;
+
+    // Makes the run folder of an export to be saved as targetName (a file
+    // name without folder); false with errorString when it cannot.
+    bool start(const QString& targetName);
+    bool isOpen() const { return run_.isValid(); }
+
+    // Adds a sheet with its title row under a name Excel takes that no
+    // other sheet of the journal has (XlsxDocument::validSheetName); the name, or an
+    // empty text when it cannot be added (a write failed).
+    QString addSheet(const QString& name, const QStringList& titles);
+    // Removes a sheet that holds only its title row.
+    void deleteSheet(const QString& name);
+    // Appends one row to a sheet; false when the row could not be written
+    // (it is kept in memory) or there is no such sheet.
+    bool writeRow(const QString& sheet, const QList<QVariant>& values);
+
+    // A write failed: the journal holds every row in its files and in
+    // memory, but takes no more.
+    bool hasFailed() const { return failed_; }
+    QString errorString() const { return errorString_; }
+    // Data rows (titles not counted) of all sheets.
+    qint64 rowCount() const;
+
+    // Makes the workbook targetFile from the journal. On failure errorString
+    // tells why, and keptFile names where the rows are: a whole workbook
+    // that could not be moved to its place, or the journal's files.
+    bool save(const QString& targetFile, QString* keptFile);
+
+    // The workbook was saved: the run folder goes.
+    void remove();
+    // Leaves the journal for the next start; the folder that holds it.
+    QString keep();
+    QString folder() const { return run_.path(); }
+    QString targetName() const { return run_.targetName(); }
+    // The journal's files, in sheet order.
+    QStringList files() const;
+
+    // Saves an export that an earlier process left (its run is locked by
+    // the caller) into the export folder. True when it was saved (savedFile
+    // set) or held no data row (savedFile empty); rows tells how many.
+    static bool saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* rows, QString* error);
+
+    // One row as a CSV line, and the values of the lines of text (whole
+    // lines only; what follows the last line end is left in text and not
+    // taken).
+    static QByteArray encodeRow(const QList<QVariant>& values);
+    static QList<QList<QVariant>> decodeRows(QByteArray* text);
+
+private:
+    struct Sheet
+    {
+        QString name;
+        QString file; // the file's name in the run folder
+        std::unique_ptr<JournalFile> journal;
+        qint64 rows = 0; // data rows
+    };
+
+    Sheet* findSheet(const QString& name);
+    bool writeDescription();
+    void setFailed(const QString& reason);
+    // Writes the sheets (name, journal) into a workbook at targetFile.
+    static bool build(const QString& stagingFolder, const std::vector<std::pair<QString, JournalFile*>>& sheets,
+                      const QString& targetFile, QString* error, QString* keptWorkbook);
+
+    UnsavedRun run_;
+    std::vector<Sheet> sheets_;
+    int nextFile_ = 1;
+    bool failed_ = false;
+    QString errorString_;
+};

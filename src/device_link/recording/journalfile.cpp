@@ -1,0 +1,161 @@
+#include "device_link/recording/journalfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace {
+
+// Less free space than this where a write failed: the disk is full (a large
+// block may not have fitted into what was left).
+constexpr qint64 kNearlyFullBytes = 2 * 1048576;
+
+} // namespace
+
+bool JournalFile::create(const QString& fileName)
+{
+    close();
+    file_.setFileName(fileName);
+    written_ = 0;
+    pending_.clear();
+    failed_ = false;
+    errorString_.clear();
+    // Appending and unbuffered: every write lands at the end, at once.
+    if (!file_.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered) || !file_.resize(0)) {
+        errorString_ = writeFailureText(fileName, file_.errorString(), file_.error());
+        file_.close();
+        return false;
+    }
+    return true;
+}
+
+bool JournalFile::openExisting(const QString& fileName)
+{
+    close();
+    file_.setFileName(fileName);
+    written_ = 0;
+    pending_.clear();
+    failed_ = true; // never written again
+    errorString_.clear();
+    if (!file_.open(QIODevice::ReadOnly)) {
+        errorString_ = file_.errorString();
+        return false;
+    }
+    written_ = file_.size();
+    return true;
+}
+
+void JournalFile::close()
+{
+    if (file_.isOpen())
+        file_.close();
+}
+
+bool JournalFile::append(const QByteArray& bytes)
+{
+    if (failed_) {
+        pending_ += bytes;
+        return false;
+    }
+    const qint64 n = file_.write(bytes);
+    if (n == bytes.size()) {
+        written_ += n;
+        return true;
+    }
+    failed_ = true;
+    errorString_ = writeFailureText(file_.fileName(), file_.errorString(), file_.error());
+    // A part that was written goes again: the file ends after a whole record.
+    if (n > 0)
+        file_.resize(written_);
+    pending_ = bytes;
+    return false;
+}
+
+bool JournalFile::writePending()
+{
+    if (pending_.isEmpty())
+        return true;
+    if (!file_.isOpen() || !file_.isWritable())
+        return false;
+    const qint64 n = file_.write(pending_);
+    if (n == pending_.size()) {
+        written_ += n;
+        pending_.clear();
+        return true;
+    }
+    if (n > 0)
+        file_.resize(written_);
+    return false;
+}
+
+QByteArray JournalFile::read(qint64 offset, qint64 length)
+{
+    QByteArray bytes;
+    if (offset < 0 || length <= 0)
+        return bytes;
+    if (offset < written_) {
+        const qint64 fromFile = qMin(length, written_ - offset);
+        if (!file_.seek(offset))
+            return bytes;
+        bytes = file_.read(fromFile);
+        if (bytes.size() != fromFile)
+            return bytes;
+    }
+    const qint64 inPending = offset + bytes.size() - written_;
+    const qint64 rest = length - bytes.size();
+    if (rest > 0 && inPending >= 0 && inPending < pending_.size())
+        bytes += pending_.mid(int(inPending), int(qMin<qint64>(rest, pending_.size() - inPending)));
+    return bytes;
+}
+
+bool JournalFile::copyTo(QFileDevice& destination, qint64 length)
+{
+    if (length > size())
+        return false;
+    for (qint64 at = 0; at < length;) {
+        const QByteArray block = read(at, qMin(kCopyBlockSize, length - at));
+        if (block.isEmpty() || destination.write(block) != block.size())
+            return false;
+        at += block.size();
+    }
+    return true;
+}
+
+namespace {
+
+// The folder of path (path itself when it is one), and the nearest folder of
+// it that exists.
+void folders(const QString& path, QString* folder, QString* existing)
+{
+    const QFileInfo info(path);
+    *folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    *existing = *folder;
+    while (!existing->isEmpty() && !QFileInfo(*existing).isDir()) {
+        const QString parent = QFileInfo(*existing).absolutePath();
+        if (parent == *existing)
+            break;
+        *existing = parent;
+    }
+}
+
+} // namespace
+
+bool JournalFile::isDiskFull(const QString& path)
+{
+    QString folder;
+    QString existing;
+    folders(path, &folder, &existing);
+    const QStorageInfo storage(existing);
+    return storage.isValid() && storage.isReady() && !storage.isReadOnly()
+        && storage.bytesAvailable() < kNearlyFullBytes;
+}
+
+QString JournalFile::writeFailureText(const QString& path, const QString& systemError, QFileDevice::FileError error)
+{
+    QString folder;
+    QString existing;
+    folders(path, &folder, &existing);
+    if (error == QFileDevice::ResourceError || isDiskFull(path))
+        return tr("the disk holding %1 is full").arg(QDir::toNativeSeparators(folder));
+    return tr("%1 cannot be written (%2)").arg(QDir::toNativeSeparators(folder), systemError);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+
+// A file that a running recording or export appends whole records to. Every
+// append goes to the system at once (nothing waits in a buffer of the
+// process), so a crash or a kill leaves every record appended before it in
+// the file, and a write that fails (a full disk) is known at the append that
+// meets it. A failed write is taken back: the file keeps only whole records,
+// and the records that did not fit stay in memory (pending) until the file
+// is copied, so nothing appended is lost while the process lives.
+class JournalFile
+{
+    Q_DECLARE_TR_FUNCTIONS(JournalFile)
+public:
+    JournalFile() = default;
+    JournalFile(const JournalFile&) = delete;
+    JournalFile& operator=(const JournalFile&) = delete;
+
+    // Creates (or empties) the file and opens it for appending; false with
+    // errorString when it cannot be made.
+    bool create(const QString& fileName);
+    // Opens a file left by an earlier process, read only.
+    bool openExisting(const QString& fileName);
+    void close();
+    bool isOpen() const { return file_.isOpen(); }
+
+    // Appends bytes that form whole records. False when they could not be
+    // written (they are kept in memory); once a write has failed the file is
+    // not written again, and every later append goes to memory as well.
+    bool append(const QByteArray& bytes);
+
+    bool hasFailed() const { return failed_; }
+    // Tries once more to write what is pending (space may have been freed
+    // meanwhile); false when some stays in memory only.
+    bool writePending();
+    // Why the write failed, in words for the user (see writeFailureText).
+    QString errorString() const { return errorString_; }
+
+    QString fileName() const { return file_.fileName(); }
+    // Bytes in the file, and appended bytes that could not be written.
+    qint64 writtenSize() const { return written_; }
+    const QByteArray& pending() const { return pending_; }
+    qint64 size() const { return written_ + pending_.size(); }
+
+    // Reads length bytes at offset of the whole content (file, then pending);
+    // fewer at the end.
+    QByteArray read(qint64 offset, qint64 length);
+    // Appends the first length bytes of the whole content to destination in
+    // blocks of kCopyBlockSize; false when a block cannot be read or written.
+    bool copyTo(QFileDevice& destination, qint64 length);
+
+    static constexpr qint64 kCopyBlockSize = 1048576;
+
+    // What the user is told about a write into path that failed with the
+    // system's error text: that the disk holding the folder is full (the
+    // error says so, or hardly any space is left there), else that the
+    // folder cannot be written, with the system's text.
+    static QString writeFailureText(const QString& path, const QString& systemError,
+                                    QFileDevice::FileError error = QFileDevice::WriteError);
+    // Whether hardly any space is left on the disk that holds path (a file
+    // or folder, which need not exist yet).
+    static bool isDiskFull(const QString& path);
+
+private:
+    QFile file_;
+    qint64 written_ = 0;
+    QByteArray pending_;
+    bool failed_ = false;
+    QString errorString_;
+};

@@ -396,22 +396,24 @@ private slots:
         settings.remove(kFrame2);
     }
 
-    // A tile's last line stays inside its frame whatever the font's line
-    // height (CJK fonts have taller lines than the default tile height was
-    // chosen for): the default height grows to what the tile needs; a
-    // height the user stored stays.
+    // A tile's lines stay inside its frame whatever the font (CJK fonts
+    // have taller lines, a large desktop font wider ones than the default
+    // tile size was chosen for): the default size grows to what the tile
+    // needs, each line whole; a width or height the user stored stays.
     void tileLinesStayInsideTheTile_data()
     {
         QTest::addColumn<qreal>("fontScale");
-        QTest::addColumn<int>("storedHeight"); // 0: none
-        QTest::newRow("default font") << 1.0 << 0;
-        QTest::newRow("tall lines") << 1.6 << 0;
-        QTest::newRow("tall lines, height stored") << 1.6 << 90;
+        QTest::addColumn<QSize>("stored"); // 0: none
+        QTest::newRow("default font") << 1.0 << QSize();
+        QTest::newRow("tall lines") << 1.6 << QSize();
+        QTest::newRow("large font (144 dpi)") << 1.5 << QSize();
+        QTest::newRow("tall lines, height stored") << 1.6 << QSize(0, 90);
+        QTest::newRow("large font, width stored") << 1.5 << QSize(250, 0);
     }
     void tileLinesStayInsideTheTile()
     {
         QFETCH(qreal, fontScale);
-        QFETCH(int, storedHeight);
+        QFETCH(QSize, stored);
         const QFont original = QApplication::font();
         QFont font = original;
         font.setPointSizeF(original.pointSizeF() * fontScale);
@@ -420,8 +422,10 @@ private slots:
             QApplication::setFont(original);
             QSettings().remove(kFrame3);
         });
-        if (storedHeight > 0)
-            QSettings().setValue(kFrame3 + "/NodeHeight", storedHeight);
+        if (stored.height() > 0)
+            QSettings().setValue(kFrame3 + "/NodeHeight", stored.height());
+        if (stored.width() > 0)
+            QSettings().setValue(kFrame3 + "/NodeWidth", stored.width());
         ProtocolNodeFrame3::me->takeAllDatas();
         std::unique_ptr<WidgetNodeFrame3> window(makeWindow<WidgetNodeFrame3>(kFrame3));
         stream(count3_.get(), {nodeFrame3(7777, 3723004, 3300, {{kRoleAnchor, 2, 1500, 150, 160}})});
@@ -431,11 +435,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         WidgetNode3* tile = window->tile(kRoleAnchor, 2);
         QVERIFY(tile);
-        if (storedHeight > 0) {
-            QCOMPARE(tile->height(), storedHeight);
+        if (stored.height() > 0)
+            QCOMPARE(tile->height(), stored.height());
+        else
+            QVERIFY(tile->height() >= 120);
+        if (stored.width() > 0)
+            QCOMPARE(tile->width(), stored.width());
+        else
+            QVERIFY(tile->width() >= 300);
+        if (stored.isValid())
             return;
-        }
-        QVERIFY(tile->height() >= 120);
         QVERIFY2(tile->height() >= tile->minimumSizeHint().height(),
                  qPrintable(QString("%1 < %2").arg(tile->height()).arg(tile->minimumSizeHint().height())));
         // the last line ends above the bottom edge, with room to spare
@@ -443,6 +452,10 @@ private slots:
         const int lastBottom = last->mapTo(tile, QPoint(0, last->height())).y();
         QVERIFY2(lastBottom < tile->height() - 1, qPrintable(QString("%1 of %2").arg(lastBottom).arg(tile->height())));
         QCOMPARE(valueOf(last), QString("-80"));
+        // every text whole and inside the frame: the time line, the names
+        // and the values
+        const QString cut = cutTexts(tile);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     // Anchor frame 0: boxes keyed by block bytes 1 (role) and 0 (id), the

@@ -15,6 +15,7 @@
 #include "ModelView/View/modelviewmanagers.h"
 #include "ModelView/View/viewmanager.h"
 #include "common/widgets/zscreenfit.h"
+#include "common/ztranslatormanager.h"
 #include "common/zuicolorschememanager.h"
 #include "customize_protocol/widgetprotocolmanager.h"
 #include "device_link/serial/zuiserialportassistant.h"
@@ -106,9 +107,11 @@ private slots:
     void initTestCase()
     {
         const QString language = qEnvironmentVariable(kLanguageVariable);
-        if (!language.isEmpty())
-            QSettings().setValue(QStringLiteral("Language"), language);
+        QSettings().setValue(QStringLiteral("Language"), language.isEmpty() ? QStringLiteral("English") : language);
         ZScreenFit::setScreenOverride(kScreen, kAvailable);
+        // the translator in the language of this run, as the start-up
+        // installs it before any window is made
+        QCoreApplication::installTranslator(ZTranslatorManager::createInstance(this)->translator());
         program_ = std::make_unique<ProgramRig>(this);
         CustomizeProtocol::WidgetProtocolManager::emptyFolderQuestion_ = [](QWidget*) { return false; };
         // every family's settings window, without a device

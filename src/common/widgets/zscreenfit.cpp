@@ -8,6 +8,11 @@
 namespace ZScreenFit {
 
 namespace {
+// The title bar and border of a window frame at 96 dpi, where the window
+// system has not told them yet.
+constexpr int kTitleBarHeight = 40;
+constexpr int kBorderWidth = 2;
+
 QRect& screenOverride()
 {
     static QRect screen;
@@ -50,7 +55,11 @@ QSize frameExtent(const QWidget* window)
     const QSize known = window->frameGeometry().size() - window->geometry().size();
     if (known.width() > 0 || known.height() > 0)
         return known;
-    return QSize(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window));
+    // Not shown yet: a title bar as desktops draw them (higher than the
+    // style's own, and growing with the desktop's font) and thin borders.
+    const int titleBar = qMax(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
+                              qRound(kTitleBarHeight * window->logicalDpiY() / 96.0));
+    return QSize(2 * kBorderWidth, titleBar + kBorderWidth);
 }
 
 QSize largestSize(const QWidget* window)

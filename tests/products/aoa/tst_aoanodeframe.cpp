@@ -245,7 +245,9 @@ private slots:
         std::unique_ptr<WidgetAoaNodeFrame0> window(makeWindow());
         QVERIFY(window);
         QCOMPARE(window->protocolName(), kFrame);
-        QCOMPARE(window->nodeWidthSpinBox()->value(), 400);
+        // 400 x 130, or wider where the tile's lines need more in the font
+        // in use (the test platform's font is larger than a desktop's)
+        QVERIFY(window->nodeWidthSpinBox()->value() >= 400);
         QCOMPARE(window->nodeHeightSpinBox()->value(), 130);
         QCOMPARE(window->nodeWidthSpinBox()->minimum(), 25);
         QCOMPARE(window->nodeWidthSpinBox()->maximum(), 10000);
@@ -312,7 +314,7 @@ private slots:
         for (QWidget* each : window->tilesInOrder()) {
             auto* tile = static_cast<WidgetAoaNode0*>(each);
             QCOMPARE(tile->statusText(), QString("Changed"));
-            QCOMPARE(tile->size(), QSize(400, 130));
+            QCOMPARE(tile->size(), QSize(window->nodeWidthSpinBox()->value(), 130));
         }
         QVERIFY(window->tile(kRoleAnchor, 0)->isLit() && window->tile(kRoleTag, 5)->isLit());
         QVERIFY(!window->tile(kRoleTag, 7)->isLit());

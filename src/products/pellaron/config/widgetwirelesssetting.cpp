@@ -92,9 +92,10 @@ WidgetWirelessSetting::WidgetWirelessSetting(QWidget* parent)
     firmwareAction_ =
         toolBar_->addAction(ZIconsManager::schemeIcon(EIconGeneral::kUpdateFirmware), tr("Wireless Firmware Update"));
     firmwareAction_->setCheckable(true);
-    // Compact, but never lower than its texts in the font in use.
-    toolBar_->ensurePolished();
-    toolBar_->setMaximumHeight(qMax(kToolBarHeight, toolBar_->minimumSizeHint().height()));
+    // Compact, but never lower than its texts in the font in use (a large
+    // desktop font): the text's height and the room of the buttons and the
+    // bar around it.
+    toolBar_->setMaximumHeight(qMax(kToolBarHeight, toolBar_->fontMetrics().height() + kToolBarTextRoom));
 
     connect(findAction_, &QAction::triggered, this, [this] { findExistedNodes(kFindDelayMs); });
     connect(setAllAction_, &QAction::triggered, this, &WidgetWirelessSetting::setAll);

@@ -137,16 +137,16 @@ private slots:
         QVERIFY(w1 && w2 && w3 && anchor && tag);
         QCOMPARE(w1->protocolName(), kFrame1);
         QCOMPARE(w2->protocolName(), kFrame2);
-        // default tile sizes
-        QCOMPARE(w1->nodeWidthSpinBox()->value(), 400);
+        // default tile sizes: as the table gives them, or more where a
+        // tile's lines need more in the font in use (the test platform's
+        // font is larger than a desktop's; tileLinesStayInsideTheTile)
+        QVERIFY(w1->nodeWidthSpinBox()->value() >= 400);
         QCOMPARE(w1->nodeHeightSpinBox()->value(), 100);
-        QCOMPARE(w2->nodeWidthSpinBox()->value(), 300);
-        // the height as the table gives it, or more where a tile's lines
-        // need more in the font in use (tileLinesStayInsideTheTile)
+        QVERIFY(w2->nodeWidthSpinBox()->value() >= 300);
         QVERIFY(w2->nodeHeightSpinBox()->value() >= 120);
-        QCOMPARE(w3->nodeWidthSpinBox()->value(), 300);
+        QCOMPARE(w3->nodeWidthSpinBox()->value(), w2->nodeWidthSpinBox()->value());
         QCOMPARE(w3->nodeHeightSpinBox()->value(), w2->nodeHeightSpinBox()->value());
-        QCOMPARE(anchor->nodeWidthSpinBox()->value(), 400);
+        QVERIFY(anchor->nodeWidthSpinBox()->value() >= 400);
         QCOMPARE(anchor->nodeHeightSpinBox()->value(), 200);
         QCOMPARE(w2->nodeWidthSpinBox()->prefix(), QString("Node Width: "));
         QCOMPARE(w2->nodeHeightSpinBox()->prefix(), QString("Node Height: "));
@@ -185,7 +185,7 @@ private slots:
             WidgetNode2* tile = window->tile(key);
             QVERIFY(tile);
             QCOMPARE(tile->statusText(), QString("Changed"));
-            QCOMPARE(tile->size(), QSize(300, window->nodeHeightSpinBox()->value()));
+            QCOMPARE(tile->size(), QSize(window->nodeWidthSpinBox()->value(), window->nodeHeightSpinBox()->value()));
         }
         QVERIFY(window->tile(kRoleAnchor, 0)->isLit() && window->tile(kRoleTag, 5)->isLit());
         QVERIFY(!window->tile(kRoleAnchor, 3)->isLit() && !window->tile(kRoleTag, 7)->isLit());
@@ -363,6 +363,9 @@ private slots:
     // clamped.
     void tileSizesPersistPerProtocol()
     {
+        const int defaultWidth3 = std::unique_ptr<WidgetNodeFrame3>(makeWindow<WidgetNodeFrame3>(kFrame3))
+                                      ->nodeWidthSpinBox()
+                                      ->value();
         ProtocolNodeFrame2::me->takeAllDatas();
         std::unique_ptr<WidgetNodeFrame2> window(makeWindow<WidgetNodeFrame2>(kFrame2));
         stream(count2_.get(), {nodeFrame2(head2(1), {{kRoleAnchor, 1, 1, 0, 0}, {kRoleAnchor, 2, 1, 0, 0}})});
@@ -384,7 +387,7 @@ private slots:
         QCOMPARE(later->nodeWidthSpinBox()->value(), 333);
         QCOMPARE(later->nodeHeightSpinBox()->value(), 77);
         std::unique_ptr<WidgetNodeFrame3> other(makeWindow<WidgetNodeFrame3>(kFrame3));
-        QCOMPARE(other->nodeWidthSpinBox()->value(), 300);
+        QCOMPARE(other->nodeWidthSpinBox()->value(), defaultWidth3);
 
         settings.setValue(kFrame3 + "/NodeWidth", 5);
         settings.setValue(kFrame3 + "/NodeHeight", 20000);

@@ -1,5 +1,6 @@
 #include "common/widgets/zmainwindow.h"
 
+#include "common/widgets/zscreenfit.h"
 #include "common/widgets/ztoolbar.h"
 
 #include <QAction>
@@ -16,6 +17,8 @@ void bringBack(QWidget* window)
     window->raise();
     window->activateWindow();
     window->move(place);
+    // Where it was, as far as that is on the screen.
+    ZScreenFit::fitIntoScreen(window);
 }
 
 ZMainWindow::ZMainWindow(QWidget* /*parent*/)
@@ -51,6 +54,14 @@ void ZMainWindow::handleVisibleChanged(bool /*visible*/)
 
 void ZMainWindow::showEvent(QShowEvent* event)
 {
+    // Opened no larger than the screen has room for, and on it; a window
+    // nobody sized opens as large as it would like, as far as there is room.
+    if (!event->spontaneous()) {
+        if (testAttribute(Qt::WA_Resized))
+            ZScreenFit::fitIntoScreen(this);
+        else
+            ZScreenFit::resizeToHint(this);
+    }
     QWidget::showEvent(event);
     handleVisibleChanged(true);
     emit visibilityChanged(true);

@@ -10,6 +10,7 @@
 #include "ModelView/View/Resource/scatterresource.h"
 #include "ModelView/View/Resource/scatterresourcesettingwidget.h"
 #include "ModelView/View/chartrendering.h"
+#include "common/dothem.h"
 #include "common/widgets/zcolorlabel.h"
 #include "common/widgets/zcolortextlabel.h"
 #include "common/widgets/zpopupshadowwindow.h"
@@ -17,6 +18,7 @@
 #include "testenvironment.h"
 #include "viewfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -268,6 +270,41 @@ private slots:
         }
         item->setData(LineResourceItem::ValueColumn, value);
         QTRY_COMPARE(label->text(), text);
+    }
+
+    // In the series list a line's name and its value never run into each
+    // other, whatever the font's size: about a blank of the name's font lies
+    // between the end of the name and the value.
+    void lineNameAndValueStayApart_data()
+    {
+        QTest::addColumn<qreal>("fontScale");
+        QTest::newRow("default font") << 1.0;
+        QTest::newRow("144 dpi") << 1.5;
+    }
+    void lineNameAndValueStayApart()
+    {
+        QFETCH(qreal, fontScale);
+        const QFont original = QApplication::font();
+        QFont font = original;
+        font.setPointSizeF(original.pointSizeF() * fontScale);
+        QApplication::setFont(font);
+        const DoThem restore([] {}, [original] { QApplication::setFont(original); });
+        ViewFixture fixture("LineRow");
+        auto* item = fixture.resourceItem<LineResourceItem>(ResourceType::Line, "Anchor_Frame0", "dis(m)");
+        LineResource resource(item, nullptr);
+        resource.initSettings();
+        auto* row = static_cast<LineResourceSettingWidget*>(resource.settingWidget());
+        row->resize(row->sizeHint());
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row));
+        item->setData(LineResourceItem::ValueColumn, -1234567.0);
+        QLabel* value = row->valueLabel();
+        QTRY_COMPARE(value->text().trimmed(), QString("-1.23457e+06"));
+        ZColorTextLabel* name = row->nameLabel();
+        const int nameEnd = name->x() + name->fontMetrics().horizontalAdvance(name->text());
+        const int valueStart = value->x() + value->contentsRect().left();
+        const int blank = name->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        QVERIFY2(valueStart - nameEnd >= blank / 2, qPrintable(QString("%1 to %2").arg(nameEnd).arg(valueStart)));
     }
 
     void scatterFollowsItsItemAndStaysBounded()

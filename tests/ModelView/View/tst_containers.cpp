@@ -23,6 +23,7 @@
 #include "ModelView/View/Resource/lineresource.h"
 #include "ModelView/View/Resource/scatter3dresource.h"
 #include "ModelView/View/Resource/scatterresource.h"
+#include "common/dothem.h"
 #include "common/widgets/zcolorlabel.h"
 #include "common/widgets/zcolortextlabel.h"
 #include "common/zcolorschememanager.h"
@@ -47,6 +48,8 @@
 #include <QSettings>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QApplication>
+#include <QStyleOptionComboBox>
 #include <QSpinBox>
 #include <QSplitterHandle>
 #include <QTabWidget>
@@ -166,6 +169,42 @@ private slots:
         QCOMPARE(iconChanged.count(), 2);
         QCOMPARE(container.iconPixmap().toImage(), kind.pixmap(QSize(26, 26), QIcon::Normal).toImage());
         QVERIFY(container.iconPixmap().toImage() != kind.pixmap(QSize(26, 26), QIcon::Active).toImage());
+    }
+
+    // The header is compact, but a large desktop font (144 dpi) makes it as
+    // high as its texts need: the window box (a protocol's window name, with
+    // its underscores) is not cut.
+    void headerBoxesKeepTheirTextAtALargeFont_data()
+    {
+        QTest::addColumn<qreal>("fontScale");
+        QTest::newRow("default font") << 1.0;
+        QTest::newRow("144 dpi") << 1.5;
+        QTest::newRow("larger still") << 2.0;
+    }
+    void headerBoxesKeepTheirTextAtALargeFont()
+    {
+        QFETCH(qreal, fontScale);
+        const QFont original = QApplication::font();
+        QFont font = original;
+        font.setPointSizeF(original.pointSizeF() * fontScale);
+        QApplication::setFont(font);
+        const DoThem restore([] {}, [original] { QApplication::setFont(original); });
+        ViewFixture fixture("LargeFont");
+        auto* item = fixture.containerItem<LineContainerItem>(ResourceType::Line);
+        LineContainer container(item, nullptr);
+        container.initSettings();
+        container.resize(800, 400);
+        container.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&container));
+        VolatileCombobox* box = container.windowBox();
+        QVERIFY2(box->height() >= box->sizeHint().height(),
+                 qPrintable(QString("%1 < %2").arg(box->height()).arg(box->sizeHint().height())));
+        // the text's descenders (the underscore) lie inside the box's field
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        QVERIFY2(field.height() >= box->fontMetrics().height(),
+                 qPrintable(QString("%1 < %2").arg(field.height()).arg(box->fontMetrics().height())));
     }
 
     void windowBoxOffersTheWindowsAndWritesTheChoice()

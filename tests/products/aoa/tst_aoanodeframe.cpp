@@ -7,6 +7,7 @@
 #include "../../device_link/xlsxreadback.h"
 
 #include "ModelView/Model/Resource/datawidgetbasefactory.h"
+#include "common/dothem.h"
 #include "common/widgets/zflowlayout.h"
 #include "common/zmessagehandler.h"
 #include "common/zpathlocal.h"
@@ -15,6 +16,7 @@
 #include "products/aoa/widgetaoanodeframe0.h"
 #include "scriptabledevice.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
@@ -243,7 +245,9 @@ private slots:
         std::unique_ptr<WidgetAoaNodeFrame0> window(makeWindow());
         QVERIFY(window);
         QCOMPARE(window->protocolName(), kFrame);
-        QCOMPARE(window->nodeWidthSpinBox()->value(), 400);
+        // 400 x 130, or wider where the tile's lines need more in the font
+        // in use (the test platform's font is larger than a desktop's)
+        QVERIFY(window->nodeWidthSpinBox()->value() >= 400);
         QCOMPARE(window->nodeHeightSpinBox()->value(), 130);
         QCOMPARE(window->nodeWidthSpinBox()->minimum(), 25);
         QCOMPARE(window->nodeWidthSpinBox()->maximum(), 10000);
@@ -252,6 +256,45 @@ private slots:
         QCOMPARE(head.systemTimeLabel_->nameLabel()->text(), QString("systemTime(ms)"));
         QCOMPARE(head.voltageLabel_->nameLabel()->text(), QString("voltage(V)"));
         QCOMPARE(head.localTimeLabel_->y(), head.voltageLabel_->y()); // one row
+    }
+
+    // With a large desktop font (144 dpi) the default tile grows to what
+    // its lines need: the time line and every caption stay whole inside the
+    // tile; a size the user stored stays.
+    void tileLinesStayInsideTheTileAtALargeFont_data()
+    {
+        QTest::addColumn<qreal>("fontScale");
+        QTest::newRow("default font") << 1.0;
+        QTest::newRow("144 dpi") << 1.5;
+    }
+    void tileLinesStayInsideTheTileAtALargeFont()
+    {
+        QFETCH(qreal, fontScale);
+        QSettings().remove(kFrame);
+        const QFont original = QApplication::font();
+        QFont font = original;
+        font.setPointSizeF(original.pointSizeF() * fontScale);
+        QApplication::setFont(font);
+        const DoThem restore([] {}, [original] { QApplication::setFont(original); });
+        decoder()->takeAllDatas();
+        std::unique_ptr<WidgetAoaNodeFrame0> window(makeWindow());
+        QVERIFY(window);
+        stream({aoaFrame(86399999, {{kRoleAnchor, 0, 10000, -18000, 200, 181}}, -1, kRoleAnchor, 4)});
+        window->updateData();
+        window->resize(1400, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        WidgetAoaNode0* tile = window->tile(kRoleAnchor, 0);
+        QVERIFY(tile);
+        QVERIFY(tile->width() >= 400 && tile->height() >= 130);
+        const QString cut = cutTexts(tile);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+
+        // a stored size is the user's
+        QSettings().setValue(kFrame + "/NodeWidth", 250);
+        std::unique_ptr<WidgetAoaNodeFrame0> stored(makeWindow());
+        QCOMPARE(stored->nodeWidthSpinBox()->value(), 250);
+        QSettings().remove(kFrame);
     }
 
     // Three records in one pass: the first names T7, the last A0 and T5.
@@ -271,7 +314,7 @@ private slots:
         for (QWidget* each : window->tilesInOrder()) {
             auto* tile = static_cast<WidgetAoaNode0*>(each);
             QCOMPARE(tile->statusText(), QString("Changed"));
-            QCOMPARE(tile->size(), QSize(400, 130));
+            QCOMPARE(tile->size(), QSize(window->nodeWidthSpinBox()->value(), 130));
         }
         QVERIFY(window->tile(kRoleAnchor, 0)->isLit() && window->tile(kRoleTag, 5)->isLit());
         QVERIFY(!window->tile(kRoleTag, 7)->isLit());

@@ -52,6 +52,8 @@ QString fileNamePart(const QString& title)
     }
     return part;
 }
+// The header's height at the usual desktop font, and the kind icon's side.
+constexpr int kHeaderHeight = 28;
 } // namespace
 
 BaseContainer::BaseContainer(BaseContainerItem* item, QWidget* parent)
@@ -66,11 +68,10 @@ BaseContainer::BaseContainer(BaseContainerItem* item, QWidget* parent)
 
     auto* header = new QWidget(this);
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    header->setMaximumHeight(28);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     iconLabel_ = new QLabel(header);
-    iconLabel_->setFixedSize(28, 28);
+    iconLabel_->setFixedSize(kHeaderHeight, kHeaderHeight);
     titleLabel_ = new QLabel(header);
     windowBox_ = new VolatileCombobox([item] { return item->availableWindowNames(); }, header);
     toolBar_ = new QToolBar(header);
@@ -83,6 +84,13 @@ BaseContainer::BaseContainer(BaseContainerItem* item, QWidget* parent)
     headerLayout->addWidget(toolBar_);
     headerLayout->addStretch(1);
     headerLayout->addLayout(headerExtraLayout_);
+
+    // Compact, but never lower than the texts of the title and the window
+    // box in the font in use (a large desktop font).
+    windowBox_->ensurePolished();
+    titleLabel_->ensurePolished();
+    header->setMaximumHeight(
+        qMax(kHeaderHeight, qMax(windowBox_->sizeHint().height(), titleLabel_->sizeHint().height())));
 
     contentLayout_ = new QVBoxLayout();
     contentLayout_->setContentsMargins(0, 0, 0, 0);

@@ -56,7 +56,12 @@ LineResourceSettingWidget::LineResourceSettingWidget(LineResourceItem* item, QWi
     valueLabel_ = new QLabel(this);
     const QFont font = monospaceFont();
     valueLabel_->setFont(font);
-    valueLabel_->setFixedWidth(fontWidth(font, 12));
+    // A blank of the name's font between the name and the value, so that
+    // they never run into each other whatever the font's size; then room
+    // for 12 characters.
+    const int gap = fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    valueLabel_->setContentsMargins(gap, 0, 0, 0);
+    valueLabel_->setFixedWidth(gap + fontWidth(font, 12));
     rowLayout_->addWidget(valueLabel_, 1, Qt::AlignLeft | Qt::AlignVCenter);
 
     widthBox_ = new QSpinBox();

@@ -1,6 +1,8 @@
 #include "products/pellaron/config/widgetsetting.h"
 
 #include "common/dothem.h"
+#include "common/widgets/zfitscrollarea.h"
+#include "common/widgets/zscreenfit.h"
 #include "common/widgets/ztoolbar.h"
 #include "common/widgets/zvtoolbarwidget.h"
 #include "common/ziconsmanager.h"
@@ -133,7 +135,7 @@ WidgetSetting::WidgetSetting(QWidget* parent)
     adjustSizeTimer_.setInterval(kAdjustSizeDelayMs);
     connect(&adjustSizeTimer_, &QTimer::timeout, this, [this] {
         if (!wirelessView_ || !wirelessView_->isVisible())
-            adjustSize();
+            ZScreenFit::resizeToHint(this);
     });
 
     makeOperationBar();
@@ -234,7 +236,14 @@ void WidgetSetting::makeItems()
 
 void WidgetSetting::buildLayout()
 {
-    QWidget* central = centralWidget();
+    // Everything scrolls where the screen is too small for the page (a low
+    // screen, a large font); the window opens as large as the page would
+    // like as far as the screen has room.
+    auto* page = new QVBoxLayout(centralWidget());
+    page->setContentsMargins(0, 0, 0, 0);
+    auto* pageArea = new ZFitScrollArea(centralWidget());
+    QWidget* central = new QWidget(pageArea);
+    page->addWidget(pageArea);
 
     // The settings: tool bar, system column, item holder side by side.
     controlColumn_ = new QWidget(central);
@@ -295,6 +304,7 @@ void WidgetSetting::buildLayout()
     itemHolder_->addWidget(itemRow_);
     itemHolder_->addWidget(coordinateColumn_);
     lowerColumn_->addWidget(controlColumn_);
+    pageArea->setWidget(central);
 }
 
 void WidgetSetting::handleWirelessViewVisibility(bool visible)
@@ -340,7 +350,7 @@ void WidgetSetting::fitScrollArea()
     // widths; a larger size stays.
     QTimer::singleShot(kAdjustSizeDelayMs, this, [this] {
         if (wirelessView_->isVisible())
-            resize(size().expandedTo(sizeHint()));
+            ZScreenFit::resizeWithin(this, size().expandedTo(sizeHint()));
     });
 }
 

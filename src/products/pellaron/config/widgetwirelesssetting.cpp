@@ -18,7 +18,6 @@
 #include "products/pellaron/config/zifirmwareupdatewindow.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QPointer>
 #include <QScrollArea>
@@ -58,7 +57,10 @@ WidgetWirelessSetting::WidgetWirelessSetting(QWidget* parent)
 
     nodesLabel_ = new ZLabel(tr("Nodes"), this, kLabelCharacters);
     nodesLabel_->setText(QStringLiteral("0"));
-    auto* counts = new QHBoxLayout;
+    // The counts wrap where the page is narrow (a large font, a small
+    // screen).
+    auto* countsRow = new QWidget(this);
+    auto* counts = new ZFlowLayout(countsRow, 0, -1, 0);
     counts->addWidget(nodesLabel_);
     rows_ = new QWidget;
     auto* rowBox = new QVBoxLayout(rows_);
@@ -73,16 +75,16 @@ WidgetWirelessSetting::WidgetWirelessSetting(QWidget* parent)
         roleLayouts_.insert(role, row);
         rowBox->addLayout(row);
     }
-    counts->addStretch();
     rowBox->addStretch(1);
 
     toolBar_ = new ZToolBar(this);
     toolBar_->setMovable(false);
     toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
-    toolBar_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // Narrower than its actions where the page has no room for them all:
+    // those that do not fit are in the bar's extension menu.
+    toolBar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     toolBar_->setOrientation(Qt::Horizontal);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar_->setMaximumHeight(kToolBarHeight);
     findAction_ = toolBar_->addAction(ZIconsManager::schemeIcon(EIconGeneral::kUpdate), tr("Find all Nodes"));
     setAllAction_ = toolBar_->addAction(ZIconsManager::schemeIcon(EIconGeneral::kWrite), QString());
     restartRoleAction_ = toolBar_->addAction(ZIconsManager::schemeIcon(EIconGeneral::kRestart), tr("Restart all Tags"));
@@ -90,6 +92,10 @@ WidgetWirelessSetting::WidgetWirelessSetting(QWidget* parent)
     firmwareAction_ =
         toolBar_->addAction(ZIconsManager::schemeIcon(EIconGeneral::kUpdateFirmware), tr("Wireless Firmware Update"));
     firmwareAction_->setCheckable(true);
+    // Compact, but never lower than its texts in the font in use (a large
+    // desktop font): the text's height and the room of the buttons and the
+    // bar around it.
+    toolBar_->setMaximumHeight(qMax(kToolBarHeight, toolBar_->fontMetrics().height() + kToolBarTextRoom));
 
     connect(findAction_, &QAction::triggered, this, [this] { findExistedNodes(kFindDelayMs); });
     connect(setAllAction_, &QAction::triggered, this, &WidgetWirelessSetting::setAll);
@@ -108,7 +114,7 @@ WidgetWirelessSetting::WidgetWirelessSetting(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar_);
-    layout->addLayout(counts);
+    layout->addWidget(countsRow);
     layout->addWidget(scroll);
     setMinimumHeight(kMinimumHeight);
 }

@@ -38,7 +38,8 @@ class WidgetWirelessSetting : public ZIWirelessView, public ZSerialPortInterface
 public:
     static constexpr int kFindDelayMs = 2000;
     static constexpr int kMinimumHeight = 250;
-    static constexpr int kToolBarHeight = 30;
+    static constexpr int kToolBarHeight = 30;    // at most, unless the font needs more
+    static constexpr int kToolBarTextRoom = 9;   // above and below the text
     static constexpr int kLabelCharacters = 12;
 
     // The roles with a row and a count, in display order.

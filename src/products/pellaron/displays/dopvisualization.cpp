@@ -3,6 +3,8 @@
 #include "ModelView/View/chartrendering.h"
 #include "ModelView/View/graph3dlook.h"
 #include "ModelView/View/viewlook.h"
+#include "common/widgets/zfitscrollarea.h"
+#include "common/widgets/zscreenfit.h"
 #include "common/zmessagemanager.h"
 
 #include <QButtonGroup>
@@ -17,7 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -96,12 +97,11 @@ DopVisualization::DopVisualization(QWidget* parent)
     if (graph_->look())
         graph_->look()->setHost(container_);
 
-    // 2. Sizes and the two columns.
-    QScreen* screen = surface_ ? surface_->screen() : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QSize screenSize = screen->size();
+    // 2. Sizes and the two columns. The right-hand column keeps its width
+    // and scrolls when the screen is too low for it (a large font, the
+    // preview shown while editing).
+    const QSize screenSize = ZScreenFit::screenGeometry(this).size();
+    if (!screenSize.isEmpty()) {
         container_->setMinimumSize(QSize(screenSize.width() / 2, int(screenSize.height() / 1.6)));
         container_->setMaximumSize(screenSize);
     }
@@ -110,10 +110,13 @@ DopVisualization::DopVisualization(QWidget* parent)
 
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
-    auto* column = new QVBoxLayout();
-    column->setAlignment(Qt::AlignTop);
+    auto* columnArea = new ZFitScrollArea(central);
+    columnArea->setShrinksAlong(Qt::Vertical);
+    auto* columnWidget = new QWidget(columnArea);
+    auto* column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(container_, 1);
-    layout->addLayout(column, 0);
+    layout->addWidget(columnArea, 0);
     setCentralWidget(central);
     setWindowTitle(tr("DOP Visualization"));
 
@@ -122,6 +125,8 @@ DopVisualization::DopVisualization(QWidget* parent)
     column->addWidget(createRangeGroup());
     column->addWidget(createSelectionGroup());
     column->addWidget(createDopGroup());
+    column->addStretch(1);
+    columnArea->setWidget(columnWidget);
 
     // 7. The figures of every computation.
     connect(graph_.get(), &SurfaceGraph::meanDopChanged, this, &DopVisualization::handleMeanDop);
@@ -140,6 +145,11 @@ DopVisualization::~DopVisualization()
 
 void DopVisualization::showWindow()
 {
+    // The first time as large as the window would like, as far as the
+    // screen has room; later as the user left it, on the screen.
+    if (!testAttribute(Qt::WA_Resized))
+        resize(sizeHint());
+    ZScreenFit::fitIntoScreen(this);
     showNormal();
     show();
     raise();

@@ -1,5 +1,6 @@
 #include "products/pellaron/displays/widgetnodeframe0.h"
 
+#include "common/widgets/zscreenfit.h"
 #include "common/ziconsmanager.h"
 #include "products/pellaron/displays/widgetnodeframe0item.h"
 
@@ -80,9 +81,10 @@ WidgetNodeFrame0::WidgetNodeFrame0(const QSize& nodeSize, WidgetNodeFrame0Item* 
     row->addWidget(periedSpinBox_);
 
     toolBar_->addWidget(controls);
-    // Room for the controls above the raw pane and for a few tiles.
-    resize(kInitialSize);
-    splitter_->setSizes({kInitialSize.width() / 2, kInitialSize.width() / 2});
+    // Room for the controls above the raw pane and for a few tiles, as far
+    // as the screen has it.
+    ZScreenFit::resizeWithin(this, kInitialSize);
+    splitter_->setSizes({width() / 2, width() / 2});
 }
 
 QAction* WidgetNodeFrame0::actionVisible()
@@ -122,6 +124,8 @@ void WidgetNodeFrame0::clearData()
 
 void WidgetNodeFrame0::showEvent(QShowEvent* event)
 {
+    if (!event->spontaneous())
+        ZScreenFit::fitIntoScreen(this);
     WidgetNodeFrameBase::showEvent(event);
     emit visibilityChanged(true);
 }

@@ -45,9 +45,10 @@ public:
     WidgetNodeFrameBase(const QSize& nodeSize, const QString& name, DataResourceItem* item, QWidget* parent)
         : WidgetNodeFrameCommon(nodeSize, name, item, parent)
     {
-        // The default tile height was chosen for a Latin font; a font with
-        // taller lines (a CJK one) needs more, or the last line sits on the
-        // tile's border. A tile with every line filled tells what it needs.
+        // The default tile size was chosen for a Latin font at the desktop's
+        // usual size; a larger font (a large desktop font, a CJK one with
+        // taller lines) needs more, or lines are cut at the tile's edges. A
+        // tile with every line filled tells what it needs.
         WNode probe(this);
         probe.setRoleIdText(roleIdText(kRoleMonitor, 255));
         probe.setModified(true, timeLine(86399999u, 86399999));
@@ -56,7 +57,7 @@ public:
                 label->setText(QStringLiteral("0"));
         }
         probe.ensurePolished();
-        fitDefaultTileHeight(probe.minimumSizeHint().height());
+        fitDefaultTileSize(probe.minimumSizeHint());
     }
 
     // One refresh pass:

@@ -2,6 +2,7 @@
 
 #include "ModelView/Model/Resource/dataresourceitem.h"
 #include "common/widgets/plaintexteditwithfile.h"
+#include "common/widgets/zfitscrollarea.h"
 #include "common/widgets/zflowlayout.h"
 #include "common/widgets/zlabel.h"
 #include "common/zlog.h"
@@ -44,19 +45,25 @@ WidgetNodeFrameCommon::WidgetNodeFrameCommon(const QSize& nodeSize, const QStrin
     auto* splitter = splitter_;
     layout->addWidget(splitter);
 
-    auto* left = new QWidget(splitter);
+    // The left column scrolls where the window is narrower or lower than
+    // its rows (a large font, a small screen), so that the window never
+    // asks the data area for more than the screen has.
+    auto* leftArea = new ZFitScrollArea(splitter);
+    auto* left = new QWidget(leftArea);
     leftLayout_ = new QVBoxLayout(left);
     toolBar_ = new QToolBar(left);
     toolBar_->setOrientation(Qt::Horizontal);
     toolBar_->setMovable(false);
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     leftLayout_->addWidget(toolBar_);
-    splitter->addWidget(left);
+    leftArea->setWidget(left);
+    splitter->addWidget(leftArea);
 
     auto* right = new QWidget(splitter);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
+    // The node count and the tile size wrap where the pane is narrow.
+    auto* row = new ZFlowLayout(0, -1, -1);
     rightLayout->addLayout(row);
     auto* scrollArea = new QScrollArea(right);
     scrollArea->setWidgetResizable(true);
@@ -85,7 +92,6 @@ WidgetNodeFrameCommon::WidgetNodeFrameCommon(const QSize& nodeSize, const QStrin
     row->addWidget(nodeCountLabel_);
     row->addWidget(nodeWidthSpinBox_);
     row->addWidget(nodeHeightSpinBox_);
-    row->addStretch();
 
     rawTextEdit_ = new PlainTextEditWithFile(this);
     leftLayout_->addWidget(rawTextEdit_);
@@ -102,10 +108,12 @@ bool WidgetNodeFrameCommon::isDataCleared()
     return cleared;
 }
 
-void WidgetNodeFrameCommon::fitDefaultTileHeight(int least)
+void WidgetNodeFrameCommon::fitDefaultTileSize(const QSize& least)
 {
+    if (!settings_->contains(nodeWidthKey(name_)))
+        nodeWidthSpinBox_->setValue(qMax(nodeWidthSpinBox_->value(), least.width()));
     if (!settings_->contains(nodeHeightKey(name_)))
-        nodeHeightSpinBox_->setValue(qMax(nodeHeightSpinBox_->value(), least));
+        nodeHeightSpinBox_->setValue(qMax(nodeHeightSpinBox_->value(), least.height()));
 }
 
 QList<QWidget*> WidgetNodeFrameCommon::tilesInOrder() const

@@ -61,10 +61,10 @@ public:
     static QString nodeHeightKey(const QString& protocolName);
 
 protected:
-    // Grows the default tile height to least (what a tile's lines need in
-    // the font in use) where no height is stored; a stored height is the
-    // user's and stays.
-    void fitDefaultTileHeight(int least);
+    // Grows the default tile size to least (what a tile's lines need in the
+    // font in use), width and height each where none is stored; a stored
+    // width or height is the user's and stays.
+    void fitDefaultTileSize(const QSize& least);
     // Whether one more tile may be made; warns once when not.
     bool canAddTile(int tileCount);
     // Gives the tile the current size and puts it into the flow under the key.

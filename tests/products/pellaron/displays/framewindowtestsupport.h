@@ -130,3 +130,26 @@ inline QString fileText(PlainTextEditWithFile* pane)
         return QString();
     return QString::fromUtf8(file.readAll());
 }
+
+// The shown texts of a tile that are cut (narrower than the text) or stand
+// partly outside the tile, one per line; empty when every text is whole.
+inline QString cutTexts(QWidget* tile)
+{
+    QStringList cut;
+    for (QLabel* label : tile->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const QRect place(label->mapTo(tile, QPoint(0, 0)), label->size());
+        if (!tile->rect().contains(place) || label->width() < label->minimumSizeHint().width())
+            cut << QStringLiteral("%1: %2 x %3 at %4, %5 in %6 x %7, needs %8")
+                       .arg(label->text())
+                       .arg(place.width())
+                       .arg(place.height())
+                       .arg(place.x())
+                       .arg(place.y())
+                       .arg(tile->width())
+                       .arg(tile->height())
+                       .arg(label->minimumSizeHint().width());
+    }
+    return cut.join(QLatin1Char('\n'));
+}

@@ -137,16 +137,16 @@ private slots:
         QVERIFY(w1 && w2 && w3 && anchor && tag);
         QCOMPARE(w1->protocolName(), kFrame1);
         QCOMPARE(w2->protocolName(), kFrame2);
-        // default tile sizes
-        QCOMPARE(w1->nodeWidthSpinBox()->value(), 400);
+        // default tile sizes: as the table gives them, or more where a
+        // tile's lines need more in the font in use (the test platform's
+        // font is larger than a desktop's; tileLinesStayInsideTheTile)
+        QVERIFY(w1->nodeWidthSpinBox()->value() >= 400);
         QCOMPARE(w1->nodeHeightSpinBox()->value(), 100);
-        QCOMPARE(w2->nodeWidthSpinBox()->value(), 300);
-        // the height as the table gives it, or more where a tile's lines
-        // need more in the font in use (tileLinesStayInsideTheTile)
+        QVERIFY(w2->nodeWidthSpinBox()->value() >= 300);
         QVERIFY(w2->nodeHeightSpinBox()->value() >= 120);
-        QCOMPARE(w3->nodeWidthSpinBox()->value(), 300);
+        QCOMPARE(w3->nodeWidthSpinBox()->value(), w2->nodeWidthSpinBox()->value());
         QCOMPARE(w3->nodeHeightSpinBox()->value(), w2->nodeHeightSpinBox()->value());
-        QCOMPARE(anchor->nodeWidthSpinBox()->value(), 400);
+        QVERIFY(anchor->nodeWidthSpinBox()->value() >= 400);
         QCOMPARE(anchor->nodeHeightSpinBox()->value(), 200);
         QCOMPARE(w2->nodeWidthSpinBox()->prefix(), QString("Node Width: "));
         QCOMPARE(w2->nodeHeightSpinBox()->prefix(), QString("Node Height: "));
@@ -185,7 +185,7 @@ private slots:
             WidgetNode2* tile = window->tile(key);
             QVERIFY(tile);
             QCOMPARE(tile->statusText(), QString("Changed"));
-            QCOMPARE(tile->size(), QSize(300, window->nodeHeightSpinBox()->value()));
+            QCOMPARE(tile->size(), QSize(window->nodeWidthSpinBox()->value(), window->nodeHeightSpinBox()->value()));
         }
         QVERIFY(window->tile(kRoleAnchor, 0)->isLit() && window->tile(kRoleTag, 5)->isLit());
         QVERIFY(!window->tile(kRoleAnchor, 3)->isLit() && !window->tile(kRoleTag, 7)->isLit());
@@ -366,6 +366,9 @@ private slots:
     // clamped.
     void tileSizesPersistPerProtocol()
     {
+        const int defaultWidth3 = std::unique_ptr<WidgetNodeFrame3>(makeWindow<WidgetNodeFrame3>(kFrame3))
+                                      ->nodeWidthSpinBox()
+                                      ->value();
         ProtocolNodeFrame2::me->takeAllDatas();
         std::unique_ptr<WidgetNodeFrame2> window(makeWindow<WidgetNodeFrame2>(kFrame2));
         stream(count2_.get(), {nodeFrame2(head2(1), {{kRoleAnchor, 1, 1, 0, 0}, {kRoleAnchor, 2, 1, 0, 0}})});
@@ -387,7 +390,7 @@ private slots:
         QCOMPARE(later->nodeWidthSpinBox()->value(), 333);
         QCOMPARE(later->nodeHeightSpinBox()->value(), 77);
         std::unique_ptr<WidgetNodeFrame3> other(makeWindow<WidgetNodeFrame3>(kFrame3));
-        QCOMPARE(other->nodeWidthSpinBox()->value(), 300);
+        QCOMPARE(other->nodeWidthSpinBox()->value(), defaultWidth3);
 
         settings.setValue(kFrame3 + "/NodeWidth", 5);
         settings.setValue(kFrame3 + "/NodeHeight", 20000);
@@ -399,22 +402,24 @@ private slots:
         settings.remove(kFrame2);
     }
 
-    // A tile's last line stays inside its frame whatever the font's line
-    // height (CJK fonts have taller lines than the default tile height was
-    // chosen for): the default height grows to what the tile needs; a
-    // height the user stored stays.
+    // A tile's lines stay inside its frame whatever the font (CJK fonts
+    // have taller lines, a large desktop font wider ones than the default
+    // tile size was chosen for): the default size grows to what the tile
+    // needs, each line whole; a width or height the user stored stays.
     void tileLinesStayInsideTheTile_data()
     {
         QTest::addColumn<qreal>("fontScale");
-        QTest::addColumn<int>("storedHeight"); // 0: none
-        QTest::newRow("default font") << 1.0 << 0;
-        QTest::newRow("tall lines") << 1.6 << 0;
-        QTest::newRow("tall lines, height stored") << 1.6 << 90;
+        QTest::addColumn<QSize>("stored"); // 0: none
+        QTest::newRow("default font") << 1.0 << QSize();
+        QTest::newRow("tall lines") << 1.6 << QSize();
+        QTest::newRow("large font (144 dpi)") << 1.5 << QSize();
+        QTest::newRow("tall lines, height stored") << 1.6 << QSize(0, 90);
+        QTest::newRow("large font, width stored") << 1.5 << QSize(250, 0);
     }
     void tileLinesStayInsideTheTile()
     {
         QFETCH(qreal, fontScale);
-        QFETCH(int, storedHeight);
+        QFETCH(QSize, stored);
         const QFont original = QApplication::font();
         QFont font = original;
         font.setPointSizeF(original.pointSizeF() * fontScale);
@@ -423,8 +428,10 @@ private slots:
             QApplication::setFont(original);
             QSettings().remove(kFrame3);
         });
-        if (storedHeight > 0)
-            QSettings().setValue(kFrame3 + "/NodeHeight", storedHeight);
+        if (stored.height() > 0)
+            QSettings().setValue(kFrame3 + "/NodeHeight", stored.height());
+        if (stored.width() > 0)
+            QSettings().setValue(kFrame3 + "/NodeWidth", stored.width());
         ProtocolNodeFrame3::me->takeAllDatas();
         std::unique_ptr<WidgetNodeFrame3> window(makeWindow<WidgetNodeFrame3>(kFrame3));
         stream(count3_.get(), {nodeFrame3(7777, 3723004, 3300, {{kRoleAnchor, 2, 1500, 150, 160}})});
@@ -434,11 +441,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         WidgetNode3* tile = window->tile(kRoleAnchor, 2);
         QVERIFY(tile);
-        if (storedHeight > 0) {
-            QCOMPARE(tile->height(), storedHeight);
+        if (stored.height() > 0)
+            QCOMPARE(tile->height(), stored.height());
+        else
+            QVERIFY(tile->height() >= 120);
+        if (stored.width() > 0)
+            QCOMPARE(tile->width(), stored.width());
+        else
+            QVERIFY(tile->width() >= 300);
+        if (stored.isValid())
             return;
-        }
-        QVERIFY(tile->height() >= 120);
         QVERIFY2(tile->height() >= tile->minimumSizeHint().height(),
                  qPrintable(QString("%1 < %2").arg(tile->height()).arg(tile->minimumSizeHint().height())));
         // the last line ends above the bottom edge, with room to spare
@@ -446,6 +458,10 @@ private slots:
         const int lastBottom = last->mapTo(tile, QPoint(0, last->height())).y();
         QVERIFY2(lastBottom < tile->height() - 1, qPrintable(QString("%1 of %2").arg(lastBottom).arg(tile->height())));
         QCOMPARE(valueOf(last), QString("-80"));
+        // every text whole and inside the frame: the time line, the names
+        // and the values
+        const QString cut = cutTexts(tile);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
     // Anchor frame 0: boxes keyed by block bytes 1 (role) and 0 (id), the

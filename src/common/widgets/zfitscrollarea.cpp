@@ -1,0 +1,64 @@
+#include "common/widgets/zfitscrollarea.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QStyle>
+
+ZFitScrollArea::ZFitScrollArea(QWidget* parent)
+    : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+}
+
+void ZFitScrollArea::setWidget(QWidget* widget)
+{
+    QScrollArea::setWidget(widget);
+    if (widget)
+        widget->installEventFilter(this);
+    updateGeometry();
+}
+
+QSize ZFitScrollArea::sizeHint() const
+{
+    QWidget* content = widget();
+    if (!content)
+        return QScrollArea::sizeHint();
+    QSize wanted = content->sizeHint().expandedTo(content->minimumSizeHint()).expandedTo(content->minimumSize());
+    if (content->layout() && content->layout()->hasHeightForWidth())
+        wanted.setHeight(qMax(wanted.height(), content->layout()->totalHeightForWidth(wanted.width())));
+    const int frame = 2 * frameWidth();
+    return wanted + QSize(frame, frame);
+}
+
+void ZFitScrollArea::setShrinksAlong(Qt::Orientations orientations)
+{
+    shrinks_ = orientations;
+    setHorizontalScrollBarPolicy(orientations & Qt::Horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(orientations & Qt::Vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    updateGeometry();
+}
+
+QSize ZFitScrollArea::minimumSizeHint() const
+{
+    QSize least = QScrollArea::minimumSizeHint();
+    QWidget* content = widget();
+    if (!content)
+        return least;
+    const QSize contentLeast = content->minimumSizeHint().expandedTo(content->minimumSize());
+    const int frame = 2 * frameWidth();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (!(shrinks_ & Qt::Horizontal))
+        least.setWidth(contentLeast.width() + frame + (shrinks_ & Qt::Vertical ? bar : 0));
+    if (!(shrinks_ & Qt::Vertical))
+        least.setHeight(contentLeast.height() + frame + (shrinks_ & Qt::Horizontal ? bar : 0));
+    return least;
+}
+
+bool ZFitScrollArea::eventFilter(QObject* watched, QEvent* event)
+{
+    // The content's layout changed what it asks for: so does the area.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QScrollArea>
+
+// A resizable scroll area for content that cannot shrink: it asks for the
+// room its content would like (so that a window opens showing all of it where
+// the screen has the room), and it can be made as small as its scroll bars
+// allow, the content then scrolling. Without a frame unless one is set.
+class ZFitScrollArea : public QScrollArea
+{
+public:
+    explicit ZFitScrollArea(QWidget* parent = nullptr);
+
+    // As QScrollArea::setWidget; the area follows what the content asks for.
+    void setWidget(QWidget* widget);
+
+    // The directions in which the area may be made smaller than its content
+    // (both at first). Along the others it keeps the content's minimum, and
+    // leaves room for the scroll bar of the other direction.
+    void setShrinksAlong(Qt::Orientations orientations);
+
+    // The content's size hint (at least its minimum) with the frame.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Qt::Orientations shrinks_ = Qt::Horizontal | Qt::Vertical;
+};

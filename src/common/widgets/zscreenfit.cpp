@@ -1,0 +1,115 @@
+#include "common/widgets/zscreenfit.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+namespace ZScreenFit {
+
+namespace {
+// The title bar and border of a window frame at 96 dpi, where the window
+// system has not told them yet.
+constexpr int kTitleBarHeight = 40;
+constexpr int kBorderWidth = 2;
+
+QRect& screenOverride()
+{
+    static QRect screen;
+    return screen;
+}
+
+QRect& availableOverride()
+{
+    static QRect area;
+    return area;
+}
+
+QScreen* screenOf(const QWidget* widget)
+{
+    QScreen* screen = widget ? widget->screen() : nullptr;
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+} // namespace
+
+QRect screenGeometry(const QWidget* widget)
+{
+    if (screenOverride().isValid())
+        return screenOverride();
+    QScreen* screen = screenOf(widget);
+    return screen ? screen->geometry() : QRect();
+}
+
+QRect availableArea(const QWidget* widget)
+{
+    if (availableOverride().isValid())
+        return availableOverride();
+    QScreen* screen = screenOf(widget);
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QSize frameExtent(const QWidget* window)
+{
+    if (!window || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return QSize(0, 0);
+    const QSize known = window->frameGeometry().size() - window->geometry().size();
+    if (known.width() > 0 || known.height() > 0)
+        return known;
+    // Not shown yet: a title bar as desktops draw them (higher than the
+    // style's own, and growing with the desktop's font) and thin borders.
+    const int titleBar = qMax(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
+                              qRound(kTitleBarHeight * window->logicalDpiY() / 96.0));
+    return QSize(2 * kBorderWidth, titleBar + kBorderWidth);
+}
+
+QSize largestSize(const QWidget* window)
+{
+    const QRect area = availableArea(window);
+    if (!area.isValid())
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return (area.size() - frameExtent(window)).expandedTo(QSize(0, 0));
+}
+
+void fitIntoScreen(QWidget* window)
+{
+    if (window)
+        resizeWithin(window, window->size());
+}
+
+void resizeToHint(QWidget* window)
+{
+    if (window)
+        resizeWithin(window, window->sizeHint().expandedTo(window->minimumSizeHint()));
+}
+
+void resizeWithin(QWidget* window, const QSize& wanted)
+{
+    if (!window || !window->isWindow())
+        return;
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QRect area = availableArea(window);
+    if (!area.isValid())
+        return;
+    const QSize size = wanted.boundedTo(largestSize(window)).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+    // Placed only once the window system placed it: before the first show
+    // it puts the window where it likes anyway.
+    if (!window->testAttribute(Qt::WA_WState_Created) && !window->testAttribute(Qt::WA_Moved))
+        return;
+    const QRect frame(window->frameGeometry().topLeft(), size + frameExtent(window));
+    QPoint place = frame.topLeft();
+    place.setX(qBound(area.left(), place.x(), qMax(area.left(), area.right() + 1 - frame.width())));
+    place.setY(qBound(area.top(), place.y(), qMax(area.top(), area.bottom() + 1 - frame.height())));
+    if (place != frame.topLeft())
+        window->move(place);
+}
+
+void setScreenOverride(const QRect& screen, const QRect& available)
+{
+    screenOverride() = screen;
+    availableOverride() = available;
+}
+
+} // namespace ZScreenFit

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Keeping top-level windows on the screen they open on: a window never opens
+// larger than the screen's available area (the screen less its panels), and
+// never stands partly off it. What a window cannot shrink to has to scroll
+// (ZFitScrollArea); this only bounds and places.
+namespace ZScreenFit {
+
+// The geometry of the screen the widget is on (the primary screen when it is
+// on none yet).
+QRect screenGeometry(const QWidget* widget);
+
+// The available area of the screen the widget is on (the primary screen
+// when it is on none yet).
+QRect availableArea(const QWidget* widget);
+
+// The room the window system's frame takes around the window: the known
+// frame once the window was shown, else the title bar the style reckons.
+QSize frameExtent(const QWidget* window);
+
+// The largest size of the window's client area that lets the window with its
+// frame stand within the available area.
+QSize largestSize(const QWidget* window);
+
+// Shrinks the window to at most largestSize() (never below its minimum size)
+// and moves it so that it stands within the available area, as far as it
+// fits. A maximized or full-screen window is left as it is.
+void fitIntoScreen(QWidget* window);
+
+// Resizes the window to size, bounded as fitIntoScreen() bounds it, and
+// places it on the screen as that does.
+void resizeWithin(QWidget* window, const QSize& size);
+
+// resizeWithin() the window's size hint: the size the window would like, as
+// far as the screen has room (QWidget::adjustSize() stops at two thirds of
+// the screen, and leaves what cannot shrink larger than it).
+void resizeToHint(QWidget* window);
+
+// Tests: the screen geometry and the available area that screenGeometry()
+// and availableArea() report instead of the screen's; invalid rectangles
+// give the screen's again.
+void setScreenOverride(const QRect& screen, const QRect& available);
+
+} // namespace ZScreenFit

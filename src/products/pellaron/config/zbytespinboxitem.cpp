@@ -39,6 +39,9 @@ void ZByteSpinBoxItem::handleEditingFinished()
 
 void ZByteSpinBoxItem::updateData()
 {
+    // A value changed by the arrows or the wheel is taken even when the box
+    // still has the focus, so the write knows it was the user's.
+    handleEditingFinished();
     outgoingFrame().*field_ = quint8(spinBox_->value());
 }
 

@@ -50,6 +50,7 @@ void ZFilterFactorItem::handleSpinBoxEditingFinished()
 
 void ZFilterFactorItem::updateData()
 {
+    handleSpinBoxEditingFinished();
     outgoingFrame().filterFactor = quint8(slider_->value());
 }
 

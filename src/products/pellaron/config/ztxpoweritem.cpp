@@ -50,6 +50,9 @@ void ZTxPowerItem::updateData()
     }
     // Whole steps of 0.5 dB: the fraction is cut off.
     outgoingFrame().txPower = quint8(spinBox_->value() * 2.0);
+    // A value changed by the arrows or the wheel while the box keeps the
+    // focus is the user's too.
+    displayedFrame().txPower = outgoingFrame().txPower;
 }
 
 } // namespace Pellaron

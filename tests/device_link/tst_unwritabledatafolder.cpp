@@ -100,15 +100,14 @@ private slots:
                      qPrintable(gWarnings.join('\n')));
     }
 
+    // A run keeps what it receives on disk as it comes: with no folder for
+    // that, it does not start, and says why.
     void recordingNamesTheFolder()
     {
         RecordingCharger recorder;
-        QVERIFY(recorder.startRecording());
-        recorder.appendData("abc");
-        QVERIFY(!recorder.finishRecording());
-        QCOMPARE(recorder.errorString(), cannotBeMade(ZPathLocal::kRecording));
-        QVERIFY(recorder.hasUnsavedData()); // kept for a retry
-        recorder.discardRecording();
+        QVERIFY(!recorder.startRecording());
+        QCOMPARE(recorder.errorString(), cannotBeMade(ZPathLocal::kUnsavedData));
+        QVERIFY(!recorder.hasUnsavedData());
     }
 
     void exportNamesTheFolder()
@@ -118,12 +117,10 @@ private slots:
         DataExportManager* manager = DataExportManager::instance();
         manager->handleStatusChanged(true);
         protocol.updateData(QByteArray("\xaa\x01", 2));
-        const QString fileName = manager->fileName();
         manager->handleStatusChanged(false);
         QCOMPARE(boxes_.size(), 1);
-        QVERIFY2(boxes_.first().startsWith(QStringLiteral("Saving the exported data to %1 failed: %2\n")
-                                               .arg(fileName, cannotBeMade(ZPathLocal::kExportData))),
-                 qPrintable(boxes_.first()));
+        QCOMPARE(boxes_.first(), QStringLiteral("The data export could not start: %1")
+                                     .arg(cannotBeMade(ZPathLocal::kUnsavedData)));
     }
 };
 

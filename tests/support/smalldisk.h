@@ -1,9 +1,11 @@
 #pragma once
 
-// A small file system for the tests of full disks: a tmpfs of a given size
-// mounted on a fresh folder (it takes root), unmounted when it goes. fill()
-// leaves only a little space free with a ballast file; release() frees it,
-// as a user who deletes files does.
+// A small file system for the tests of full disks: a scratch mount of a
+// given size on a fresh folder, unmounted when it goes. fill() leaves only a
+// little space free with a ballast file; release() frees it, as a user who
+// deletes files does.
+
+#include "scratchmount.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,41 +13,25 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <cerrno>
-#include <cstring>
-
-#include <sys/mount.h>
-#include <unistd.h>
+#include <memory>
 
 class SmallDisk
 {
 public:
     explicit SmallDisk(const char* size)
     {
-        if (geteuid() != 0) {
-            why_ = QStringLiteral("mounting a small file system takes root");
-            return;
-        }
         if (!dir_.isValid()) {
             why_ = QStringLiteral("no folder to mount on");
             return;
         }
-        const QByteArray options = QByteArray("size=") + size + ",mode=0700";
-        if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, options.constData()) != 0) {
-            why_ = QStringLiteral("mount failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return;
-        }
-        mounted_ = true;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+        mount_ = std::make_unique<ScratchMount>(dir_.path(), QStringLiteral("size=%1,mode=0700").arg(size));
+        if (!mount_->isMounted())
+            why_ = mount_->error();
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
 
-    bool isMounted() const { return mounted_; }
+    bool isMounted() const { return mount_ && mount_->isMounted(); }
     // Why it could not be mounted (the reason of a skipped test).
     QString why() const { return why_; }
     QString path() const { return dir_.path(); }
@@ -80,7 +66,8 @@ public:
 private:
     QString ballastName() const { return dir_.path() + QStringLiteral("/ballast"); }
 
+    // The mount goes before the folder it is on.
     QTemporaryDir dir_;
-    bool mounted_ = false;
+    std::unique_ptr<ScratchMount> mount_;
     QString why_;
 };

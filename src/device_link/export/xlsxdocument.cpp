@@ -223,7 +223,9 @@ bool XlsxDocument::writeCell(Sheet& sheet, int row, int column, const QVariant& 
     const lxw_row_t r = lxw_row_t(row - 1);
     const lxw_col_t c = lxw_col_t(column - 1);
     const QVariant cell = cellValue(value);
-    if (!cell.isValid())
+    // An empty text is a blank cell, which the workbook leaves out: it is
+    // neither written nor counted.
+    if (!cell.isValid() || (cell.userType() == QMetaType::QString && cell.toString().isEmpty()))
         return true;
     if (row != sheet.lastRow) {
         sheet.lastRow = row;

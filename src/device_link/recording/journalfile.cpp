@@ -1,5 +1,7 @@
 #include "device_link/recording/journalfile.h"
 
+#include "common/zpathlocal.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -157,5 +159,9 @@ QString JournalFile::writeFailureText(const QString& path, const QString& system
     folders(path, &folder, &existing);
     if (error == QFileDevice::ResourceError || isDiskFull(path))
         return tr("the disk holding %1 is full").arg(QDir::toNativeSeparators(folder));
+    // A folder that is read-only, or cannot be made, is told as such.
+    const QString problem = ZPathLocal::folderProblem(folder);
+    if (!problem.isEmpty())
+        return problem;
     return tr("%1 cannot be written (%2)").arg(QDir::toNativeSeparators(folder), systemError);
 }

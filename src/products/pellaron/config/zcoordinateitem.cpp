@@ -149,7 +149,9 @@ void ZCoordinateItem::updateUI()
     const bool sameNode = node == replyNode_;
     replyNode_ = node;
     const quint8 role = displayedFrame().role;
-    prepareCells(role != kRoleTag, !sameNode);
+    // A role without coordinates shows none.
+    const bool hasCoordinates = role == kRoleAnchor || role == kRoleTag || role == kRoleConsole;
+    prepareCells(role != kRoleTag, !sameNode || !hasCoordinates);
     if (!sameNode)
         readGroups_.clear();
 

@@ -556,9 +556,9 @@ private slots:
         QTest::newRow("imports from outside the folder")
             << importing("\"../../../../../../../../../etc/passwd\"")
             << "bad.json: ../../../../../../../../../etc/passwd lies outside the protocol folder" << QStringList();
-        QTest::newRow("imports a named pipe") << importing("\"pipe.json\"") << "pipe.json: [json.exception.parse_error.101]"
+        QTest::newRow("imports a named pipe") << importing("\"pipe.json\"") << "pipe.json: not a file"
                                               << QStringList();
-        QTest::newRow("imports a folder") << importing("\"folder.json\"") << "folder.json: [json.exception.parse_error.101]"
+        QTest::newRow("imports a folder") << importing("\"folder.json\"") << "folder.json: not a file"
                                           << QStringList();
 
         // Nothing is made for each element or byte of what a description

@@ -15,6 +15,7 @@
 #include "app/softwareinfo.h"
 #include "app/widgetcheckupdate.h"
 #include "common/dothem.h"
+#include "common/widgets/zscreenfit.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
 #include "common/widgets/zcombobox.h"
 #include "common/widgets/zcomboboxeditable.h"
@@ -691,9 +692,15 @@ private slots:
         const QFont original = QApplication::font();
         QApplication::setFont(QFont(original.family(), 9));
         const DoThem restore([] {}, [original] { QApplication::setFont(original); });
+        // the window is fitted into the screen it opens on: this one, not
+        // the offscreen platform's 800 x 600
+        const QRect screen(0, 0, 1366, 768);
+        const QRect available(0, 0, 1366, 728);
+        const DoThem onScreen([&] { ZScreenFit::setScreenOverride(screen, available); },
+                              [] { ZScreenFit::setScreenOverride(QRect(), QRect()); });
         QSettings().setValue(MainWindow::kIs3DEnabledKey, false);
         MainWindow* window = start();
-        window->resize(MainWindow::initialSize(QSize(1366, 768)));
+        window->resize(MainWindow::initialSize(available.size()));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         VirtualSerialDevice device;

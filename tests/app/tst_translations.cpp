@@ -28,6 +28,18 @@
 
 namespace {
 
+// The forms of a count's translation, joined; empty when none is written.
+QString forms(QXmlStreamReader& xml)
+{
+    QStringList texts;
+    while (xml.readNextStartElement()) {
+        const QString text = xml.readElementText();
+        if (!text.isEmpty())
+            texts << text;
+    }
+    return texts.join(QLatin1Char('|'));
+}
+
 // The messages of a .ts file, as "context: source", each with its
 // translation: empty where it is unfinished.
 QHash<QString, QString> messagesOf(const QString& tsFile, QString* error)
@@ -40,17 +52,20 @@ QHash<QString, QString> messagesOf(const QString& tsFile, QString* error)
     }
     QXmlStreamReader xml(&file);
     QString context, source;
+    bool plural = false;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
-        if (xml.name() == QLatin1String("name")) {
+        if (xml.name() == QLatin1String("message")) {
+            // a count's text has its forms in <numerusform> elements
+            plural = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
+        } else if (xml.name() == QLatin1String("name")) {
             context = xml.readElementText();
         } else if (xml.name() == QLatin1String("source")) {
             source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
             const bool open = xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
-            const bool plural = xml.attributes().hasAttribute(QLatin1String("numerus"));
-            const QString text = plural ? QStringLiteral("-") : xml.readElementText();
+            const QString text = plural ? forms(xml) : xml.readElementText();
             messages.insert(context + QStringLiteral(": ") + source, open ? QString() : text);
         }
     }

@@ -10,6 +10,7 @@
 #include "ModelView/View/Resource/scatterresource.h"
 #include "ModelView/View/Resource/scatterresourcesettingwidget.h"
 #include "ModelView/View/chartrendering.h"
+#include "ModelView/View/viewlook.h"
 #include "common/dothem.h"
 #include "common/widgets/zcolorlabel.h"
 #include "common/widgets/zcolortextlabel.h"
@@ -146,12 +147,12 @@ private slots:
         resource.initSettings();
         QLineSeries* series = resource.lineSeries();
         QCOMPARE(series->pen().width(), 2);
-        QCOMPARE(series->color(), item->color());
+        QCOMPARE(series->color(), seriesColor(item->color()));
         QVERIFY(series->isVisible());
 
         item->setData(LineResourceItem::WidthColumn, 5);
         QCOMPARE(series->pen().width(), 5);
-        QCOMPARE(series->pen().color(), item->color());
+        QCOMPARE(series->pen().color(), seriesColor(item->color()));
         item->setData(ChartResourceItem::ColorColumn, QColor(Qt::red));
         QCOMPARE(series->color(), QColor(Qt::red));
         QCOMPARE(series->pen().width(), 5);
@@ -443,7 +444,7 @@ private slots:
         resource.initSettings();
         QCOMPARE(resource.lineTrackSeries()->pen().width(), 5);
         QCOMPARE(resource.scatterTrackSeries()->pen().width(), 8);
-        QCOMPARE(resource.lineTrackSeries()->pen().color(), item->color());
+        QCOMPARE(resource.lineTrackSeries()->pen().color(), seriesColor(item->color()));
         // A new colour reaches both track pens; the widths stay.
         item->setData(ChartResourceItem::ColorColumn, QColor(Qt::darkCyan));
         QCOMPARE(resource.scatterTrackSeries()->pen().color(), QColor(Qt::darkCyan));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPixmap>
@@ -269,7 +270,11 @@ void ZIconsManager::generateIfNotExist(const QString& fileName)
 {
     if (generalIconFolder_.isEmpty() || fileName.isEmpty())
         return;
-    if (QFileInfo(iconFilePath(generalIconFolder_, fileName, ColorState::kDisabled)).isFile())
+    // A picture written from an older drawing of another size is written
+    // again.
+    const QString written = iconFilePath(generalIconFolder_, fileName, ColorState::kDisabled);
+    if (QFileInfo(written).isFile()
+        && QImageReader(written).size() == QImageReader(kGeneralResource + QLatin1Char('/') + fileName).size())
         return;
     // A set whose folder was never completed is written whole by the next
     // run; repairing single drawings into it would make it look complete.

@@ -229,10 +229,13 @@ private slots:
         QCOMPARE(QColor(play.pixmap(24, QIcon::Disabled).toImage().pixel(centre)), QColor("#bcbcbc"));
         QCOMPARE(QColor(play.pixmap(24, QIcon::Active).toImage().pixel(centre)), QColor("#1c9dff"));
         const QIcon toggle = ZIconsManager::me->icon(EIconSwitch::kSwitch);
-        const QImage off = toggle.pixmap(24, QIcon::Normal, QIcon::Off).toImage();
-        const QImage on = toggle.pixmap(24, QIcon::Normal, QIcon::On).toImage();
+        // the switch is drawn 44 x 20: "on" is filled left of its knob
+        const QSize switchSize(44, 20);
+        const QImage off = toggle.pixmap(switchSize, QIcon::Normal, QIcon::Off).toImage();
+        const QImage on = toggle.pixmap(switchSize, QIcon::Normal, QIcon::On).toImage();
         QVERIFY(off != on);
-        QCOMPARE(QColor(on.pixel(5, 12)), QColor("#232323"));
+        QCOMPARE(on.size(), switchSize);
+        QCOMPARE(QColor(on.pixel(8, 10)), QColor("#232323"));
         const QIcon lamp = ZIconsManager::me->icon(EIconOriginal::kLightRed);
         const QColor lampCentre(lamp.pixmap(24).toImage().pixel(centre));
         QVERIFY(lampCentre.red() > 150 && lampCentre.green() < 120);
@@ -296,7 +299,8 @@ private slots:
         QTRY_VERIFY(shows(QColor("#aa0000")));
         QVERIFY(!shows(QColor("#232323")));
         const QIcon toggle = ZIconsManager::me->icon(EIconSwitch::kSwitch);
-        QCOMPARE(QColor(toggle.pixmap(24, QIcon::Normal, QIcon::On).toImage().pixel(5, 12)), QColor("#aa0000"));
+        QCOMPARE(QColor(toggle.pixmap(QSize(44, 20), QIcon::Normal, QIcon::On).toImage().pixel(8, 10)),
+                 QColor("#aa0000"));
         // Roles the group does not name are red.
         QCOMPARE(manager->color(ZColorSchemeManager::kBackgroundColorNormal), QColor(Qt::red));
 
@@ -305,7 +309,7 @@ private slots:
         manager->applyColorScheme("PaperLike");
         QCOMPARE(changed.count(), 2);
         QCOMPARE(QColor(before.pixmap(24).toImage().pixel(8, 12)), QColor("#232323"));
-        QCOMPARE(QColor(toggle.pixmap(24, QIcon::Normal, QIcon::On).toImage().pixel(5, 12)), QColor("#232323"));
+        QCOMPARE(QColor(toggle.pixmap(QSize(44, 20), QIcon::Normal, QIcon::On).toImage().pixel(8, 10)), QColor("#232323"));
     }
 
     void schemeFilesAreReadToleratingFaults()

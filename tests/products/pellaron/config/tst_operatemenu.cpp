@@ -76,6 +76,7 @@ private slots:
         device().addNetwork(kRoleTag, {2});
         rig_->find();
         WidgetNode* tile = rig_->tile(kRoleTag, 2);
+        QVERIFY2(tile, "the search found no tag");
         QCOMPARE(tile->button()->menu(), static_cast<QMenu*>(menu()));
         QTest::mouseClick(tile->button(), Qt::LeftButton);
         QCOMPARE(int(menu()->currentNodeRole()), int(kRoleTag));

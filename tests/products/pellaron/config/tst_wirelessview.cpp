@@ -16,7 +16,6 @@
 #include "products/pellaron/config/zinodeview.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -295,13 +294,14 @@ private slots:
                 view()->hide();
         });
         watch.start();
-        QElapsedTimer elapsed;
-        elapsed.start();
+        // the furthest the search got: once ended, it probes no further
+        int furthest = -1;
+        connect(page->findChild<QProgressBar*>(), &QProgressBar::valueChanged, this,
+                [&](int value) { furthest = qMax(furthest, value); });
         rig_->takeMessages();
         rig_->find();
         QCOMPARE(rig_->takeMessages().value(0), QString("Search cancelled, 2 found"));
-        // about 0.5 s to ANCHOR 8, then at once
-        QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+        QVERIFY2(furthest >= 8 && furthest <= 9, qPrintable(QString::number(furthest)));
         QVERIFY(waiting);
         QCOMPARE(total, 215);
         QCOMPARE(done, 8);

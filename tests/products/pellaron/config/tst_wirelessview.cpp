@@ -296,7 +296,8 @@ private slots:
         watch.start();
         // the furthest the search got: once ended, it probes no further
         int furthest = -1;
-        connect(page->findChild<QProgressBar*>(), &QProgressBar::valueChanged, this,
+        QObject scope; // the bar outlives this row
+        connect(page->findChild<QProgressBar*>(), &QProgressBar::valueChanged, &scope,
                 [&](int value) { furthest = qMax(furthest, value); });
         rig_->takeMessages();
         rig_->find();

@@ -237,15 +237,19 @@ private slots:
         const int streamed = device.streamedFrames();
         QVERIFY(QTest::qWaitFor([&] { return device.streamedFrames() >= streamed + 30; }, kLongWaitMs));
 
+        const QString name = QString::fromLatin1(first == SIGTERM ? "SIGTERM" : first == SIGINT ? "SIGINT" : "SIGHUP");
         program.sendSignal(first);
-        if (second)
+        if (second) {
+            // sent together, both would be pending at once, and the system
+            // hands over the lower-numbered first
+            QVERIFY2(program.waitForText(name + " received"), qPrintable(program.output()));
             program.sendSignal(second);
+        }
         QVERIFY(program.waitForEnd());
         device.stopStream();
         const QString log = program.log();
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY2(program.exitCode() == 0, qPrintable(program.output()));
-        const QString name = QString::fromLatin1(first == SIGTERM ? "SIGTERM" : first == SIGINT ? "SIGINT" : "SIGHUP");
         QVERIFY2(log.contains("] " + name + " received : the program closes\r\n"), qPrintable(log));
         QVERIFY2(log.contains("] event loop ended with 0\r\n"), qPrintable(log));
 

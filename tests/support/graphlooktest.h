@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/zcolorschememanager.h"
+#include "scaledfont.h"
 
 #include <QColor>
 #include <QFont>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 // What the tests of the 3-D graphs' look share. Header only: the tests that
 // use it link the colour-scheme manager through their own library.
@@ -215,6 +217,10 @@ inline QString labelFaults(QtDataVisualization::QAbstract3DGraph* graph, QtDataV
 struct LookRestorer
 {
     QFont font = QGuiApplication::font();
+    std::unique_ptr<ScaledFont> scaled;
+    // The program's font scaled (1.5: a 144-dpi desktop), and a dark scheme
+    // when asked; both undone when this goes.
+    void apply(qreal fontScale, bool dark);
     ~LookRestorer()
     {
         QGuiApplication::setFont(font);
@@ -242,4 +248,11 @@ inline void applyDarkScheme()
         manager->saveCustomizedSchemes("Night", colors);
     }
     manager->applyColorScheme("Night");
+}
+
+inline void LookRestorer::apply(qreal fontScale, bool dark)
+{
+    scaled = std::make_unique<ScaledFont>(fontScale);
+    if (dark)
+        applyDarkScheme();
 }

@@ -212,29 +212,20 @@ bool ExportJournal::build(const QString& stagingFolder, const std::vector<std::p
         QList<QVariant> titles;
         bool added = false;
         int row = 0;
-        QByteArray text;
-        for (qint64 offset = 0; offset < journal->size();) {
-            const QByteArray block = journal->read(offset, kReadBlock);
-            if (block.isEmpty())
-                break;
-            offset += block.size();
-            text += block;
-            const QList<QList<QVariant>> rows = decodeRows(&text);
-            for (const QList<QVariant>& values : rows) {
-                if (++row == 1) {
-                    titles = values;
-                    continue;
-                }
-                if (!added) {
-                    added = true;
-                    document.addSheet(entry.first);
-                    for (int i = 0; i < titles.size(); ++i)
-                        document.write(1, i + 1, titles.at(i));
-                }
-                for (int i = 0; i < values.size(); ++i)
-                    document.write(row, i + 1, values.at(i));
+        forEachRow(journal, [&](const QList<QVariant>& values) {
+            if (++row == 1) {
+                titles = values;
+                return;
             }
-        }
+            if (!added) {
+                added = true;
+                document.addSheet(entry.first);
+                for (int i = 0; i < titles.size(); ++i)
+                    document.write(1, i + 1, titles.at(i));
+            }
+            for (int i = 0; i < values.size(); ++i)
+                document.write(row, i + 1, values.at(i));
+        });
     }
     if (!document.saveAs(targetFile)) {
         *error = document.errorString();
@@ -301,15 +292,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             continue;
         // Data rows: the whole lines after the title line.
         qint64 lines = 0;
-        QByteArray text;
-        for (qint64 offset = 0; offset < journal->size();) {
-            const QByteArray block = journal->read(offset, kReadBlock);
-            if (block.isEmpty())
-                break;
-            offset += block.size();
-            text += block;
-            lines += decodeRows(&text).size();
-        }
+        forEachRow(journal.get(), [&lines](const QList<QVariant>&) { ++lines; });
         if (lines < 2)
             continue;
         *rows += lines - 1;
@@ -345,6 +328,21 @@ QByteArray ExportJournal::encodeRow(const QList<QVariant>& values)
     }
     line += "\r\n";
     return line;
+}
+
+void ExportJournal::forEachRow(JournalFile* journal, const std::function<void(const QList<QVariant>&)>& take)
+{
+    // Read a block at a time; a row cut by a block's end waits for the next.
+    QByteArray text;
+    for (qint64 offset = 0; offset < journal->size();) {
+        const QByteArray block = journal->read(offset, kReadBlock);
+        if (block.isEmpty())
+            break;
+        offset += block.size();
+        text += block;
+        for (const QList<QVariant>& values : decodeRows(&text))
+            take(values);
+    }
 }
 
 QList<QList<QVariant>> ExportJournal::decodeRows(QByteArray* text)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,8 @@ public:
     // taken).
     static QByteArray encodeRow(const QList<QVariant>& values);
     static QList<QList<QVariant>> decodeRows(QByteArray* text);
+    // Each whole row of a journal, in order.
+    static void forEachRow(JournalFile* journal, const std::function<void(const QList<QVariant>&)>& take);
 
 private:
     struct Sheet

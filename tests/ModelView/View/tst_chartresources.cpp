@@ -1,6 +1,7 @@
 // The chart resources and their settings rows: what a refresh draws, how the
 // drawing reaches the GUI thread, and how the rows edit the items.
 #include "ModelView/Model/Resource/chartresourceitem.h"
+#include "scaledfont.h"
 #include "ModelView/Model/Resource/lineresourceitem.h"
 #include "ModelView/Model/Resource/scatter3dresourceitem.h"
 #include "ModelView/Model/Resource/scatterresourceitem.h"
@@ -11,7 +12,6 @@
 #include "ModelView/View/Resource/scatterresourcesettingwidget.h"
 #include "ModelView/View/chartrendering.h"
 #include "ModelView/View/viewlook.h"
-#include "common/dothem.h"
 #include "common/widgets/zcolorlabel.h"
 #include "common/widgets/zcolortextlabel.h"
 #include "common/widgets/zpopupshadowwindow.h"
@@ -285,11 +285,7 @@ private slots:
     void lineNameAndValueStayApart()
     {
         QFETCH(qreal, fontScale);
-        const QFont original = QApplication::font();
-        QFont font = original;
-        font.setPointSizeF(original.pointSizeF() * fontScale);
-        QApplication::setFont(font);
-        const DoThem restore([] {}, [original] { QApplication::setFont(original); });
+        const ScaledFont font(fontScale);
         ViewFixture fixture("LineRow");
         auto* item = fixture.resourceItem<LineResourceItem>(ResourceType::Line, "Anchor_Frame0", "dis(m)");
         LineResource resource(item, nullptr);

@@ -2,6 +2,7 @@
 // chart body with its series panel, the line chart's zoom and the 2-D
 // scatter chart with its equal ratio and background map.
 #include "ModelView/Model/Container/datacontaineritem.h"
+#include "scaledfont.h"
 #include "ModelView/Model/Container/linecontaineritem.h"
 #include "ModelView/Model/Container/scatter3dcontaineritem.h"
 #include "ModelView/Model/Container/scattercontaineritem.h"
@@ -23,7 +24,6 @@
 #include "ModelView/View/Resource/lineresource.h"
 #include "ModelView/View/Resource/scatter3dresource.h"
 #include "ModelView/View/Resource/scatterresource.h"
-#include "common/dothem.h"
 #include "common/widgets/zcolorlabel.h"
 #include "common/widgets/zcolortextlabel.h"
 #include "common/zcolorschememanager.h"
@@ -184,11 +184,7 @@ private slots:
     void headerBoxesKeepTheirTextAtALargeFont()
     {
         QFETCH(qreal, fontScale);
-        const QFont original = QApplication::font();
-        QFont font = original;
-        font.setPointSizeF(original.pointSizeF() * fontScale);
-        QApplication::setFont(font);
-        const DoThem restore([] {}, [original] { QApplication::setFont(original); });
+        const ScaledFont font(fontScale);
         ViewFixture fixture("LargeFont");
         auto* item = fixture.containerItem<LineContainerItem>(ResourceType::Line);
         LineContainer container(item, nullptr);

@@ -391,13 +391,7 @@ private slots:
         QFETCH(qreal, fontScale);
         QFETCH(bool, dark);
         LookRestorer restorer;
-        if (fontScale != 1) {
-            QFont larger = restorer.font;
-            larger.setPointSizeF(restorer.font.pointSizeF() * fontScale);
-            QGuiApplication::setFont(larger);
-        }
-        if (dark)
-            applyDarkScheme();
+        restorer.apply(fontScale, dark);
         ViewFixture fixture("Labels3D");
         {
             Scatter3DContainer container(fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D), nullptr);

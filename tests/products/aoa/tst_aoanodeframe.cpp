@@ -4,10 +4,10 @@
 // queue, the export rows, and the node window that the decoder's "data"
 // resource builds: tiles, lights, raw pane, header values and tile size.
 #include "../pellaron/displays/framewindowtestsupport.h"
+#include "scaledfont.h"
 #include "../../device_link/xlsxreadback.h"
 
 #include "ModelView/Model/Resource/datawidgetbasefactory.h"
-#include "common/dothem.h"
 #include "common/widgets/zflowlayout.h"
 #include "common/zmessagehandler.h"
 #include "common/zpathlocal.h"
@@ -271,11 +271,7 @@ private slots:
     {
         QFETCH(qreal, fontScale);
         QSettings().remove(kFrame);
-        const QFont original = QApplication::font();
-        QFont font = original;
-        font.setPointSizeF(original.pointSizeF() * fontScale);
-        QApplication::setFont(font);
-        const DoThem restore([] {}, [original] { QApplication::setFont(original); });
+        const ScaledFont font(fontScale);
         decoder()->takeAllDatas();
         std::unique_ptr<WidgetAoaNodeFrame0> window(makeWindow());
         QVERIFY(window);

@@ -633,13 +633,7 @@ private slots:
         QFETCH(qreal, fontScale);
         QFETCH(bool, dark);
         LookRestorer restorer;
-        if (fontScale != 1) {
-            QFont larger = restorer.font;
-            larger.setPointSizeF(restorer.font.pointSizeF() * fontScale);
-            QGuiApplication::setFont(larger);
-        }
-        if (dark)
-            applyDarkScheme();
+        restorer.apply(fontScale, dark);
         auto window = drawnWindow();
         QVERIFY(window);
         window->surfaceContainer()->setMinimumSize(QSize(0, 0));

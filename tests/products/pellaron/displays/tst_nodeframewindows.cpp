@@ -1,4 +1,5 @@
 #include "framewindowtestsupport.h"
+#include "scaledfont.h"
 
 #include "ModelView/View/Resource/dataresource.h"
 #include "common/dothem.h"
@@ -420,14 +421,8 @@ private slots:
     {
         QFETCH(qreal, fontScale);
         QFETCH(QSize, stored);
-        const QFont original = QApplication::font();
-        QFont font = original;
-        font.setPointSizeF(original.pointSizeF() * fontScale);
-        QApplication::setFont(font);
-        const DoThem restore([] {}, [original] {
-            QApplication::setFont(original);
-            QSettings().remove(kFrame3);
-        });
+        const ScaledFont font(fontScale);
+        const DoThem restore([] {}, [] { QSettings().remove(kFrame3); });
         if (stored.height() > 0)
             QSettings().setValue(kFrame3 + "/NodeHeight", stored.height());
         if (stored.width() > 0)

@@ -359,7 +359,9 @@ private slots:
         QVERIFY(device.hangUp());
         QTRY_VERIFY(!port.isOpen());
         device.unplug();
-        QTRY_VERIFY_WITH_TIMEOUT(port.givenUpPort().isEmpty(), 5000);
+        // the next probe forgets it, or the port list's own scan (every 5 s)
+        // on a machine too busy for the probe's turn
+        QTRY_VERIFY_WITH_TIMEOUT(port.givenUpPort().isEmpty(), 15000);
         QCOMPARE(answers.count(), 1);
     }
 

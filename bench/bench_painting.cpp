@@ -15,7 +15,9 @@
 // come more often than that; the wait of the bytes in the port shows there
 // how promptly they were read.
 // BENCH_SHOTS=<folder> saves a picture of the window for each phase;
-// BENCH_PAINTS=1 prints, for each phase, the widgets painted most often.
+// BENCH_PAINTS=1 prints, for each phase, the widgets painted most often;
+// BENCH_PHASES=<list> runs only the phases named in it ("200Line,50 2D":
+// rate and tab, blanks ignored), for a profiler's sake.
 #include "benchdevice.h"
 #include "benchprogram.h"
 #include "benchstats.h"
@@ -116,10 +118,20 @@ int main(int argc, char** argv)
         const char* tab;
         std::function<bool(QWidget*)> show;
     };
-    const std::vector<Phase> phases{
+    std::vector<Phase> phases{
         {50, "Line", BenchWindow::showContainer<LineContainer>},   {50, "2D", BenchWindow::showContainer<ScatterContainer>},
         {50, "3D", BenchWindow::showContainer<Scatter3DContainer>}, {200, "Line", BenchWindow::showContainer<LineContainer>},
         {200, "2D", BenchWindow::showContainer<ScatterContainer>},  {200, "3D", BenchWindow::showContainer<Scatter3DContainer>}};
+    const QString only = qEnvironmentVariable("BENCH_PHASES").remove(QLatin1Char(' '));
+    if (!only.isEmpty()) {
+        const QStringList wanted = only.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        phases.erase(std::remove_if(phases.begin(), phases.end(),
+                                    [&](const Phase& p) {
+                                        return !wanted.contains(QStringLiteral("%1%2").arg(p.hz).arg(QLatin1String(p.tab)),
+                                                                Qt::CaseInsensitive);
+                                    }),
+                     phases.end());
+    }
     std::vector<Result> results;
     bool connected = false;
     QString screen;

@@ -294,6 +294,7 @@ void ViewManager::updateNonGuiPart()
 void ViewManager::refreshPass(std::initializer_list<ResourceType> types)
 {
     QReadLocker locker(&refreshLock_);
+    const BaseResource::HandOverBatch batch;
     for (ResourceType type : types) {
         const QMap<QString, BaseResource*> map = resources_.value(type);
         for (BaseResource* resource : map) {

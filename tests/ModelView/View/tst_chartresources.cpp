@@ -261,16 +261,35 @@ private slots:
         LineResource resource(item, nullptr);
         resource.initSettings();
         QLabel* label = static_cast<LineResourceSettingWidget*>(resource.settingWidget())->valueLabel();
+
+        // A drawn line's value is shown by the refresh that draws the line,
+        // not before.
         item->setData(LineResourceItem::ValueColumn, value);
-        // A new value shows within a moment.
-        QTRY_COMPARE(label->text(), text);
-        // Of a burst of values the label ends with the last one.
+        QCoreApplication::processEvents();
+        QCOMPARE(label->text(), QString());
+        resource.handleDataChanged();
+        QCOMPARE(label->text(), text);
+        QCOMPARE(resource.lineSeries()->count(), 1);
+
+        // An unchecked line is not drawn: its row follows the item itself,
+        // and of a burst of values ends with the last one.
+        item->setData(LineResourceItem::VisibleColumn, false);
         for (int i = 0; i < 500; ++i) {
             item->setData(LineResourceItem::ValueColumn, double(i));
             QCoreApplication::processEvents();
         }
+        QTRY_COMPARE(label->text(), QString("499         "));
         item->setData(LineResourceItem::ValueColumn, value);
         QTRY_COMPARE(label->text(), text);
+
+        // Checked again, the row shows what it held meanwhile and waits for
+        // the refresh again.
+        item->setData(LineResourceItem::VisibleColumn, true);
+        item->setData(LineResourceItem::ValueColumn, 7.0);
+        QTest::qWait(3 * LineResourceSettingWidget::kValueIntervalMs);
+        QCOMPARE(label->text(), text);
+        resource.handleDataChanged();
+        QCOMPARE(label->text(), QString("7           "));
     }
 
     // In the series list a line's name and its value never run into each
@@ -295,6 +314,7 @@ private slots:
         row->show();
         QVERIFY(QTest::qWaitForWindowExposed(row));
         item->setData(LineResourceItem::ValueColumn, -1234567.0);
+        resource.handleDataChanged();
         QLabel* value = row->valueLabel();
         QTRY_COMPARE(value->text().trimmed(), QString("-1.23457e+06"));
         ZColorTextLabel* name = row->nameLabel();

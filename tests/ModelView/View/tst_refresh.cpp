@@ -208,7 +208,10 @@ private slots:
         QVERIFY(l2->isUpdated());
         auto* series1 = qobject_cast<LineResource*>(vm->resource(ResourceType::Line, "PA"))->lineSeries();
         auto* series2 = qobject_cast<LineResource*>(vm->resource(ResourceType::Line, "PB"))->lineSeries();
-        QTRY_COMPARE(series1->count(), 3);
+        // What the pass drew reaches the GUI thread as one call, applied in
+        // one turn of it, so that the chart is repainted once for the pass.
+        QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+        QCOMPARE(series1->count(), 3);
         QCOMPARE(series1->at(2), QPointF(2, 3.0));
         QCOMPARE(series2->count(), 0);
         QCOMPARE(updates, (QMap<QString, int>{{"A", 2}, {"B", 2}})); // not the chart pass's kind

@@ -8,6 +8,7 @@
 
 #include <QDoubleSpinBox>
 #include <QFontMetrics>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QOpenGLWidget>
@@ -33,6 +34,10 @@ ChartContainer2D::ChartContainer2D(ChartContainerItem* item, QWidget* parent)
     // The chart's background covers the whole view: what lies beneath need
     // not be painted again each time the series change.
     view_->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The series move at every refresh: an index of the scene's items would
+    // be rebuilt each time for a scene of a few hundred items that it does
+    // not speed up.
+    view_->scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
     chartLayout_->addWidget(view_);
 
     axisX_ = new QValueAxis(this);

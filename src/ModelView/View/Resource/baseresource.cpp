@@ -2,7 +2,37 @@
 
 #include "ModelView/Model/Resource/baseresourceitem.h"
 
+#include <QCoreApplication>
 #include <QThread>
+
+namespace {
+// The batch of this thread's current refresh pass, if any.
+thread_local QVector<QPointer<BaseResource>>* currentBatch = nullptr;
+} // namespace
+
+BaseResource::HandOverBatch::HandOverBatch()
+    : outer_(currentBatch)
+{
+    currentBatch = &resources_;
+}
+
+BaseResource::HandOverBatch::~HandOverBatch()
+{
+    currentBatch = outer_;
+    if (resources_.isEmpty())
+        return;
+    // The resources live in the GUI thread, as the application does; one
+    // gone meanwhile is passed by.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [resources = std::move(resources_)] {
+            for (const QPointer<BaseResource>& resource : resources) {
+                if (resource)
+                    resource->runHandedOver();
+            }
+        },
+        Qt::QueuedConnection);
+}
 
 BaseResource::BaseResource(BaseResourceItem* item, QObject* parent)
     : QObject(parent)
@@ -66,6 +96,10 @@ void BaseResource::handOverToGui(std::function<void()> apply)
     if (applyQueued_)
         return;
     applyQueued_ = true;
+    if (currentBatch && thread() == QCoreApplication::instance()->thread()) {
+        currentBatch->append(QPointer<BaseResource>(this));
+        return;
+    }
     // The resource is the context: the call is dropped when it is deleted.
     QMetaObject::invokeMethod(this, [this] { runHandedOver(); }, Qt::QueuedConnection);
 }

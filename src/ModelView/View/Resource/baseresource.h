@@ -2,6 +2,8 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
+#include <QVector>
 #include <QReadWriteLock>
 
 #include <atomic>
@@ -54,6 +56,24 @@ public:
     // never from inside a refresh pass.
     static void deleteResource(BaseResource* resource);
 
+    // While one lives, what the resources hand over to the GUI thread from
+    // this thread is gathered and goes as one call when it ends: the GUI
+    // thread then applies the whole refresh pass in one turn and repaints
+    // the charts once for it, not once for each part of it that reached it
+    // by a different turn. A refresh pass holds one.
+    class HandOverBatch
+    {
+    public:
+        HandOverBatch();
+        ~HandOverBatch();
+        HandOverBatch(const HandOverBatch&) = delete;
+        HandOverBatch& operator=(const HandOverBatch&) = delete;
+
+    private:
+        QVector<QPointer<BaseResource>> resources_;
+        QVector<QPointer<BaseResource>>* outer_;
+    };
+
 public slots:
     // Applies the item's current value of the column. Column 4 ("visible")
     // calls handleVisibleChanged; every other column is ignored here.
@@ -65,9 +85,9 @@ public slots:
 
 protected:
     // Runs apply in the resource's own thread (the GUI thread): at once when
-    // called there, else queued. Of several hand-overs queued before the GUI
-    // thread gets to them only the latest runs; one queued when the resource
-    // is deleted never runs.
+    // called there, else queued (with the rest of a HandOverBatch). Of
+    // several hand-overs queued before the GUI thread gets to them only the
+    // latest runs; one queued when the resource is deleted never runs.
     void handOverToGui(std::function<void()> apply);
 
     BaseResourceItem* item_;

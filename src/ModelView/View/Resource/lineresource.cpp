@@ -4,6 +4,7 @@
 #include "ModelView/View/Resource/lineresourcesettingwidget.h"
 #include "ModelView/View/chartrendering.h"
 
+#include <QGuiApplication>
 #include <QPen>
 
 using namespace QtCharts;
@@ -23,9 +24,30 @@ void LineResource::updateSetting(int column)
         ChartResource2D::updateSetting(column);
     } else if (column == LineResourceItem::WidthColumn) {
         QPen pen(shownColor());
-        pen.setWidth(lineItem_->width());
+        if (ChartRendering::seriesUseOpenGL()) {
+            pen.setWidth(lineItem_->width());
+        } else {
+            // The raster painter draws a line of a cosmetic pen (its width
+            // in device pixels) for little more than half of what the same
+            // line costs with a scaled pen. The chart is drawn unscaled, so
+            // the line looks the same.
+            pen.setCosmetic(true);
+            pen.setWidthF(lineItem_->width() * qApp->devicePixelRatio());
+        }
         lineSeries_->setPen(pen);
     }
+}
+
+void LineResource::handleVisibleChanged(bool visible)
+{
+    ChartResource2D::handleVisibleChanged(visible);
+    if (LineResourceSettingWidget* row = lineSettingWidget())
+        row->setValueFollowsRefresh(visible);
+}
+
+LineResourceSettingWidget* LineResource::lineSettingWidget() const
+{
+    return static_cast<LineResourceSettingWidget*>(settingWidget());
 }
 
 void LineResource::handleDataChanged()
@@ -43,5 +65,9 @@ void LineResource::handleDataChanged()
         points_[kept++] = QPointF(i, value);
     }
     points_.resize(kept);
-    handOverToGui([this, points = points_] { lineSeries_->replace(points); });
+    handOverToGui([this, points = points_] {
+        lineSeries_->replace(points);
+        if (LineResourceSettingWidget* row = lineSettingWidget())
+            row->showValue();
+    });
 }

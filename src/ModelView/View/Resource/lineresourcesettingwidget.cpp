@@ -2,6 +2,7 @@
 
 #include "ModelView/Model/Resource/lineresourceitem.h"
 #include "common/widgets/zfont.h"
+#include "common/widgets/zopaquelabel.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -53,7 +54,7 @@ LineResourceSettingWidget::LineResourceSettingWidget(LineResourceItem* item, QWi
     : ChartResourceSettingWidget(item, parent)
     , lineItem_(item)
 {
-    valueLabel_ = new QLabel(this);
+    valueLabel_ = new ZOpaqueLabel(this);
     const QFont font = monospaceFont();
     valueLabel_->setFont(font);
     // A blank of the name's font between the name and the value, so that
@@ -78,7 +79,7 @@ void LineResourceSettingWidget::updateUi(int column)
 {
     switch (column) {
     case LineResourceItem::ValueColumn:
-        if (valuePending_)
+        if (valueFollowsRefresh_ || valuePending_)
             break; // shown with the others on their next turn
         if (!valueShown_.isValid() || valueShown_.elapsed() >= kValueIntervalMs) {
             showValue();
@@ -97,9 +98,20 @@ void LineResourceSettingWidget::updateUi(int column)
     }
 }
 
+void LineResourceSettingWidget::setValueFollowsRefresh(bool follows)
+{
+    if (follows == valueFollowsRefresh_)
+        return;
+    valueFollowsRefresh_ = follows;
+    if (!follows)
+        showValue();
+}
+
 void LineResourceSettingWidget::showValue()
 {
     valuePending_ = false;
     valueShown_.start();
-    valueLabel_->setText(QStringLiteral("%1").arg(lineItem_->value(), -12, 'g', -1));
+    const QString text = QStringLiteral("%1").arg(lineItem_->value(), -12, 'g', -1);
+    if (text != valueLabel_->text())
+        valueLabel_->setText(text);
 }

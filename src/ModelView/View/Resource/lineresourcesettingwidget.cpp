@@ -62,7 +62,9 @@ LineResourceSettingWidget::LineResourceSettingWidget(LineResourceItem* item, QWi
     // for 12 characters.
     const int gap = fontMetrics().horizontalAdvance(QLatin1Char(' '));
     valueLabel_->setContentsMargins(gap, 0, 0, 0);
-    valueLabel_->setFixedWidth(gap + fontWidth(font, 12));
+    // Fixed in both directions, a new text does not lay the row out again.
+    valueLabel_->ensurePolished();
+    valueLabel_->setFixedSize(gap + fontWidth(font, 12), valueLabel_->sizeHint().height());
     rowLayout_->addWidget(valueLabel_, 1, Qt::AlignLeft | Qt::AlignVCenter);
 
     widthBox_ = new QSpinBox();

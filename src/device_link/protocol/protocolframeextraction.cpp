@@ -1,6 +1,5 @@
 #include "device_link/protocol/protocolframeextraction.h"
 
-#include "common/zdemandtick.h"
 #include "common/zlog.h"
 #include "common/zthreadmanager.h"
 #include "device_link/protocol/protocolbase.h"
@@ -48,7 +47,7 @@ ProtocolFrameExtraction::ProtocolFrameExtraction(QObject* parent)
     ProtocolDataProcessor* processor = ProtocolDataProcessor::createInstance(nullptr);
     ZThreadManager::moveObjectToThread(processor, ZThreadManager::kThreadDataProcessing);
     tick_ = new ZDemandTick(
-        1, [this] { return tick(); }, "protocol frame extraction handle timer create failed", this);
+        kPassIntervalMs, [this] { return tick(); }, "protocol frame extraction handle timer create failed", this);
 }
 
 ProtocolFrameExtraction::~ProtocolFrameExtraction()
@@ -73,17 +72,17 @@ bool ProtocolFrameExtraction::isTicking() const
     return tick_->isTicking();
 }
 
-bool ProtocolFrameExtraction::tick()
+ZDemandTick::Outcome ProtocolFrameExtraction::tick()
 {
     if (!isEnabled_.load()) {
         // Bytes that came while passes are off wait for the first pass
         // after they are switched on: the tick keeps looking until then.
         QMutexLocker locker(&inputMutex_);
-        return !input_.isEmpty();
+        return input_.isEmpty() ? ZDemandTick::Outcome::kNothing : ZDemandTick::Outcome::kLeft;
     }
     if (ZThreadManager::isGuiThread())
         zDebug() << "ProtocolFrameExtraction shouldn't be in gui thread";
-    return handleData();
+    return handleData() ? ZDemandTick::Outcome::kDone : ZDemandTick::Outcome::kNothing;
 }
 
 int ProtocolFrameExtraction::findTail(int protocolIndex, const QByteArray& tail, int from)

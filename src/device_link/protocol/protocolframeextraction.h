@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/zdemandtick.h"
 #include "device_link/protocol/protocoldataprocessor.h"
 
 #include <QByteArray>
@@ -10,14 +11,15 @@
 #include <vector>
 
 class ProtocolBase;
-class ZDemandTick;
 
 // Finds the frames of every protocol registered for reading in the raw byte
-// stream, every millisecond in the frame-extraction thread while bytes come
-// in (appending wakes the tick, a pass without new bytes lets it sleep): candidates by
-// header, ordered by offset, each length settled (fixed, self-described or up
-// to the tail), verified, accepted frames queued to the ProtocolDataProcessor,
-// the unconsumed rest kept for the next pass.
+// stream, in the frame-extraction thread. Appending wakes it: bytes that come
+// after a quiet spell are examined at once, and while they keep coming, what
+// arrived over each kPassIntervalMs is examined in one pass; a pass without
+// new bytes lets the thread sleep until the next append. A pass: candidates
+// by header, ordered by offset, each length settled (fixed, self-described
+// or up to the tail), verified, accepted frames queued to the
+// ProtocolDataProcessor, the unconsumed rest kept for the next pass.
 //
 // The main window makes it (which makes the processor and moves that to the
 // frame-processing thread), moves it to the frame-extraction thread, sets
@@ -46,8 +48,18 @@ public:
     // were none.
     bool handleData();
 
-    // Whether the 1 ms tick runs at this moment (any thread may ask).
+    // Whether the tick runs at this moment (any thread may ask).
     bool isTicking() const;
+
+    // How far apart passes run while bytes keep coming. The port hands over
+    // what it read about every millisecond; a pass for each read would wake
+    // the thread as often, at a cost far above that of the pass itself.
+    // Short beside a refresh of the views (33 ms for the charts by default),
+    // so a frame is shown by the next refresh, and below the turn of a
+    // request and its reply (a firmware frame and its acknowledgement take
+    // about 12 ms at 921600 bit/s), so a reply that comes after a quiet
+    // spell is examined at once.
+    static constexpr int kPassIntervalMs = 10;
 
     // The bytes kept from the last pass (frame-extraction thread).
     const QByteArray& leftover() const { return leftover_; }
@@ -63,8 +75,8 @@ public:
 private:
     explicit ProtocolFrameExtraction(QObject* parent);
 
-    // One tick; true while it should go on.
-    bool tick();
+    // One pass of the tick.
+    ZDemandTick::Outcome tick();
 
     int findTail(int protocolIndex, const QByteArray& tail, int from);
 

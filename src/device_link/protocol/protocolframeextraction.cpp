@@ -60,11 +60,23 @@ void ProtocolFrameExtraction::appendNewData(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return;
+    bool wake = true;
     {
         QMutexLocker locker(&inputMutex_);
-        input_.append(bytes);
+        if (isEnabled_.load() && !ProtocolBase::isAnyUsedForRead()) {
+            // No protocol reads, so a pass would keep nothing but the last
+            // byte, where a header may begin once one reads again: that
+            // byte is kept here, and the thread sleeps on, unless a pass
+            // from before kept more, which is to go.
+            input_ = bytes.right(1);
+            dropLeftover_ = true;
+            wake = leftoverSize_.load() > 1;
+        } else {
+            input_.append(bytes);
+        }
     }
-    tick_->wake();
+    if (wake)
+        tick_->wake();
 }
 
 bool ProtocolFrameExtraction::isTicking() const
@@ -106,6 +118,9 @@ bool ProtocolFrameExtraction::handleData()
         if (input_.isEmpty())
             return false;
         taken.swap(input_);
+        if (dropLeftover_)
+            leftover_.clear();
+        dropLeftover_ = false;
     }
 
     // The registry stays locked for the pass, so that no protocol in use here
@@ -209,6 +224,7 @@ bool ProtocolFrameExtraction::handleData()
     }
     if (leftover_.size() > kMaxLeftover)
         leftover_ = leftover_.right(kMaxLeftover);
+    leftoverSize_.store(leftover_.size());
     passData_ = nullptr;
     passSize_ = 0;
     return true;

@@ -16,9 +16,10 @@ class ProtocolBase;
 // stream, in the frame-extraction thread. Appending wakes it: bytes that come
 // after a quiet spell are examined at once, and while they keep coming, what
 // arrived over each kPassIntervalMs is examined in one pass; a pass without
-// new bytes lets the thread sleep until the next append. A pass: candidates
-// by header, ordered by offset, each length settled (fixed, self-described
-// or up to the tail), verified, accepted frames queued to the
+// new bytes lets the thread sleep until the next append. While no protocol
+// reads, appending does not wake it (a pass could find nothing). A pass:
+// candidates by header, ordered by offset, each length settled (fixed,
+// self-described or up to the tail), verified, accepted frames queued to the
 // ProtocolDataProcessor, the unconsumed rest kept for the next pass.
 //
 // The main window makes it (which makes the processor and moves that to the
@@ -41,7 +42,10 @@ public:
     static ProtocolFrameExtraction* createInstance(QObject* parent = nullptr);
     ~ProtocolFrameExtraction() override;
 
-    // Appends raw bytes for the next pass; empty input is ignored. Any thread.
+    // Appends raw bytes for the next pass; empty input is ignored. While
+    // passes are on and no protocol reads, only the last byte is kept, as a
+    // pass would keep it, and a pass is woken only to drop what an earlier
+    // pass kept. Any thread.
     void appendNewData(const QByteArray& bytes);
 
     // One pass over the bytes appended since the last pass; false when there
@@ -82,7 +86,11 @@ private:
 
     QMutex inputMutex_;
     QByteArray input_;    // guarded by inputMutex_
+    // Set when input_ was cut to its last byte while no protocol read: the
+    // next pass drops leftover_, as a pass at that time would have done.
+    bool dropLeftover_ = false; // guarded by inputMutex_
     QByteArray leftover_;
+    std::atomic<int> leftoverSize_{0}; // leftover_'s size after the last pass
     int keepFrom_ = 0;
     std::vector<FrameCandidate> candidates_;
     ZDemandTick* tick_ = nullptr;

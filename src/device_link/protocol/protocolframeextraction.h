@@ -56,14 +56,14 @@ public:
     bool isTicking() const;
 
     // How far apart passes run while bytes keep coming. The port hands over
-    // what it read about every millisecond; a pass for each read would wake
-    // the thread as often, at a cost far above that of the pass itself.
-    // Short beside a refresh of the views (33 ms for the charts by default),
-    // so a frame is shown by the next refresh, and below the turn of a
-    // request and its reply (a firmware frame and its acknowledgement take
-    // about 12 ms at 921600 bit/s), so a reply that comes after a quiet
-    // spell is examined at once.
-    static constexpr int kPassIntervalMs = 10;
+    // what it read as often as every millisecond; a pass for each read would
+    // wake the thread as often, at a cost far above that of the pass itself.
+    // Below the pace of requests and replies (a firmware frame and its
+    // acknowledgement take about 12 ms at 921600 bit/s, an over-the-air
+    // traversal asks a node every 2 ms or so and takes the answers as they
+    // come), so a reply after such a spell is examined at once, and far
+    // below a refresh of the views.
+    static constexpr int kPassIntervalMs = 2;
 
     // The bytes kept from the last pass (frame-extraction thread).
     const QByteArray& leftover() const { return leftover_; }

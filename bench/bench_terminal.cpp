@@ -6,7 +6,8 @@
 // stream: the processor time of the process (the writing thread taken off)
 // and of its GUI thread in percent of one core, that of the X server, the
 // bytes shown against the bytes sent, whether the view and the temporary
-// file hold exactly what was sent, and how late the last byte appears.
+// file hold exactly what was sent, how late the last byte appears, and how
+// often the frame-extraction and frame-processing threads woke.
 //
 // When cutecom (Debian's serial terminal, a benchmark-only tool: install it
 // with `apt-get install -y cutecom`) is found, each stream goes into it
@@ -261,6 +262,7 @@ struct Figures
     QString intact; // what the view and the file hold
     double switches = 0; // of the process
     std::vector<std::pair<std::string, double>> others; // threads besides the GUI thread, ms
+    std::vector<std::pair<std::string, double>> pipeline; // the frame threads' sleeps (each ends in a wake-up)
     double percent(double ms) const { return seconds > 0 && ms >= 0 ? ms / 10.0 / seconds : -1; }
 };
 
@@ -279,6 +281,17 @@ void noteThreads(Figures* f, const BenchProgram::ThreadTimes& start, const Bench
 {
     f->switches = double(end.switches - start.switches);
     f->others.clear();
+    f->pipeline.clear();
+    for (const char* name : {"FrameExtraction", "DataProcessing"}) {
+        for (const auto& thread : end.threads) {
+            if (thread.second.first != name)
+                continue;
+            const auto before = start.sleeps.find(thread.first);
+            const auto after = end.sleeps.find(thread.first);
+            if (after != end.sleeps.end())
+                f->pipeline.emplace_back(name, double(after->second - (before != start.sleeps.end() ? before->second : 0)));
+        }
+    }
     for (const auto& thread : end.threads) {
         const auto before = start.threads.find(thread.first);
         const double used = thread.second.second - (before != start.threads.end() ? before->second.second : 0.0);
@@ -603,6 +616,13 @@ void printFigures(const char* who, const Figures& f)
         others += QStringLiteral(", %1 %2 %").arg(QString::fromStdString(f.others[i].first)).arg(f.percent(f.others[i].second), 0, 'f', 2);
     std::printf("             %.0f wake-ups/s; other threads%s\n", f.switches / f.seconds,
                 others.isEmpty() ? ": none" : qPrintable(others));
+    if (!f.pipeline.empty()) {
+        QString wakes;
+        for (const auto& thread : f.pipeline)
+            wakes += QStringLiteral("%1%2 %3/s").arg(wakes.isEmpty() ? QString() : QStringLiteral(", "))
+                         .arg(QString::fromStdString(thread.first)).arg(thread.second / f.seconds, 0, 'f', 0);
+        std::printf("             wake-ups of the frame threads: %s\n", qPrintable(wakes));
+    }
     if (f.shownPercent >= 0)
         std::printf("             shown %.2f %% of %lld bytes sent; %s\n", f.shownPercent, f.sent, qPrintable(f.intact));
     else

@@ -73,11 +73,13 @@ inline double processCpuMs()
 
 // Processor time of each thread of this process (or of the process whose
 // /proc folder is given) in ms, by thread id, with its name; and the
-// voluntary plus involuntary context switches.
+// voluntary plus involuntary context switches, of the process and, the
+// voluntary ones (how often a thread went to sleep), of each thread.
 struct ThreadTimes
 {
     std::map<int, std::pair<std::string, double>> threads;
     long switches = 0;
+    std::map<int, long> sleeps; // voluntary switches by thread id
 };
 
 inline ThreadTimes threadTimes(const QString& process = QStringLiteral("/proc/self"))
@@ -103,8 +105,13 @@ inline ThreadTimes threadTimes(const QString& process = QStringLiteral("/proc/se
         QFile status(process + QStringLiteral("/task/%1/status").arg(tid));
         if (status.open(QIODevice::ReadOnly)) {
             for (const QByteArray& row : status.readAll().split('\n')) {
-                if (row.startsWith("voluntary_ctxt_switches:") || row.startsWith("nonvoluntary_ctxt_switches:"))
-                    times.switches += row.mid(row.indexOf(':') + 1).trimmed().toLong();
+                const bool voluntary = row.startsWith("voluntary_ctxt_switches:");
+                if (voluntary || row.startsWith("nonvoluntary_ctxt_switches:")) {
+                    const long count = row.mid(row.indexOf(':') + 1).trimmed().toLong();
+                    times.switches += count;
+                    if (voluntary)
+                        times.sleeps[tid.toInt()] = count;
+                }
             }
         }
     }

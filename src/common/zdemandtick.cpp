@@ -7,7 +7,18 @@
 ZDemandTick::ZDemandTick(int intervalMs, std::function<bool()> pass, const char* failureMessage, QObject* parent)
     : QObject(parent)
     , intervalMs_(intervalMs)
+    , pass_([pass = std::move(pass)] { return pass() ? Outcome::kLeft : Outcome::kNothing; })
+    , gathering_(false)
+    , failureMessage_(failureMessage)
+{
+}
+
+ZDemandTick::ZDemandTick(int intervalMs, std::function<Outcome()> pass, const char* failureMessage,
+                         QObject* parent)
+    : QObject(parent)
+    , intervalMs_(intervalMs)
     , pass_(std::move(pass))
+    , gathering_(true)
     , failureMessage_(failureMessage)
 {
 }
@@ -26,6 +37,17 @@ void ZDemandTick::wake()
 
 void ZDemandTick::handleWake()
 {
+    if (gathering_) {
+        // The running tick takes what woke it, with whatever else comes
+        // before its next pass.
+        if (timerId_.load() != 0)
+            return;
+        // Soon after a pass more tends to follow: gathered by the tick.
+        if (sinceLastPass_.isValid() && sinceLastPass_.elapsed() < intervalMs_) {
+            startTick();
+            return;
+        }
+    }
     runPass();
 }
 
@@ -40,16 +62,24 @@ void ZDemandTick::runPass()
     // Cleared before the pass looks for work: work made visible after this
     // point wakes it again, work made visible before is found by the pass.
     due_.store(false);
-    if (pass_()) {
+    const bool onTick = timerId_.load() != 0;
+    const Outcome outcome = pass_();
+    sinceLastPass_.start();
+    if (outcome == Outcome::kLeft || (outcome == Outcome::kDone && onTick)) {
         due_.store(true);
-        if (timerId_.load() == 0) {
-            const int id = startTimer(intervalMs_, Qt::PreciseTimer);
-            if (id == 0)
-                qFatal("%s| %s", qPrintable(zTimePrefix()), failureMessage_);
-            timerId_.store(id);
-        }
-    } else if (timerId_.load() != 0) {
+        startTick();
+    } else if (onTick) {
         killTimer(timerId_.load());
         timerId_.store(0);
     }
+}
+
+void ZDemandTick::startTick()
+{
+    if (timerId_.load() != 0)
+        return;
+    const int id = startTimer(intervalMs_, Qt::PreciseTimer);
+    if (id == 0)
+        qFatal("%s| %s", qPrintable(zTimePrefix()), failureMessage_);
+    timerId_.store(id);
 }

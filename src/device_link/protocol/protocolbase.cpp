@@ -18,6 +18,7 @@ const QString ProtocolBase::kKeepUsedProtocolsFeatureCode = QStringLiteral("e8f3
 
 QMutex ProtocolBase::registryMutex_;
 QList<ProtocolBase*> ProtocolBase::allUsedProtocols_;
+std::atomic<int> ProtocolBase::usedForReadCount_{0};
 HidedFeature* ProtocolBase::keepUsedProtocolsFeature = nullptr;
 
 namespace {
@@ -56,6 +57,7 @@ bool ProtocolBase::withdraw()
     {
         QMutexLocker locker(&registryMutex_);
         wasInUse = allUsedProtocols_.removeAll(this) > 0;
+        usedForReadCount_.store(allUsedProtocols_.size());
     }
     // No pass queues frames of it any more: those queued go now.
     if (ProtocolDataProcessor::me && ProtocolDataProcessor::me->dropFramesOf(this))
@@ -94,6 +96,7 @@ void ProtocolBase::setIsUsingForRead(bool on)
         }
         if (!allUsedProtocols_.contains(this))
             allUsedProtocols_.append(this);
+        usedForReadCount_.store(allUsedProtocols_.size());
         return;
     }
     ensureKeepFeature();
@@ -101,6 +104,7 @@ void ProtocolBase::setIsUsingForRead(bool on)
         return;
     QMutexLocker locker(&registryMutex_);
     allUsedProtocols_.removeOne(this);
+    usedForReadCount_.store(allUsedProtocols_.size());
 }
 
 QList<ProtocolBase*> ProtocolBase::allUsedProtocols()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 class HidedFeature;
 class ModelManager;
 
@@ -60,6 +62,9 @@ public:
     void setIsUsingForRead(bool on);
     // The protocols registered for reading, in order of registration.
     static QList<ProtocolBase*> allUsedProtocols();
+    // Whether any protocol is registered for reading; any thread, without
+    // waiting for a running extraction pass.
+    static bool isAnyUsedForRead() { return usedForReadCount_.load() > 0; }
 
     // One verified frame to the decoder: publishes into the current model,
     // makes the static resources before the first frame, decodes, and emits
@@ -132,6 +137,8 @@ private:
     // cannot be destroyed under a running pass.
     static QMutex registryMutex_;
     static QList<ProtocolBase*> allUsedProtocols_;
+    // The size of allUsedProtocols_, set with each change of it.
+    static std::atomic<int> usedForReadCount_;
     static HidedFeature* keepUsedProtocolsFeature;
 };
 

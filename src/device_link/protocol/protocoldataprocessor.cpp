@@ -68,7 +68,11 @@ bool ProtocolDataProcessor::tick()
 {
     if (ZThreadManager::isGuiThread())
         zDebug() << "ProtocolDataProcessor shouldn't be in gui thread";
-    return handleData();
+    handleData();
+    // Frames queued during the pass have woken it again; only those a pass
+    // within a waiting decoder left behind need the tick.
+    QMutexLocker locker(&mutex_);
+    return !frames_.empty();
 }
 
 bool ProtocolDataProcessor::handleData()

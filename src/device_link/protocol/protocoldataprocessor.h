@@ -14,9 +14,11 @@ class ProtocolBase;
 class ZDemandTick;
 
 // Hands the frames queued by the frame extraction to their decoders, in
-// stream order, every millisecond in the frame-processing thread while frames
-// are queued (queuing wakes the tick, a pass without frames lets it sleep). Made by the
-// frame extraction and moved to that thread.
+// stream order, in the frame-processing thread: queuing wakes it for a pass
+// that takes every queued frame, and it sleeps once none is left. Only
+// frames a pass could not take (queued while a decoder waits in a local
+// event loop of this thread) keep a 1 ms tick going until they are taken.
+// Made by the frame extraction and moved to that thread.
 class ProtocolDataProcessor : public QObject
 {
     Q_OBJECT
@@ -59,7 +61,7 @@ public:
 private:
     explicit ProtocolDataProcessor(QObject* parent);
 
-    // One tick; true while it should go on.
+    // One tick; true while frames are left queued.
     bool tick();
 
     // The protocol of the frame the pass takes next (null for a dropped

@@ -1,6 +1,5 @@
 #include "device_link/protocol/protocolframeextraction.h"
 
-#include "common/zdemandtick.h"
 #include "common/zlog.h"
 #include "common/zthreadmanager.h"
 #include "device_link/protocol/protocolbase.h"
@@ -48,7 +47,7 @@ ProtocolFrameExtraction::ProtocolFrameExtraction(QObject* parent)
     ProtocolDataProcessor* processor = ProtocolDataProcessor::createInstance(nullptr);
     ZThreadManager::moveObjectToThread(processor, ZThreadManager::kThreadDataProcessing);
     tick_ = new ZDemandTick(
-        1, [this] { return tick(); }, "protocol frame extraction handle timer create failed", this);
+        kPassIntervalMs, [this] { return tick(); }, "protocol frame extraction handle timer create failed", this);
 }
 
 ProtocolFrameExtraction::~ProtocolFrameExtraction()
@@ -61,11 +60,23 @@ void ProtocolFrameExtraction::appendNewData(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return;
+    bool wake = true;
     {
         QMutexLocker locker(&inputMutex_);
-        input_.append(bytes);
+        if (isEnabled_.load() && !ProtocolBase::isAnyUsedForRead()) {
+            // No protocol reads, so a pass would keep nothing but the last
+            // byte, where a header may begin once one reads again: that
+            // byte is kept here, and the thread sleeps on, unless a pass
+            // from before kept more, which is to go.
+            input_ = bytes.right(1);
+            dropLeftover_ = true;
+            wake = leftoverSize_.load() > 1;
+        } else {
+            input_.append(bytes);
+        }
     }
-    tick_->wake();
+    if (wake)
+        tick_->wake();
 }
 
 bool ProtocolFrameExtraction::isTicking() const
@@ -73,17 +84,17 @@ bool ProtocolFrameExtraction::isTicking() const
     return tick_->isTicking();
 }
 
-bool ProtocolFrameExtraction::tick()
+ZDemandTick::Outcome ProtocolFrameExtraction::tick()
 {
     if (!isEnabled_.load()) {
         // Bytes that came while passes are off wait for the first pass
         // after they are switched on: the tick keeps looking until then.
         QMutexLocker locker(&inputMutex_);
-        return !input_.isEmpty();
+        return input_.isEmpty() ? ZDemandTick::Outcome::kNothing : ZDemandTick::Outcome::kLeft;
     }
     if (ZThreadManager::isGuiThread())
         zDebug() << "ProtocolFrameExtraction shouldn't be in gui thread";
-    return handleData();
+    return handleData() ? ZDemandTick::Outcome::kDone : ZDemandTick::Outcome::kNothing;
 }
 
 int ProtocolFrameExtraction::findTail(int protocolIndex, const QByteArray& tail, int from)
@@ -107,6 +118,9 @@ bool ProtocolFrameExtraction::handleData()
         if (input_.isEmpty())
             return false;
         taken.swap(input_);
+        if (dropLeftover_)
+            leftover_.clear();
+        dropLeftover_ = false;
     }
 
     // The registry stays locked for the pass, so that no protocol in use here
@@ -210,6 +224,7 @@ bool ProtocolFrameExtraction::handleData()
     }
     if (leftover_.size() > kMaxLeftover)
         leftover_ = leftover_.right(kMaxLeftover);
+    leftoverSize_.store(leftover_.size());
     passData_ = nullptr;
     passSize_ = 0;
     return true;

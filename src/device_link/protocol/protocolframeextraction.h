@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/zdemandtick.h"
 #include "device_link/protocol/protocoldataprocessor.h"
 
 #include <QByteArray>
@@ -10,14 +11,16 @@
 #include <vector>
 
 class ProtocolBase;
-class ZDemandTick;
 
 // Finds the frames of every protocol registered for reading in the raw byte
-// stream, every millisecond in the frame-extraction thread while bytes come
-// in (appending wakes the tick, a pass without new bytes lets it sleep): candidates by
-// header, ordered by offset, each length settled (fixed, self-described or up
-// to the tail), verified, accepted frames queued to the ProtocolDataProcessor,
-// the unconsumed rest kept for the next pass.
+// stream, in the frame-extraction thread. Appending wakes it: bytes that come
+// after a quiet spell are examined at once, and while they keep coming, what
+// arrived over each kPassIntervalMs is examined in one pass; a pass without
+// new bytes lets the thread sleep until the next append. While no protocol
+// reads, appending does not wake it (a pass could find nothing). A pass:
+// candidates by header, ordered by offset, each length settled (fixed,
+// self-described or up to the tail), verified, accepted frames queued to the
+// ProtocolDataProcessor, the unconsumed rest kept for the next pass.
 //
 // The main window makes it (which makes the processor and moves that to the
 // frame-processing thread), moves it to the frame-extraction thread, sets
@@ -39,15 +42,28 @@ public:
     static ProtocolFrameExtraction* createInstance(QObject* parent = nullptr);
     ~ProtocolFrameExtraction() override;
 
-    // Appends raw bytes for the next pass; empty input is ignored. Any thread.
+    // Appends raw bytes for the next pass; empty input is ignored. While
+    // passes are on and no protocol reads, only the last byte is kept, as a
+    // pass would keep it, and a pass is woken only to drop what an earlier
+    // pass kept. Any thread.
     void appendNewData(const QByteArray& bytes);
 
     // One pass over the bytes appended since the last pass; false when there
     // were none.
     bool handleData();
 
-    // Whether the 1 ms tick runs at this moment (any thread may ask).
+    // Whether the tick runs at this moment (any thread may ask).
     bool isTicking() const;
+
+    // How far apart passes run while bytes keep coming. The port hands over
+    // what it read as often as every millisecond; a pass for each read would
+    // wake the thread as often, at a cost far above that of the pass itself.
+    // Below the pace of requests and replies (a firmware frame and its
+    // acknowledgement take about 12 ms at 921600 bit/s, an over-the-air
+    // traversal asks a node every 2 ms or so and takes the answers as they
+    // come), so a reply after such a spell is examined at once, and far
+    // below a refresh of the views.
+    static constexpr int kPassIntervalMs = 2;
 
     // The bytes kept from the last pass (frame-extraction thread).
     const QByteArray& leftover() const { return leftover_; }
@@ -63,14 +79,18 @@ public:
 private:
     explicit ProtocolFrameExtraction(QObject* parent);
 
-    // One tick; true while it should go on.
-    bool tick();
+    // One pass of the tick.
+    ZDemandTick::Outcome tick();
 
     int findTail(int protocolIndex, const QByteArray& tail, int from);
 
     QMutex inputMutex_;
     QByteArray input_;    // guarded by inputMutex_
+    // Set when input_ was cut to its last byte while no protocol read: the
+    // next pass drops leftover_, as a pass at that time would have done.
+    bool dropLeftover_ = false; // guarded by inputMutex_
     QByteArray leftover_;
+    std::atomic<int> leftoverSize_{0}; // leftover_'s size after the last pass
     int keepFrom_ = 0;
     std::vector<FrameCandidate> candidates_;
     ZDemandTick* tick_ = nullptr;

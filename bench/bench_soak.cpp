@@ -21,10 +21,13 @@
 // The frame windows are open meanwhile: the node frame 2 window in front of
 // its tabs, the customized protocol's window (its scripts' panes included)
 // in front in a window of its own, and the "Data Transmission" window.
-// Prints the resident memory and the heap in use after the warm-up and at the end
-// with the growth per hour, also net of the text views (they keep the
-// received stream as text up to their memory budget, set to its smallest
-// here, by design) and as the trend of the second half, frames
+// Prints the resident memory and the heap in use after the warm-up and at
+// the end (with what the allocator holds free beside them), the growth per
+// hour of both, also net of the text views (they keep the received stream
+// as text up to their memory budget, set to its smallest here, by design;
+// they are emptied as their budget would, just before each of these two
+// readings), and as the trend of the second half; the bench's own lists are made
+// before the warm-up's reading, so that they do not count as growth. Frames
 // decoded against frames sent for each protocol, what the script published,
 // and the latency of the GUI event loop (a call queued to the GUI thread
 // every 5 ms from a thread of its own) p50, p99 and max.
@@ -165,6 +168,20 @@ double textViewsMb()
     return views ? views->estimatedMemory() - PlainTextEditWithFileManager::kBaseMemory : 0.0;
 }
 
+// Empties the text views the way their manager does when they pass their
+// budget, so that the readings after the warm-up and at the end are taken at
+// the same point of their saw tooth.
+void emptyTextViews()
+{
+    PlainTextEditWithFileManager* views = PlainTextEditWithFileManager::me;
+    if (!views)
+        return;
+    const double budget = views->maximumMemory_;
+    views->maximumMemory_ = 0;
+    views->checkMemory();
+    views->maximumMemory_ = budget;
+}
+
 // Brings the widget to the front of every tab and stack it stands in.
 void bringToFront(QWidget* widget)
 {
@@ -294,6 +311,8 @@ struct Figures
     long rssEndKb = -1;
     long heapStartKb = -1;
     long heapEndKb = -1;
+    long heapFreeStartKb = -1;
+    long heapFreeEndKb = -1;
     // The text views' own estimate of what they hold (the terminal's receive
     // pane keeps every chunk as text until the views' memory budget is
     // reached, then all are emptied).
@@ -303,6 +322,8 @@ struct Figures
     // Resident memory every 10 s while measured: (seconds, MB).
     std::vector<std::pair<double, double>> rssSamples;
     std::vector<std::pair<double, double>> heapSamples;
+    // The heap in use less the text views' estimate: their saw tooth left out.
+    std::vector<std::pair<double, double>> heapBesideTextSamples;
     FrameCount nodeFrame2;
     FrameCount nodeFrame0;
     FrameCount customized;
@@ -405,6 +426,9 @@ int main(int argc, char** argv)
         figures.connected = names->currentText() == device.path() && terminal->changeStatus(true);
         device.start();
 
+        // The probe's list for the whole measurement, taken before the
+        // warm-up's reading.
+        probe.reserve(std::size_t(seconds) * 1000 / kProbePeriodMs + 1000);
         probe.start();
 
         // The user opens the frame windows: the node frame 2 window in front
@@ -425,8 +449,10 @@ int main(int argc, char** argv)
         });
 
         QTimer::singleShot(warmUpSeconds * 1000, qApp, [&] {
+            emptyTextViews();
             figures.rssStartKb = residentKb();
             figures.heapStartKb = heapInUseKb();
+            figures.heapFreeStartKb = BenchStats::heapFreeKb();
             figures.textViewsStartMb = textViewsMb();
             const long periods = device.sent();
             for (FrameCount* count : {&figures.nodeFrame2, &figures.nodeFrame0, &figures.customized})
@@ -444,7 +470,9 @@ int main(int argc, char** argv)
                     return;
                 const double at = msSince(measureStart) / 1000.0;
                 figures.rssSamples.emplace_back(at, residentKb() / 1024.0);
-                figures.heapSamples.emplace_back(at, heapInUseKb() / 1024.0);
+                const double heapMb = heapInUseKb() / 1024.0;
+                figures.heapSamples.emplace_back(at, heapMb);
+                figures.heapBesideTextSamples.emplace_back(at, heapMb - textViewsMb());
             });
             sampler->start(10000);
         });
@@ -469,11 +497,13 @@ int main(int argc, char** argv)
                 if (pending && msSince(*waited) < 10000)
                     return;
                 drain->deleteLater();
-                figures.rssEndKb = residentKb();
-                figures.heapEndKb = heapInUseKb();
-                figures.textViewsEndMb = textViewsMb();
                 if (PlainTextEditWithFileManager::me)
                     figures.textViewsBudgetMb = PlainTextEditWithFileManager::me->maximumMemory_;
+                emptyTextViews();
+                figures.rssEndKb = residentKb();
+                figures.heapEndKb = heapInUseKb();
+                figures.heapFreeEndKb = BenchStats::heapFreeKb();
+                figures.textViewsEndMb = textViewsMb();
                 for (FrameCount* count : {&figures.nodeFrame2, &figures.nodeFrame0, &figures.customized})
                     count->decodedAtEnd = count->decoded;
                 ScriptFigures& script = figures.script;
@@ -529,11 +559,17 @@ int main(int argc, char** argv)
     std::printf("  heap in use                  %.1f MB after warm-up, %.1f MB at the end, %.2f MB per hour\n",
                 figures.heapStartKb / 1024.0, figures.heapEndKb / 1024.0,
                 hours > 0 ? (figures.heapEndKb - figures.heapStartKb) / 1024.0 / hours : 0.0);
+    std::printf("  free in the allocator        %.1f MB after warm-up, %.1f MB at the end\n",
+                figures.heapFreeStartKb / 1024.0, figures.heapFreeEndKb / 1024.0);
     const double textGrowthMb = figures.textViewsEndMb - figures.textViewsStartMb;
-    std::printf("  text views (estimate)        %.1f MB after warm-up, %.1f MB at the end (budget %.0f MB)\n",
+    std::printf("  text views (estimate)        %.1f MB after warm-up, %.1f MB at the end, once emptied (budget %.0f "
+                "MB)\n",
                 figures.textViewsStartMb, figures.textViewsEndMb, figures.textViewsBudgetMb);
-    std::printf("  growth beside the text views %.2f MB, %.2f MB per hour\n", growthKb / 1024.0 - textGrowthMb,
-                hours > 0 ? (growthKb / 1024.0 - textGrowthMb) / hours : 0.0);
+    const double heapGrowthMb = (figures.heapEndKb - figures.heapStartKb) / 1024.0;
+    std::printf("  growth beside the text views %.2f MB, %.2f MB per hour resident; %.2f MB, %.2f MB per hour heap in "
+                "use\n",
+                growthKb / 1024.0 - textGrowthMb, hours > 0 ? (growthKb / 1024.0 - textGrowthMb) / hours : 0.0,
+                heapGrowthMb - textGrowthMb, hours > 0 ? (heapGrowthMb - textGrowthMb) / hours : 0.0);
     // The trend of the second half, when the program has long settled: a
     // least-squares line through the samples, in MB per hour.
     const auto lateTrend = [&figures](const std::vector<std::pair<double, double>>& samples) {
@@ -553,8 +589,10 @@ int main(int argc, char** argv)
     };
     const auto rssTrend = lateTrend(figures.rssSamples);
     const auto heapTrend = lateTrend(figures.heapSamples);
-    std::printf("  trend of the second half     %.2f MB per hour resident, %.2f MB per hour heap in use (%zu samples)\n",
-                rssTrend.first, heapTrend.first, rssTrend.second);
+    const auto heapBesideTextTrend = lateTrend(figures.heapBesideTextSamples);
+    std::printf("  trend of the second half     %.2f MB per hour resident, %.2f MB per hour heap in use, %.2f MB per "
+                "hour heap beside the text views (%zu samples)\n",
+                rssTrend.first, heapTrend.first, heapBesideTextTrend.first, rssTrend.second);
     std::printf("  GUI event-loop latency       n %zu   p50 %.3f ms   p99 %.3f ms   max %.3f ms\n",
                 figures.latencies.size(), percentile(figures.latencies, 50), percentile(figures.latencies, 99),
                 figures.latencies.empty() ? 0.0 : *std::max_element(figures.latencies.begin(), figures.latencies.end()));

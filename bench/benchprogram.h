@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -140,7 +141,12 @@ public:
                         if (!measuring)
                             return;
                         std::lock_guard<std::mutex> lock(mutex_);
-                        latencies_.push_back(BenchStats::msSince(posted));
+                        const double latency = BenchStats::msSince(posted);
+                        if (count_ < latencies_.size())
+                            latencies_[count_] = latency;
+                        else
+                            latencies_.push_back(latency);
+                        ++count_;
                     },
                     Qt::QueuedConnection);
                 std::this_thread::sleep_for(std::chrono::milliseconds(periodMs_));
@@ -153,10 +159,20 @@ public:
         if (thread_.joinable())
             thread_.join();
     }
+    // Room for this many latencies, taken (and its pages touched) at once:
+    // a run that measures the program's memory reserves it before its first
+    // reading, so that the probe's own list does not grow beside the program.
+    void reserve(std::size_t samples)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        latencies_.resize(std::max(samples, count_), 0.0);
+    }
     // The latencies noted so far; the probe starts a new list.
     std::vector<double> take()
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        latencies_.resize(count_);
+        count_ = 0;
         std::vector<double> taken;
         taken.swap(latencies_);
         return taken;
@@ -170,6 +186,7 @@ private:
     std::thread thread_;
     std::mutex mutex_;
     std::vector<double> latencies_;
+    std::size_t count_ = 0;
 };
 
 } // namespace BenchProgram

@@ -55,4 +55,13 @@ inline long heapInUseKb()
     return long((info.uordblks + info.hblkhd) / 1024);
 }
 
+// Bytes the allocator holds free in its arenas, in kB: freed blocks it has
+// not given back to the system. Resident memory grows beside a flat heap in
+// use when this grows.
+inline long heapFreeKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return long(info.fordblks / 1024);
+}
+
 } // namespace BenchStats

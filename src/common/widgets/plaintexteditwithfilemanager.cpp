@@ -5,6 +5,10 @@
 #include <QSettings>
 #include <QTimerEvent>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 PlainTextEditWithFileManager* PlainTextEditWithFileManager::me = nullptr;
 const QString PlainTextEditWithFileManager::kMaximumMemoryKey = QStringLiteral("MaximumMemory");
 
@@ -57,6 +61,13 @@ bool PlainTextEditWithFileManager::checkMemory()
         return false;
     for (PlainTextEditWithFile* view : qAsConst(views_))
         view->clear();
+#ifdef __GLIBC__
+    // The text just freed is most of what the program let go of since the
+    // last time: its pages go back to the system now. The allocator would
+    // keep them, and with them the resident size of a long session climbing
+    // as the next texts fill the gaps left between blocks still in use.
+    malloc_trim(0);
+#endif
     return true;
 }
 

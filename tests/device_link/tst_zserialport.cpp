@@ -356,9 +356,13 @@ private slots:
         QTRY_COMPARE(receiver.bytes, QByteArray("back"));
 
         // Hung up again, then unplugged before the probe: nothing to wait for.
+        // (Probing rests meanwhile: on a busy machine a probe could otherwise
+        // find the line answering between the hang-up and the unplugging.)
+        port.setProbingGivenUpPort(false);
         QVERIFY(device.hangUp());
         QTRY_VERIFY(!port.isOpen());
         device.unplug();
+        port.setProbingGivenUpPort(true);
         // the next probe forgets it, or the port list's own scan (every 5 s)
         // on a machine too busy for the probe's turn
         QTRY_VERIFY_WITH_TIMEOUT(port.givenUpPort().isEmpty(), 15000);

@@ -182,6 +182,24 @@ void emptyTextViews()
     views->maximumMemory_ = budget;
 }
 
+// With BENCH_SMAPS set to a folder, the process's memory map with each
+// mapping's resident size is kept there at the two readings (file name),
+// so that what grew can be told apart: the heap, the other arenas, the
+// graphics driver's mappings.
+void keepMemoryMap(const char* name)
+{
+    const QString folder = qEnvironmentVariable("BENCH_SMAPS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QFile::remove(folder + QLatin1Char('/') + QLatin1String(name));
+    QFile map(QStringLiteral("/proc/self/smaps"));
+    QFile copy(folder + QLatin1Char('/') + QLatin1String(name));
+    if (!map.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)
+        || copy.write(map.readAll()) < 0)
+        std::fprintf(stderr, "bench_soak: the memory map could not be kept in %s\n", qPrintable(folder));
+}
+
 // Brings the widget to the front of every tab and stack it stands in.
 void bringToFront(QWidget* widget)
 {
@@ -454,6 +472,7 @@ int main(int argc, char** argv)
             figures.heapStartKb = heapInUseKb();
             figures.heapFreeStartKb = BenchStats::heapFreeKb();
             figures.textViewsStartMb = textViewsMb();
+            keepMemoryMap("smaps-start");
             const long periods = device.sent();
             for (FrameCount* count : {&figures.nodeFrame2, &figures.nodeFrame0, &figures.customized})
                 count->decodedAtStart = count->decoded;
@@ -504,6 +523,7 @@ int main(int argc, char** argv)
                 figures.heapEndKb = heapInUseKb();
                 figures.heapFreeEndKb = BenchStats::heapFreeKb();
                 figures.textViewsEndMb = textViewsMb();
+                keepMemoryMap("smaps-end");
                 for (FrameCount* count : {&figures.nodeFrame2, &figures.nodeFrame0, &figures.customized})
                     count->decodedAtEnd = count->decoded;
                 ScriptFigures& script = figures.script;

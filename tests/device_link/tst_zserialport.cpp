@@ -332,9 +332,14 @@ private slots:
     void givenUpLineIsProbedUntilItAnswers()
     {
         VirtualSerialDevice device;
+        // Through a link of the test's own: once unplugged, another test may
+        // take the terminal's number at once, and its terminal would answer.
+        QTemporaryDir folder;
+        const QString link = device.linkIn(folder.path());
+        QVERIFY(!link.isEmpty());
         ZSerialPort port;
         QSignalSpy answers(&port, &ZSerialPort::givenUpPortAnswers);
-        port.setPortName(device.portPath());
+        port.setPortName(link);
         QVERIFY(port.open(1));
         if (!device.hangUp())
             QSKIP("this system does not let the test hang a terminal up");

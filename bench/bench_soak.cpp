@@ -192,7 +192,6 @@ void keepMemoryMap(const char* name)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    QFile::remove(folder + QLatin1Char('/') + QLatin1String(name));
     QFile map(QStringLiteral("/proc/self/smaps"));
     QFile copy(folder + QLatin1Char('/') + QLatin1String(name));
     if (!map.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)

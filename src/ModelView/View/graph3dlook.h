@@ -50,9 +50,9 @@ public:
     // The widget whose style changes tell of a new scheme.
     void setHost(QWidget* host);
 
-    // Where a camera that looks at the box from above (the front view, the
-    // view from the front corner) aims, in the graph's own coordinates (-1
-    // to 1 on each axis): below the box's middle. The box's far top edge
+    // Where a camera that looks at the box from the front and above aims,
+    // in the graph's own coordinates (-1 to 1 on each axis): below the box's
+    // middle. The box's far top edge
     // lies well below the window's top and its near bottom edge, with the
     // labels and titles of the horizontal axes, close to the window's
     // bottom; aimed there, the camera puts the picture in the middle.

@@ -113,7 +113,6 @@ void LineResourceSettingWidget::showValue()
 {
     valuePending_ = false;
     valueShown_.start();
-    const QString text = QStringLiteral("%1").arg(lineItem_->value(), -12, 'g', -1);
-    if (text != valueLabel_->text())
-        valueLabel_->setText(text);
+    // An unchanged text leaves the label as it is (QLabel checks).
+    valueLabel_->setText(QStringLiteral("%1").arg(lineItem_->value(), -12, 'g', -1));
 }

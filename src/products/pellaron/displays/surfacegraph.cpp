@@ -29,8 +29,11 @@ const QVector<QVector3D> SurfaceGraph::kInitialAnchors{{0, 0, 2}, {0, 10, 2}, {1
 namespace {
 
 // Where the camera looking from above the origin's corner aims, in the
-// graph's own coordinates: low enough to leave as much room below the near
-// corner's labels as above the box.
+// graph's own coordinates. Lower than the front views aim: from the corner
+// the labels of both plane axes hang below the box's near corner, the
+// nearest ("0.00") the largest of all; aimed here, there is as much room
+// below them as above the box, and they stay inside a half-screen window
+// at 144 dpi.
 const QVector3D kCornerViewTarget(0, -0.9f, 0);
 
 // An anchor closer than this to the grid point gives no direction there.
@@ -421,11 +424,6 @@ void SurfaceGraph::styleView()
     // origin and above, both axes of the plane and their labels are open to
     // view.
     surface_->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricLeft);
-    // Aimed lower than the front views aim: from above the corner, the
-    // labels of both plane axes hang below the box's near corner, the "0.00"
-    // of each, drawn nearest, the largest of all; aimed at the front views'
-    // point they touched the window's bottom and were cut at 144 dpi in a
-    // half-screen window.
     surface_->scene()->activeCamera()->setTarget(kCornerViewTarget);
     // The window and label colours of the scheme, and the fit to the window.
     // Seen from above, the vertical axis's labels stand on the far edges:

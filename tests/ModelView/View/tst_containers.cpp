@@ -19,6 +19,7 @@
 #include "ModelView/View/Container/scattercontainer.h"
 #include "ModelView/View/Container/volatilecombobox.h"
 #include "ModelView/View/Container/zchartview.h"
+#include "ModelView/View/Container/zlineseriesitem.h"
 #include "ModelView/View/Resource/dataresource.h"
 #include "ModelView/View/Resource/datawidgetbase.h"
 #include "ModelView/View/Resource/lineresource.h"
@@ -36,6 +37,8 @@
 #include "viewfixture.h"
 
 #include <QCheckBox>
+#include <QPointer>
+#include <QtCharts/QChartView>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -56,6 +59,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
+#include <limits>
+
 using namespace QtCharts;
 
 namespace {
@@ -64,6 +70,15 @@ bool recordOpened(const QString& url)
 {
     openedUrls << url;
     return true;
+}
+
+// The series a 2-D chart draws: its own and those its line items draw.
+int drawnSeries(ChartContainer2D& container)
+{
+    int count = container.chart()->series().size();
+    for (QGraphicsItem* child : container.chart()->childItems())
+        count += qobject_cast<ZLineSeriesItem*>(child->toGraphicsObject()) != nullptr;
+    return count;
 }
 
 int updates = 0;
@@ -315,7 +330,7 @@ private slots:
         container.addResource(&freeResource);
         // A fixed resource has no row, but its series are drawn.
         QCOMPARE(container.seriesRowCount(), 1);
-        QVERIFY(container.chart()->series().contains(fixedResource.lineSeries()));
+        QVERIFY(container.showsSeries(fixedResource.lineSeries()));
         for (LineResourceItem* line : {kept, cleared}) {
             line->setData(LineResourceItem::ValueColumn, 1.);
             line->setUpdated(false);
@@ -333,9 +348,9 @@ private slots:
             LineResource goner(fixture.resourceItem<LineResourceItem>(ResourceType::Line, "P", "Goner"), nullptr);
             goner.initSettings();
             container.addResource(&goner);
-            QCOMPARE(container.chart()->series().size(), 3);
+            QCOMPARE(drawnSeries(container), 3);
         }
-        QCOMPARE(container.chart()->series().size(), 2);
+        QCOMPARE(drawnSeries(container), 2);
         container.removeResource(&freeResource);
     }
 
@@ -619,6 +634,132 @@ private slots:
         QCOMPARE(item->data(LineContainerItem::PointsColumn, Qt::DisplayRole).toInt(), 50);
     }
 
+    // A line series drawn by the program's own item looks as the chart's
+    // own item draws it: inside the plot, cut at its edges and after a zoom.
+    // A point that is no number leaves a gap, a huge one a line to the edge,
+    // and a hidden series nothing.
+    void lineItemDrawsAsTheChartDoes()
+    {
+        struct Plot {
+            QChart* chart = new QChart();
+            mutable QChartView view{chart};
+            QValueAxis* axisX = new QValueAxis();
+            QValueAxis* axisY = new QValueAxis();
+            QLineSeries* series = new QLineSeries();
+            Plot()
+            {
+                chart->legend()->hide();
+                chart->addAxis(axisX, Qt::AlignBottom);
+                chart->addAxis(axisY, Qt::AlignLeft);
+                axisX->setRange(0, 100);
+                axisY->setRange(-1.2, 1.2);
+                QPen pen(QColor(220, 0, 0));
+                pen.setCosmetic(true);
+                pen.setWidthF(2);
+                series->setPen(pen);
+                view.setRenderHint(QPainter::Antialiasing);
+                view.resize(500, 320);
+                view.show();
+            }
+            QImage plotImage() const
+            {
+                return view.grab(view.mapFromScene(chart->plotArea()).boundingRect()).toImage();
+            }
+            int redPixels() const
+            {
+                const QImage image = plotImage().convertToFormat(QImage::Format_RGB32);
+                int count = 0;
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        count += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+                    }
+                }
+                return count;
+            }
+        };
+        Plot chartDrawn;
+        chartDrawn.chart->addSeries(chartDrawn.series);
+        chartDrawn.series->attachAxis(chartDrawn.axisX);
+        chartDrawn.series->attachAxis(chartDrawn.axisY);
+        Plot itemDrawn;
+        // The chart of the item keeps an empty series on the axes, as the
+        // containers do.
+        auto* axesSeries = new QLineSeries();
+        itemDrawn.chart->addSeries(axesSeries);
+        axesSeries->attachAxis(itemDrawn.axisX);
+        axesSeries->attachAxis(itemDrawn.axisY);
+        QPointer<ZLineSeriesItem> item =
+            new ZLineSeriesItem(itemDrawn.series, itemDrawn.chart, itemDrawn.axisX, itemDrawn.axisY);
+        QVERIFY(QTest::qWaitForWindowExposed(&itemDrawn.view));
+        QVERIFY(QTest::qWaitForWindowExposed(&chartDrawn.view));
+
+        QVector<QPointF> points;
+        for (int i = 0; i <= 200; ++i)
+            points << QPointF(i * 0.5, (i >= 60 && i < 64) ? 3.0 : 1.1 * std::sin(i / 14.0));
+        const auto compare = [&](const char* what) {
+            const QImage expected = chartDrawn.plotImage().convertToFormat(QImage::Format_RGB32);
+            const QImage drawn = itemDrawn.plotImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(drawn.size(), expected.size());
+            int differing = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor a = drawn.pixelColor(x, y);
+                    const QColor b = expected.pixelColor(x, y);
+                    differing += qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue()))) > 24;
+                }
+            }
+            QVERIFY2(differing == 0, qPrintable(QString("%1: %2 pixels differ").arg(what).arg(differing)));
+            QVERIFY2(itemDrawn.redPixels() > 300, what);
+        };
+        chartDrawn.series->replace(points);
+        itemDrawn.series->replace(points);
+        compare("whole line");
+        for (Plot* plot : {&chartDrawn, &itemDrawn})
+            plot->axisX->setRange(25, 45);
+        compare("zoomed");
+        for (Plot* plot : {&chartDrawn, &itemDrawn}) {
+            plot->axisX->setRange(0, 100);
+            plot->view.resize(640, 360);
+        }
+        QTRY_COMPARE(itemDrawn.plotImage().size(), chartDrawn.plotImage().size());
+        compare("resized");
+
+        // A gap at the point that is no number: the flat line at 0 misses
+        // the columns between its neighbours.
+        const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
+        itemDrawn.series->replace(QVector<QPointF>{{0, 0}, {40, 0}, {50, nan}, {60, 0}, {100, 0}});
+        const auto redAt = [&itemDrawn](qreal x, qreal y) {
+            const QImage image = itemDrawn.plotImage();
+            const QRectF plot = itemDrawn.chart->plotArea();
+            const QPointF at = itemDrawn.chart->mapToPosition(QPointF(x, y), itemDrawn.chart->series().first()) -
+                               plot.topLeft();
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QColor c = image.pixelColor(qBound(0, int(at.x()) + dx, image.width() - 1),
+                                                      qBound(0, int(at.y()) + dy, image.height() - 1));
+                    if (c.red() > 180 && c.green() < 80)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(redAt(20, 0));
+        QVERIFY(!redAt(50, 0));
+        QVERIFY(redAt(80, 0));
+        // A value far beyond the axis: a line up to the plot's top edge.
+        itemDrawn.series->replace(QVector<QPointF>{{0, 0}, {50, 0}, {50, 1e300}, {100, 0}});
+        QVERIFY(redAt(50, 1.1));
+        QVERIFY(redAt(25, 0));
+        itemDrawn.series->setVisible(false);
+        QCOMPARE(itemDrawn.redPixels(), 0);
+        itemDrawn.series->setVisible(true);
+        QVERIFY(itemDrawn.redPixels() > 0);
+        // The item goes with its series.
+        delete itemDrawn.series;
+        QVERIFY(!item);
+    }
+
     void axisLabelsLieInsideTheView_data()
     {
         QTest::addColumn<int>("kind");
@@ -712,7 +853,9 @@ private slots:
         second.initSettings();
         container.addResource(&first);
         container.addResource(&second);
-        QCOMPARE(container.chart()->series().mid(1, 3), first.series());
+        for (QAbstractSeries* series : first.series())
+            QVERIFY(container.showsSeries(series));
+        QCOMPARE(drawnSeries(container), 7);
         container.showLineTrackBox()->click();
         QVERIFY(!first.lineTrackSeries()->isVisible() && !second.lineTrackSeries()->isVisible());
         container.showScatterTrackBox()->click();
@@ -724,7 +867,7 @@ private slots:
         QCOMPARE(one->data(ScatterResourceItem::TrackLengthColumn, Qt::DisplayRole).toInt(), 20);
         container.removeResource(&first);
         container.removeResource(&second);
-        QCOMPARE(container.chart()->series().size(), 1);
+        QCOMPARE(drawnSeries(container), 1);
 
         // A zoom lands in the item and survives a reload.
         container.axisX()->setRange(2, 4);

@@ -2,6 +2,7 @@
 
 #include "ModelView/Model/Container/chartcontaineritem.h"
 #include "ModelView/View/Container/zchartview.h"
+#include "ModelView/View/Container/zlineseriesitem.h"
 #include "ModelView/View/Resource/chartresource2d.h"
 #include "ModelView/View/chartrendering.h"
 #include "ModelView/View/viewlook.h"
@@ -105,10 +106,19 @@ void ChartContainer2D::handleResourceAdded(BaseResource* resource)
     if (!chartResource)
         return;
     for (QAbstractSeries* series : chartResource->series()) {
+        if (ZLineSeriesItem::drawsSeries(series)) {
+            lineItems_.insert(series, new ZLineSeriesItem(static_cast<QLineSeries*>(series), chart_, axisX_, axisY_));
+            continue;
+        }
         chart_->addSeries(series);
         series->attachAxis(axisX_);
         series->attachAxis(axisY_);
     }
+}
+
+bool ChartContainer2D::showsSeries(QAbstractSeries* series) const
+{
+    return lineItems_.value(series) || chart_->series().contains(series);
 }
 
 void ChartContainer2D::handleResourceRemoved(BaseResource* resource)
@@ -124,7 +134,9 @@ void ChartContainer2D::detachSeries(BaseResource* resource)
         return;
     const QList<QAbstractSeries*> shown = chart_->series();
     for (QAbstractSeries* series : chartResource->series()) {
-        if (shown.contains(series)) {
+        if (lineItems_.contains(series)) {
+            delete lineItems_.take(series).data();
+        } else if (shown.contains(series)) {
             chart_->removeSeries(series);
             series->setParent(nullptr);
         }

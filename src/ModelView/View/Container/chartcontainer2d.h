@@ -2,6 +2,7 @@
 
 #include "ModelView/View/Container/chartcontainer.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
@@ -9,6 +10,7 @@
 
 class QLabel;
 class ZChartView;
+class ZLineSeriesItem;
 
 // Base of the 2-D chart containers: a QtCharts chart with a bottom X and a
 // left Y value axis, the cursor position in chart values, and screenshots of
@@ -21,7 +23,8 @@ public:
     // Gives the series still shown back to their resources.
     ~ChartContainer2D() override;
 
-    // Adds every series of the resource to the chart, on both axes.
+    // Adds every series of the resource to the chart, on both axes; a line
+    // series that a ZLineSeriesItem draws gets one of its own instead.
     void handleResourceAdded(BaseResource* resource) override;
     void handleResourceRemoved(BaseResource* resource) override;
     // The chart on a transparent background, the OpenGL-drawn series
@@ -44,6 +47,9 @@ public:
     // A grid count the item holds for the axis: its box shows it, the axis
     // gets one tick more.
     static void showGridCount(QtCharts::QValueAxis* axis, QSpinBox* box, int count);
+
+    // Whether the chart shows the series, drawing it itself or by an item.
+    bool showsSeries(QtCharts::QAbstractSeries* series) const;
 
     ZChartView* view() const { return view_; }
     QtCharts::QChart* chart() const { return chart_; }
@@ -72,6 +78,9 @@ private:
     QtCharts::QValueAxis* axisX_;
     QtCharts::QValueAxis* axisY_;
     QtCharts::QLineSeries* coordinateSeries_;
+    // The items drawing line series in place of the chart (children of the
+    // chart, which deletes them if it goes first).
+    QHash<QtCharts::QAbstractSeries*, QPointer<ZLineSeriesItem>> lineItems_;
     QPointer<QWidget> openGLWidget_;
     QLabel* xLabel_;
     QLabel* yLabel_;

@@ -67,7 +67,10 @@ public:
     // its file.
     double fileSizeMB();
 
-    static constexpr int kRefreshMs = 40;
+    // A tenth of a second, which a reader takes as at once: a stream of a
+    // thousand small pieces a second costs the view ten edits and repaints
+    // a second.
+    static constexpr int kRefreshMs = 100;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -7,8 +7,9 @@
 #include <QtCharts/QAbstractSeries>
 
 // Base of the resources drawn with QtCharts series. The 2-D chart
-// containers add every series of series() to their chart, in this order,
-// and remove them again; the resource owns them.
+// containers show every series of series(), in this order, and let them go
+// again: in their chart, or a line series by an item of its own where the
+// raster painter draws (ZLineSeriesItem). The resource owns them.
 class ChartResource2D : public ChartResource
 {
     Q_OBJECT

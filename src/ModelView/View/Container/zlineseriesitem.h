@@ -37,8 +37,6 @@ public:
     // line series where the series draw with the raster painter.
     static bool drawsSeries(const QtCharts::QAbstractSeries* series);
 
-    QtCharts::QLineSeries* series() const { return series_; }
-
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 

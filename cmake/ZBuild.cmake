@@ -6,6 +6,9 @@ if(ZARVOLIN_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER
         ${CMAKE_COMMAND} -E env
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        # Paths relative to the checkout, so that another clone or work tree
+        # of the project hits the same cache entries.
+        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
         ${ZARVOLIN_CCACHE})
 endif()
 

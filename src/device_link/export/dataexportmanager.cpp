@@ -203,7 +203,7 @@ QString DataExportManager::stopMessage() const
         .arg(stoppedAt_.toString(QStringLiteral("hh:mm:ss")), stopReason_);
 }
 
-bool DataExportManager::finish(bool openFolder)
+bool DataExportManager::finish(bool openFolder, [[maybe_unused]] const JournalFile::Progress& progress)
 {
     State state;
     {

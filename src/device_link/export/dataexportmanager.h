@@ -11,6 +11,8 @@
 #include <list>
 #include <memory>
 
+#include "device_link/recording/journalfile.h"
+
 class DataExportObserver;
 class ExportJournal;
 
@@ -48,7 +50,7 @@ public:
     void handleStatusChanged(bool on);
     // Finishes a running export (or retries an unsaved one) and saves it.
     // True when saved, or when there was nothing to finish.
-    bool finish(bool openFolder);
+    bool finish(bool openFolder, const JournalFile::Progress& progress = {});
     // Finishes a running export and saves it, as switching it off does, but
     // leaves the folder closed (the program is closing).
     void finishWithoutOpeningFolder();

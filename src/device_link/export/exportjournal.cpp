@@ -236,7 +236,8 @@ bool ExportJournal::build(const QString& stagingFolder, const std::vector<std::p
     return true;
 }
 
-bool ExportJournal::save(const QString& targetFile, QString* keptFile)
+bool ExportJournal::save(const QString& targetFile, QString* keptFile,
+                         [[maybe_unused]] const JournalFile::Progress& progress)
 {
     keptFile->clear();
     std::vector<std::pair<QString, JournalFile*>> sheets;
@@ -275,7 +276,8 @@ QString ExportJournal::keep()
     return path;
 }
 
-bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* rows, QString* error)
+bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* rows, QString* error,
+                                  [[maybe_unused]] const JournalFile::Progress& progress)
 {
     savedFile->clear();
     *rows = 0;

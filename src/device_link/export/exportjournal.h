@@ -59,7 +59,7 @@ public:
     // Makes the workbook targetFile from the journal. On failure errorString
     // tells why, and keptFile names where the rows are: a whole workbook
     // that could not be moved to its place, or the journal's files.
-    bool save(const QString& targetFile, QString* keptFile);
+    bool save(const QString& targetFile, QString* keptFile, const JournalFile::Progress& progress = {});
 
     // The workbook was saved: the run folder goes.
     void remove();
@@ -73,7 +73,8 @@ public:
     // Saves an export that an earlier process left (its run is locked by
     // the caller) into the export folder. True when it was saved (savedFile
     // set) or held no data row (savedFile empty); rows tells how many.
-    static bool saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* rows, QString* error);
+    static bool saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* rows, QString* error,
+                              const JournalFile::Progress& progress = {});
 
     // One row as a CSV line, and the values of the lines of text (whole
     // lines only; what follows the last line end is left in text and not

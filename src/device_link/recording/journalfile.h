@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+
 // A file that a running recording or export appends whole records to. Every
 // append goes to the system at once (nothing waits in a buffer of the
 // process), so a crash or a kill leaves every record appended before it in
@@ -16,6 +18,10 @@ class JournalFile
 {
     Q_DECLARE_TR_FUNCTIONS(JournalFile)
 public:
+    // Tells how far a long save has come: done of total bytes. Called in
+    // the thread that saves.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
     JournalFile() = default;
     JournalFile(const JournalFile&) = delete;
     JournalFile& operator=(const JournalFile&) = delete;

@@ -176,7 +176,7 @@ QString RecordingCharger::writeFile(const QString& target, RecordingFileHeader h
     return QString();
 }
 
-bool RecordingCharger::finishRecording()
+bool RecordingCharger::finishRecording([[maybe_unused]] const JournalFile::Progress& progress)
 {
     emit recordingStatusChanged(false);
     savedFileName_.clear();
@@ -243,7 +243,8 @@ QString RecordingCharger::keepUnsavedRecording()
     return folder;
 }
 
-bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* chunks, QString* error)
+bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* chunks, QString* error,
+                                     [[maybe_unused]] const JournalFile::Progress& progress)
 {
     savedFile->clear();
     *chunks = 0;

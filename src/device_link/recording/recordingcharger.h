@@ -45,7 +45,7 @@ public:
     // also when nothing was recorded (then no file is made). On failure the
     // recorded data is kept: calling it again retries, discardRecording drops
     // it, keepUnsavedRecording leaves it for the next start.
-    bool finishRecording();
+    bool finishRecording(const JournalFile::Progress& progress = {});
     // Drops the data of a recording that could not be saved.
     void discardRecording();
     // Leaves a recording that could not be saved where the next start finds
@@ -78,7 +78,8 @@ public:
     // locked by the caller) into the recording folder: every whole chunk its
     // files hold. True when it was saved (savedFile set) or held no chunk
     // (savedFile empty); chunks tells how many were saved.
-    static bool saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* chunks, QString* error);
+    static bool saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* chunks, QString* error,
+                              const JournalFile::Progress& progress = {});
 
     // Names of the run's files.
     static constexpr const char* kIndexName = "index";

@@ -1,6 +1,7 @@
 #include "common/zblockingcallscope.h"
 
 #include <QMutexLocker>
+#include <QThread>
 
 #include <algorithm>
 
@@ -65,7 +66,14 @@ bool ZBlockingCallScope::Call::start()
     if (givenUp_)
         return false;
     started_ = true;
+    servedBy_ = QThread::currentThread();
     return true;
+}
+
+void ZBlockingCallScope::Call::finish()
+{
+    QMutexLocker locker(&mutex_);
+    finished_ = true;
 }
 
 bool ZBlockingCallScope::Call::isGivenUp() const
@@ -74,11 +82,26 @@ bool ZBlockingCallScope::Call::isGivenUp() const
     return givenUp_;
 }
 
+bool ZBlockingCallScope::Call::isAnswered() const
+{
+    QMutexLocker locker(&mutex_);
+    return answered_;
+}
+
 void ZBlockingCallScope::Call::giveUp()
 {
     QMutexLocker locker(&mutex_);
-    if (started_ || givenUp_)
+    if (givenUp_ || answered_ || finished_)
         return;
-    givenUp_ = true;
+    if (!started_) {
+        givenUp_ = true;
+    } else {
+        // Running elsewhere, it ends as usual. Running below the caller, it
+        // would end only after the caller's wait for the waiting thread,
+        // which waits for it.
+        if (servedBy_ != QThread::currentThread())
+            return;
+        answered_ = true;
+    }
     endWait_();
 }

@@ -24,6 +24,18 @@ struct CompletionNotice
     ~CompletionNotice() { end(); }
 };
 
+// Tells a call within a ZBlockingCallScope that its function is over,
+// whether it returned or threw.
+struct CallFinish
+{
+    std::shared_ptr<ZBlockingCallScope::Call> call;
+    ~CallFinish()
+    {
+        if (call)
+            call->finish();
+    }
+};
+
 } // namespace
 
 ZThreadManager* ZThreadManager::createInstance(QObject* parent)
@@ -186,6 +198,7 @@ void ZThreadManager::runInThread(ThreadIndex index, FunctionRunInThread func, Ru
         FunctionRunInThread call = [func = std::move(func), ran, notice, given]() {
             if (given && !given->start())
                 return;
+            const CallFinish finish{given};
             func();
             ran->store(true);
         };
@@ -197,6 +210,10 @@ void ZThreadManager::runInThread(ThreadIndex index, FunctionRunInThread func, Ru
     if (given && given->isGivenUp())
         zWarning() << "runInThread: a blocking call to thread" << int(index)
                    << "was given up while it waited, the function is not run";
+    else if (given && given->isAnswered())
+        zWarning() << "runInThread: a blocking call to thread" << int(index)
+                   << "was answered while its function still ran: the function took away what the call was "
+                      "made for";
     else if (!wait.isEnded())
         zWarning() << "runInThread: the wait for thread" << int(index) << "was ended by the end of the event loop";
     else if (!ran->load())

@@ -69,7 +69,9 @@ public:
     // with kRunBlocking waited for in a local event loop of the caller (which
     // keeps serving its own events). The wait belongs to this very call.
     // A blocking call made within a ZBlockingCallScope that another thread
-    // gives up returns at once and its function never runs.
+    // gives up returns at once and its function never runs; one that the
+    // thread running its function gives up returns at once while the
+    // function goes on.
     static void runInThread(ThreadIndex index, FunctionRunInThread func, RunMethod method = kRunAsync);
 
 private:

@@ -4,6 +4,7 @@
 #include "common/zthreadmanager.h"
 #include "testenvironment.h"
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -279,6 +280,55 @@ private slots:
         ZThreadManager::moveObjectToThread(moved, ZThreadManager::kThreadRecordReplay);
         manager.reset();
         QVERIFY(moved.isNull());
+    }
+
+    // A worker waits, within a scope, for a function of the GUI thread, and
+    // that function gives the scope up, at once or from a local event loop
+    // of its own, then waits for the worker without serving events (as the
+    // deletion of a decoder waits for its frame): the worker's wait ends
+    // while the function still runs, and the function goes on to its end.
+    void givingUpFromTheFunctionWaitedForAnswersTheCall_data()
+    {
+        QTest::addColumn<bool>("nested");
+        QTest::newRow("in the function") << false;
+        QTest::newRow("in a local event loop of the function") << true;
+    }
+    void givingUpFromTheFunctionWaitedForAnswersTheCall()
+    {
+        QFETCH(bool, nested);
+        Manager manager = startedManager();
+        ZBlockingCallScope scope;
+        std::atomic<bool> returned{false};
+        bool returnedWhileServed = false;
+        bool functionEnded = false;
+        const auto giveUpAndWait = [&] {
+            scope.giveUp();
+            QElapsedTimer clock;
+            clock.start();
+            while (!returned && clock.elapsed() < 10000)
+                QThread::msleep(1);
+            returnedWhileServed = returned;
+        };
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("answered while its function still ran"));
+        ZThreadManager::runInThread(ZThreadManager::kThreadRecordReplay, [&] {
+            const ZBlockingCallScope::Enter inScope(&scope);
+            ZThreadManager::runInThread(ZThreadManager::kThreadGui, [&] {
+                if (nested) {
+                    QEventLoop loop;
+                    QTimer::singleShot(0, &loop, [&] {
+                        giveUpAndWait();
+                        loop.quit();
+                    });
+                    loop.exec();
+                } else {
+                    giveUpAndWait();
+                }
+                functionEnded = true;
+            }, ZThreadManager::kRunBlocking);
+            returned = true;
+        });
+        QVERIFY(spinUntil([&] { return functionEnded; }));
+        QVERIFY(returnedWhileServed);
     }
 };
 

@@ -151,7 +151,8 @@ bool ProtocolDataProcessor::dropFramesOf(const ProtocolBase* protocol)
         return true;
     // The decoder may wait for this very thread (a reply's protocol switch
     // waits for the GUI thread): what it waits for is given up, and it ends
-    // its frame without it.
+    // its frame without it. Were this thread running the function the
+    // decoder waits for, the call is answered here instead.
     decoderCalls_.giveUp();
     ++waiting_;
     while (decoding_ == protocol)

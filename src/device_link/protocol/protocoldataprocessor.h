@@ -43,11 +43,14 @@ public:
     // has not reached included, and, called from another thread, waits until
     // a frame of protocol being decoded now is done: the blocking calls the
     // decoder makes meanwhile (ZThreadManager::runInThread) are given up, so
-    // that a decoder waiting for the caller's thread ends its frame too. The
-    // caller's thread runs nothing else while it waits. The protocol is not
-    // touched. A protocol calls it before its destruction begins, so that it
-    // is never used after it is freed. Whether there was anything to drop or
-    // to wait for. Any thread.
+    // that a decoder waiting for the caller's thread ends its frame too; a
+    // call whose function the caller runs at this moment (the function
+    // deletes the decoder, at once or in a local event loop) is answered, and
+    // the decoder goes on while the function waits here. The caller's thread
+    // runs nothing else while it waits. The protocol is not touched. A
+    // protocol calls it before its destruction begins, so that it is never
+    // used after it is freed. Whether there was anything to drop or to wait
+    // for. Any thread.
     bool dropFramesOf(const ProtocolBase* protocol);
 
     // One pass: takes every queued frame and decodes it, outside the lock;

@@ -13,8 +13,11 @@
 #include "products/pellaron/protocols/protocolnodeframe3.h"
 #include "products/pellaron/protocols/protocoltagframe0.h"
 
+#include <QEventLoop>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -117,6 +120,53 @@ public:
 
 private:
     std::shared_ptr<QStringList> order_;
+};
+
+// Notes from several threads, in the order they were made.
+class Notes
+{
+public:
+    void add(const QString& note)
+    {
+        QMutexLocker locker(&mutex_);
+        notes_ << note;
+    }
+    QStringList all() const
+    {
+        QMutexLocker locker(&mutex_);
+        return notes_;
+    }
+
+private:
+    mutable QMutex mutex_;
+    QStringList notes_;
+};
+
+// A decoder that, for every frame, waits for a function of the GUI thread
+// and then notes that it has finished the frame.
+class WaitingDecoder : public ProtocolBase
+{
+public:
+    explicit WaitingDecoder(std::shared_ptr<Notes> notes)
+        : ProtocolBase(QStringLiteral("Waiting"))
+        , notes_(std::move(notes))
+    {
+        header_ = QByteArray::fromHex("d99d");
+        length_ = 4;
+    }
+    ~WaitingDecoder() override { withdrawFromReading(); }
+
+    bool verify(const char*) override { return true; }
+    void handleData(const QByteArray&) override
+    {
+        ZThreadManager::runInThread(ZThreadManager::kThreadGui, onGui_, ZThreadManager::kRunBlocking);
+        notes_->add(QStringLiteral("frame done"));
+    }
+
+    std::function<void()> onGui_;
+
+private:
+    std::shared_ptr<Notes> notes_;
 };
 
 // Waits, without serving events, until done() or 10 s have passed.
@@ -222,6 +272,56 @@ private slots:
         QTRY_COMPARE(*order, (QStringList{"queued before", "queued by the decoder"}));
         QTest::qWait(50);
         QCOMPARE(*order, (QStringList{"queued before", "queued by the decoder"}));
+    }
+
+    void decoderDeletedByTheFunctionItWaitsFor_data()
+    {
+        QTest::addColumn<bool>("nested");
+        QTest::newRow("in the function") << false;
+        QTest::newRow("in a local event loop of the function") << true;
+    }
+
+    // The function of the GUI thread that a decoder waits for deletes that
+    // decoder, at once or from a local event loop: the decoder's wait ends,
+    // it finishes its frame before the deletion returns, and the function
+    // goes on to its end.
+    void decoderDeletedByTheFunctionItWaitsFor()
+    {
+        QFETCH(bool, nested);
+        auto notes = std::make_shared<Notes>();
+        auto* decoder = new WaitingDecoder(notes);
+        decoder->onGui_ = [decoder, notes, nested] {
+            const auto drop = [decoder, notes] {
+                notes->add(QStringLiteral("deleting"));
+                delete decoder;
+                notes->add(QStringLiteral("deleted"));
+            };
+            if (nested) {
+                QEventLoop loop;
+                QTimer::singleShot(0, &loop, [&] {
+                    drop();
+                    loop.quit();
+                });
+                loop.exec();
+            } else {
+                drop();
+            }
+            notes->add(QStringLiteral("function done"));
+        };
+        decoder->setIsUsingForRead(true);
+        ProtocolFrameExtraction::me->appendNewData(QByteArray::fromHex("d99d0102"));
+        const QStringList expected{"deleting", "frame done", "deleted", "function done"};
+        QTRY_COMPARE_WITH_TIMEOUT(notes->all(), expected, 10000);
+        QCOMPARE(ProtocolBase::allUsedProtocols(), QList<ProtocolBase*>());
+
+        // The frames of a decoder made afterwards are decoded again.
+        auto* next = new WaitingDecoder(notes);
+        next->onGui_ = [notes] { notes->add(QStringLiteral("next")); };
+        next->setIsUsingForRead(true);
+        ProtocolFrameExtraction::me->appendNewData(QByteArray::fromHex("d99d0304"));
+        const QStringList afterwards = expected + QStringList{"next", "frame done"};
+        QTRY_COMPARE_WITH_TIMEOUT(notes->all(), afterwards, 10000);
+        delete next;
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 QStringList gLog;
@@ -360,18 +361,75 @@ private slots:
         QVERIFY(device.write("back"));
         QTRY_COMPARE(receiver.bytes, QByteArray("back"));
 
-        // Hung up again, then unplugged before the probe: nothing to wait for.
-        // (Probing rests meanwhile: on a busy machine a probe could otherwise
-        // find the line answering between the hang-up and the unplugging.)
+        // Hung up again, then unplugged before the probe: the port waits for
+        // its device to come back. (Probing rests meanwhile: on a busy
+        // machine a probe could otherwise find the line answering between
+        // the hang-up and the unplugging.)
         port.setProbingGivenUpPort(false);
         QVERIFY(device.hangUp());
         QTRY_VERIFY(!port.isOpen());
         device.unplug();
         port.setProbingGivenUpPort(true);
-        // the next probe forgets it, or the port list's own scan (every 5 s)
-        // on a machine too busy for the probe's turn
-        QTRY_VERIFY_WITH_TIMEOUT(port.givenUpPort().isEmpty(), 15000);
+        QTest::qWait(2 * ZSerialPort::kProbeIntervalMs + ZSerialPort::kProbeSettleMs);
+        QCOMPARE(port.givenUpPort(), link);
         QCOMPARE(answers.count(), 1);
+    }
+
+    // While auto-connect is on, a device that comes back on the port of a
+    // line given up is connected again, time after time: one unplugged and
+    // plugged in again (its node goes and comes back), one whose line hung
+    // up while its node stayed, and one whose port reported a resource
+    // error while its node stayed.
+    void deviceBackOnAGivenUpPortIsConnectedAgain_data()
+    {
+        QTest::addColumn<QString>("away"); // "unplug", "hang-up" or "resource error"
+        QTest::newRow("unplugged and plugged in again") << "unplug";
+        QTest::newRow("hung up, node stays") << "hang-up";
+        QTest::newRow("resource error, node stays") << "resource error";
+    }
+    void deviceBackOnAGivenUpPortIsConnectedAgain()
+    {
+        QFETCH(QString, away);
+        const bool unplug = away == "unplug";
+        QTemporaryDir folder;
+        auto device = std::make_unique<VirtualSerialDevice>();
+        const QString link = device->linkIn(folder.path());
+        QVERIFY(!link.isEmpty());
+        ZSerialPort port;
+        port.addUnlistedPort(link);
+        port.setProbingGivenUpPort(true);
+        QSignalSpy answers(&port, &ZSerialPort::givenUpPortAnswers);
+        // as auto-connect answers
+        connect(&port, &ZSerialPort::givenUpPortAnswers, &port, [&port] { port.open(30); }, Qt::QueuedConnection);
+        port.setPortName(link);
+        QVERIFY(port.open(1));
+        Receiver receiver(&port);
+        QByteArray expected;
+        for (int round = 0; round < 3; ++round) {
+            if (unplug)
+                device->unplug();
+            else if (away == "resource error")
+                emit port.errorOccurred(QSerialPort::ResourceError);
+            else if (!device->hangUp())
+                QSKIP("this system does not let the test hang a terminal up");
+            QTRY_VERIFY(!port.isOpen());
+            QCOMPARE(port.givenUpPort(), link);
+            if (unplug) {
+                // Away for a few checks: the port keeps waiting for it.
+                QTest::qWait(2 * ZSerialPort::kProbeIntervalMs);
+                QCOMPARE(port.givenUpPort(), link);
+                QCOMPARE(answers.count(), round);
+                device = std::make_unique<VirtualSerialDevice>();
+                QCOMPARE(device->linkIn(folder.path()), link);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(port.isOpen(), 15000);
+            QCOMPARE(answers.count(), round + 1);
+            const QByteArray bytes = "round " + QByteArray::number(round);
+            QVERIFY(device->write(bytes));
+            expected += bytes;
+            QTRY_COMPARE(receiver.bytes, expected);
+        }
+        port.close();
     }
 
     // An error that repeats within a second is counted, not logged; the next

@@ -13,6 +13,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -23,6 +24,14 @@ QString deviceFile(const QString& name)
 {
     return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
 }
+
+#ifdef Q_OS_UNIX
+// Whether the effective user, who opens the port, may read and write file.
+bool mayReadAndWriteFile(const QString& file)
+{
+    return faccessat(AT_FDCWD, QFile::encodeName(file).constData(), R_OK | W_OK, AT_EACCESS) == 0;
+}
+#endif
 
 // The enumerator key of a port error, e.g. "ResourceError".
 QString errorKey(QSerialPort::SerialPortError error)
@@ -52,8 +61,10 @@ ZSerialPort::ZSerialPort(QObject* parent)
     settleTimer_->setSingleShot(true);
     settleTimer_->setInterval(kSettleScanMs);
     connect(settleTimer_, &QTimer::timeout, this, [this] {
-        if (!isOpen())
-            updatePortList(enumerateWhenSettled_);
+        if (isOpen())
+            return;
+        updatePortList(enumerateWhenSettled_);
+        checkGivenUpPort(true);
     });
 
     scanTimer_ = new QTimer(this);
@@ -66,8 +77,12 @@ ZSerialPort::ZSerialPort(QObject* parent)
 
     failureClock_.start();
     probeTimer_ = new QTimer(this);
-    probeTimer_->setInterval(kProbeIntervalMs);
-    connect(probeTimer_, &QTimer::timeout, this, &ZSerialPort::startProbe);
+    probeTimer_->setSingleShot(true);
+    connect(probeTimer_, &QTimer::timeout, this, [this] { checkGivenUpPort(); });
+    handoverTimer_ = new QTimer(this);
+    handoverTimer_->setSingleShot(true);
+    handoverTimer_->setInterval(kProbeHandoverMs);
+    connect(handoverTimer_, &QTimer::timeout, this, &ZSerialPort::closeProbe);
 
     statisticsTimer_ = new QTimer(this);
     statisticsTimer_->setTimerType(Qt::PreciseTimer);
@@ -87,6 +102,7 @@ ZSerialPort::~ZSerialPort()
 {
     if (isOpen())
         close();
+    closeProbe();
     reportHeldBackErrors();
 }
 
@@ -107,6 +123,8 @@ bool ZSerialPort::open(int count)
     if (opened) {
         readFailures_.clear();
         forgetGivenUpPort();
+        // Open now, the port keeps the line up by itself.
+        closeProbe();
         scanTimer_->stop();
         statisticsTimer_->start();
         emit statusChanged(true);
@@ -211,8 +229,7 @@ QString ZSerialPort::deviceFileName() const
 bool ZSerialPort::mayReadAndWrite() const
 {
 #ifdef Q_OS_UNIX
-    // The rights of the effective user, who opens the port.
-    return faccessat(AT_FDCWD, QFile::encodeName(deviceFileName()).constData(), R_OK | W_OK, AT_EACCESS) == 0;
+    return mayReadAndWriteFile(deviceFileName());
 #else
     // Elsewhere a port that another program holds is the usual cause of a
     // refused open.
@@ -352,13 +369,16 @@ void ZSerialPort::handleErrorClosing(QSerialPort::SerialPortError error)
     const bool nodeGone = readFailed && !QFileInfo::exists(deviceFile(portName()));
     if (!(taken || nodeGone || hungUp) || !isOpen())
         return;
-    if (hungUp && !nodeGone) {
+    if (hungUp && !nodeGone)
         zWarning().noquote() << QStringLiteral("%1: %2 reads in a row failed with nothing read, the device is gone")
                                     .arg(portName())
                                     .arg(readFailures_.size());
-        // Its node stays: the watcher will not see it come back.
-        givenUpPort_ = portName();
-    }
+    // Whatever the reason, the device may come back on this port; the port
+    // list alone would not tell (a node that stays, or one among others).
+    closeProbe();
+    givenUpPort_ = portName();
+    givenUpNodeWent_ = false;
+    probeIntervalMs_ = kProbeIntervalMs;
     closingOnError_ = true;
     close();
     updateProbeTimer();
@@ -366,6 +386,8 @@ void ZSerialPort::handleErrorClosing(QSerialPort::SerialPortError error)
 
 void ZSerialPort::setProbingGivenUpPort(bool on)
 {
+    if (on && !probing_)
+        probeIntervalMs_ = kProbeIntervalMs;
     probing_ = on;
     updateProbeTimer();
 }
@@ -373,28 +395,121 @@ void ZSerialPort::setProbingGivenUpPort(bool on)
 void ZSerialPort::updateProbeTimer()
 {
     const bool run = probing_ && !givenUpPort_.isEmpty() && !isOpen();
-    if (run && !probeTimer_->isActive())
-        probeTimer_->start();
-    else if (!run)
+    if (!run) {
         probeTimer_->stop();
+        // An answer waits for the port to open; nothing else keeps the line.
+        if (!handoverTimer_->isActive())
+            closeProbe();
+        return;
+    }
+    if (!probeTimer_->isActive() && !probeRunning_)
+        probeTimer_->start(probeIntervalMs_);
+}
+
+void ZSerialPort::scheduleProbe(bool backOff)
+{
+    if (backOff)
+        probeIntervalMs_ = qMin(2 * probeIntervalMs_, int(kProbeMaxIntervalMs));
+    probeTimer_->start(probeIntervalMs_);
 }
 
 void ZSerialPort::forgetGivenUpPort()
 {
     givenUpPort_.clear();
+    givenUpNodeWent_ = false;
     updateProbeTimer();
 }
 
-void ZSerialPort::startProbe()
+bool ZSerialPort::isGivenUpNodePresent() const
 {
-    if (probe_)
-        return; // the last one is still listening
-    // Another port chosen meanwhile, or the node gone (the scan sees it
-    // come back): nothing to probe.
-    if (isOpen() || portName() != givenUpPort_ || !QFileInfo::exists(deviceFile(givenUpPort_))) {
+#ifdef Q_OS_UNIX
+    // There, and set up for this user (a node that has just come back may
+    // not be yet).
+    return mayReadAndWriteFile(deviceFile(givenUpPort_));
+#else
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        if (info.portName() == givenUpPort_ || info.systemLocation() == givenUpPort_)
+            return true;
+    }
+    return false;
+#endif
+}
+
+void ZSerialPort::checkGivenUpPort(bool watcherOnly)
+{
+    if (!probing_ || givenUpPort_.isEmpty() || isOpen() || probeRunning_)
+        return;
+    // Another port chosen meanwhile: nothing to watch.
+    if (portName() != givenUpPort_) {
         forgetGivenUpPort();
         return;
     }
+    if (!isGivenUpNodePresent()) {
+        // Gone: nothing is opened until the node is back.
+        if (!givenUpNodeWent_)
+            closeProbe();
+        givenUpNodeWent_ = true;
+        if (!watcherOnly) {
+            scheduleProbe(true);
+        } else if (probeTimer_->remainingTime() > kProbeIntervalMs) {
+            // The device folders changed: the node may be on its way.
+            probeIntervalMs_ = kProbeIntervalMs;
+            probeTimer_->start(probeIntervalMs_);
+        }
+        return;
+    }
+    if (givenUpNodeWent_) {
+        // A node that went and came back is a device plugged in again.
+        announceGivenUpPort();
+        return;
+    }
+    // A node that stayed shows nothing of its device; the line is asked on
+    // the timer's turn alone.
+    if (!watcherOnly)
+        startProbe();
+}
+
+#ifdef Q_OS_UNIX
+
+void ZSerialPort::startProbe()
+{
+    // Without taking the terminal as the program's own; the modem lines are
+    // raised as by any opening (a first one) and, while the last side
+    // opening stays open, never dropped.
+    const int fd = ::open(QFile::encodeName(deviceFile(givenUpPort_)).constData(),
+                          O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        scheduleProbe(true);
+        return;
+    }
+    closeProbe();
+    probeFd_ = fd;
+    probeRunning_ = true;
+    QTimer::singleShot(kProbeSettleMs, this, &ZSerialPort::finishProbe);
+}
+
+bool ZSerialPort::probeAnswers()
+{
+    if (probeFd_ < 0)
+        return false;
+    // A line that hung up again meanwhile tells so without a byte read.
+    pollfd line{probeFd_, POLLIN, 0};
+    return ::poll(&line, 1, 0) >= 0 && !(line.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+void ZSerialPort::closeProbe()
+{
+    handoverTimer_->stop();
+    if (probeFd_ >= 0)
+        ::close(probeFd_);
+    probeFd_ = -1;
+}
+
+#else
+
+void ZSerialPort::startProbe()
+{
+    closeProbe();
     probe_ = new QSerialPort(givenUpPort_, this);
     probeFailed_ = false;
     connect(probe_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
@@ -403,26 +518,59 @@ void ZSerialPort::startProbe()
             probeFailed_ = true;
     });
     if (!probe_->open(QIODevice::ReadWrite)) {
-        delete probe_;
-        probe_ = nullptr;
+        closeProbe();
+        scheduleProbe(true);
         return;
     }
+    probeRunning_ = true;
     QTimer::singleShot(kProbeSettleMs, this, &ZSerialPort::finishProbe);
 }
 
-void ZSerialPort::finishProbe()
+bool ZSerialPort::probeAnswers()
 {
+    // Read at the last turn of the event loop: a hung-up line fails there.
+    const bool answers = probe_ && !probeFailed_ && probe_->isOpen();
+    closeProbe();
+    return answers;
+}
+
+void ZSerialPort::closeProbe()
+{
+    handoverTimer_->stop();
     if (!probe_)
         return;
-    // Read at the last turn of the event loop: a hung-up line fails there.
-    const bool answers = !probeFailed_ && probe_->isOpen();
     probe_->close();
     probe_->deleteLater();
     probe_ = nullptr;
-    if (!answers || isOpen() || portName() != givenUpPort_)
+}
+
+#endif
+
+void ZSerialPort::finishProbe()
+{
+    if (!probeRunning_)
         return;
-    zInfo().noquote() << givenUpPort_ << "answers again";
-    forgetGivenUpPort();
+    probeRunning_ = false;
+    const bool answers = probeAnswers();
+    if (!probing_ || isOpen() || givenUpPort_.isEmpty()) {
+        updateProbeTimer();
+        return;
+    }
+    if (!answers) {
+        scheduleProbe(true);
+        return;
+    }
+    announceGivenUpPort();
+}
+
+void ZSerialPort::announceGivenUpPort()
+{
+    zInfo().noquote() << givenUpPort_ << "is back";
+    givenUpPort_.clear();
+    givenUpNodeWent_ = false;
+    probeTimer_->stop();
+    // A side opening keeps the line up until the port opens.
+    handoverTimer_->start();
     emit givenUpPortAnswers();
 }
 

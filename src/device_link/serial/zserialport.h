@@ -25,11 +25,17 @@ class QTimer;
 // every listener and resumes the scan) on a resource or permission error,
 // and on reads that fail again and again within a moment with no byte
 // between, as on a line that hung up while its node stays; a read that fails
-// now and then is no reason. While asked to (auto-connect), the port probes
-// a line given up so whose node stayed, once a second, and tells when it
-// answers again: the watcher sees no new port there. A port error that
-// repeats within a second is counted instead of logged; the next line
-// logged says how many.
+// now and then is no reason. While asked to (auto-connect), the port watches
+// for the device of a line given up, whatever the reason, and tells when it
+// is back: a node that went and has come back (a device plugged in again)
+// is told at once, without opening it; a node that stayed is opened on the
+// side to see whether its line answers. The checks back off from once a
+// second to once every few seconds while the device stays away, and one
+// side opening is kept until the next has opened the line, so that the line
+// never closes between checks and its modem lines stay as the first check
+// set them: a board that resets on DTR is not reset by every check. A port
+// error that repeats within a second is counted instead of logged; the next
+// line logged says how many.
 class ZSerialPort : public QSerialPort
 {
     Q_OBJECT
@@ -86,12 +92,12 @@ public:
     // Whether a change in the device folders starts a scan.
     bool isWatchingDevices() const;
 
-    // Whether a line given up while its node stays is probed until it
-    // answers (givenUpPortAnswers). Off at construction.
+    // Whether a line given up is watched until its device is back
+    // (givenUpPortAnswers). Off at construction.
     void setProbingGivenUpPort(bool on);
     bool isProbingGivenUpPort() const { return probing_; }
-    // The port given up while its node stayed, until it answers, is opened,
-    // goes away or another port is chosen; empty with none.
+    // The port given up, until its device is back, it is opened or another
+    // port is chosen; empty with none.
     QString givenUpPort() const { return givenUpPort_; }
 
     static constexpr int kScanIntervalMs = 100;
@@ -105,10 +111,15 @@ public:
     // still there.
     static constexpr int kReadFailuresToGiveUp = 10;
     static constexpr int kReadFailureWindowMs = 2000;
-    // A line given up while its node stays is opened on the side this often
-    // and counts as answering when no read fails for kProbeSettleMs.
+    // The device of a line given up is looked for kProbeIntervalMs after the
+    // line went, then at twice the last interval, up to kProbeMaxIntervalMs.
+    // A node that stayed is opened on the side and counts as answering when
+    // its line has not hung up kProbeSettleMs later; the side opening is
+    // kept until the port opens, for at most kProbeHandoverMs.
     static constexpr int kProbeIntervalMs = 1000;
+    static constexpr int kProbeMaxIntervalMs = 4000;
     static constexpr int kProbeSettleMs = 100;
+    static constexpr int kProbeHandoverMs = 5000;
     // A port error repeated within this time is held back and counted.
     static constexpr int kErrorLogIntervalMs = 1000;
 
@@ -118,8 +129,8 @@ signals:
     void existedPortsChanged(QStringList portNames);
     void singlePortInserted();
     void statisticsUpdated();
-    // The port given up while its node stayed answers again (only while
-    // probing); it is not opened here.
+    // The device of the port given up is back (only while probing); it is
+    // not opened here.
     void givenUpPortAnswers();
 
 private:
@@ -139,11 +150,23 @@ private:
     void watchDeviceFolder(const QString& folder);
     // Whether this read failure makes kReadFailuresToGiveUp within the window.
     bool noteReadFailure();
-    // The probe of the given-up port: starts it, or ends it with its verdict.
+    // The watch over the given-up port: the next check, with or without
+    // backing off, or none.
     void updateProbeTimer();
+    void scheduleProbe(bool backOff);
+    // Looks for the device of the given-up port; only for a node that went
+    // and came back when asked by the device watcher.
+    void checkGivenUpPort(bool watcherOnly = false);
+    // Whether the given-up port's device node is there for this user.
+    bool isGivenUpNodePresent() const;
     void startProbe();
     void finishProbe();
+    // The verdict on the side opening of a running probe.
+    bool probeAnswers();
+    void announceGivenUpPort();
     void forgetGivenUpPort();
+    // Closes the side opening of the last probe, if any.
+    void closeProbe();
 
     QStringList portNames_;
     // The ports the system listed at the last enumeration.
@@ -167,9 +190,22 @@ private:
     QElapsedTimer failureClock_;
     bool probing_ = false;
     QString givenUpPort_;
+    // The given-up port's node has been missing since it was given up.
+    bool givenUpNodeWent_ = false;
+    int probeIntervalMs_ = kProbeIntervalMs;
     QTimer* probeTimer_ = nullptr;
-    QSerialPort* probe_ = nullptr; // open while a probe runs
+    QTimer* handoverTimer_ = nullptr;
+    // The side opening of the last probe. Kept until the next probe has
+    // opened the line anew, so that the line is never closed in between
+    // (its last closing would drop the modem lines), and after an answer
+    // until the port opens.
+#ifdef Q_OS_UNIX
+    int probeFd_ = -1;
+#else
+    QSerialPort* probe_ = nullptr;
     bool probeFailed_ = false;
+#endif
+    bool probeRunning_ = false; // from the side opening until the verdict
     // Set while the port closes itself on an error, until that error is logged.
     bool closingOnError_ = false;
     QSerialPort::SerialPortError lastLoggedError_ = QSerialPort::NoError;

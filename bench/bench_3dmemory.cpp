@@ -7,9 +7,13 @@
 // Goal: under 600 MB at the end.
 #include "benchprogram.h"
 #include "benchwindow.h"
+#include "ModelView/Model/Container/basecontainermodel.h"
+#include "ModelView/Model/modelmanager.h"
 #include "ModelView/View/Container/attitudecontainer.h"
 #include "ModelView/View/Container/scatter3dcontainer.h"
 #include "ModelView/View/Container/z3dscatter.h"
+#include "ModelView/View/modelviewmanager.h"
+#include "ModelView/View/modelviewmanagers.h"
 #include "app/protocolswitch.h"
 #include "app/startup.h"
 
@@ -40,11 +44,32 @@ int graphCount()
     return count;
 }
 
+// Containers (tabs) of the kind in the current protocol's layout.
+int containerCount(ResourceType type)
+{
+    ModelViewManager* manager = ModelViewManagers::me ? ModelViewManagers::me->currentManager() : nullptr;
+    BaseContainerModel* containers = manager ? manager->modelManager()->containerModels().value(type) : nullptr;
+    return containers ? containers->items().size() : 0;
+}
+
+// What became of a tab: shown, not there in the layout, or there and not shown.
+enum class Tab { kShown, kNone, kNotShown };
+
+Tab tabState(bool shown, ResourceType type)
+{
+    return shown ? Tab::kShown : containerCount(type) == 0 ? Tab::kNone : Tab::kNotShown;
+}
+
+const char* tabText(Tab tab)
+{
+    return tab == Tab::kShown ? "yes" : tab == Tab::kNone ? "none" : "NO";
+}
+
 struct Row
 {
     QString protocol;
-    bool shown3D = false;
-    bool shownAttitude = false;
+    Tab tab3D = Tab::kNone;
+    Tab tabAttitude = Tab::kNone;
     long rssKb = 0;
     long heapKb = 0;
     int graphs = 0;
@@ -86,9 +111,10 @@ int main(int argc, char** argv)
             Row row;
             row.protocol = protocols.at(index);
             setCurrentProtocol(row.protocol, window);
-            row.shown3D = BenchWindow::showContainer<Scatter3DContainer>(window);
+            row.tab3D = tabState(BenchWindow::showContainer<Scatter3DContainer>(window), ResourceType::Scatter3D);
             QTimer::singleShot(showMs, qApp, [&, window, next, index, row]() mutable {
-                row.shownAttitude = BenchWindow::showContainer<AttitudeContainer>(window);
+                row.tabAttitude =
+                    tabState(BenchWindow::showContainer<AttitudeContainer>(window), ResourceType::Attitude);
                 QTimer::singleShot(showMs, qApp, [&, next, index, row]() mutable {
                     row.rssKb = BenchProgram::residentKb();
                     row.heapKb = BenchProgram::heapInUseKb();
@@ -105,16 +131,22 @@ int main(int argc, char** argv)
     std::printf("bench_3dmemory: every UWB protocol's 3-D and attitude tabs shown for %d ms each, platform %s\n",
                 showMs, BenchProgram::platformName());
     std::printf("  resident memory at the start  %.1f MB\n", startKb / 1024.0);
-    bool allShown = !rows.empty();
+    // Every tab there is showed, and at least one 3-D or attitude tab was there.
+    bool allShown = rows.size() == std::size_t(protocols.size());
+    bool anyShown = false;
     for (const Row& row : rows) {
-        std::printf("  %-40s 3-D %-3s attitude %-3s resident %7.1f MB  heap %7.1f MB  graphs %d\n",
-                    qPrintable(row.protocol), row.shown3D ? "yes" : "no", row.shownAttitude ? "yes" : "no",
-                    row.rssKb / 1024.0, row.heapKb / 1024.0, row.graphs);
-        allShown = allShown && (row.shown3D || row.shownAttitude);
+        std::printf("  %-40s 3-D %-4s attitude %-4s resident %7.1f MB  heap %7.1f MB  graphs %d\n",
+                    qPrintable(row.protocol), tabText(row.tab3D), tabText(row.tabAttitude), row.rssKb / 1024.0,
+                    row.heapKb / 1024.0, row.graphs);
+        allShown = allShown && row.tab3D != Tab::kNotShown && row.tabAttitude != Tab::kNotShown;
+        anyShown = anyShown || row.tab3D == Tab::kShown || row.tabAttitude == Tab::kShown;
     }
+    allShown = allShown && anyShown;
     const bool met = endKb > 0 && endKb < 600 * 1024;
+    std::printf("  every 3-D and attitude tab shown %s\n", allShown ? "yes" : "NO");
     std::printf("  resident memory at the end    %.1f MB (goal < 600 MB: %s)\n", endKb / 1024.0,
                 met ? "met" : "NOT met");
     std::printf("  program exit code %d\n", exitCode);
+    std::printf("  goals %s\n", exitCode == 0 && met && allShown ? "met" : "NOT met");
     return exitCode == 0 && met && allShown ? 0 : 1;
 }

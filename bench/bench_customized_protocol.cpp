@@ -11,6 +11,9 @@
 // 10 s: they stay flat. Every frame must pass its check and decode, and
 // every script publish: the bench fails otherwise.
 //
+// Goals: 1000000 frames/s without a script, 250000 with one; resident
+// memory and heap in use within 2 MB from 10 s on.
+//
 // Arguments: rounds (default 5), frames a round (default 2000000), seconds
 // of the memory run (default 60).
 #include "ModelView/Model/modelmanager.h"
@@ -35,6 +38,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -222,6 +226,7 @@ int main(int argc, char** argv)
     std::printf("cost of one script call (best rounds): %.3f us with one script, %.3f us each with five\n",
                 1e6 / runs.at(1).best - base, (1e6 / runs.at(2).best - base) / 5);
 
+    bool met = runs.at(0).best >= 1000000 && runs.at(1).best >= 250000;
     GeneralProtocol* soaked = runs.at(1).protocol.get();
     if (soakSeconds > 0) {
         soaked->setIsUsingForRead(true);
@@ -248,12 +253,15 @@ int main(int argc, char** argv)
         std::printf("from 10 s to %d s: resident %+.1f MB, heap %+.1f MB\n", soakSeconds,
                     (lastRss - firstRss) / 1024.0, (lastHeap - firstHeap) / 1024.0);
         soaked->setIsUsingForRead(false);
+        met = met && std::abs(lastRss - firstRss) <= 2048 && std::abs(lastHeap - firstHeap) <= 2048;
     }
+    std::printf("goals (1000000 frames/s without a script, 250000 with one%s) %s\n",
+                soakSeconds > 0 ? ", memory flat within 2 MB" : "", met ? "met" : "NOT met");
 
     runs.clear();
     setCurrentModelManagerProvider(nullptr);
     delete ProtocolFrameExtraction::me;
     delete model;
     delete ZThreadManager::me;
-    return 0;
+    return met ? 0 : 1;
 }

@@ -11,6 +11,8 @@
 //   long one picture takes and how long the view waits for its update
 //   request after the figures are in.
 // Repetitions: second argument (default 15), p50 and max are printed.
+// Goals (p50): the 1000 x 1000 computation with its surfaces under 100 ms on
+// two cores, the 25 x 25 redraw under 16 ms from the entry to the picture.
 // Run it on a display with OpenGL (Xvfb with Mesa will do); BENCH_NO_WINDOW=1
 // leaves the window hidden (no pictures).
 #include "benchstats.h"
@@ -156,6 +158,10 @@ int main(int argc, char** argv)
     std::printf("bench_dop: %d cores, %d threads in the pool, platform %s\n", cores,
                 QThreadPool::globalInstance()->maxThreadCount(), qPrintable(QGuiApplication::platformName()));
 
+    // The p50 figures the goals are judged on; -1 until measured.
+    double largeMs = -1;
+    double redrawMs = -1;
+
     // The large grid.
     SurfaceGraph::Layout large;
     large.xMin = -5;
@@ -193,6 +199,7 @@ int main(int argc, char** argv)
         }
         std::printf("1000 x 1000 grid, 8 anchors (goal: under 100 ms on 2 cores)\n");
         printRow("computation with the five surfaces", wall, points, cpu);
+        largeMs = percentile(wall, 50);
         printRow("computation, statistics only", statsWall, points, statsCpu);
     }
     {
@@ -265,6 +272,9 @@ int main(int argc, char** argv)
         printRow("one picture of the view", probe.renders);
         printRow("figures to the start of the picture", between);
         std::printf("  pictures drawn: %zu for %d redraws\n", probe.renders.size(), repetitions + 1);
+        redrawMs = percentile(toPicture, 50);
     }
-    return 0;
+    const bool met = largeMs >= 0 && largeMs < 100 && redrawMs >= 0 && redrawMs < 16;
+    std::printf("goals (1000 x 1000 under 100 ms, 25 x 25 redraw under 16 ms, p50) %s\n", met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }

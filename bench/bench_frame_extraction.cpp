@@ -5,6 +5,8 @@
 // of the extraction alone (the queue to the processor is emptied outside the
 // timed part) and the resident memory after every round, which must stay
 // flat. Three streams: a realistic mix, small frames only, large frames only.
+// Goal: the resident memory after the last round of a stream within 2 MB of
+// that after its first.
 // Optional first argument: the rounds over each stream (default 5).
 #include "common/zalgo.h"
 #include "common/zthreadmanager.h"
@@ -142,7 +144,8 @@ long residentKb(const char* field)
     return -1;
 }
 
-void run(const char* title, int kind, int rounds)
+// True when the resident memory stayed flat over the rounds.
+bool run(const char* title, int kind, int rounds)
 {
     const Stream stream = makeStream(kind, 64 * 1024 * 1024);
     QRandomGenerator random(7);
@@ -159,6 +162,8 @@ void run(const char* title, int kind, int rounds)
                 "stream held %ld kB\n",
                 title, double(stream.bytes.size()) / 1e6, chunks.size(), stream.goodFrames, residentKb("VmRSS:"));
 
+    long firstKb = -1;
+    long lastKb = -1;
     for (int round = 0; round < rounds; ++round) {
         BenchProtocol::delivered = 0;
         qint64 nanoseconds = 0;
@@ -175,7 +180,11 @@ void run(const char* title, int kind, int rounds)
                     "VmHWM %ld kB\n",
                     round + 1, double(BenchProtocol::delivered) / seconds, double(stream.bytes.size()) / 1e6 / seconds,
                     seconds, BenchProtocol::delivered, residentKb("VmRSS:"), residentKb("VmHWM:"));
+        lastKb = residentKb("VmRSS:");
+        if (firstKb < 0)
+            firstKb = lastKb;
     }
+    return firstKb > 0 && lastKb - firstKb <= 2048;
 }
 
 } // namespace
@@ -197,12 +206,13 @@ int main(int argc, char** argv)
         protocol->setIsUsingForRead(true);
 
     std::printf("frame extraction, one thread, %zu protocols registered\n", protocols.size());
-    run("realistic mix", 0, rounds);
-    run("small frames (10-40 bytes)", 1, rounds);
-    run("large frames (128 bytes)", 2, rounds);
+    bool met = run("realistic mix", 0, rounds);
+    met = run("small frames (10-40 bytes)", 1, rounds) && met;
+    met = run("large frames (128 bytes)", 2, rounds) && met;
+    std::printf("goal (resident memory flat over the rounds, within 2 MB) %s\n", met ? "met" : "NOT met");
 
     delete ProtocolFrameExtraction::me;
     protocols.clear();
     delete ZThreadManager::me;
-    return 0;
+    return met ? 0 : 1;
 }

@@ -9,6 +9,9 @@
 // item's limit of blocks is reached. Then the decoding rate of the same
 // frames when their ids are among the kept ones.
 //
+// Goal: resident memory and heap in use within 2 MB from 10 s on, and no
+// more blocks kept than the item's limit.
+//
 // Arguments: seconds of the random-id run (default 60).
 #include "ModelView/Model/modelmanager.h"
 #include "ModelView/View/currentmodelmanager.h"
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -114,6 +118,9 @@ int main(int argc, char** argv)
     std::printf("from 10 s to %d s: resident %+.1f MB, heap %+.1f MB; blocks kept %d (limit %d)\n", seconds,
                 (lastRss - firstRss) / 1024.0, (lastHeap - firstHeap) / 1024.0, int(group->blocks().size()),
                 IdBlockContainerItem::kBlocksLimit);
+    const bool met = std::abs(lastRss - firstRss) <= 2048 && std::abs(lastHeap - firstHeap) <= 2048
+        && int(group->blocks().size()) <= IdBlockContainerItem::kBlocksLimit;
+    std::printf("goal (memory flat within 2 MB, blocks within their limit) %s\n", met ? "met" : "NOT met");
 
     // Kept ids: the decoding rate of group frames.
     const QList<int> kept = group->blocks().keys();
@@ -139,5 +146,5 @@ int main(int argc, char** argv)
     protocol.reset();
     setCurrentModelManagerProvider(nullptr);
     delete model;
-    return 0;
+    return met ? 0 : 1;
 }

@@ -78,6 +78,12 @@ void measure(Phase* phase, int ms, const std::function<void()>& done)
     });
 }
 
+// Whether the phase ran and stayed under its goal.
+bool phaseMet(const Phase& phase)
+{
+    return phase.ran && phase.cpuMs / 10.0 / phase.seconds < phase.goalPercent;
+}
+
 void printPhase(const Phase& phase)
 {
     if (!phase.ran) {
@@ -86,7 +92,7 @@ void printPhase(const Phase& phase)
     }
     const double percent = phase.cpuMs / 10.0 / phase.seconds;
     std::printf("  %-26s %6.2f %% of one core (goal < %.0f %%: %s), %.0f wake-ups/s, %.1f s\n", phase.name, percent,
-                phase.goalPercent, percent < phase.goalPercent ? "met" : "NOT met", phase.switches / phase.seconds,
+                phase.goalPercent, phaseMet(phase) ? "met" : "NOT met", phase.switches / phase.seconds,
                 phase.seconds);
     for (std::size_t i = 0; i < std::min<std::size_t>(5, phase.busiest.size()); ++i)
         std::printf("      %-30s %7.1f ms\n", phase.busiest[i].first.c_str(), phase.busiest[i].second);
@@ -210,5 +216,9 @@ int main(int argc, char** argv)
         std::printf("  line hung up               no (this system does not allow it)\n");
     }
     std::printf("  program exit code          %d\n", exitCode);
-    return exitCode == 0 && connected ? 0 : 1;
+    // The hang-up phase counts where the system allows a hang-up.
+    const bool met = exitCode == 0 && connected && phaseMet(closed) && phaseMet(open)
+        && (!hangUpDone || phaseMet(hungUp));
+    std::printf("  goals %s\n", met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }

@@ -130,5 +130,5 @@ int main(int argc, char** argv)
     std::printf("  goal: pass under 8 ms              %s (p50 %.3f ms, p99 %.3f ms)\n",
                 p99 < 8.0 ? "met" : p50 < 8.0 ? "met at p50, not at p99" : "NOT met", p50, p99);
     delete decoder;
-    return 0;
+    return p99 < 8.0 ? 0 : 1;
 }

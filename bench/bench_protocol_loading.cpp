@@ -4,6 +4,8 @@
 // a frame (more than 65536 bytes of items), which are refused. Prints the
 // time per load and per item for each size: a cost per item that stays
 // flat as n grows means loading grows linearly with the file.
+// Goal: every size loaded or refused as it should be, and the cost per item
+// of the largest file loaded at most twice that of the smallest.
 //
 // Arguments: the largest refused size (default 1000000).
 #include "common/zlog.h"
@@ -63,6 +65,8 @@ int main(int argc, char** argv)
     for (int n = 100000; n <= largest; n *= 2)
         sizes << n;
     bool failed = false;
+    double firstPerItem = -1;
+    double lastPerItem = -1;
     for (const int n : sizes) {
         const QString name = QStringLiteral("many_%1").arg(n);
         QFile file(QDir(ZPathLocal::kProtocol).filePath(name + QStringLiteral(".json")));
@@ -78,10 +82,19 @@ int main(int argc, char** argv)
         // Up to 65535 one-byte items (and the header) make a frame.
         const bool expected = n < 65536 ? loaded && !refusedLast : !loaded && refusedLast;
         failed = failed || !expected;
+        if (loaded) {
+            lastPerItem = ms * 1000.0 / n;
+            if (firstPerItem < 0)
+                firstPerItem = lastPerItem;
+        }
         std::printf("%10d %9s %12.1f %14.2f%s\n", n, loaded ? "loaded" : "refused", ms, ms * 1000.0 / n,
                     expected ? "" : "  UNEXPECTED");
         std::fflush(stdout);
         file.remove();
     }
-    return failed ? 1 : 0;
+    const bool met = !failed && firstPerItem > 0 && lastPerItem <= 2 * firstPerItem;
+    std::printf("goal (each size loaded or refused as it should, cost per item of the largest loaded within twice "
+                "that of the smallest) %s\n",
+                met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }

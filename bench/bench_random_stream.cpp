@@ -13,6 +13,8 @@
 // the program read at against the rate written; and the node frames
 // decoded against those sent (random bytes now and then look like the
 // start of a frame that swallows a real one: a few may be lost by design).
+// Goals: the program reads at 95 % of the rate written or more, decodes 90 %
+// of the node frames or more, and its resident memory peaks under 600 MB.
 #include "benchdevice.h"
 #include "benchprogram.h"
 #include "benchuwbframes.h"
@@ -270,5 +272,10 @@ int main(int argc, char** argv)
     std::printf("  node frames 2              sent %ld, decoded %ld while measured\n", sent,
                 decodedAtEnd - decodedAtStart);
     std::printf("  program exit code          %d\n", exitCode);
-    return connected && exitCode == 0 ? 0 : 1;
+    const double peakMb = std::max_element(samples.begin(), samples.end(), byRss)->rssMb;
+    const bool met = connected && exitCode == 0 && readMbps >= 0.95 * writtenMbps
+        && double(decodedAtEnd - decodedAtStart) >= 0.9 * double(sent) && peakMb < 600;
+    std::printf("  goals (read >= 95 %% of written, >= 90 %% of node frames decoded, resident peak < 600 MB) %s\n",
+                met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }

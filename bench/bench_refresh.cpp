@@ -7,6 +7,8 @@
 // p99 and max over the measured seconds (first argument, default 10) after
 // one second of warm-up, and how busy the GUI thread was. An optional second
 // argument sets the number of line resources (default 20).
+// Goals: a refresh pass p99 under its period (33 ms at 30 per second), GUI
+// latency p99 < 33 ms, GUI thread busy < 35 %.
 // Controls: BENCH_NO_WINDOW=1 shows no window (nothing is painted),
 // BENCH_NO_PRODUCER=1 writes no values (the machine's own noise).
 #include "benchstats.h"
@@ -242,9 +244,13 @@ int main(int argc, char** argv)
     printRow("chart refresh pass (cpu)", passesCpu);
     printRow("GUI event-loop latency", latencies);
     std::printf("  GUI thread busy               %.1f %%\n", guiCpuMs / 10.0 / elapsedS);
+    const bool met = !passes.empty() && percentile(passes, 99) < 33.0 && percentile(latencies, 99) < 33.0
+        && guiCpuMs / 10.0 / elapsedS < 35.0;
+    std::printf("  goals (refresh pass p99 < 33 ms, latency p99 < 33 ms, GUI busy < 35 %%) %s\n",
+                met ? "met" : "NOT met");
 
     timed->setCurrentViewManager(nullptr);
     threads->quitAll();
     delete managers;
-    return 0;
+    return met ? 0 : 1;
 }

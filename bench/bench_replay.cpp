@@ -6,6 +6,7 @@
 // frame extraction (thread 2) and the frame processing (thread 3) into
 // decoders that count what they get. Prints the opening time and, per round,
 // the MB/s and frames/s from the first chunk to the last frame decoded.
+// Goal: every round delivers every frame of the recording.
 // Arguments: the recording size in MB (default 64), the rounds (default 3).
 #include "common/zalgo.h"
 #include "common/zpathlocal.h"
@@ -229,6 +230,7 @@ int main(int argc, char** argv)
     std::printf("open (read, check, copy): %.3f s, %.1f MB/s of file\n", openSeconds,
                 double(QFileInfo(recording.path).size()) / 1e6 / openSeconds);
 
+    bool met = true;
     for (int round = 0; round < rounds; ++round) {
         CountingProtocol::delivered = 0;
         const int before = finished.load();
@@ -242,12 +244,14 @@ int main(int argc, char** argv)
                     round + 1, double(recording.dataBytes) / 1e6 / seconds,
                     double(CountingProtocol::delivered.load()) / seconds, seconds, CountingProtocol::delivered.load(),
                     recording.frames, done ? "" : ", TIMED OUT");
+        met = met && done && CountingProtocol::delivered.load() == recording.frames;
     }
+    std::printf("goal (every frame delivered in every round) %s\n", met ? "met" : "NOT met");
 
     replayer->finishReplay();
     extraction->isEnabled_ = false;
     threads->quitAll();
     protocols.clear();
     delete threads;
-    return 0;
+    return met ? 0 : 1;
 }

@@ -31,10 +31,12 @@
 // decoded against frames sent for each protocol, what the script published,
 // and the latency of the GUI event loop (a call queued to the GUI thread
 // every 5 ms from a thread of its own) p50, p99 and max.
+// Goal: the resident memory grows less than 5 MB per hour (judged on runs
+// of half an hour and more).
 // Exits with 1 when a frame sent was not decoded, when the device could
 // not send at its rate because the program stopped reading the port, or
 // when the script did not run on every frame of the customized protocol or
-// published a wrong sum.
+// published a wrong sum, or when the memory goal was judged and not met.
 // Runs on the platform it is given (with an X server the 3-D views are
 // made; without one it uses the offscreen platform and turns them off).
 #include "benchdevice.h"
@@ -110,6 +112,10 @@ constexpr int kProbePeriodMs = 5;
 // (chart points, tracks, the decoders' record queues) filling up: the
 // program's memory settles within about a minute and a half.
 constexpr int kDefaultWarmUpSeconds = 90;
+// Goal: the resident memory grows less than this over a measured run of at
+// least half an hour.
+constexpr double kMaxGrowthMbPerHour = 5.0;
+constexpr int kMinSecondsForMemoryGoal = 1800;
 
 // The customized protocol: its file (base name) in the protocol folder, the
 // protocol's name, and its one script with what it publishes.
@@ -632,5 +638,18 @@ int main(int argc, char** argv)
     std::printf("  the port read all the time   %s\n", allRead ? "yes" : "NO (the device could not send)");
     std::printf("  script ran on every frame    %s\n",
                 scriptRight ? "yes" : "NO");
-    return allDecoded && allRead && scriptRight && exitCode == 0 ? 0 : 1;
+    // The memory goal needs a long run: over a few minutes the saw tooth of
+    // the program's buffers outweighs the trend.
+    const double growthPerHourMb = hours > 0 ? growthKb / 1024.0 / hours : 0.0;
+    const bool memoryJudged = seconds >= kMinSecondsForMemoryGoal && figures.rssStartKb > 0 && figures.rssEndKb > 0;
+    const bool memoryMet = !memoryJudged || growthPerHourMb < kMaxGrowthMbPerHour;
+    if (memoryJudged)
+        std::printf("  goal (resident memory grows < %.0f MB per hour) %s (%.2f MB per hour)\n", kMaxGrowthMbPerHour,
+                    memoryMet ? "met" : "NOT met", growthPerHourMb);
+    else
+        std::printf("  goal (resident memory grows < %.0f MB per hour) not judged: runs of %d s and more only\n",
+                    kMaxGrowthMbPerHour, kMinSecondsForMemoryGoal);
+    const bool met = allDecoded && allRead && scriptRight && memoryMet && exitCode == 0;
+    std::printf("  goals %s\n", met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }

@@ -19,6 +19,9 @@
 // gained (its hex rows carry an offset and the characters too), and the
 // ratio of the two processes' processor time per byte.
 //
+// Goal: for every stream the program's view and its temporary file hold
+// exactly what was sent.
+//
 // Usage: bench_terminal [seconds per stream, default 20] [write period in
 // microseconds, default 1000] [cutecom binary, default cutecom; "none" skips
 // it]. Run under Xvfb (xvfb-run -a -s "-screen 0 1600x1000x24") to count the
@@ -260,6 +263,7 @@ struct Figures
     double shownPercent = -1;
     double lateMs = -1;
     QString intact; // what the view and the file hold
+    bool whole = false; // the view and the file hold exactly what was sent
     double switches = 0; // of the process
     std::vector<std::pair<std::string, double>> others; // threads besides the GUI thread, ms
     std::vector<std::pair<std::string, double>> pipeline; // the frame threads' sleeps (each ends in a wake-up)
@@ -451,6 +455,7 @@ private:
             copy = file.readAll();
         const int lines = copy.count('\n');
         copy.replace('\n', QByteArray());
+        row->program.whole = shown == expected && copy == expected;
         row->program.intact = QStringLiteral("view %1, file %2 (%3 lines)")
                                   .arg(shown == expected ? QStringLiteral("same") : QStringLiteral("DIFFERS"))
                                   .arg(copy == expected ? QStringLiteral("same") : QStringLiteral("DIFFERS"))
@@ -672,5 +677,9 @@ int main(int argc, char** argv)
                                            : 0.0);
     }
     std::printf("  program exit code %d\n", exitCode);
-    return exitCode == 0 && bench.connected ? 0 : 1;
+    bool met = exitCode == 0 && bench.connected && !bench.rows().empty();
+    for (const Row& row : bench.rows())
+        met = met && row.program.ran && row.program.whole;
+    std::printf("  goal (the view and the file hold every stream whole) %s\n", met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }

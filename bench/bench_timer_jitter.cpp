@@ -1,13 +1,16 @@
 // Precision of the timer manager: the intervals of its 1 ms tick on the timer
 // thread over a run of 10 s (or the seconds given as the first argument), and
 // how late delay() returns to a worker thread and to the GUI thread.
+// Goals: tick interval p99 < 2 ms, delay(5) late by < 2 ms at p99 in either
+// thread.
 #include "benchstats.h"
+#include "common/zdemandtick.h"
 #include "common/zthreadmanager.h"
 #include "common/ztimermanager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
+#include <QEvent>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +22,29 @@
 namespace {
 
 using BenchStats::percentile;
+
+constexpr double kMaxIntervalP99Ms = 2.0;
+constexpr double kMaxLateP99Ms = 2.0;
+
+// Stamps the timer events of the object it watches, in that object's thread.
+class TickStamps : public QObject
+{
+public:
+    explicit TickStamps(std::size_t capacity)
+    {
+        stamps.reserve(capacity);
+        clock.start();
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && recording && stamps.size() < stamps.capacity())
+            stamps.push_back(clock.nsecsElapsed());
+        return false;
+    }
+    std::atomic<bool> recording{true};
+    std::vector<qint64> stamps;
+    QElapsedTimer clock;
+};
 
 void printRow(const char* name, const std::vector<double>& values)
 {
@@ -51,28 +77,31 @@ int main(int argc, char** argv)
     ZThreadManager::moveObjectToThread(ZTimerManager::createInstance(), ZThreadManager::kThreadTimer);
     threads->startAll();
 
-    // Stamp every tick in the timer thread itself.
-    auto* tick = ZTimerManager::me->findChild<QTimer*>();
+    // Stamp every tick in the timer thread itself: the timer events of the
+    // manager's tick, which runs while a time limit is armed.
+    auto* tick = ZTimerManager::me->findChild<ZDemandTick*>();
     if (!tick) {
-        std::fprintf(stderr, "the timer manager has no tick timer\n");
+        std::fprintf(stderr, "the timer manager has no tick\n");
         return 1;
     }
-    std::vector<qint64> stamps;
-    stamps.reserve(std::size_t(seconds) * 3000);
-    QElapsedTimer clock;
-    clock.start();
-    std::atomic<bool> recording{true};
-    const QMetaObject::Connection stamp = QObject::connect(tick, &QTimer::timeout, [&] {
-        if (recording && stamps.size() < stamps.capacity())
-            stamps.push_back(clock.nsecsElapsed());
-    });
+    auto* stamper = new TickStamps(std::size_t(seconds) * 3000);
+    stamper->moveToThread(tick->thread());
+    ZThreadManager::runInThread(ZThreadManager::kThreadTimer, [tick, stamper] { tick->installEventFilter(stamper); },
+                                ZThreadManager::kRunBlocking);
     // Wait for the ticks in a local event loop of the GUI thread, with a wait
     // of the timer manager itself.
     ZTimerManager::delay(seconds * 1000);
-    recording = false;
-    QObject::disconnect(stamp);
-    // Passes through the timer thread so that no stamp is being written.
-    ZThreadManager::runInThread(ZThreadManager::kThreadTimer, [] {}, ZThreadManager::kRunBlocking);
+    stamper->recording = false;
+    // Taken in the timer thread, where the stamps are written.
+    std::vector<qint64> stamps;
+    ZThreadManager::runInThread(
+        ZThreadManager::kThreadTimer,
+        [tick, stamper, &stamps] {
+            tick->removeEventFilter(stamper);
+            stamps = std::move(stamper->stamps);
+            delete stamper;
+        },
+        ZThreadManager::kRunBlocking);
 
     std::vector<double> intervals, jitter;
     for (std::size_t i = 1; i < stamps.size(); ++i) {
@@ -95,6 +124,11 @@ int main(int argc, char** argv)
     printRow("in a worker thread", workerOverruns);
     printRow("in the GUI thread", guiOverruns);
 
+    const bool met = stamps.size() > 1 && percentile(intervals, 99) < kMaxIntervalP99Ms
+        && percentile(workerOverruns, 99) < kMaxLateP99Ms && percentile(guiOverruns, 99) < kMaxLateP99Ms;
+    std::printf("  goals (tick interval p99 < %.0f ms, delay(5) late by < %.0f ms at p99) %s\n", kMaxIntervalP99Ms,
+                kMaxLateP99Ms, met ? "met" : "NOT met");
+
     threads.reset();
-    return 0;
+    return met ? 0 : 1;
 }

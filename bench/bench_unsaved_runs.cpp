@@ -12,6 +12,10 @@
 // was told and when (ms from the start of the run), the frames sent until
 // the failure, and the frames of them in the saved recording and the rows
 // in the saved workbook.
+// Goals: full: what the first runs wrote is saved (frames in the recording,
+// rows in the workbook or kept), and the second runs save their recording
+// and workbook; kill: the next start saves a recording and a workbook with
+// the frames of the killed run and leaves no unsaved run.
 // Arguments: "full", "kill" or none for both. The full run mounts a tmpfs
 // and needs root.
 #include "benchdevice.h"
@@ -421,7 +425,11 @@ int runFullDisk(int argc, char** argv)
                 secondWorkbook.isEmpty() ? 0 : rowsIn(secondWorkbook));
     std::printf("  unsaved runs left            %d\n",
                 int(QDir(ZPathLocal::kUnsavedData).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()));
-    return exitCode;
+    const bool met = exitCode == 0 && started && !firstRecording.isEmpty() && framesIn(firstRecording) > 0
+        && !firstWorkbook.isEmpty() && rowsIn(firstWorkbook) > 0 && secondStarted && !secondRecording.isEmpty()
+        && framesIn(secondRecording) > 0 && !secondWorkbook.isEmpty() && rowsIn(secondWorkbook) > 0;
+    std::printf("  goal (the first runs' frames kept, the second runs saved) %s\n", met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }
 
 // ------------------------------------------------------------------ kill
@@ -534,9 +542,16 @@ int runKill(int argc, char** argv)
     }
     if (workbooks.isEmpty())
         std::printf("  workbook                     none\n");
-    std::printf("  unsaved runs left            %d\n",
-                int(QDir(ZPathLocal::kUnsavedData).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()));
-    return exitCode;
+    const int left = int(QDir(ZPathLocal::kUnsavedData).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    std::printf("  unsaved runs left            %d\n", left);
+    bool met = exitCode == 0 && !recordings.isEmpty() && !workbooks.isEmpty() && left == 0;
+    for (const QString& recording : recordings)
+        met = met && framesIn(recording) > 0;
+    for (const QString& workbook : workbooks)
+        met = met && rowsIn(workbook) > 0;
+    std::printf("  goal (the killed run's recording and workbook saved at the next start) %s\n",
+                met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }
 
 } // namespace

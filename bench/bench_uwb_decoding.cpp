@@ -74,6 +74,8 @@ QByteArray frame(int index)
     return w.bytes;
 }
 
+constexpr double kGoalFramesPerSecond = 100000;
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,11 +143,13 @@ int main(int argc, char** argv)
     std::printf("best %.0f frames/s = %.0f times the %.0f frames/s a 3.5 Mbaud line carries (goal: 100000 "
                 "frames/s)\n",
                 best, best / lineFrames, lineFrames);
+    const bool met = best >= kGoalFramesPerSecond;
+    std::printf("goal (%.0f frames/s) %s\n", kGoalFramesPerSecond, met ? "met" : "NOT met");
 
     setCurrentModelManagerProvider(nullptr);
     delete ProtocolFrameExtraction::me;
     delete decoder;
     delete model;
     delete ZThreadManager::me;
-    return 0;
+    return met ? 0 : 1;
 }

@@ -48,20 +48,9 @@ int ZStartup::run(int argc, char** argv, const Hooks& hooks)
     // MALLOC_ARENA_MAX in the environment still has the last word.
     if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
         mallopt(M_ARENA_MAX, 2);
-    // The views allocate and free buffers of a few hundred kilobytes each
-    // time they draw (the 3-D graphs through a software OpenGL renderer
-    // most). Left to itself the allocator hands such a block back to the
-    // system when it is freed at the top of the heap, or maps it afresh,
-    // and the next frame takes the same memory back page by page: at times
-    // that doubles what a frame of the 3-D view costs. With thresholds
-    // fixed where the allocator's own adjustment would end up (blocks up
-    // to 32 MB from the heap, free memory at its top given back from 64 MB
-    // on), the blocks are reused; what the text views free is still given
-    // back when they are emptied. The environment's settings win.
-    if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_") && !qEnvironmentVariableIsSet("GLIBC_TUNABLES"))
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    if (!qEnvironmentVariableIsSet("MALLOC_TRIM_THRESHOLD_") && !qEnvironmentVariableIsSet("GLIBC_TUNABLES"))
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // The mmap and trim thresholds are left to adjust themselves: fixed high
+    // ones kept tens of megabytes free per arena resident over a session and
+    // did not make drawing the 3-D views measurably cheaper.
 #endif
     installMessageHandle();
     try {

@@ -2,6 +2,7 @@
 
 #include "common/zlog.h"
 #include "common/zpathlocal.h"
+#include "device_link/export/ziparchivecheck.h"
 #include "device_link/recording/journalfile.h"
 
 #include <QDate>
@@ -13,14 +14,11 @@
 #include <QSaveFile>
 #include <QTime>
 #include <QUuid>
-#include <QtEndian>
 
 #include <xlsxwriter.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -316,20 +314,6 @@ bool XlsxDocument::copyStagingTo(const QString& fileName)
 
 namespace {
 
-quint32 le32(const char* p)
-{
-    quint32 v;
-    std::memcpy(&v, p, 4);
-    return qFromLittleEndian(v);
-}
-
-quint16 le16(const char* p)
-{
-    quint16 v;
-    std::memcpy(&v, p, 2);
-    return qFromLittleEndian(v);
-}
-
 // Counts the places of needle in a stream of blocks, also across them.
 class Counter
 {
@@ -378,133 +362,47 @@ bool XlsxDocument::verifyStagingFile()
         return false;
     };
 
-    QFile file(stagingFileName_);
-    if (!file.open(QIODevice::ReadOnly))
-        return notWhole(file.errorString());
-    const qint64 size = file.size();
-    // The end of the central directory: 22 bytes and a comment of at most
-    // 64 KiB at the end.
-    const qint64 tailSize = qMin<qint64>(size, 22 + 65535);
-    if (!file.seek(size - tailSize))
-        return notWhole(QStringLiteral("too short"));
-    const QByteArray tail = file.read(tailSize);
-    int end = tail.size() - 22;
-    while (end >= 0 && le32(tail.constData() + end) != 0x06054b50)
-        --end;
-    if (end < 0)
-        return notWhole(QStringLiteral("no end of the central directory"));
-    const int entries = le16(tail.constData() + end + 10);
-    const qint64 directorySize = le32(tail.constData() + end + 12);
-    const qint64 directoryOffset = le32(tail.constData() + end + 16);
-    if (directoryOffset + directorySize > size - tailSize + end || !file.seek(directoryOffset))
-        return notWhole(QStringLiteral("the central directory lies outside the file"));
-    const QByteArray directory = file.read(directorySize);
-    if (directory.size() != directorySize)
-        return notWhole(QStringLiteral("the central directory is cut"));
-
-    std::vector<bool> sheetSeen(written_.size(), false);
-    int at = 0;
-    for (int i = 0; i < entries; ++i) {
-        if (at + 46 > directory.size() || le32(directory.constData() + at) != 0x02014b50)
-            return notWhole(QStringLiteral("entry %1 of the central directory is damaged").arg(i));
-        const char* entry = directory.constData() + at;
-        const int method = le16(entry + 10);
-        const quint32 crc = le32(entry + 16);
-        const qint64 packed = le32(entry + 20);
-        const qint64 unpacked = le32(entry + 24);
-        const int nameLength = le16(entry + 28);
-        const int extraLength = le16(entry + 30);
-        const int commentLength = le16(entry + 32);
-        const qint64 local = le32(entry + 42);
-        if (at + 46 + nameLength > directory.size())
-            return notWhole(QStringLiteral("entry %1 of the central directory is cut").arg(i));
-        const QByteArray name = directory.mid(at + 46, nameLength);
-        at += 46 + nameLength + extraLength + commentLength;
-
-        if (!file.seek(local))
-            return notWhole(QStringLiteral("%1 lies outside the file").arg(QString::fromUtf8(name)));
-        const QByteArray localHeader = file.read(30);
-        if (localHeader.size() != 30 || le32(localHeader.constData()) != 0x04034b50)
-            return notWhole(QStringLiteral("the header of %1 is damaged").arg(QString::fromUtf8(name)));
-        const qint64 dataAt = local + 30 + le16(localHeader.constData() + 26) + le16(localHeader.constData() + 28);
-        if (dataAt + packed > directoryOffset || !file.seek(dataAt))
-            return notWhole(QStringLiteral("%1 is cut").arg(QString::fromUtf8(name)));
-
-        // A sheet of the library's workbook: "xl/worksheets/sheet<k>.xml".
-        int sheet = -1;
-        static const QByteArray kSheetPrefix("xl/worksheets/sheet");
-        if (name.startsWith(kSheetPrefix) && name.endsWith(".xml")) {
-            bool ok = false;
-            const int k = name.mid(kSheetPrefix.size(), name.size() - kSheetPrefix.size() - 4).toInt(&ok);
-            if (ok && k >= 1 && k <= int(written_.size()))
-                sheet = k - 1;
-        }
-        Counter rows("<row ");
-        Counter cells("<c ");
-
-        z_stream stream {};
-        if (method == 8 && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-            return notWhole(QStringLiteral("zlib"));
-        if (method != 0 && method != 8)
-            return notWhole(QStringLiteral("%1 is packed in an unknown way").arg(QString::fromUtf8(name)));
-        uLong check = crc32(0L, Z_NULL, 0);
-        qint64 produced = 0;
-        qint64 left = packed;
-        QByteArray out(int(kCopyBlockSize), Qt::Uninitialized);
-        bool streamEnded = method == 0;
-        while (left > 0) {
-            const QByteArray in = file.read(qMin(left, kCopyBlockSize));
-            if (in.isEmpty())
-                break;
-            left -= in.size();
-            if (method == 0) {
-                check = crc32(check, reinterpret_cast<const Bytef*>(in.constData()), uInt(in.size()));
-                produced += in.size();
-                if (sheet >= 0) {
-                    rows.feed(in.constData(), in.size());
-                    cells.feed(in.constData(), in.size());
-                }
-                continue;
-            }
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
-            stream.avail_in = uInt(in.size());
-            while (stream.avail_in > 0 && !streamEnded) {
-                stream.next_out = reinterpret_cast<Bytef*>(out.data());
-                stream.avail_out = uInt(out.size());
-                const int result = inflate(&stream, Z_NO_FLUSH);
-                if (result != Z_OK && result != Z_STREAM_END) {
-                    inflateEnd(&stream);
-                    return notWhole(QStringLiteral("%1 does not unpack").arg(QString::fromUtf8(name)));
-                }
-                const int got = out.size() - int(stream.avail_out);
-                check = crc32(check, reinterpret_cast<const Bytef*>(out.constData()), uInt(got));
-                produced += got;
-                if (sheet >= 0) {
-                    rows.feed(out.constData(), got);
-                    cells.feed(out.constData(), got);
-                }
-                streamEnded = result == Z_STREAM_END;
-            }
-        }
-        if (method == 8)
-            inflateEnd(&stream);
-        if (left > 0 || !streamEnded || produced != unpacked || check != crc)
-            return notWhole(QStringLiteral("%1 does not unpack whole").arg(QString::fromUtf8(name)));
-        if (sheet >= 0) {
-            const Written& expected = written_.at(std::size_t(sheet));
-            if (rows.count() != expected.rows || cells.count() != expected.cells)
-                return notWhole(QStringLiteral("sheet %1 holds %2 rows and %3 cells of %4 and %5")
-                                    .arg(expected.name)
-                                    .arg(rows.count())
-                                    .arg(cells.count())
-                                    .arg(expected.rows)
-                                    .arg(expected.cells));
-            sheetSeen[std::size_t(sheet)] = true;
-        }
-    }
-    for (std::size_t i = 0; i < sheetSeen.size(); ++i) {
-        if (!sheetSeen[i])
-            return notWhole(QStringLiteral("sheet %1 is missing").arg(written_.at(i).name));
+    // The rows and cells of each sheet of the library's workbook
+    // ("xl/worksheets/sheet<k>.xml"), counted as the archive is read.
+    struct SheetCount
+    {
+        Counter rows{"<row "};
+        Counter cells{"<c "};
+        bool seen = false;
+    };
+    std::vector<SheetCount> counts(written_.size());
+    static const QByteArray kSheetPrefix("xl/worksheets/sheet");
+    const auto sheetOf = [this](const QByteArray& name) {
+        if (!name.startsWith(kSheetPrefix) || !name.endsWith(".xml"))
+            return -1;
+        bool ok = false;
+        const int k = name.mid(kSheetPrefix.size(), name.size() - kSheetPrefix.size() - 4).toInt(&ok);
+        return ok && k >= 1 && k <= int(written_.size()) ? k - 1 : -1;
+    };
+    ZipArchiveCheck archive;
+    archive.setContentReader([&counts, &sheetOf](const QByteArray& name, const char* data, int size) {
+        const int sheet = sheetOf(name);
+        if (sheet < 0)
+            return;
+        SheetCount& count = counts[std::size_t(sheet)];
+        count.rows.feed(data, size);
+        count.cells.feed(data, size);
+        count.seen = true;
+    });
+    if (!archive.check(stagingFileName_))
+        return notWhole(archive.errorString());
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        const Written& expected = written_.at(i);
+        const SheetCount& count = counts.at(i);
+        if (!count.seen)
+            return notWhole(QStringLiteral("sheet %1 is missing").arg(expected.name));
+        if (count.rows.count() != expected.rows || count.cells.count() != expected.cells)
+            return notWhole(QStringLiteral("sheet %1 holds %2 rows and %3 cells of %4 and %5")
+                                .arg(expected.name)
+                                .arg(count.rows.count())
+                                .arg(count.cells.count())
+                                .arg(expected.rows)
+                                .arg(expected.cells));
     }
     return true;
 }

@@ -49,6 +49,10 @@ SettingWidget::SettingWidget(QWidget* parent)
     maximumMemoryBox_->setValue(settings_->value(kMaximumMemoryKey, kDefaultMaximumMemoryMb).toInt());
     emit maximumMemoryBox_->editingFinished();
     layout->addWidget(maximumMemoryBox_);
+
+    // Each box is named after the text it begins with.
+    for (QSpinBox* box : {dataFpsBox_, chartFpsBox_, maximumMemoryBox_})
+        box->setAccessibleName(box->prefix().remove(QLatin1Char(':')).trimmed());
 }
 
 SettingWidget::~SettingWidget()

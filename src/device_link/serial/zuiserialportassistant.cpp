@@ -260,7 +260,7 @@ void ZUiSerialPortAssistant::buildWidgets()
     statistics->addStretch();
     statistics->addWidget(clearStatistics_);
 
-    hexBox_ = new QCheckBox(QStringLiteral("Hex"), central);
+    hexBox_ = new QCheckBox(tr("Hex"), central);
     hexBox_->setObjectName(QStringLiteral("receiveHexBox"));
     hexBox_->setChecked(true);
     clearReceived_ = new QPushButton(tr("Clear Received"), central);

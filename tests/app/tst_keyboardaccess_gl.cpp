@@ -72,6 +72,12 @@ bool isPartOfAnother(const QWidget* widget)
     return parent && (qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QComboBox*>(parent));
 }
 
+// The control that has the focus: a box, not its editor.
+QWidget* focusedControl(QWidget* focus)
+{
+    return focus && isPartOfAnother(focus) ? focus->parentWidget() : focus;
+}
+
 // The controls of a window the user can reach by Tab.
 QList<QWidget*> focusableControls(QWidget* window)
 {
@@ -114,10 +120,10 @@ class TestKeyboardAccess : public QObject
     QList<QWidget*> tabRound(QWidget* start)
     {
         start->setFocus(Qt::TabFocusReason);
-        QList<QWidget*> reached{QApplication::focusWidget()};
+        QList<QWidget*> reached{focusedControl(QApplication::focusWidget())};
         for (int i = 0; i < 400; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QWidget* focus = QApplication::focusWidget();
+            QWidget* focus = focusedControl(QApplication::focusWidget());
             if (!focus || focus == reached.first())
                 break;
             reached << focus;
@@ -174,8 +180,8 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
-    // F10 opens the menu; Down walks every shown entry, the settings'
-    // fields in it included.
+    // F10 opens the menu; Tab (Down outside the boxes) walks every shown
+    // entry, the settings' boxes in it included.
     void menuByKeyboard()
     {
         QMenu* menu = window()->mainMenu();
@@ -192,10 +198,10 @@ private slots:
             QSet<QAction*> active;
             QSet<QWidget*> focused;
             for (int i = 0; i < 60; ++i) {
-                QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Down);
+                QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Tab);
                 if (menu->activeAction())
                     active << menu->activeAction();
-                focused << popup->focusWidget();
+                focused << focusedControl(popup->focusWidget());
             }
             for (QAction* action : menu->actions()) {
                 if (action->isSeparator() || !action->isVisible() || !action->isEnabled())

@@ -5,8 +5,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -24,7 +27,8 @@ QString plain(const QString& text)
     return result.simplified();
 }
 
-// The name the widget itself suggests: an action's text, a tool tip.
+// The name the widget itself suggests: an action's text, a tool tip, a
+// placeholder text.
 QString suggestedName(const QWidget* widget)
 {
     if (widget->objectName() == QLatin1String(kOverflowButton))
@@ -37,7 +41,15 @@ QString suggestedName(const QWidget* widget)
                 return plain(action->toolTip());
         }
     }
-    return plain(widget->toolTip());
+    if (!plain(widget->toolTip()).isEmpty())
+        return plain(widget->toolTip());
+    if (auto* line = qobject_cast<const QLineEdit*>(widget))
+        return plain(line->placeholderText());
+    if (auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return plain(text->placeholderText());
+    if (auto* text = qobject_cast<const QTextEdit*>(widget))
+        return plain(text->placeholderText());
+    return QString();
 }
 
 } // namespace

@@ -9,8 +9,9 @@ class QWidget;
 // - tool-bar buttons take the focus by Tab (Qt gives them none), so every
 //   tool-bar action is in the focus order;
 // - a focusable control that has neither a text, an accessible name nor a
-//   label naming it (a label's buddy) is named after its action's text or
-//   its tool tip; a tool bar's overflow button is named "More tools".
+//   label naming it (a label's buddy) is named after its action's text, its
+//   tool tip or its placeholder text; a tool bar's overflow button is named
+//   "More tools".
 // The names follow later tool-tip changes. GUI thread.
 class ZKeyboardAccess : public QObject
 {

@@ -221,17 +221,23 @@ void ZUiSerialPortAssistant::buildWidgets()
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(0);
     grid->addWidget(switch_, 0, 0, 2, 1);
-    grid->addWidget(new QLabel(tr("PortName"), central), 0, 1);
+    // Each caption names its box for screen readers.
+    const auto caption = [central](const QString& text, QWidget* box) {
+        auto* label = new QLabel(text, central);
+        label->setBuddy(box);
+        return label;
+    };
+    grid->addWidget(caption(tr("PortName"), cmbPortName_), 0, 1);
     grid->addWidget(cmbPortName_, 1, 1);
-    grid->addWidget(new QLabel(tr("BaudRate"), central), 0, 2, 1, 2);
+    grid->addWidget(caption(tr("BaudRate"), cmbBaudRate_), 0, 2, 1, 2);
     grid->addWidget(cmbBaudRate_, 1, 2, 1, 2);
-    grid->addWidget(new QLabel(tr("DataBits"), central), 0, 4);
+    grid->addWidget(caption(tr("DataBits"), cmbDataBits_), 0, 4);
     grid->addWidget(cmbDataBits_, 1, 4);
-    grid->addWidget(new QLabel(tr("StopBits"), central), 0, 5);
+    grid->addWidget(caption(tr("StopBits"), cmbStopBits_), 0, 5);
     grid->addWidget(cmbStopBits_, 1, 5);
-    grid->addWidget(new QLabel(tr("Parity"), central), 0, 6);
+    grid->addWidget(caption(tr("Parity"), cmbParity_), 0, 6);
     grid->addWidget(cmbParity_, 1, 6);
-    grid->addWidget(new QLabel(tr("FlowControl"), central), 0, 7);
+    grid->addWidget(caption(tr("FlowControl"), cmbFlowControl_), 0, 7);
     grid->addWidget(cmbFlowControl_, 1, 7);
     grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 8, 2, 1);
 

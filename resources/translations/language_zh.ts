@@ -15,6 +15,10 @@
         <source>Screenshot save failed: %1</source>
         <translation>截图保存失败：%1</translation>
     </message>
+    <message>
+        <source>Window</source>
+        <translation>窗口</translation>
+    </message>
 </context>
 <context>
     <name>ChartContainer</name>
@@ -113,6 +117,10 @@
     <message>
         <source>Protocol dir is empty, you must define your protocol document to use this software, check the example?(Remember to put the files in the &apos;customized_protocol&apos; folder)</source>
         <translation>协议目录为空，必须先定义协议文件才能使用本软件，是否查看示例？（请记得将文件放在“customized_protocol”文件夹中）</translation>
+    </message>
+    <message>
+        <source>Protocol file</source>
+        <translation>协议文件</translation>
     </message>
 </context>
 <context>
@@ -1121,6 +1129,10 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>Found %1 nodes</source>
         <translation>找到 %1 个节点</translation>
+    </message>
+    <message>
+        <source>Write the parameters to every node of the role</source>
+        <translation>将参数写入该角色的所有节点</translation>
     </message>
 </context>
 <context>
@@ -2410,6 +2422,10 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
         <source>+</source>
         <translation>+</translation>
     </message>
+    <message>
+        <source>Page</source>
+        <translation>页</translation>
+    </message>
 </context>
 <context>
     <name>ZPasswordLabel</name>
@@ -2503,6 +2519,14 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
     <message>
         <source>Error</source>
         <translation>错误</translation>
+    </message>
+    <message>
+        <source>Period(ms)</source>
+        <translation>周期(ms)</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>详情</translation>
     </message>
 </context>
 <context>
@@ -2710,6 +2734,14 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
         <source>Hex</source>
         <translation>十六进制</translation>
     </message>
+    <message>
+        <source>Open or close the serial port</source>
+        <translation>打开或关闭串口</translation>
+    </message>
+    <message>
+        <source>Data to send</source>
+        <translation>待发送的数据</translation>
+    </message>
 </context>
 <context>
     <name>ZWidgetLogger</name>
@@ -2748,6 +2780,10 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
     <message>
         <source>Debug</source>
         <translation>调试</translation>
+    </message>
+    <message>
+        <source>Log level</source>
+        <translation>日志级别</translation>
     </message>
 </context>
 </TS>

@@ -86,6 +86,7 @@ ZWidgetLogger::ZWidgetLogger(const QString& folder, QWidget* parent)
 
     levelChoice_ = new QComboBox(this);
     levelChoice_->setObjectName(QStringLiteral("levelChoice"));
+    levelChoice_->setAccessibleName(tr("Log level"));
     historyButton_ = new QToolButton(this);
     historyButton_->setToolTip(tr("Show History"));
     historyButton_->setIcon(ZIconsManager::schemeIcon(EIconGeneral::kHistory));

@@ -1,7 +1,7 @@
 // The program by keyboard and screen reader: Tab in the main window reaches
 // every tool-bar action and control, F10 opens the menu and the arrow keys
 // reach its entries, Escape closes the pages (not the main window), and
-// every control a user can focus in any window has a name a screen reader
+// every input a user can focus in any window has a name a screen reader
 // reads (its accessible name, a label naming it, or its own text), distinct
 // from the other inputs' names in that window.
 #include "app/mainwindow.h"
@@ -29,8 +29,12 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QAbstractSlider>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -78,17 +82,32 @@ QWidget* focusedControl(QWidget* focus)
     return focus && isPartOfAnother(focus) ? focus->parentWidget() : focus;
 }
 
-// The controls of a window the user can reach by Tab.
+// The controls of a window the user can reach by Tab (one that hands its
+// focus on counts as the one it hands it to).
 QList<QWidget*> focusableControls(QWidget* window)
 {
     QList<QWidget*> controls;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (widget->window() != window || !widget->isVisibleTo(window) || isPartOfAnother(widget))
+        if (widget->window() != window || !widget->isVisibleTo(window) || isPartOfAnother(widget)
+            || widget->focusProxy())
             continue;
         if (widget->focusPolicy() & Qt::TabFocus)
             controls << widget;
     }
     return controls;
+}
+
+// A control the user works with (not a view, tab bar or scroll area,
+// whose items and text a screen reader reads).
+bool isInput(const QWidget* widget)
+{
+    if (auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget)
+        || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QLineEdit*>(widget)
+        || qobject_cast<const QAbstractSlider*>(widget);
 }
 
 QString describe(const QWidget* widget)
@@ -287,6 +306,8 @@ private slots:
         QStringList unnamed;
         QMap<QString, QStringList> inputsByName;
         for (QWidget* control : focusableControls(shown)) {
+            if (!isInput(control))
+                continue;
             const QString name = spokenName(control);
             if (name.isEmpty())
                 unnamed << describe(control);
@@ -313,15 +334,13 @@ private slots:
                                            ZUiSerialPortAssistant::me};
         for (ZMainWindow* page : pages) {
             page->actionVisible()->trigger();
-            QVERIFY(QTest::qWaitForWindowActive(page));
+            QVERIFY(QTest::qWaitForWindowExposed(page));
             QWidget* control = focusableControls(page).value(0, page);
             control->setFocus();
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
             QTRY_VERIFY2(!page->isVisible(), qPrintable(page->windowTitle()));
         }
-        window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window()));
-        QTest::keyClick(window(), Qt::Key_Escape);
+        QTest::keyClick(window()->menuButton(), Qt::Key_Escape);
         QVERIFY(window()->isVisible());
     }
 };

@@ -244,7 +244,7 @@ private slots:
         QGroupBox* box = protocol->scripts().first()->widget();
         auto* form = qobject_cast<QFormLayout*>(box->layout());
         QVERIFY(form);
-        QCOMPARE(form->rowCount(), 1);
+        QCOMPARE(form->rowCount(), 2); // the input, then the (hidden) state line
         auto* input = qobject_cast<QLineEdit*>(form->itemAt(0, QFormLayout::FieldRole)->widget());
         QVERIFY(input);
         QLineEdit* property = nullptr;

@@ -159,6 +159,7 @@ void ZUiSerialPortAssistant::buildWidgets()
 
     switch_ = new QToolButton(central);
     switch_->setObjectName(QStringLiteral("connectionSwitch"));
+    switch_->setAccessibleName(tr("Open or close the serial port"));
     switch_->setCheckable(true);
     switch_->setAutoRaise(true);
     switch_->setIcon(ZIconsManager::schemeIcon(EIconSwitch::kConnection));
@@ -305,6 +306,7 @@ QWidget* ZUiSerialPortAssistant::buildSingleTransmitTab()
     auto* page = new QWidget(tabs_);
     singleSendEdit_ = new QPlainTextEdit(page);
     singleSendEdit_->setObjectName(QStringLiteral("singleSendEdit"));
+    singleSendEdit_->setAccessibleName(tr("Data to send"));
     QPlainTextEdit* edit = singleSendEdit_;
     singleSendPanel_ = new ZTransmitDataWidget(port_, [edit] { return edit->toPlainText(); }, page);
     singleSendPanel_->setObjectName(QStringLiteral("singleSendPanel"));

@@ -566,7 +566,7 @@ private slots:
         }
         // the node holds what it held, the edited field aside (its clock
         // runs on)
-        const auto withoutClock = [](QByteArray frame) { return frame.replace(27, 4, 4, '\0').left(127).toHex(' '); };
+        const auto withoutClock = [](QByteArray frame) { return frame.replace(27, 4, QByteArray(4, '\0')).left(127).toHex(' '); };
         QCOMPARE(withoutClock(node.parameter), withoutClock(expected));
     }
 

@@ -419,7 +419,7 @@ private slots:
         }
         // the sensor holds what it held, the edited field aside (its clock
         // runs on)
-        const auto withoutClock = [](QByteArray frame) { return frame.replace(5, 4, 4, '\0').left(31).toHex(' '); };
+        const auto withoutClock = [](QByteArray frame) { return frame.replace(5, 4, QByteArray(4, '\0')).left(31).toHex(' '); };
         QCOMPARE(withoutClock(sensor.tof), withoutClock(expected));
     }
 

@@ -15,6 +15,10 @@
         <source>Screenshot save failed: %1</source>
         <translation>截图保存失败：%1</translation>
     </message>
+    <message>
+        <source>Window</source>
+        <translation>窗口</translation>
+    </message>
 </context>
 <context>
     <name>ChartContainer</name>
@@ -50,6 +54,24 @@
     </message>
 </context>
 <context>
+    <name>ChartResourceSettingWidget</name>
+    <message>
+        <source>color</source>
+        <translation>颜色</translation>
+    </message>
+</context>
+<context>
+    <name>CustomizeProtocol::GeneralProtocol</name>
+    <message>
+        <source>%1 was not started: %2</source>
+        <translation>%1 未能启动：%2</translation>
+    </message>
+    <message>
+        <source>Script</source>
+        <translation>脚本</translation>
+    </message>
+</context>
+<context>
     <name>CustomizeProtocol::GroupItem</name>
     <message>
         <source>Nodes of current frame</source>
@@ -68,6 +90,25 @@
     </message>
 </context>
 <context>
+    <name>CustomizeProtocol::WidgetGeneralProtocol</name>
+    <message>
+        <source>data received</source>
+        <translation>接收的数据</translation>
+    </message>
+    <message>
+        <source>data for write</source>
+        <translation>待发送的数据</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>Snapshoot</source>
+        <translation>快照</translation>
+    </message>
+</context>
+<context>
     <name>CustomizeProtocol::WidgetProtocolManager</name>
     <message>
         <source>question</source>
@@ -76,6 +117,10 @@
     <message>
         <source>Protocol dir is empty, you must define your protocol document to use this software, check the example?(Remember to put the files in the &apos;customized_protocol&apos; folder)</source>
         <translation>协议目录为空，必须先定义协议文件才能使用本软件，是否查看示例？（请记得将文件放在“customized_protocol”文件夹中）</translation>
+    </message>
+    <message>
+        <source>Protocol file</source>
+        <translation>协议文件</translation>
     </message>
 </context>
 <context>
@@ -170,6 +215,62 @@ The exported rows are kept in %3 and are saved at the next start.</source>
     <message>
         <source>Max</source>
         <translation>最大值</translation>
+    </message>
+    <message>
+        <source>Z Plane</source>
+        <translation>Z 平面</translation>
+    </message>
+    <message>
+        <source>Axis-Dop Min</source>
+        <translation>DOP 轴最小值</translation>
+    </message>
+    <message>
+        <source>Axis-Dop Max</source>
+        <translation>DOP 轴最大值</translation>
+    </message>
+    <message>
+        <source>Axis-X Steps</source>
+        <translation>X 轴步数</translation>
+    </message>
+    <message>
+        <source>Axis-X Min</source>
+        <translation>X 轴最小值</translation>
+    </message>
+    <message>
+        <source>Axis-X Max</source>
+        <translation>X 轴最大值</translation>
+    </message>
+    <message>
+        <source>Axis-Y Steps</source>
+        <translation>Y 轴步数</translation>
+    </message>
+    <message>
+        <source>Axis-Y Min</source>
+        <translation>Y 轴最小值</translation>
+    </message>
+    <message>
+        <source>Axis-Y Max</source>
+        <translation>Y 轴最大值</translation>
+    </message>
+    <message>
+        <source>Selection Mode</source>
+        <translation>选择模式</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>单项</translation>
+    </message>
+    <message>
+        <source>Row</source>
+        <translation>行</translation>
+    </message>
+    <message>
+        <source>Column</source>
+        <translation>列</translation>
     </message>
 </context>
 <context>
@@ -653,6 +754,46 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <source>Magnetometer calibration succeeded!</source>
         <translation>磁力计校准成功！</translation>
     </message>
+    <message>
+        <source>Keep Static</source>
+        <translation>保持静止</translation>
+    </message>
+    <message>
+        <source>Keep Axis X+ upward</source>
+        <translation>保持 X+ 轴朝上</translation>
+    </message>
+    <message>
+        <source>Keep Axis X- upward</source>
+        <translation>保持 X- 轴朝上</translation>
+    </message>
+    <message>
+        <source>Keep Axis Y+ upward</source>
+        <translation>保持 Y+ 轴朝上</translation>
+    </message>
+    <message>
+        <source>Keep Axis Y- upward</source>
+        <translation>保持 Y- 轴朝上</translation>
+    </message>
+    <message>
+        <source>Keep Axis Z+ upward</source>
+        <translation>保持 Z+ 轴朝上</translation>
+    </message>
+    <message>
+        <source>Keep Axis Z- upward</source>
+        <translation>保持 Z- 轴朝上</translation>
+    </message>
+    <message>
+        <source>Rotating around axis X uniformly</source>
+        <translation>绕 X 轴匀速旋转</translation>
+    </message>
+    <message>
+        <source>Rotating around axis Y uniformly</source>
+        <translation>绕 Y 轴匀速旋转</translation>
+    </message>
+    <message>
+        <source>Rotating around axis Z uniformly</source>
+        <translation>绕 Z 轴匀速旋转</translation>
+    </message>
 </context>
 <context>
     <name>Pellaron::WidgetErrorFrame0</name>
@@ -776,6 +917,13 @@ The exported rows are kept in %3 and are saved at the next start.</source>
     <message>
         <source>Node Height: </source>
         <translation>节点高度：</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::WidgetNodeTile</name>
+    <message>
+        <source>Changed</source>
+        <translation>已更新</translation>
     </message>
 </context>
 <context>
@@ -981,6 +1129,10 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>Found %1 nodes</source>
         <translation>找到 %1 个节点</translation>
+    </message>
+    <message>
+        <source>Write the parameters to every node of the role</source>
+        <translation>将参数写入该角色的所有节点</translation>
     </message>
 </context>
 <context>
@@ -1633,6 +1785,21 @@ Do you want to Exit one key calibration?</source>
     </message>
 </context>
 <context>
+    <name>ScriptBase</name>
+    <message>
+        <source>%1 failed at %2: %3</source>
+        <translation>%1 于 %2 运行出错：%3</translation>
+    </message>
+    <message>
+        <source>%1 is switched off: it ran longer than %2 ms on %3 frames in a row.</source>
+        <translation>%1 已停用：连续 %3 帧运行超过 %2 毫秒。</translation>
+    </message>
+    <message>
+        <source>%1 was stopped at %2: it ran longer than %3 ms; the results of that frame were dropped.</source>
+        <translation>%1 于 %2 被中止：运行超过 %3 毫秒，该帧的结果已丢弃。</translation>
+    </message>
+</context>
+<context>
     <name>SettingWidget</name>
     <message>
         <source>Data FPS: </source>
@@ -1839,6 +2006,14 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
         <translation>
             <numerusform>一次中断的数据导出（程序未保存即退出）已保存为 %1，共 %n 行。</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Current Protocol(*%1*.dat);;</source>
+        <translation>当前协议(*%1*.dat);;</translation>
+    </message>
+    <message>
+        <source>All Protocols(*.dat)</source>
+        <translation>所有协议(*.dat)</translation>
     </message>
 </context>
 <context>
@@ -2065,7 +2240,7 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
     </message>
     <message>
         <source>Xtrim</source>
-        <translation>Xtrim</translation>
+        <translation>晶振微调(Xtrim)</translation>
     </message>
     <message>
         <source>AntennaTxDelay</source>
@@ -2077,7 +2252,7 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
     </message>
     <message>
         <source>AOA</source>
-        <translation>AOA</translation>
+        <translation>到达角(AOA)</translation>
     </message>
     <message>
         <source>busy</source>
@@ -2114,6 +2289,22 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
     <message>
         <source>Write parameter succeeded</source>
         <translation>写入参数成功</translation>
+    </message>
+    <message>
+        <source>xtrim</source>
+        <translation>晶振微调(xtrim)</translation>
+    </message>
+    <message>
+        <source>antenna_delay</source>
+        <translation>天线延迟(antenna_delay)</translation>
+    </message>
+    <message>
+        <source>aoa</source>
+        <translation>到达角(aoa)</translation>
+    </message>
+    <message>
+        <source>Write parameter failed, error type:</source>
+        <translation>写参数失败，错误类型：</translation>
     </message>
 </context>
 <context>
@@ -2207,6 +2398,13 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
     </message>
 </context>
 <context>
+    <name>ZKeyboardAccess</name>
+    <message>
+        <source>More tools</source>
+        <translation>更多工具</translation>
+    </message>
+</context>
+<context>
     <name>ZMultiPageWidget</name>
     <message>
         <source>-</source>
@@ -2223,6 +2421,10 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
     <message>
         <source>+</source>
         <translation>+</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>页</translation>
     </message>
 </context>
 <context>
@@ -2317,6 +2519,21 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
     <message>
         <source>Error</source>
         <translation>错误</translation>
+    </message>
+    <message>
+        <source>Period(ms)</source>
+        <translation>周期(ms)</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>详情</translation>
+    </message>
+</context>
+<context>
+    <name>ZTransmitDataWidget_P</name>
+    <message>
+        <source>Hex</source>
+        <translation>十六进制</translation>
     </message>
 </context>
 <context>
@@ -2513,6 +2730,18 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
         <source>SoftwareControl</source>
         <translation>软件流控</translation>
     </message>
+    <message>
+        <source>Hex</source>
+        <translation>十六进制</translation>
+    </message>
+    <message>
+        <source>Open or close the serial port</source>
+        <translation>打开或关闭串口</translation>
+    </message>
+    <message>
+        <source>Data to send</source>
+        <translation>待发送的数据</translation>
+    </message>
 </context>
 <context>
     <name>ZWidgetLogger</name>
@@ -2531,6 +2760,30 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
     <message>
         <source>Open Log Dir</source>
         <translation>打开日志目录</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Fatal</source>
+        <translation>致命</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>调试</translation>
+    </message>
+    <message>
+        <source>Log level</source>
+        <translation>日志级别</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "app/comboboxmirror.h"
 
 #include "common/widgets/zcombobox.h"
+#include "common/widgets/zkeyboardaccess.h"
 
 #include <QAbstractItemView>
 
@@ -20,6 +21,9 @@ void mirrorComboBox(ZComboBox* source, ZComboBox* mirror)
     mirror->setSizeAdjustPolicy(source->sizeAdjustPolicy());
     mirror->setMinimumContentsLength(source->minimumContentsLength());
     mirror->setMaximumWidth(source->maximumWidth());
+
+    // Named as its source is.
+    mirror->setAccessibleName(ZKeyboardAccess::spokenName(source));
 
     mirror->setEnabled(source->isEnabled());
     mirror->setCurrentIndex(source->currentIndex());

@@ -10,6 +10,7 @@
 #include "common/widgets/zinputdialog.h"
 #include "common/widgets/zcombobox.h"
 #include "common/widgets/zcomboboxeditable.h"
+#include "common/widgets/zkeyboardaccess.h"
 #include "common/widgets/ztoolbar.h"
 #include "common/zhidedfeaturesmanager.h"
 #include "common/ziconsmanager.h"
@@ -61,6 +62,9 @@ const QString MainWindow::kProductAutoRecognizeKey = QStringLiteral("ProductAuto
 MainWindow::MainWindow()
     : ZMainWindow(nullptr)
 {
+    // Escape belongs to the pages and dialogs; the program's window stays.
+    setClosesOnEscape(false);
+    ZKeyboardAccess::install();
     setSoftwareName(SoftwareInfo::name());
     setWindowIcon(ZIconsManager::schemeIcon(EIconOriginal::kAppIcon));
     initMessageManager();
@@ -205,8 +209,11 @@ void MainWindow::initMenuBar()
     menuButton_->setObjectName(QStringLiteral("QToolButton_Without_menu_indicator"));
     menuButton_->setIcon(ZIconsManager::schemeIcon(EIconGeneral::kMenu));
     menuButton_->setText(tr("Menu"));
-    menuButton_->setToolTip(tr("Menu"));
     menuButton_->setPopupMode(QToolButton::InstantPopup);
+    // F10 reaches the menu as it reaches a menu bar.
+    menuButton_->setShortcut(QKeySequence(Qt::Key_F10));
+    menuButton_->setToolTip(QStringLiteral("%1 (%2)").arg(tr("Menu"),
+                                                          menuButton_->shortcut().toString(QKeySequence::NativeText)));
     menu_ = new QMenu(this);
     menuButton_->setMenu(menu_);
     toolBar()->addWidget(menuButton_);

@@ -49,6 +49,30 @@ SettingWidget::SettingWidget(QWidget* parent)
     maximumMemoryBox_->setValue(settings_->value(kMaximumMemoryKey, kDefaultMaximumMemoryMb).toInt());
     emit maximumMemoryBox_->editingFinished();
     layout->addWidget(maximumMemoryBox_);
+
+    // Each box is named after the text it begins with.
+    for (QSpinBox* box : {dataFpsBox_, chartFpsBox_, maximumMemoryBox_})
+        box->setAccessibleName(box->prefix().remove(QLatin1Char(':')).trimmed());
+    // Reached from the menu by the keyboard: the first box takes the focus.
+    setFocusPolicy(Qt::TabFocus);
+    setFocusProxy(dataFpsBox_);
+}
+
+bool SettingWidget::focusNextPrevChild(bool next)
+{
+    const QList<QSpinBox*> boxes = {dataFpsBox_, chartFpsBox_, maximumMemoryBox_};
+    QWidget* focus = focusWidget();
+    int at = -1;
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (boxes.at(i) == focus || boxes.at(i)->isAncestorOf(focus))
+            at = i;
+    }
+    const int to = at + (next ? 1 : -1);
+    if (at >= 0 && to >= 0 && to < boxes.size()) {
+        boxes.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 SettingWidget::~SettingWidget()

@@ -44,6 +44,9 @@ protected:
     // Return and Enter end an edit in a box and stop here: in the menu they
     // would otherwise go on to the menu and trigger one of its entries.
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Backtab go from box to box, and past the first or last on to
+    // the menu's other entries.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void handleDataFps();

@@ -35,6 +35,13 @@ const QString ZWidgetLogger::kLogWindowSizeKey = QStringLiteral("Log/LogWindowSi
 
 namespace {
 
+// The levels' names as the setting "Log/LogLevel" keeps them.
+const QMap<QtMsgType, QString> kLevelNames = {{QtDebugMsg, QStringLiteral("Debug")},
+                                              {QtInfoMsg, QStringLiteral("Info")},
+                                              {QtWarningMsg, QStringLiteral("Warning")},
+                                              {QtCriticalMsg, QStringLiteral("Error")},
+                                              {QtFatalMsg, QStringLiteral("Fatal")}};
+
 struct LevelLook
 {
     QString text;
@@ -79,6 +86,7 @@ ZWidgetLogger::ZWidgetLogger(const QString& folder, QWidget* parent)
 
     levelChoice_ = new QComboBox(this);
     levelChoice_->setObjectName(QStringLiteral("levelChoice"));
+    levelChoice_->setAccessibleName(tr("Log level"));
     historyButton_ = new QToolButton(this);
     historyButton_->setToolTip(tr("Show History"));
     historyButton_->setIcon(ZIconsManager::schemeIcon(EIconGeneral::kHistory));
@@ -118,14 +126,19 @@ ZWidgetLogger::ZWidgetLogger(const QString& folder, QWidget* parent)
             self->handleFeatureEnabled(enabled);
     });
 
-    levelChoice_->addItem(QStringLiteral("Info"), int(QtInfoMsg));
-    levelChoice_->addItem(QStringLiteral("Warning"), int(QtWarningMsg));
-    levelChoice_->addItem(QStringLiteral("Error"), int(QtCriticalMsg));
-    levelChoice_->addItem(QStringLiteral("Fatal"), int(QtFatalMsg));
-    const int saved = levelChoice_->findText(QSettings().value(kLogLevelKey, QStringLiteral("Info")).toString());
+    levelChoice_->addItem(tr("Info"), int(QtInfoMsg));
+    levelChoice_->addItem(tr("Warning"), int(QtWarningMsg));
+    levelChoice_->addItem(tr("Error"), int(QtCriticalMsg));
+    levelChoice_->addItem(tr("Fatal"), int(QtFatalMsg));
+    // The setting holds the level's English name in every language.
+    const QString savedName = QSettings().value(kLogLevelKey, QStringLiteral("Info")).toString();
+    const int saved = levelChoice_->findData(int(kLevelNames.key(savedName, QtInfoMsg)));
     levelChoice_->setCurrentIndex(saved >= 0 ? saved : 0);
-    connect(levelChoice_, &QComboBox::currentTextChanged, this,
-            [](const QString& text) { QSettings().setValue(kLogLevelKey, text); });
+    connect(levelChoice_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (index < 0)
+            return;
+        QSettings().setValue(kLogLevelKey, kLevelNames.value(QtMsgType(levelChoice_->itemData(index).toInt())));
+    });
 
     buildHistoryWindow();
     connect(historyButton_, &QToolButton::clicked, historyWindow_, [this] {
@@ -189,7 +202,7 @@ void ZWidgetLogger::handleFeatureEnabled(bool enabled)
     if (!enabled)
         return;
     if (levelChoice_->findData(int(QtDebugMsg)) < 0)
-        levelChoice_->insertItem(0, QStringLiteral("Debug"), int(QtDebugMsg));
+        levelChoice_->insertItem(0, tr("Debug"), int(QtDebugMsg));
     ZMessageHandler::enableDebugOutput();
 }
 

@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QJSEngine>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMutexLocker>
 #include <QPlainTextEdit>
@@ -56,6 +57,34 @@ ZFlowLayout* addFlowPane(FixedSplitter* splitter)
     area->setWidget(content);
     splitter->addWidget(area);
     return new ZFlowLayout(content, -1, -1, -1);
+}
+
+// Runs one step of the scripts' set-up; when it throws, a box titled with
+// what failed tells why in the scripts' pane before the throw goes on.
+template <typename Step>
+auto runSetUpStep(ZFlowLayout* pane, const QString& title, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const std::exception& e) {
+        auto* box = new QGroupBox(title);
+        auto* layout = new QVBoxLayout(box);
+        auto* reason = new QLabel(GeneralProtocol::tr("%1 was not started: %2").arg(title, QString::fromUtf8(e.what())),
+                                  box);
+        reason->setObjectName(QStringLiteral("scriptState"));
+        reason->setWordWrap(true);
+        reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(reason);
+        pane->addWidget(box);
+        throw;
+    }
+}
+
+QString scriptTitle(const Json& item)
+{
+    const auto name = item.find("name");
+    return name != item.end() && name->is_string() ? QString::fromStdString(name->get<std::string>())
+                                                    : GeneralProtocol::tr("Script");
 }
 
 } // namespace
@@ -359,26 +388,30 @@ void GeneralProtocol::initScript()
     QList<QJSValue> modules;
     const QString failed = QStringLiteral("import script module failed, ");
     for (const QString& text : textListOf(scriptsJson_.at("import"))) {
-        const QString path = QStringLiteral("%1/%2").arg(ZPathLocal::kProtocol, text);
-        if (!QFileInfo(path).isFile())
-            throw ParseException(failed + text + QStringLiteral(" not existed"));
-        QString inside;
-        try {
-            inside = pathInsideFolder(ZPathLocal::kProtocol, path);
-        } catch (const ParseException&) {
-            throw ParseException(failed + text + QStringLiteral(" lies outside the protocol folder"));
-        }
-        checkModuleImports(ZPathLocal::kProtocol, inside);
-        const QJSValue module = watchdog->runOrThrow([this, &inside] { return engine_->importModule(inside); },
+        const QJSValue module = runSetUpStep(scriptsFlow, text, [&] {
+            const QString path = QStringLiteral("%1/%2").arg(ZPathLocal::kProtocol, text);
+            if (!QFileInfo(path).isFile())
+                throw ParseException(failed + text + QStringLiteral(" not existed"));
+            QString inside;
+            try {
+                inside = pathInsideFolder(ZPathLocal::kProtocol, path);
+            } catch (const ParseException&) {
+                throw ParseException(failed + text + QStringLiteral(" lies outside the protocol folder"));
+            }
+            checkModuleImports(ZPathLocal::kProtocol, inside);
+            QJSValue imported = watchdog->runOrThrow([this, &inside] { return engine_->importModule(inside); },
                                                      QStringLiteral("script module ") + text);
-        checkJSError(module);
+            checkJSError(imported);
+            return imported;
+        });
         modules.append(module);
     }
 
     const Json& items = scriptsJson_.at("items");
     if (!items.is_null()) {
         for (const Json& item : items.get<std::vector<Json>>()) {
-            ScriptBase* script = makeScript(engine_, modules, item, this);
+            ScriptBase* script =
+                runSetUpStep(scriptsFlow, scriptTitle(item), [&] { return makeScript(engine_, modules, item, this); });
             pendingScripts_.append(script);
             scriptsFlow->addWidget(script->widget());
         }

@@ -8,8 +8,10 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QJSEngine>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMutexLocker>
+#include <QTime>
 
 #include <memory>
 
@@ -111,12 +113,12 @@ ScriptBase::ScriptBase(QJSEngine* engine, const QList<QJSValue>& modules, const 
 
     // Owned here until the script is whole; its pane takes it then.
     std::unique_ptr<QGroupBox> box(new QGroupBox(name_));
+    auto* form = new QFormLayout(box.get());
     const auto args = item.find("args");
     if (args != item.end() && args->is_object()) {
         if (args->contains("from_frame_data"))
             frameDataNames_ = CustomizeProtocol::textListOf(args->at("from_frame_data"));
         if (args->contains("from_user_input")) {
-            auto* form = new QFormLayout(box.get());
             const QStringList labels = CustomizeProtocol::textListOf(args->at("from_user_input"));
             for (int row = 0; row < labels.size(); ++row) {
                 auto* edit = new QLineEdit(box.get());
@@ -129,6 +131,21 @@ ScriptBase::ScriptBase(QJSEngine* engine, const QList<QJSValue>& modules, const 
         if (args->contains("from_global_properties"))
             globalPropertyNames_ = CustomizeProtocol::textListOf(args->at("from_global_properties"));
     }
+    // Why the script was stopped or failed, on its own box; hidden while it
+    // runs well.
+    auto* state = new QLabel(box.get());
+    state->setObjectName(QStringLiteral("scriptState"));
+    state->setWordWrap(true);
+    state->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    state->hide();
+    form->addRow(state);
+    connect(
+        this, &ScriptBase::stateChanged, state,
+        [state](const QString& text) {
+            state->setText(text);
+            state->setVisible(!text.isEmpty());
+        },
+        Qt::QueuedConnection);
     if (item.contains("outputs"))
         outputNames_ = CustomizeProtocol::textListOf(item.at("outputs"));
 
@@ -146,6 +163,11 @@ ScriptBase::~ScriptBase()
     // A box that no pane took is the script's own.
     if (widget_ && !widget_->parent())
         delete widget_;
+}
+
+QString ScriptBase::failedText(const QString& error) const
+{
+    return tr("%1 failed at %2: %3").arg(name_, QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), error);
 }
 
 QString ScriptBase::protocolName() const
@@ -203,12 +225,20 @@ void ScriptBase::updateResource(const QHash<QString, QVariant>& values,
                                             .arg(protocolName(), name_)
                                             .arg(watchdog_->budgetMs())
                                             .arg(kCutOffsToSwitchOff);
+                emit stateChanged(tr("%1 is switched off: it ran longer than %2 ms on %3 frames in a row.")
+                                      .arg(name_)
+                                      .arg(watchdog_->budgetMs())
+                                      .arg(kCutOffsToSwitchOff));
             } else if (failedLog_.take(&heldBack)) {
                 zWarning().noquote() << QStringLiteral("%1: script %2 ran longer than %3 ms and was stopped, its "
                                                        "results of this frame are dropped (%4 more reports held back)")
                                             .arg(protocolName(), name_)
                                             .arg(watchdog_->budgetMs())
                                             .arg(heldBack);
+                emit stateChanged(tr("%1 was stopped at %2: it ran longer than %3 ms; the results of that frame "
+                                     "were dropped.")
+                                      .arg(name_, QTime::currentTime().toString(QStringLiteral("hh:mm:ss")))
+                                      .arg(watchdog_->budgetMs()));
             }
             return;
         }
@@ -219,6 +249,7 @@ void ScriptBase::updateResource(const QHash<QString, QVariant>& values,
                                                        "dropped (%4 more reports held back)")
                                             .arg(protocolName(), name_, errorText(result))
                                             .arg(heldBack);
+                emit stateChanged(failedText(errorText(result)));
             }
             return;
         }
@@ -234,6 +265,7 @@ void ScriptBase::updateResource(const QHash<QString, QVariant>& values,
             zWarning().noquote() << QStringLiteral("%1: script %2 failed, %3 (%4 more reports held back)")
                                         .arg(protocolName(), name_, QString::fromUtf8(e.what()))
                                         .arg(heldBack);
+            emit stateChanged(failedText(QString::fromUtf8(e.what())));
         }
     }
 }

@@ -62,7 +62,15 @@ public:
     // Whether the script was switched off for overrunning its budget.
     bool isSwitchedOff() const { return switchedOff_; }
 
+signals:
+    // The script was stopped, switched off or failed: the text (its name,
+    // when and why) goes to the script's box. Emitted on the
+    // frame-processing thread, at most as often as the log tells it.
+    void stateChanged(const QString& text);
+
 protected:
+    // "<name> failed at <time>: <error>", for the script's box.
+    QString failedText(const QString& error) const;
     // The name of the protocol the script belongs to, for log lines.
     QString protocolName() const;
 

@@ -56,14 +56,14 @@ WidgetGeneralProtocol::WidgetGeneralProtocol(GeneralProtocol* protocol, QWidget*
     auto* viewsLayout = new QVBoxLayout(views);
     if (root->isForRead()) {
         receivedView_ = new PlainTextEditWithFile(views);
-        receivedView_->setPlaceholderText(QStringLiteral("data received"));
+        receivedView_->setPlaceholderText(tr("data received"));
         viewsLayout->addWidget(receivedView_);
     }
     if (root->isForWrite()) {
         writeView_ = new QPlainTextEdit(views);
         writeView_->setReadOnly(true);
         writeView_->setFont(monospaceFont());
-        writeView_->setPlaceholderText(QStringLiteral("data for write"));
+        writeView_->setPlaceholderText(tr("data for write"));
         // A frame of up to about 100 bytes shows whole; the rest of the
         // height goes to the received frames and the snapshots.
         writeView_->setMaximumHeight(writeView_->fontMetrics().lineSpacing() * kWriteViewLines +
@@ -77,8 +77,8 @@ WidgetGeneralProtocol::WidgetGeneralProtocol(GeneralProtocol* protocol, QWidget*
         auto* sendPane = new QWidget(inner);
         auto* sendLayout = new QVBoxLayout(sendPane);
         auto* row = new QHBoxLayout;
-        sendButton_ = new QPushButton(QStringLiteral("Send"), sendPane);
-        snapshotButton_ = new QPushButton(QStringLiteral("Snapshoot"), sendPane);
+        sendButton_ = new QPushButton(tr("Send"), sendPane);
+        snapshotButton_ = new QPushButton(tr("Snapshoot"), sendPane);
         row->addWidget(sendButton_);
         row->addStretch();
         row->addWidget(snapshotButton_);

@@ -141,6 +141,7 @@ WidgetProtocolManager::WidgetProtocolManager(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     comboBox_ = new QComboBox(this);
     comboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    comboBox_->setAccessibleName(tr("Protocol file"));
     layout->addWidget(comboBox_);
     connect(comboBox_, &QComboBox::textActivated, this, &WidgetProtocolManager::chooseProtocol);
 

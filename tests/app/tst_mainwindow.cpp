@@ -169,7 +169,8 @@ private slots:
         QToolButton* button = window->menuButton();
         QCOMPARE(window->toolBar()->widgetForAction(window->toolBar()->actions().first()), button);
         QCOMPARE(button->text(), QString("Menu"));
-        QCOMPARE(button->toolTip(), QString("Menu"));
+        QCOMPARE(button->toolTip(), QString("Menu (F10)"));
+        QCOMPARE(button->shortcut(), QKeySequence(Qt::Key_F10));
         QCOMPARE(button->objectName(), QString("QToolButton_Without_menu_indicator"));
         QCOMPARE(button->popupMode(), QToolButton::InstantPopup);
         QCOMPARE(button->menu(), window->mainMenu());

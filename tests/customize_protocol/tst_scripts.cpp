@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -58,6 +59,19 @@ QString withScripts(const QString& scripts)
 QString section(const QString& items, const QString& imports = "null", const QString& properties = "null")
 {
     return QStringLiteral(R"({"global_properties":%1,"import":%2,"items":[%3]})").arg(properties, imports, items);
+}
+
+// What a script's box says of it (its state line), empty while it runs
+// well; the box is found by its title.
+QString boxState(QWidget* window, const QString& title)
+{
+    for (auto* box : window->findChildren<QGroupBox*>()) {
+        if (box->title() != title)
+            continue;
+        auto* state = box->findChild<QLabel*>(QStringLiteral("scriptState"));
+        return state && !state->isHidden() ? state->text() : QString();
+    }
+    return QStringLiteral("(no box)");
 }
 
 QByteArray frame(int x, int y)
@@ -230,7 +244,7 @@ private slots:
         QGroupBox* box = protocol->scripts().first()->widget();
         auto* form = qobject_cast<QFormLayout*>(box->layout());
         QVERIFY(form);
-        QCOMPARE(form->rowCount(), 1);
+        QCOMPARE(form->rowCount(), 2); // the input, then the (hidden) state line
         auto* input = qobject_cast<QLineEdit*>(form->itemAt(0, QFormLayout::FieldRole)->widget());
         QVERIFY(input);
         QLineEdit* property = nullptr;
@@ -291,6 +305,10 @@ private slots:
         QVERIFY2(reports.first().contains("Error: boom (line 2)"), qPrintable(reports.first()));
         QVERIFY(reports.first().contains("its results of this frame are dropped (0 more reports held back)"));
         QCOMPARE(scripted.protocol->values().value("x"), QVariant(1)); // decoding went on
+        // and on the script's own box
+        QTRY_VERIFY(boxState(scripted.window.get(), "E").startsWith("E failed at "));
+        QVERIFY2(boxState(scripted.window.get(), "E").endsWith(": Error: boom (line 2)"),
+                 qPrintable(boxState(scripted.window.get(), "E")));
     }
 
     // A script that runs past its budget is stopped; decoding goes on and
@@ -313,6 +331,11 @@ private slots:
         QVERIFY(!spinning.isFinished());
         spinning.waitForFinished();
         QCOMPARE(log.lines(QtWarningMsg, "P: script Spin ran longer than 100 ms and was stopped").size(), 1);
+        // the box says so, with the script's name and why
+        QTRY_VERIFY(boxState(scripted.window.get(), "Spin").startsWith("Spin was stopped at "));
+        QVERIFY(boxState(scripted.window.get(), "Spin").endsWith(
+            ": it ran longer than 100 ms; the results of that frame were dropped."));
+        QCOMPARE(boxState(scripted.window.get(), "Next"), QString());
         QCOMPARE(line("Next_v")->values(), (QList<double>{1, 7})); // the next script ran
         QCOMPARE(line("Spin_v")->values(), (QList<double>{1}));
         protocol->updateData(frame(2, 0));
@@ -323,6 +346,8 @@ private slots:
         QVERIFY(!protocol->scripts().first()->isSwitchedOff());
         protocol->updateData(frame(10, 0));
         QVERIFY(protocol->scripts().first()->isSwitchedOff());
+        QTRY_COMPARE(boxState(scripted.window.get(), "Spin"),
+                     QString("Spin is switched off: it ran longer than 100 ms on 3 frames in a row."));
         QCOMPARE(log.lines(QtWarningMsg, "P: script Spin is switched off, it ran longer than 100 ms on 3 frames in "
                                          "a row")
                      .size(),
@@ -336,37 +361,51 @@ private slots:
     {
         QTest::addColumn<QString>("scripts");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("box"); // the title of the box that tells it, empty: none
         QTest::newRow("missing module") << section(R"({"name":"S","function":"f"})", R"(["nope.mjs"])")
-                                        << "init script failed : import script module failed, nope.mjs not existed";
+                                        << "init script failed : import script module failed, nope.mjs not existed"
+                                        << "nope.mjs";
         QTest::newRow("syntax error")
             << section("{\"name\":\"S\",\"function\":\"function (a { return a; }\"}") // moc reads no raw strings
-            << "init script failed : evaluate javascript failed, check the format in file: ,line: 1\nSyntaxError: ";
+            << "init script failed : evaluate javascript failed, check the format in file: ,line: 1\nSyntaxError: "
+            << "S";
         QTest::newRow("unknown function") << section(R"({"name":"S","function":"nowhere"})")
                                           << "init script failed : evaluate javascript failed, check the format in "
-                                             "file: ,line: 1\nReferenceError: nowhere is not defined";
+                                             "file: ,line: 1\nReferenceError: nowhere is not defined"
+                                          << "S";
         QTest::newRow("no function") << section(R"({"name":"S","function":"42"})")
-                                     << "init script failed : function 42 is not a function in";
+                                     << "init script failed : function 42 is not a function in" << "S";
         QTest::newRow("no name") << section(R"({"function":"function () {}"})")
-                                 << "init script failed : [json.exception.out_of_range.403] key 'name' not found";
+                                 << "init script failed : [json.exception.out_of_range.403] key 'name' not found"
+                                 << "Script";
         QTest::newRow("no items key") << R"({"global_properties":null,"import":null})"
                                       << "init script failed : [json.exception.out_of_range.403] key 'items' not "
-                                         "found";
+                                         "found"
+                                      << "";
         QTest::newRow("function text of 300 KB")
             << section("{\"name\":\"S\",\"function\":\"function () {" + QString(300 * 1024, ' ') + "}\"}")
-            << "init script failed : the function of script S is larger than 256 KB";
+            << "init script failed : the function of script S is larger than 256 KB" << "S";
         QTest::newRow("set-up without end")
             << section("{\"name\":\"S\",\"function\":\"function () {} && (function () { while (true) {} })()\"}")
-            << "init script failed : the function of script S ran longer than 1000 ms and was stopped";
+            << "init script failed : the function of script S ran longer than 1000 ms and was stopped" << "S";
     }
     void setUpFailuresLeaveTheProtocolWithoutScripts()
     {
         QFETCH(QString, scripts);
         QFETCH(QString, message);
+        QFETCH(QString, box);
         LogCapture log;
         Scripted scripted(withScripts(scripts));
         const QStringList critical = log.lines(QtCriticalMsg, "init script failed");
         QCOMPARE(critical.size(), 1);
         QVERIFY2(critical.first().contains(message), qPrintable(critical.first()));
+        // on screen too: a box titled with what failed says why
+        if (!box.isEmpty()) {
+            const QString state = boxState(scripted.window.get(), box);
+            QVERIFY2(state.startsWith(box + " was not started: ")
+                         && state.contains(message.mid(int(qstrlen("init script failed : ")))),
+                     qPrintable(state));
+        }
         QVERIFY(scripted.protocol->scripts().isEmpty());
         QCOMPARE(scripted.protocol->scriptEngine(), nullptr);
         scripted.protocol->updateData(frame(4, 2));

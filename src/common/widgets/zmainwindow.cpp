@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 
 void bringBack(QWidget* window)
@@ -86,4 +87,14 @@ void ZMainWindow::changeEvent(QEvent* event)
         maximized_ = false;
         emit maximizeChanged(false);
     }
+}
+
+void ZMainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // What a focused control leaves unhandled reaches the window.
+    if (closesOnEscape_ && event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }

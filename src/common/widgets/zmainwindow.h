@@ -25,6 +25,11 @@ public:
     QAction* actionVisible();
     ZToolBar* toolBar() const { return toolBar_; }
 
+    // Escape closes the window as it closes a dialog (on unless switched
+    // off, as the program's main window does).
+    void setClosesOnEscape(bool closes) { closesOnEscape_ = closes; }
+    bool closesOnEscape() const { return closesOnEscape_; }
+
 signals:
     void visibilityChanged(bool visible);
     void maximizeChanged(bool maximize);
@@ -35,9 +40,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ZToolBar* toolBar_ = nullptr;
     QAction* actionVisible_ = nullptr;
     bool maximized_ = false;
+    bool closesOnEscape_ = true;
 };

@@ -25,6 +25,7 @@ ZMultiPageWidget::ZMultiPageWidget(ZIPageFactory* factory, QWidget* parent)
     delete_ = new QPushButton(tr("-"), bar_);
     previous_ = new QPushButton(tr("<"), bar_);
     cmbPage_ = new QComboBox(bar_);
+    cmbPage_->setAccessibleName(tr("Page"));
     next_ = new QPushButton(tr(">"), bar_);
     add_ = new QPushButton(tr("+"), bar_);
     barLayout_->addWidget(delete_);

@@ -393,8 +393,8 @@ void WidgetDataPlayerBar::handleReplayClicked(bool replaying)
     const QString protocol = currentProtocolName();
     QString filter;
     if (!protocol.isEmpty())
-        filter = QStringLiteral("Current Protocol(*%1*.dat);;").arg(protocol);
-    filter += QStringLiteral("All Protocols(*.dat)");
+        filter = tr("Current Protocol(*%1*.dat);;").arg(protocol);
+    filter += tr("All Protocols(*.dat)");
     const QString file = QFileDialog::getOpenFileName(window(), tr("Choose Data file"), ZPathLocal::kRecording, filter);
     if (file.isEmpty()) {
         actionReplay_->setChecked(false);

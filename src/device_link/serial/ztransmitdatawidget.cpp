@@ -61,6 +61,8 @@ void ZTransmitDataWidget::setUpSendControls(QWidget* sendButton, QCheckBox* hexB
     detailsToggle->setCheckable(true);
     detailsToggle->setAutoRaise(true);
     detailsToggle->setFixedWidth(12);
+    periodBox->setAccessibleName(tr("Period(ms)"));
+    detailsToggle->setAccessibleName(tr("Details"));
     timer->setTimerType(Qt::PreciseTimer);
 }
 

@@ -17,7 +17,7 @@ ZTransmitDataWidget_P::ZTransmitDataWidget_P(ZTransmitDataWidget* owner, ZSerial
     , source_(std::move(source))
     , port_(port)
     , sendButton_(new ZButtonTextEditable(ZTransmitDataWidget::tr("Send"), owner))
-    , hexBox_(new QCheckBox(QStringLiteral("Hex"), owner))
+    , hexBox_(new QCheckBox(tr("Hex"), owner))
     , timedBox_(new QCheckBox(ZTransmitDataWidget::tr("Timed Send(ms)"), owner))
     , periodBox_(new QSpinBox(owner))
     , detailsToggle_(new QToolButton(owner))

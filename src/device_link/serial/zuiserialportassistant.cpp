@@ -159,6 +159,7 @@ void ZUiSerialPortAssistant::buildWidgets()
 
     switch_ = new QToolButton(central);
     switch_->setObjectName(QStringLiteral("connectionSwitch"));
+    switch_->setAccessibleName(tr("Open or close the serial port"));
     switch_->setCheckable(true);
     switch_->setAutoRaise(true);
     switch_->setIcon(ZIconsManager::schemeIcon(EIconSwitch::kConnection));
@@ -221,17 +222,23 @@ void ZUiSerialPortAssistant::buildWidgets()
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(0);
     grid->addWidget(switch_, 0, 0, 2, 1);
-    grid->addWidget(new QLabel(tr("PortName"), central), 0, 1);
+    // Each caption names its box for screen readers.
+    const auto caption = [central](const QString& text, QWidget* box) {
+        auto* label = new QLabel(text, central);
+        label->setBuddy(box);
+        return label;
+    };
+    grid->addWidget(caption(tr("PortName"), cmbPortName_), 0, 1);
     grid->addWidget(cmbPortName_, 1, 1);
-    grid->addWidget(new QLabel(tr("BaudRate"), central), 0, 2, 1, 2);
+    grid->addWidget(caption(tr("BaudRate"), cmbBaudRate_), 0, 2, 1, 2);
     grid->addWidget(cmbBaudRate_, 1, 2, 1, 2);
-    grid->addWidget(new QLabel(tr("DataBits"), central), 0, 4);
+    grid->addWidget(caption(tr("DataBits"), cmbDataBits_), 0, 4);
     grid->addWidget(cmbDataBits_, 1, 4);
-    grid->addWidget(new QLabel(tr("StopBits"), central), 0, 5);
+    grid->addWidget(caption(tr("StopBits"), cmbStopBits_), 0, 5);
     grid->addWidget(cmbStopBits_, 1, 5);
-    grid->addWidget(new QLabel(tr("Parity"), central), 0, 6);
+    grid->addWidget(caption(tr("Parity"), cmbParity_), 0, 6);
     grid->addWidget(cmbParity_, 1, 6);
-    grid->addWidget(new QLabel(tr("FlowControl"), central), 0, 7);
+    grid->addWidget(caption(tr("FlowControl"), cmbFlowControl_), 0, 7);
     grid->addWidget(cmbFlowControl_, 1, 7);
     grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 8, 2, 1);
 
@@ -260,7 +267,7 @@ void ZUiSerialPortAssistant::buildWidgets()
     statistics->addStretch();
     statistics->addWidget(clearStatistics_);
 
-    hexBox_ = new QCheckBox(QStringLiteral("Hex"), central);
+    hexBox_ = new QCheckBox(tr("Hex"), central);
     hexBox_->setObjectName(QStringLiteral("receiveHexBox"));
     hexBox_->setChecked(true);
     clearReceived_ = new QPushButton(tr("Clear Received"), central);
@@ -299,6 +306,7 @@ QWidget* ZUiSerialPortAssistant::buildSingleTransmitTab()
     auto* page = new QWidget(tabs_);
     singleSendEdit_ = new QPlainTextEdit(page);
     singleSendEdit_->setObjectName(QStringLiteral("singleSendEdit"));
+    singleSendEdit_->setAccessibleName(tr("Data to send"));
     QPlainTextEdit* edit = singleSendEdit_;
     singleSendPanel_ = new ZTransmitDataWidget(port_, [edit] { return edit->toPlainText(); }, page);
     singleSendPanel_->setObjectName(QStringLiteral("singleSendPanel"));

@@ -25,10 +25,15 @@ void runReportedOperation(QToolButton* button, QStatusBar* statusBar, const std:
     button->setEnabled(false);
     const QString error = operation();
     if (error.isEmpty()) {
-        statusBar->showMessage(succeeded, kOperationStatusMs);
+        showOperationOutcome(statusBar, succeeded, false);
     } else {
-        statusBar->showMessage(failed + error, kOperationStatusMs);
+        showOperationOutcome(statusBar, failed + error, true);
         zWarning().noquote() << failed + error;
     }
     button->setEnabled(true);
+}
+
+void showOperationOutcome(QStatusBar* statusBar, const QString& text, bool failed)
+{
+    statusBar->showMessage(text, failed ? 0 : kOperationStatusMs);
 }

@@ -25,6 +25,7 @@ public:
     // carried as they are.
     struct Mode
     {
+        static constexpr quint8 kEditedBits = 0x0F;
         quint8 bits = 0;
 
         int interface_() const { return bits & 0x01; }
@@ -81,7 +82,9 @@ public:
     // its lock: a reply may come while the window reads it.
     Frame_t receivedFrame() const;
     // What a write sends; only the settings window changes it, field by
-    // field, so it keeps its earlier contents between writes. GUI thread.
+    // field, so it keeps its earlier contents between writes, but for the
+    // mode bits the window does not edit, which follow the sensor's last
+    // reply. GUI thread.
     Frame_t writeFrame_;
 
 signals:

@@ -50,9 +50,19 @@ QButtonGroup* addOptionRow(QGridLayout* grid, int row, const QString& label, con
     box->addWidget(kept);
     box->addStretch();
     group->button(0)->setChecked(true);
-    grid->addWidget(new QLabel(label, parent), row, 0);
+    auto* caption = new QLabel(label, parent);
+    caption->setBuddy(group->button(0));
+    grid->addWidget(caption, row, 0);
     grid->addLayout(box, row, 1);
     return group;
+}
+
+// A caption that names its editor for screen readers.
+QLabel* captionOf(QWidget* editor, const QString& text)
+{
+    auto* label = new QLabel(text, editor->parentWidget());
+    label->setBuddy(editor);
+    return label;
 }
 
 ZKeptValueSpinBox* makeSpinBox(int minimum, int maximum, int value, QWidget* parent)
@@ -120,11 +130,11 @@ WidgetSetting::WidgetSetting(QWidget* parent)
     grid->addWidget(new QLabel(tr("Local Time(ms)"), central), 0, 0);
     grid->addWidget(localTime_, 0, 1);
     id_ = makeSpinBox(0, 255, 0, central);
-    grid->addWidget(new QLabel(tr("ID"), central), 1, 0);
+    grid->addWidget(captionOf(id_, tr("ID")), 1, 0);
     grid->addWidget(id_, 1, 1);
     baudrate_ = new QComboBox(central);
     baudrate_->addItems(kInitialBaudrates);
-    grid->addWidget(new QLabel(tr("Baudrate"), central), 2, 0);
+    grid->addWidget(captionOf(baudrate_, tr("Baudrate")), 2, 0);
     grid->addWidget(baudrate_, 2, 1);
     interface_ = addOptionRow(grid, 3, tr("Interface"), {tr("UART"), tr("CAN")}, central);
     output_ = addOptionRow(grid, 4, tr("Output"), {tr("ACTIVE"), tr("INQUIRE")}, central);
@@ -140,10 +150,15 @@ WidgetSetting::WidgetSetting(QWidget* parent)
     const QList<QPair<QString, QPair<QSpinBox*, QSpinBox*>>> fovRows = {{tr("X"), {fovX_, fovXOffset_}},
                                                                           {tr("Y"), {fovY_, fovYOffset_}}};
     for (int row = 0; row < fovRows.size(); ++row) {
-        fovGrid->addWidget(new QLabel(fovRows.at(row).first, fov), row, 0);
-        fovGrid->addWidget(fovRows.at(row).second.first, row, 1);
-        fovGrid->addWidget(new QLabel(tr("Offset"), fov), row, 2);
-        fovGrid->addWidget(fovRows.at(row).second.second, row, 3);
+        QSpinBox* value = fovRows.at(row).second.first;
+        QSpinBox* offset = fovRows.at(row).second.second;
+        fovGrid->addWidget(captionOf(value, fovRows.at(row).first), row, 0);
+        fovGrid->addWidget(value, row, 1);
+        fovGrid->addWidget(captionOf(offset, tr("Offset")), row, 2);
+        fovGrid->addWidget(offset, row, 3);
+        // The captions alone repeat in both rows: "FOV X", "FOV X Offset".
+        value->setAccessibleName(QStringLiteral("%1 %2").arg(fov->title(), fovRows.at(row).first));
+        offset->setAccessibleName(QStringLiteral("%1 %2").arg(value->accessibleName(), tr("Offset")));
     }
     right->addWidget(fov);
     right->addStretch();
@@ -223,6 +238,11 @@ QString WidgetSetting::writeParameter()
     ProtocolParameter::Frame_t& frame = protocol->writeFrame_;
     frame.command = quint8(frame.command & ~ProtocolParameter::kCommandRead);
     frame.id = quint8(id_->value());
+    // The mode bits the window does not edit go back as the sensor last
+    // reported them.
+    if (frameShown_)
+        frame.mode.bits = quint8((frame.mode.bits & ProtocolParameter::Mode::kEditedBits)
+                                 | (shownFrame_.mode.bits & ~ProtocolParameter::Mode::kEditedBits));
     frame.mode.setInterface(interface_->checkedId());
     frame.mode.setOutput(output_->checkedId());
     frame.mode.setRange(range_->checkedId());
@@ -267,6 +287,8 @@ void WidgetSetting::updateUI(const ProtocolParameter::Frame_t& frame)
 {
     // A value the editors do not offer is shown as the sensor's current one
     // and written back unchanged (ZKeptValue).
+    shownFrame_ = frame;
+    frameShown_ = true;
     id_->showDeviceValue(frame.id);
     localTime_->setText(QString::number(frame.localTime.value()));
     checkOption(interface_, frame.mode.interface_(), "Interface mode is illegal.");

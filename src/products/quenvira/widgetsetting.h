@@ -105,6 +105,9 @@ private:
     ZKeptValueSpinBox* fovXOffset_ = nullptr;
     ZKeptValueSpinBox* fovY_ = nullptr;
     ZKeptValueSpinBox* fovYOffset_ = nullptr;
+    // The sensor's frame the editors show, once one was.
+    ProtocolParameter::Frame_t shownFrame_;
+    bool frameShown_ = false;
 };
 
 } // namespace Quenvira

@@ -508,6 +508,68 @@ private slots:
         QCOMPARE(window_->systemChBox()->text(), QString("11"));
     }
 
+    // A node holding unusual bytes (a channel, gain, rate and update rate the
+    // window does not offer, the upper bits of its switch byte set): a write
+    // with nothing touched sends every field back as read, one edit changes
+    // its field alone; the switch byte's upper bits always go out as 0.
+    void writesKeepWhatTheUserDidNotChange_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("field"); // the field the edit changes
+        QTest::addColumn<quint32>("value");
+        QTest::newRow("nothing touched") << QString() << QString() << 0u;
+        QTest::newRow("system id") << "systemID" << "systemID" << 77u;
+        QTest::newRow("filter factor") << "filterFactor" << "filterFactor" << 9u;
+        QTest::newRow("indicator light") << "indicator" << "onOffControl" << 0x01u;
+    }
+    void writesKeepWhatTheUserDidNotChange()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, field);
+        QFETCH(quint32, value);
+        recognised(16, kRoleTag);
+        recognised(15, kRoleAnchor);
+        ScriptableDevice::Node& node = device_->cable();
+        node.setField("systemNum", 14);
+        node.setField("txPower", 90);
+        node.setField("baudRate", 14400);
+        node.setField("refreshRate", 7);
+        node.setField("onOffControl", 0xF6); // light off
+        node.setField("filterFactor", 250);
+        node.setField("systemID", 201);
+        QCOMPARE(window_->readParameter(), QString());
+        const QByteArray read = node.parameter;
+
+        if (edit == "systemID")
+            window_->systemIdBox()->setValue(77);
+        else if (edit == "filterFactor")
+            window_->filterFactorBox()->setValue(9);
+        else if (edit == "indicator")
+            window_->indicatorButton()->click();
+        device_->takeFrames();
+        QCOMPARE(click(window_->writeButton()), QString("Write parameter succeeded"));
+
+        QByteArray expected = read;
+        expected[ScriptableDevice::fieldOffset("onOffControl").first] = char(0x00); // bits 1-7 go out as 0
+        if (!field.isEmpty()) {
+            const QPair<int, int> at = ScriptableDevice::fieldOffset(field);
+            ScriptableDevice::setLe(expected, at.first, at.second, value);
+        }
+        const QByteArray sent = device_->framesWithHeader(kHeader).value(0);
+        for (const char* name : {"role", "baudRate", "systemNum", "id", "refreshRate", "systemID", "onOffControl",
+                                 "filterFactor", "protocol", "txPower"}) {
+            const QPair<int, int> at = ScriptableDevice::fieldOffset(name);
+            QVERIFY2(sent.mid(at.first, at.second) == expected.mid(at.first, at.second),
+                     qPrintable(QString("%1: read %2, written %3")
+                                    .arg(name, QString(read.mid(at.first, at.second).toHex(' ')),
+                                         QString(sent.mid(at.first, at.second).toHex(' ')))));
+        }
+        // the node holds what it held, the edited field aside (its clock
+        // runs on)
+        const auto withoutClock = [](QByteArray frame) { return frame.replace(27, 4, QByteArray(4, '\0')).left(127).toHex(' '); };
+        QCOMPARE(withoutClock(node.parameter), withoutClock(expected));
+    }
+
     // Requests right after replies, the window hidden: each reply's switch
     // takes every protocol out of reading and nothing registers the
     // protocol again, so the next request registers only once that switch

@@ -346,21 +346,95 @@ private slots:
             QCOMPARE(window_->writeButton()->isEnabled(), true);
     }
 
-    // A write keeps what the window does not edit from earlier writes: the
-    // upper mode bits a test put there stay.
+    // A write keeps the command bits of earlier writes but for the read
+    // flag; the mode bits the window does not edit follow the sensor's last
+    // reply, not an earlier write.
     void writeFrameKeepsItsOtherBytes()
     {
+        device_->cable().setTofField("mode", 0x50);
+        QCOMPARE(window_->readParameter(), QString());
         protocol()->writeFrame_.mode.bits = 0xA0;
         protocol()->writeFrame_.command = 0x03;
-        window_->interfaceGroup()->button(0)->click();
-        window_->outputGroup()->button(0)->click();
         window_->rangeGroup()->button(1)->click();
         device_->takeFrames();
         QCOMPARE(window_->writeParameter(), QString());
         const QByteArray sent = device_->framesWithHeader(QByteArray::fromHex("5420")).value(0);
         QCOMPARE(int(quint8(sent.at(2))), 0x02); // bit 0 cleared, the rest kept
-        QCOMPARE(int(quint8(sent.at(9))), 0xA4);
+        QCOMPARE(int(quint8(sent.at(9))), 0x54);
         protocol()->writeFrame_ = ProtocolParameter::Frame_t();
+    }
+
+    // A sensor holding unusual bytes (upper mode bits, range 3, a rate and a
+    // field of view the window does not offer): a write with nothing
+    // touched sends every field back as read and leaves the sensor as it
+    // was; a write of one field changes that field alone.
+    void writesKeepWhatTheUserDidNotChange_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("offset"); // of the byte the edit changes, -1: none
+        QTest::addColumn<int>("value");
+        QTest::newRow("nothing touched") << QString() << -1 << 0;
+        QTest::newRow("id") << "id" << 4 << 7;
+        QTest::newRow("output") << "output" << 9 << 0x9E;
+        QTest::newRow("range") << "range" << 9 << 0x94;
+        QTest::newRow("fovY") << "fovY" << 16 << 20;
+    }
+    void writesKeepWhatTheUserDidNotChange()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, offset);
+        QFETCH(int, value);
+        ScriptableDevice::Node& sensor = device_->cable();
+        sensor.setTofField("id", 200);
+        sensor.setTofField("mode", 0x9C); // upper bits set, UART, ACTIVE, range 3
+        sensor.setTofField("baudRate", 1382400);
+        sensor.setTofField("fovX", 30);
+        sensor.setTofField("fovY", 9);
+        sensor.setTofField("fovXOffset", 0x85);
+        sensor.setTofField("fovYOffset", 0x7F);
+        window_->interfaceGroup()->button(0)->click(); // the UART rates
+        QCOMPARE(window_->readParameter(), QString());
+        const QByteArray read = sensor.tof;
+
+        if (edit == "id")
+            window_->idBox()->setValue(7);
+        else if (edit == "output")
+            window_->outputGroup()->button(1)->click();
+        else if (edit == "range")
+            window_->rangeGroup()->button(1)->click();
+        else if (edit == "fovY")
+            window_->fovYBox()->setValue(20);
+        device_->takeFrames();
+        QCOMPARE(click(window_->writeButton()), QString("Write parameter succeeded"));
+
+        QByteArray expected = read;
+        if (offset >= 0)
+            expected[offset] = char(value);
+        const QByteArray sent = device_->framesWithHeader(QByteArray::fromHex("5420")).value(0);
+        for (int at : {4, 9, 12, 13, 14, 15, 16, 17, 18}) {
+            QVERIFY2(sent.at(at) == expected.at(at), qPrintable(QString("byte %1: read %2, written %3")
+                                                                     .arg(at)
+                                                                     .arg(quint8(read.at(at)), 2, 16, QChar('0'))
+                                                                     .arg(quint8(sent.at(at)), 2, 16, QChar('0'))));
+        }
+        // the sensor holds what it held, the edited field aside (its clock
+        // runs on)
+        const auto withoutClock = [](QByteArray frame) { return frame.replace(5, 4, QByteArray(4, '\0')).left(31).toHex(' '); };
+        QCOMPARE(withoutClock(sensor.tof), withoutClock(expected));
+    }
+
+    // What the sensor refused stays on screen past the 6 s of a success,
+    // until the user's next operation shows its own outcome.
+    void refusedWriteStaysShown()
+    {
+        QCOMPARE(window_->readParameter(), QString());
+        device_->cable().ignoredFields.insert("fovX");
+        window_->fovXBox()->setValue(16);
+        const QString refused = "Write parameter failed,the sensor did not take FOV X";
+        QCOMPARE(click(window_->writeButton()), refused);
+        QTest::qWait(7000);
+        QCOMPARE(window_->statusBar()->currentMessage(), refused);
+        QCOMPARE(click(window_->readButton()), QString("Read parameter succeeded"));
     }
 
     // No answer: each request goes once and ends with "Time out.".

@@ -74,6 +74,7 @@ BaseContainer::BaseContainer(BaseContainerItem* item, QWidget* parent)
     iconLabel_->setFixedSize(kHeaderHeight, kHeaderHeight);
     titleLabel_ = new QLabel(header);
     windowBox_ = new VolatileCombobox([item] { return item->availableWindowNames(); }, header);
+    windowBox_->setAccessibleName(tr("Window"));
     toolBar_ = new QToolBar(header);
     headerExtraLayout_ = new QHBoxLayout();
     headerExtraLayout_->setContentsMargins(0, 0, 0, 0);

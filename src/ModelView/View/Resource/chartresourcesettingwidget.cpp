@@ -42,7 +42,7 @@ ChartResourceSettingWidget::ChartResourceSettingWidget(ChartResourceItem* item, 
 
     containerBox_ = new QComboBox(details);
     colorLabel_ = new ZColorLabel(item_->color(), details);
-    colorLabel_->setText(QStringLiteral("color"));
+    colorLabel_->setText(tr("color"));
     appendDetailsWidgets({containerBox_, colorLabel_});
 
     connect(visibleBox_, &QCheckBox::clicked, this,

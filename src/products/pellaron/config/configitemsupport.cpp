@@ -46,7 +46,9 @@ void layOutCaptioned(QWidget* item, const QString& caption, QWidget* input)
 {
     auto* layout = new QHBoxLayout(item);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ZBoldLabel(caption, item));
+    auto* label = new ZBoldLabel(caption, item);
+    label->setBuddy(input); // names the input for screen readers
+    layout->addWidget(label);
     layout->addWidget(input);
 }
 

@@ -41,7 +41,7 @@ WidgetAHRSCalibration::WidgetAHRSCalibration(QWidget* parent)
 
     QWidget* central = centralWidget();
     gyro_ = new WidgetSensor(ZIconsManager::schemeIcon(EIconGeneral::kGyro), tr("Gyro"),
-                             {ZIconsManager::schemeIcon(EIconGeneral::kStatic)}, {"Keep Static"}, central);
+                             {ZIconsManager::schemeIcon(EIconGeneral::kStatic)}, {tr("Keep Static")}, central);
     connect(gyro_, &WidgetSensor::operationRequest, this, [this](int) { handleGyroRequest(); });
 
     acc_ = new WidgetSensor(ZIconsManager::schemeIcon(EIconGeneral::kAccelerometer), tr("Acc"),
@@ -51,8 +51,8 @@ WidgetAHRSCalibration::WidgetAHRSCalibration(QWidget* parent)
                              ZIconsManager::schemeIcon(EIconGeneral::kAccYMinus),
                              ZIconsManager::schemeIcon(EIconGeneral::kAccZPlus),
                              ZIconsManager::schemeIcon(EIconGeneral::kAccZMinus)},
-                            {"Keep Axis X+ upward", "Keep Axis X- upward", "Keep Axis Y+ upward",
-                             "Keep Axis Y- upward", "Keep Axis Z+ upward", "Keep Axis Z- upward"},
+                            {tr("Keep Axis X+ upward"), tr("Keep Axis X- upward"), tr("Keep Axis Y+ upward"),
+                             tr("Keep Axis Y- upward"), tr("Keep Axis Z+ upward"), tr("Keep Axis Z- upward")},
                             central);
     connect(acc_, &WidgetSensor::operationRequest, this, &WidgetAHRSCalibration::handleAccRequest);
 
@@ -60,8 +60,8 @@ WidgetAHRSCalibration::WidgetAHRSCalibration(QWidget* parent)
                             {ZIconsManager::schemeIcon(EIconGeneral::kMagX),
                              ZIconsManager::schemeIcon(EIconGeneral::kMagY),
                              ZIconsManager::schemeIcon(EIconGeneral::kMagZ)},
-                            {"Rotating around axis X uniformly", "Rotating around axis Y uniformly",
-                             "Rotating around axis Z uniformly"},
+                            {tr("Rotating around axis X uniformly"), tr("Rotating around axis Y uniformly"),
+                             tr("Rotating around axis Z uniformly")},
                             central);
     connect(mag_, &WidgetSensor::operationRequest, this, [this](int) { handleMagRequest(); });
 

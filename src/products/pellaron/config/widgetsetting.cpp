@@ -11,6 +11,7 @@
 #include "common/ztimermanager.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zuiserialportassistant.h"
+#include "device_link/system/settingsoperation.h"
 #include "device_link/system/widgetsysteminfo.h"
 #include "products/pellaron/config/configitemsupport.h"
 #include "products/pellaron/config/nodewidgetcache.h"
@@ -419,17 +420,19 @@ void WidgetSetting::runUserAction(const std::function<QString()>& operation, con
                                   const QString& succeeded, bool withWriteNotes)
 {
     QString message;
+    bool refused = false;
     {
         DoThem guard([this] { centralWidget()->setEnabled(false); },
                      [this] { centralWidget()->setEnabled(isConnected()); });
         const QString error = operation();
-        message = error.isEmpty() ? succeeded : failed + error;
-        if (!error.isEmpty())
+        refused = !error.isEmpty();
+        message = refused ? failed + error : succeeded;
+        if (refused)
             zWarning().noquote() << message;
     }
     if (withWriteNotes && !writeNotes_.isEmpty())
         message += QStringLiteral(" (") + writeNotes_.join(QStringLiteral("; ")) + QLatin1Char(')');
-    statusBar()->showMessage(message, kStatusMs);
+    showOperationOutcome(statusBar(), message, refused);
 }
 
 bool WidgetSetting::requestGroupOfNodeConnected(int groupIndex)
@@ -595,7 +598,7 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     if (!isConnected()
         || !sendData(protocol->commandSwitchMode(appModeItem_->requestedRunningMode()))
         || waitFailed(msWaitReturnInfo(kFrameBytes, kSwitchExtraMs), protocol, &ProtocolBase::dataParseFinished)) {
-        statusBar()->showMessage(failed, kSwitchStatusMs);
+        showOperationOutcome(statusBar(), failed, true);
         return false;
     }
 
@@ -606,7 +609,7 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     // An answer in another running mode is no switch.
     if (received.runningMode() != (quint8(mode) & 0x0F)) {
         zWarning().noquote() << failed << "the node runs" << int(received.runningMode());
-        statusBar()->showMessage(failed, kSwitchStatusMs);
+        showOperationOutcome(statusBar(), failed, true);
         return false;
     }
     if (mode == kCMMode)
@@ -718,7 +721,7 @@ void WidgetSetting::getCoordinate()
         }
     }
     if (!replied)
-        statusBar()->showMessage(tr("One key calibration failed"), kStatusMs);
+        showOperationOutcome(statusBar(), tr("One key calibration failed"), true);
 }
 
 bool WidgetSetting::askToExitMeasurement()

@@ -54,7 +54,7 @@ WidgetUwbCalibration::WidgetUwbCalibration(QWidget* parent)
     readButton_ = makeButton(tr("Read"), EIconGeneral::kRead, this);
     writeButton_ = makeButton(tr("Write"), EIconGeneral::kWrite, this);
     offsetType_ = new QComboBox(this);
-    offsetType_->addItems({QStringLiteral("xtrim"), QStringLiteral("antenna_delay"), QStringLiteral("aoa")});
+    offsetType_->addItems({tr("xtrim"), tr("antenna_delay"), tr("aoa")});
     xtrim_ = new QDoubleSpinBox(this);
     xtrim_->setDecimals(3);
     xtrim_->setRange(-32.768, 32.767);
@@ -218,8 +218,9 @@ QString WidgetUwbCalibration::write()
     for (const QString& tag : qAsConst(mismatches))
         zCritical().noquote() << failed + tag;
     if (!mismatches.isEmpty()) {
-        showOutcome(failed + mismatches.join(QLatin1Char(' ')), false);
-        return failed + mismatches.join(QLatin1Char(' '));
+        const QString shown = tr("Write parameter failed, error type:") + mismatches.join(QLatin1Char(' '));
+        showOutcome(shown, false);
+        return shown;
     }
     zInfo() << "Write parameter succeeded";
     showOutcome(tr("Write parameter succeeded"), true);

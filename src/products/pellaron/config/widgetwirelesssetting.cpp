@@ -87,6 +87,7 @@ WidgetWirelessSetting::WidgetWirelessSetting(QWidget* parent)
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     findAction_ = toolBar_->addAction(ZIconsManager::schemeIcon(EIconGeneral::kUpdate), tr("Find all Nodes"));
     setAllAction_ = toolBar_->addAction(ZIconsManager::schemeIcon(EIconGeneral::kWrite), QString());
+    setAllAction_->setToolTip(tr("Write the parameters to every node of the role"));
     restartRoleAction_ = toolBar_->addAction(ZIconsManager::schemeIcon(EIconGeneral::kRestart), tr("Restart all Tags"));
     restartAllAction_ = toolBar_->addAction(ZIconsManager::schemeIcon(EIconGeneral::kRestart), tr("Restart all Nodes"));
     firmwareAction_ =

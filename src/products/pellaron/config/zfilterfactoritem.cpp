@@ -21,7 +21,10 @@ ZFilterFactorItem::ZFilterFactorItem(QWidget* parent)
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ZBoldLabel(itemCaption(kItemFilterFactor), this), 0, 0);
+    auto* caption = new ZBoldLabel(itemCaption(kItemFilterFactor), this);
+    caption->setBuddy(spinBox_);
+    slider_->setAccessibleName(caption->text());
+    layout->addWidget(caption, 0, 0);
     layout->addWidget(spinBox_, 0, 1);
     layout->addWidget(slider_, 1, 0, 1, 2);
 

@@ -24,6 +24,7 @@ ZOnOffItem::ZOnOffItem(QWidget* parent)
     QFont bold = caption->font();
     bold.setWeight(75);
     caption->setFont(bold);
+    caption->setBuddy(switch_);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -263,15 +263,15 @@ QWidget* DopVisualization::createRangeGroup()
     yMaxBox_ = new QDoubleSpinBox(box);
     yMaxBox_->setMaximum(largest);
 
-    form->addRow(QStringLiteral("Z Plane"), zPlaneBox_);
-    form->addRow(QStringLiteral("Axis-Dop Min"), dopMinBox_);
-    form->addRow(QStringLiteral("Axis-Dop Max"), dopMaxBox_);
-    form->addRow(QStringLiteral("Axis-X Steps"), xStepsBox_);
-    form->addRow(QStringLiteral("Axis-X Min"), xMinBox_);
-    form->addRow(QStringLiteral("Axis-X Max"), xMaxBox_);
-    form->addRow(QStringLiteral("Axis-Y Steps"), yStepsBox_);
-    form->addRow(QStringLiteral("Axis-Y Min"), yMinBox_);
-    form->addRow(QStringLiteral("Axis-Y Max"), yMaxBox_);
+    form->addRow(tr("Z Plane"), zPlaneBox_);
+    form->addRow(tr("Axis-Dop Min"), dopMinBox_);
+    form->addRow(tr("Axis-Dop Max"), dopMaxBox_);
+    form->addRow(tr("Axis-X Steps"), xStepsBox_);
+    form->addRow(tr("Axis-X Min"), xMinBox_);
+    form->addRow(tr("Axis-X Max"), xMaxBox_);
+    form->addRow(tr("Axis-Y Steps"), yStepsBox_);
+    form->addRow(tr("Axis-Y Min"), yMinBox_);
+    form->addRow(tr("Axis-Y Max"), yMaxBox_);
 
     SurfaceGraph* graph = graph_.get();
     connect(zPlaneBox_, &QDoubleSpinBox::editingFinished, this, &DopVisualization::handleZPlaneFinished);
@@ -334,11 +334,10 @@ void DopVisualization::loadRange()
 
 QWidget* DopVisualization::createSelectionGroup()
 {
-    auto* box = new QGroupBox(QStringLiteral("Selection Mode"), this);
+    auto* box = new QGroupBox(tr("Selection Mode"), this);
     auto* layout = new QHBoxLayout(box);
     selectionButtons_ = new QButtonGroup(box);
-    const QStringList names{QStringLiteral("None"), QStringLiteral("Item"), QStringLiteral("Row"),
-                            QStringLiteral("Column")};
+    const QStringList names{tr("None"), tr("Item"), tr("Row"), tr("Column")};
     for (int id = 0; id < names.size(); ++id) {
         auto* button = new QRadioButton(names[id], box);
         layout->addWidget(button);

@@ -62,7 +62,7 @@ WidgetNodeTile::WidgetNodeTile(QWidget* parent)
 
 void WidgetNodeTile::setModified(bool modified, const QString& text)
 {
-    const QString status = modified ? QStringLiteral("Changed") : QString();
+    const QString status = modified ? tr("Changed") : QString();
     if (statusLabel_->text() != status)
         statusLabel_->setText(status);
     if (!text.isEmpty() && timeLabel_->text() != text)

@@ -386,6 +386,66 @@ private slots:
         QCOMPARE(node().field("baudRate"), 9600u);
     }
 
+    // A node holding unusual bytes (the upper bits of its switch byte set, a
+    // model, channel, gain, rate, update rate and capacity the page does not
+    // offer): a write with nothing touched sends every field back as read,
+    // one edit changes its field alone, and the node holds what it held.
+    void writesKeepWhatTheUserDidNotChange_data()
+    {
+        QTest::addColumn<QString>("field"); // the field the edit changes
+        QTest::addColumn<quint32>("value");
+        QTest::newRow("nothing touched") << QString() << 0u;
+        QTest::newRow("system id") << "systemID" << 77u;
+        QTest::newRow("indicator light") << "onOffControl" << 0xF7u;
+    }
+    void writesKeepWhatTheUserDidNotChange()
+    {
+        QFETCH(QString, field);
+        QFETCH(quint32, value);
+        ScriptableDevice::Node& anchor = resetNode(kRoleAnchor, 1);
+        anchor.setField("onOffControl", 0xF6); // light off
+        anchor.setField("model", 5);
+        anchor.setField("systemNum", 14);
+        anchor.setField("txPower", 90);
+        anchor.setField("baudRate", 14400);
+        anchor.setField("refreshRate", 7);
+        anchor.setField("nodeCapacity", 7);
+        anchor.setField("systemID", 201);
+        QCOMPARE(page_->readParameterOfNodeConnected(0), QString());
+        const QByteArray read = anchor.parameter;
+
+        if (field == "systemID") {
+            auto* box = page_->item(kItemSystemId)->findChild<QSpinBox*>();
+            box->setValue(77);
+            emit box->editingFinished();
+        } else if (field == "onOffControl") {
+            page_->item(kItemOnOff)->findChild<QToolButton*>()->click();
+        }
+        takeParameterFrames();
+        takeMessages();
+        page_->writeButton()->click();
+        QCOMPARE(takeMessages().value(0).left(25), QString("Write parameter succeeded"));
+
+        QByteArray expected = read;
+        if (!field.isEmpty()) {
+            const QPair<int, int> at = ScriptableDevice::fieldOffset(field);
+            ScriptableDevice::setLe(expected, at.first, at.second, value);
+        }
+        const QByteArray sent = takeParameterFrames().value(0);
+        for (const char* name : {"role", "model", "baudRate", "systemNum", "id", "refreshRate", "systemID",
+                                 "onOffControl", "filterFactor", "appMode", "protocol", "txPower", "nodeCapacity"}) {
+            const QPair<int, int> at = ScriptableDevice::fieldOffset(name);
+            QVERIFY2(sent.mid(at.first, at.second) == expected.mid(at.first, at.second),
+                     qPrintable(QString("%1: read %2, written %3")
+                                    .arg(name, QString(read.mid(at.first, at.second).toHex(' ')),
+                                         QString(sent.mid(at.first, at.second).toHex(' ')))));
+        }
+        // the node holds what it held, the edited field aside (its clock
+        // runs on)
+        const auto withoutClock = [](QByteArray frame) { return frame.replace(27, 4, QByteArray(4, '\0')).left(127).toHex(' '); };
+        QCOMPARE(withoutClock(node().parameter), withoutClock(expected));
+    }
+
     // A write the node does not take names, by their captions, every field
     // it kept otherwise.
     void refusedWriteNamesItsFields()

@@ -1,0 +1,121 @@
+#include "common/widgets/zkeyboardaccess.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+
+namespace {
+
+// Set on a widget whose name was given here (it follows its tool tip).
+const char* const kNamedHere = "zNamedByKeyboardAccess";
+const char* const kOverflowButton = "qt_toolbar_ext_button";
+
+QString plain(const QString& text)
+{
+    QString result = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    result.remove(QLatin1Char('&'));
+    return result.simplified();
+}
+
+// The name the widget itself suggests: an action's text, a tool tip, a
+// placeholder text.
+QString suggestedName(const QWidget* widget)
+{
+    if (widget->objectName() == QLatin1String(kOverflowButton))
+        return ZKeyboardAccess::tr("More tools");
+    if (auto* button = qobject_cast<const QToolButton*>(widget)) {
+        if (QAction* action = button->defaultAction()) {
+            if (!plain(action->text()).isEmpty())
+                return plain(action->text());
+            if (!plain(action->toolTip()).isEmpty())
+                return plain(action->toolTip());
+        }
+    }
+    if (!plain(widget->toolTip()).isEmpty())
+        return plain(widget->toolTip());
+    if (auto* line = qobject_cast<const QLineEdit*>(widget))
+        return plain(line->placeholderText());
+    if (auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return plain(text->placeholderText());
+    if (auto* text = qobject_cast<const QTextEdit*>(widget))
+        return plain(text->placeholderText());
+    return QString();
+}
+
+} // namespace
+
+ZKeyboardAccess::ZKeyboardAccess(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void ZKeyboardAccess::install()
+{
+    static ZKeyboardAccess* filter = nullptr;
+    if (filter || !qApp)
+        return;
+    filter = new ZKeyboardAccess(qApp);
+    qApp->installEventFilter(filter);
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->testAttribute(Qt::WA_WState_Polished))
+            prepare(widget);
+    }
+}
+
+QString ZKeyboardAccess::spokenName(const QWidget* widget)
+{
+    if (!widget->accessibleName().isEmpty())
+        return widget->accessibleName();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
+    if (accessible) {
+        const auto labels = accessible->relations(QAccessible::Label);
+        for (const auto& label : labels) {
+            if (label.first && !plain(label.first->text(QAccessible::Name)).isEmpty())
+                return plain(label.first->text(QAccessible::Name));
+        }
+    }
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return plain(button->text());
+    return QString();
+}
+
+void ZKeyboardAccess::prepare(QWidget* widget)
+{
+    if (qobject_cast<QToolButton*>(widget) && qobject_cast<QToolBar*>(widget->parentWidget())
+        && widget->focusPolicy() == Qt::NoFocus)
+        widget->setFocusPolicy(Qt::TabFocus);
+    if (!(widget->focusPolicy() & Qt::TabFocus))
+        return;
+    const bool namedHere = widget->property(kNamedHere).toBool();
+    if (!namedHere && !spokenName(widget).isEmpty())
+        return;
+    const QString name = suggestedName(widget);
+    if (name.isEmpty() || name == widget->accessibleName())
+        return;
+    widget->setAccessibleName(name);
+    widget->setProperty(kNamedHere, true);
+}
+
+bool ZKeyboardAccess::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Polish:
+    case QEvent::ToolTipChange:
+        if (watched->isWidgetType())
+            prepare(static_cast<QWidget*>(watched));
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+// Keyboard reach and spoken names of the program's controls, applied to
+// every widget as Qt polishes it:
+// - tool-bar buttons take the focus by Tab (Qt gives them none), so every
+//   tool-bar action is in the focus order;
+// - a focusable control that has neither a text, an accessible name nor a
+//   label naming it (a label's buddy) is named after its action's text, its
+//   tool tip or its placeholder text; a tool bar's overflow button is named
+//   "More tools".
+// The names follow later tool-tip changes. GUI thread.
+class ZKeyboardAccess : public QObject
+{
+    Q_OBJECT
+public:
+    // Installs the one filter on the application and applies it to the
+    // widgets that exist already; later calls do nothing.
+    static void install();
+
+    // Applies the rules to one widget (install() does so for each).
+    static void prepare(QWidget* widget);
+    // The name a screen reader reads for a widget: its accessible name, the
+    // text of the label naming it, or its own text; empty when none.
+    static QString spokenName(const QWidget* widget);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit ZKeyboardAccess(QObject* parent);
+};

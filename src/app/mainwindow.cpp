@@ -1,5 +1,7 @@
 #include "app/mainwindow.h"
 
+#include "common/widgets/zscreenfit.h"
+
 #include "app/comboboxmirror.h"
 #include "app/productsmanager.h"
 #include "app/protocolswitch.h"
@@ -11,6 +13,7 @@
 #include "common/widgets/zcombobox.h"
 #include "common/widgets/zcomboboxeditable.h"
 #include "common/widgets/zkeyboardaccess.h"
+#include "common/widgets/zscreenfit.h"
 #include "common/widgets/ztoolbar.h"
 #include "common/zhidedfeaturesmanager.h"
 #include "common/ziconsmanager.h"
@@ -353,6 +356,39 @@ void MainWindow::addWidgetToolBar(QWidget* widget)
     bar->layout()->setContentsMargins(0, 0, 0, 0);
     bar->addWidget(widget);
     addToolBar(Qt::TopToolBarArea, bar);
+    widgetToolBars_ << bar;
+    // A widget that grows (a device's versions shown) may no longer fit.
+    bar->installEventFilter(this);
+}
+
+void MainWindow::arrangeToolBars()
+{
+    if (widgetToolBars_.isEmpty())
+        return;
+    int row = 0;
+    for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (bar->isHidden() || toolBarArea(bar) != Qt::TopToolBarArea)
+            continue;
+        // as the main window's layout reckons it: a bar of a fixed width
+        // does not shrink
+        const bool fixed = bar->sizePolicy().horizontalPolicy() == QSizePolicy::Fixed;
+        row += qMax(bar->minimumWidth(), fixed ? bar->sizeHint().width() : bar->minimumSizeHint().width());
+    }
+    const bool wrap = row > ZScreenFit::largestSize(this).width();
+    if (wrap == toolBarsWrapped_)
+        return;
+    toolBarsWrapped_ = wrap;
+    if (wrap)
+        insertToolBarBreak(widgetToolBars_.first());
+    else
+        removeToolBarBreak(widgetToolBars_.first());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && widgetToolBars_.contains(qobject_cast<QToolBar*>(watched)))
+        arrangeToolBars();
+    return ZMainWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- serial link slots
@@ -374,6 +410,7 @@ void MainWindow::handleAutoRecognize(bool connected)
 
 void MainWindow::showEvent(QShowEvent* event)
 {
+    arrangeToolBars();
     ZMainWindow::showEvent(event);
     QTimer::singleShot(kFirstShowDelayMs, this, &MainWindow::runFirstShowJobs);
 }

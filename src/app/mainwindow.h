@@ -95,9 +95,14 @@ public slots:
     void handleMessageForStatusBar(QString message);
     void handleMessageForMessageBox(QString message);
 
+    // Whether the widget tool bars (device recognition, customized
+    // protocol) stand in a second row.
+    bool toolBarsWrapped() const { return toolBarsWrapped_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void initMessageManager();
@@ -120,6 +125,10 @@ private:
     void addProtocolSelectorEntry();
     // A tool bar of its own in the top area holding one widget.
     void addWidgetToolBar(QWidget* widget);
+    // The top tool bars stand in one row where the screen has room for
+    // them at their least widths, else the widget tool bars (which cannot
+    // shrink below their widget) stand in a second row.
+    void arrangeToolBars();
 
     // Places where objects of other subsystems plug in, in constructor order.
     // The UWB decoders' windows, installed before any decoder can be made.
@@ -194,6 +203,8 @@ private:
     QMenu* menu_ = nullptr;
     WidgetCheckUpdate* checkUpdate_ = nullptr;
     QToolBar* bottomToolBar_ = nullptr;
+    QList<QToolBar*> widgetToolBars_;
+    bool toolBarsWrapped_ = false;
     bool workersStopped_ = false;
     bool closeDeferred_ = false;
     bool closing_ = false;

@@ -38,7 +38,8 @@ ProductsManager::ProductsManager(QWidget* parent)
 
     toolBar_ = new ZToolBar(parentWidget_);
     toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
-    toolBar_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // Shrinks as the main window's own bar does (ZMainWindow).
+    toolBar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     toolBar_->setMovable(false);
     toolBar_->layout()->setContentsMargins(0, 0, 0, 0);
 }

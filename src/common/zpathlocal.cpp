@@ -113,9 +113,51 @@ FolderState folderState(const QString& folder)
     return state;
 }
 
-bool desktopOpener(const QString& url)
+// A local path as a file address (the desktop opens it in its file manager,
+// not in a web browser); an address with a scheme as it is.
+QUrl urlOf(const QString& path)
 {
-    return QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
+    const QUrl url(path, QUrl::TolerantMode);
+    // "C:/..." reads as the scheme "c"
+    if (url.scheme().size() > 1 && !QFileInfo(path).isAbsolute())
+        return url;
+    return QUrl::fromLocalFile(path);
+}
+
+// Whether the desktop has a program that opens the address. On the Unix
+// desktops other than macOS the toolkit hands it to xdg-open or the desktop's
+// own opener (a web page also to $BROWSER), and without one it only warns
+// that it found no web browser, on every call.
+bool hasOpenerFor(const QUrl& url)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    for (const char* name : {"xdg-open", "kde-open5", "kde-open", "gnome-open", "kfmclient"}) {
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty())
+            return true;
+    }
+    return !url.isLocalFile()
+        && (!qEnvironmentVariableIsEmpty("BROWSER") || !qEnvironmentVariableIsEmpty("DEFAULT_BROWSER"));
+#else
+    Q_UNUSED(url)
+    return true;
+#endif
+}
+
+bool desktopOpener(const QString& path)
+{
+    const QUrl url = urlOf(path);
+    if (!hasOpenerFor(url)) {
+        // Said once: saves open their folder every time.
+        static bool told = false;
+        if (!told) {
+            told = true;
+            zInfo().noquote() << QStringLiteral("No program to open folders or web pages was found on this "
+                                                "desktop; %1 is not opened")
+                                     .arg(url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : path);
+        }
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
 }
 
 ZUrlOpener urlOpener = desktopOpener;

@@ -1,6 +1,7 @@
 #include "common/zuicolorschememanager.h"
 
 #include "common/widgets/zcolorlabel.h"
+#include "common/widgets/zfitscrollarea.h"
 #include "common/widgets/zinputdialog.h"
 #include "common/zcolorschememanager.h"
 #include "common/ziconsmanager.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 ZUiColorSchemeManager* ZUiColorSchemeManager::me = nullptr;
@@ -32,8 +32,9 @@ ZUiColorSchemeManager::ZUiColorSchemeManager(QWidget* parent)
     if (ZIconsManager::me)
         setWindowIcon(ZIconsManager::me->icon(EIconGeneral::kConfig));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
+    // Opens as large as its rows would like (ZMainWindow), as far as the
+    // screen has room: what does not fit scrolls.
+    auto* scroll = new ZFitScrollArea(this);
     auto* content = new QWidget(scroll);
     auto* vLayout = new QVBoxLayout(content);
 
@@ -64,7 +65,6 @@ ZUiColorSchemeManager::ZUiColorSchemeManager(QWidget* parent)
     vLayout->addStretch(1);
     scroll->setWidget(content);
     setCentralWidget(scroll);
-    resize(content->sizeHint() + QSize(40, 60));
 
     connect(delete_, &QPushButton::clicked, this, &ZUiColorSchemeManager::deleteCurrent);
     connect(copy_, &QPushButton::clicked, this, &ZUiColorSchemeManager::copyCurrent);

@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(bar->parentWidget(), mainWindow_.get());
         QVERIFY(!bar->isMovable());
         QCOMPARE(bar->contextMenuPolicy(), Qt::PreventContextMenu);
-        QCOMPARE(bar->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+        QCOMPARE(bar->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
         QCOMPARE(bar->sizePolicy().verticalPolicy(), QSizePolicy::Preferred);
         QVERIFY(bar->layout()->contentsMargins().isNull());
         QCOMPARE(manager_->currentKey(), -1);

@@ -14,7 +14,11 @@
 #include "ModelView/View/modelviewmanager.h"
 #include "ModelView/View/modelviewmanagers.h"
 #include "ModelView/View/viewmanager.h"
+#include "common/widgets/zflowlayout.h"
 #include "common/widgets/zscreenfit.h"
+#include "common/widgets/ztoolbar.h"
+#include "common/zcolorschememanager.h"
+#include "common/ziconsmanager.h"
 #include "common/ztranslatormanager.h"
 #include "common/zuicolorschememanager.h"
 #include "customize_protocol/widgetprotocolmanager.h"
@@ -28,21 +32,35 @@
 #include "products/pellaron/config/widgetsetting.h"
 #include "products/pellaron/config/widgetwirelesssetting.h"
 #include "products/pellaron/displays/dopvisualization.h"
+#include "products/pellaron/displays/protocolnmea0183manager.h"
+#include "products/pellaron/displays/widgetanchorframe0.h"
+#include "products/pellaron/displays/widgetnmea0183base.h"
 #include "products/pellaron/displays/widgetnodeframe0.h"
+#include "products/pellaron/displays/widgetnodeframe1.h"
 #include "products/pellaron/displays/widgetnodeframe2.h"
+#include "products/pellaron/displays/widgetnodeframe3.h"
+#include "products/pellaron/displays/widgetnodeframe4.h"
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "products/quenvira/producthandle.h"
 #include "products/quenvira/widgetsetting.h"
+#include "graphlooktest.h"
 #include "programrig.h"
 #include "testenvironment.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QSpinBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -52,21 +70,33 @@ namespace {
 const char* const kLanguageVariable = "ZARVOLIN_TEST_LANGUAGE";
 const char* const kDpiVariable = "QT_FONT_DPI";
 
-// A 1280 x 720 screen (for a look at a larger one: ZARVOLIN_TEST_SCREEN,
-// e.g. 1366x768) with a panel of 32 pixels at the top; a title bar takes up
-// to 40 pixels of what is left.
+const char* const kScreenVariable = "ZARVOLIN_TEST_SCREEN";
+const char* const kScaleVariable = "QT_SCALE_FACTOR";
+
+// A 1280 x 720 screen (another: ZARVOLIN_TEST_SCREEN, e.g. 1366x768) with a
+// panel of 32 pixels at the top; a title bar takes up to 40 pixels of what
+// is left. Scaled (QT_SCALE_FACTOR) the program's pixels are larger: the
+// screen holds fewer of them.
 QSize screenSize()
 {
-    const QStringList sides = qEnvironmentVariable("ZARVOLIN_TEST_SCREEN").split(QLatin1Char('x'));
+    QSize size(1280, 720);
+    const QStringList sides = qEnvironmentVariable(kScreenVariable).split(QLatin1Char('x'));
     if (sides.size() == 2 && sides.at(0).toInt() > 0 && sides.at(1).toInt() > 0)
-        return QSize(sides.at(0).toInt(), sides.at(1).toInt());
-    return QSize(1280, 720);
+        size = QSize(sides.at(0).toInt(), sides.at(1).toInt());
+    const double scale = qEnvironmentVariable(kScaleVariable).toDouble();
+    return scale > 1 ? QSize(int(size.width() / scale), int(size.height() / scale)) : size;
 }
 const QRect kScreen(QPoint(0, 0), screenSize());
 constexpr int kPanel = 32;
 const QRect kAvailable(0, kPanel, kScreen.width(), kScreen.height() - kPanel);
 constexpr int kTitleBar = 40;
 const QSize kRoom(kAvailable.width(), kAvailable.height() - kTitleBar);
+
+// For a look at the windows in a dark scheme: ZARVOLIN_TEST_DARK.
+bool dark()
+{
+    return qEnvironmentVariableIsSet("ZARVOLIN_TEST_DARK");
+}
 
 QString describe(const QSize& size)
 {
@@ -80,6 +110,28 @@ QSize leastSize(QWidget* window)
     if (QLayout* layout = window->layout())
         layout->activate();
     return window->minimumSizeHint().expandedTo(window->minimumSize());
+}
+
+// For a look at the windows: ZARVOLIN_TEST_SHOTS names a folder that gets
+// a picture of each window.
+void saveShot(QWidget* window)
+{
+    const QString shots = qEnvironmentVariable("ZARVOLIN_TEST_SHOTS");
+    if (shots.isEmpty())
+        return;
+    const QString language = qEnvironmentVariable(kLanguageVariable);
+    const QString dpi = qEnvironmentVariable(kDpiVariable);
+    const QString scale = qEnvironmentVariable(kScaleVariable);
+    const QString name = QStringLiteral("%1/%2x%3-%4-%5dpi%6-%7%8.png")
+                             .arg(shots)
+                             .arg(kScreen.width())
+                             .arg(kScreen.height())
+                             .arg(language.isEmpty() ? QStringLiteral("English") : language,
+                                  dpi.isEmpty() ? QStringLiteral("96") : dpi,
+                                  scale.isEmpty() ? QString() : QStringLiteral("-x") + scale,
+                                  QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').remove(','),
+                                  dark() ? QStringLiteral("-dark") : QString());
+    window->grab().save(name);
 }
 
 using Opener = std::function<QWidget*()>;
@@ -113,6 +165,8 @@ private slots:
         // installs it before any window is made
         QCoreApplication::installTranslator(ZTranslatorManager::createInstance(this)->translator());
         program_ = std::make_unique<ProgramRig>(this);
+        if (dark())
+            applyDarkScheme();
         CustomizeProtocol::WidgetProtocolManager::emptyFolderQuestion_ = [](QWidget*) { return false; };
         // every family's settings window, without a device
         QVERIFY(ProductsManager::me->setCurrentProduct(ProductType::Quenvira, 0));
@@ -134,12 +188,21 @@ private slots:
     void windowFitsTheScreen_data()
     {
         QTest::addColumn<Opener>("open");
-        QTest::newRow("main window") << Opener([this] {
-            MainWindow* window = program_->window();
-            window->resize(MainWindow::initialSize(kAvailable.size()));
-            window->show();
-            return window;
-        });
+        // The main window with each family's tool bar items.
+        const QList<QPair<const char*, QPair<ProductType, int>>> products{
+            {"main window", {ProductType::Pellaron, 0}},
+            {"main window, angle of arrival", {ProductType::Pellaron, 15}},
+            {"main window, time of flight", {ProductType::Quenvira, 0}}};
+        for (const auto& product : products) {
+            QTest::newRow(product.first) << Opener([this, product]() -> QWidget* {
+                if (!ProductsManager::me->setCurrentProduct(product.second.first, product.second.second))
+                    return nullptr;
+                MainWindow* window = program_->window();
+                window->resize(MainWindow::initialSize(kAvailable.size()));
+                window->show();
+                return window;
+            });
+        }
         QTest::newRow("UWB settings") << Opener([] {
             Pellaron::WidgetSetting* page = Pellaron::ProductHandle::me->widgetSetting();
             page->actionVisible()->trigger();
@@ -218,20 +281,19 @@ private slots:
                  qPrintable(QStringLiteral("least size %1, room %2").arg(describe(least), describe(kRoom))));
         QVERIFY2(window->width() <= kRoom.width() && window->height() <= kRoom.height(),
                  qPrintable(QStringLiteral("opened %1, room %2").arg(describe(window->size()), describe(kRoom))));
-        // for a look at the windows: ZARVOLIN_TEST_SHOTS names a folder
-        const QString shots = qEnvironmentVariable("ZARVOLIN_TEST_SHOTS");
-        if (!shots.isEmpty()) {
-            const QString language = qEnvironmentVariable(kLanguageVariable);
-            const QString dpi = qEnvironmentVariable(kDpiVariable);
-            const QString name = QStringLiteral("%1/%2x%3-%4-%5dpi-%6.png")
-                                     .arg(shots)
-                                     .arg(kScreen.width())
-                                     .arg(kScreen.height())
-                                     .arg(language.isEmpty() ? QStringLiteral("English") : language,
-                                          dpi.isEmpty() ? QStringLiteral("96") : dpi,
-                                          QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'));
-            window->grab().save(name);
+        // Nothing wider than the window within it: what does not fit
+        // scrolls or wraps (a layout's minimum may be set aside by a size
+        // of its own).
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (child->isVisibleTo(window) && !child->isWindow() && child->parentWidget() == window)
+                QVERIFY2(child->geometry().right() <= window->width() + 1,
+                         qPrintable(QStringLiteral("%1 %2 reaches %3 in a window %4 wide")
+                                        .arg(QString::fromLatin1(child->metaObject()->className()),
+                                             child->objectName())
+                                        .arg(child->geometry().right())
+                                        .arg(window->width())));
         }
+        saveShot(window);
         window->close();
     }
 
@@ -248,16 +310,122 @@ private slots:
             return keep(
                 new Pellaron::WidgetAoaNodeFrame0(Pellaron::WidgetAoaNodeFrame0::kNodeSize, nullptr, nullptr));
         });
+        QTest::newRow("node frame 1") << Opener([this] {
+            return keep(new Pellaron::WidgetNodeFrame1(Pellaron::WidgetNodeFrame1::kNodeSize, nullptr, nullptr));
+        });
+        QTest::newRow("node frame 3") << Opener([this] {
+            return keep(new Pellaron::WidgetNodeFrame3(Pellaron::WidgetNodeFrame3::kNodeSize, nullptr, nullptr));
+        });
+        QTest::newRow("node frame 4") << Opener([this] {
+            return keep(new Pellaron::WidgetNodeFrame4(Pellaron::WidgetNodeFrame4::kNodeSize, nullptr, nullptr));
+        });
+        QTest::newRow("anchor frame 0") << Opener([this] {
+            return keep(new Pellaron::WidgetAnchorFrame0(Pellaron::WidgetAnchorFrame0::kNodeSize, nullptr, nullptr));
+        });
+        QTest::newRow("NMEA GPGGA") << Opener([this] {
+            return keep(new Pellaron::WidgetNmea0183Base(nullptr, nullptr, Pellaron::ProtocolNmea0183Manager::kGpggaNames,
+                                                         nullptr));
+        });
     }
     void frameWindowsFitTheDataArea()
     {
         QFETCH(Opener, open);
         QWidget* window = open();
         const QSize least = leastSize(window);
-        // the data area of a main window of initialSize, less the splitters
-        // and frames of the window layout
-        const int room = MainWindow::initialSize(kAvailable.size()).width() - 100;
+        // the data area of a main window as wide as the screen has room
+        // for, less the splitters and frames of the window layout
+        const int room = kRoom.width() - 100;
         QVERIFY2(least.width() <= room, qPrintable(QStringLiteral("least width %1, room %2").arg(least.width()).arg(room)));
+        // a frame window's tiles: every line of a tile of the default size
+        // lies within the tiles' column, with the window at its least width
+        auto* frames = qobject_cast<Pellaron::WidgetNodeFrameCommon*>(window);
+        if (!frames)
+            return;
+        QWidget* tile = frames->makeProbeTile();
+        frames->flowLayout()->addWidget(tile);
+        tile->setFixedSize(frames->nodeWidthSpinBox()->value(), frames->nodeHeightSpinBox()->value());
+        window->resize(least.width(), qMax(least.height(), 2 * tile->height()));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QWidget* view = frames->tilesArea()->viewport();
+        QTRY_VERIFY(tile->isVisible() && view->rect().contains(QRect(tile->mapTo(view, QPoint(0, 0)), QSize(1, 1))));
+        QVERIFY2(frames->tilesArea()->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("the tiles scroll sideways by %1")
+                                .arg(frames->tilesArea()->horizontalScrollBar()->maximum())));
+        for (QLabel* label : tile->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(tile) || label->text().isEmpty())
+                continue;
+            // across: the tiles may scroll up and down
+            const QRect shown(label->mapTo(view, QPoint(0, 0)), label->size());
+            QVERIFY2(shown.left() >= 0 && shown.right() < view->width()
+                         && label->width() >= label->minimumSizeHint().width(),
+                     qPrintable(QStringLiteral("\"%1\" at %2,%3 %4, %5 wide, the view %6")
+                                    .arg(label->text())
+                                    .arg(shown.x())
+                                    .arg(shown.y())
+                                    .arg(describe(shown.size()))
+                                    .arg(label->minimumSizeHint().width())
+                                    .arg(describe(view->size()))));
+        }
+        saveShot(window);
+        window->close();
+    }
+
+    // A tool bar narrower than its actions (the wireless view's on a small
+    // screen): its extension button lies within the bar, is as large as a
+    // line of its font, and its arrows stand out from the button in a light
+    // and in a dark scheme.
+    void overflowButtonIsSeen_data()
+    {
+        QTest::addColumn<bool>("inDark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void overflowButtonIsSeen()
+    {
+        QFETCH(bool, inDark);
+        if (inDark)
+            applyDarkScheme();
+        else
+            ZColorSchemeManager::me->applyColorScheme(QStringLiteral("PaperLike"));
+        const auto restore = qScopeGuard([] {
+            if (!dark())
+                ZColorSchemeManager::me->applyColorScheme(QStringLiteral("PaperLike"));
+        });
+        ZToolBar bar;
+        bar.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        for (const char* text : {"Find all Nodes", "Restart all Tags", "Restart all Nodes", "Wireless Firmware Update"})
+            bar.addAction(ZIconsManager::schemeIcon(EIconGeneral::kRestart), QString::fromLatin1(text));
+        bar.resize(bar.sizeHint().width() / 2, bar.sizeHint().height());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QToolButton* more = bar.extensionButton();
+        QVERIFY(more);
+        QTRY_VERIFY(more->isVisible());
+        QVERIFY2(bar.rect().contains(more->geometry()), qPrintable(describe(more->size())));
+        const int line = bar.fontMetrics().height();
+        QVERIFY2(more->width() >= line && more->height() >= line, qPrintable(describe(more->size())));
+        // the pixels that stand out from the button's background by a
+        // contrast of 3 or more
+        const QImage picture = more->grab().toImage();
+        const QColor background = picture.pixelColor(1, picture.height() / 2);
+        const auto luminance = [](const QColor& color) {
+            const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+        };
+        const double ground = luminance(background);
+        QRect drawn;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const double l = luminance(picture.pixelColor(x, y));
+                if ((qMax(l, ground) + 0.05) / (qMin(l, ground) + 0.05) >= 3)
+                    drawn |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY2(drawn.width() >= line / 2 && drawn.height() >= line / 2,
+                 qPrintable(QStringLiteral("arrows %1 on %2, a line %3 high")
+                                .arg(describe(drawn.size()), background.name())
+                                .arg(line)));
     }
 
     // The same in Chinese and with a large desktop font: this program run
@@ -266,20 +434,32 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("dpi");
-        QTest::newRow("Chinese") << "Chinese" << "";
-        QTest::newRow("144 dpi") << "" << "144";
-        QTest::newRow("Chinese, 144 dpi") << "Chinese" << "144";
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("scale");
+        QTest::newRow("Chinese") << "Chinese" << "" << "" << "";
+        QTest::newRow("144 dpi") << "" << "144" << "" << "";
+        QTest::newRow("Chinese, 144 dpi") << "Chinese" << "144" << "" << "";
+        // a 1366 x 768 screen at 150 %
+        QTest::newRow("1.5x") << "" << "" << "1366x768" << "1.5";
+        QTest::newRow("Chinese, 1.5x") << "Chinese" << "" << "1366x768" << "1.5";
     }
     void otherLanguagesAndFonts()
     {
-        if (qEnvironmentVariableIsSet(kLanguageVariable) || qEnvironmentVariableIsSet(kDpiVariable))
+        if (qEnvironmentVariableIsSet(kLanguageVariable) || qEnvironmentVariableIsSet(kDpiVariable)
+            || qEnvironmentVariableIsSet(kScaleVariable))
             QSKIP("a run in another language or font");
         QFETCH(QString, language);
         QFETCH(QString, dpi);
+        QFETCH(QString, screen);
+        QFETCH(QString, scale);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kLanguageVariable), language);
         if (!dpi.isEmpty())
             environment.insert(QString::fromLatin1(kDpiVariable), dpi);
+        if (!screen.isEmpty())
+            environment.insert(QString::fromLatin1(kScreenVariable), screen);
+        if (!scale.isEmpty())
+            environment.insert(QString::fromLatin1(kScaleVariable), scale);
         QProcess run;
         run.setProcessEnvironment(environment);
         run.setProcessChannelMode(QProcess::MergedChannels);
@@ -298,7 +478,7 @@ int main(int argc, char** argv)
 {
     TestEnvironment environment;
     QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, !qEnvironmentVariableIsSet(kDpiVariable));
+    app.setAttribute(Qt::AA_Use96Dpi, !qEnvironmentVariableIsSet(kDpiVariable) && !qEnvironmentVariableIsSet(kScaleVariable));
     TestEnvironment::applyProgramIdentity();
     TestWindowsFit test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -149,6 +149,35 @@ private slots:
         QCOMPARE(openedUrls, (QStringList {ZPathLocal::kUserData, "http://example.invalid/page"}));
     }
 
+    // A desktop without a program that opens folders: the first opening
+    // says so once, naming the folder, the next ones are quiet; nothing
+    // speaks of a web browser.
+    void desktopWithoutOpenerIsToldOnce()
+    {
+        QTemporaryDir emptyBin;
+        QVERIFY(emptyBin.isValid());
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray browser = qgetenv("BROWSER");
+        qputenv("PATH", QFile::encodeName(emptyBin.path()));
+        qunsetenv("BROWSER");
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
+        const auto restore = qScopeGuard([&] {
+            qInstallMessageHandler(previous);
+            qputenv("PATH", path);
+            if (!browser.isEmpty())
+                qputenv("BROWSER", browser);
+        });
+        openPath(ZPathLocal::kExportData);
+        openPath(ZPathLocal::kRecording);
+        openPath(QStringLiteral("http://example.invalid/page"));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QDir::toNativeSeparators(ZPathLocal::kExportData)), qPrintable(messages.first()));
+        QVERIFY2(!messages.first().contains("browser"), qPrintable(messages.first()));
+    }
+
     // Why a folder cannot be written, for the texts of failed saves: a
     // read-only file system (mounted here), a folder that cannot be made
     // below it or below a file; a folder that can be written passes the

@@ -27,7 +27,10 @@ ZMainWindow::ZMainWindow(QWidget* /*parent*/)
     , toolBar_(new ZToolBar(this))
 {
     toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
-    toolBar_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // Narrower than its actions where the window has no room for them all
+    // (a small screen, a large font): those that do not fit are in the
+    // bar's extension menu.
+    toolBar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     toolBar_->setMovable(false);
     addToolBar(Qt::TopToolBarArea, toolBar_);
     setCentralWidget(new QWidget(this));

@@ -568,12 +568,15 @@ private slots:
         // The Y minimum box cannot go beyond the Y maximum.
         QCOMPARE(container.yMinBox()->maximum(), 11.);
 
+        // A zoom into the kept points shows the stretch chosen and keeps them
+        // all; one reaching below 0 keeps as many as it spans and starts at 0.
         container.axisX()->setRange(50, 150);
-        QCOMPARE(item->data(LineContainerItem::PointsColumn, Qt::DisplayRole).toInt(), 100);
-        QCOMPARE(container.axisX()->min(), 0.);
-        QCOMPARE(container.axisX()->max(), 100.);
+        QCOMPARE(item->data(LineContainerItem::PointsColumn, Qt::DisplayRole).toInt(), 200);
+        QCOMPARE(container.axisX()->min(), 50.);
+        QCOMPARE(container.axisX()->max(), 150.);
         container.axisX()->setRange(-50, 150);
         QCOMPARE(item->data(LineContainerItem::PointsColumn, Qt::DisplayRole).toInt(), 150);
+        QCOMPARE(container.axisX()->min(), 0.);
         QCOMPARE(container.axisX()->max(), 150.);
 
         // A rubber-band zoom on the shown chart: the middle of the plot.
@@ -583,16 +586,18 @@ private slots:
         const QRectF plot = container.chart()->plotArea();
         container.chart()->zoomIn(QRectF(plot.left() + plot.width() / 4, plot.top() + plot.height() / 4,
                                          plot.width() / 2, plot.height() / 2));
-        QCOMPARE(item->data(LineContainerItem::PointsColumn, Qt::DisplayRole).toInt(), 75);
+        QCOMPARE(item->data(LineContainerItem::PointsColumn, Qt::DisplayRole).toInt(), 150);
+        QCOMPARE(container.axisX()->min(), 37.5);
+        QCOMPARE(container.axisX()->max(), 112.5);
         QCOMPARE(item->data(LineContainerItem::YMinColumn, Qt::DisplayRole).toDouble(), 2.);
         QCOMPARE(item->data(LineContainerItem::YMaxColumn, Qt::DisplayRole).toDouble(), 8.);
 
-        // The lines of the container keep as many values as it shows.
+        // The lines of the container keep as many values as it spans.
         auto* line = fixture.resourceItem<LineResourceItem>(ResourceType::Line, "P", "L");
         LineResource resource(line, nullptr);
         resource.initSettings();
         container.addResource(&resource);
-        QCOMPARE(line->length(), 75);
+        QCOMPARE(line->length(), 150);
         container.removeResource(&resource);
 
         container.xGridBox()->setValue(4);
@@ -603,7 +608,7 @@ private slots:
         auto* reloaded = fixture.containerItem<LineContainerItem>(ResourceType::Line);
         LineContainer again(reloaded, nullptr);
         again.initSettings();
-        QCOMPARE(again.axisX()->max(), 75.);
+        QCOMPARE(again.axisX()->max(), 150.);
         QCOMPARE(again.axisY()->min(), 2.);
         QCOMPARE(again.axisY()->max(), 8.);
         QCOMPARE(again.axisX()->tickCount(), 5);
@@ -631,7 +636,8 @@ private slots:
         QSignalSpy doubled(container.view(), &ZChartView::mouseDoubleClicked);
         QTest::mouseDClick(container.view()->viewport(), Qt::LeftButton, Qt::NoModifier, bottomLeft + QPoint(20, -20));
         QCOMPARE(doubled.count(), 1);
-        QCOMPARE(item->data(LineContainerItem::PointsColumn, Qt::DisplayRole).toInt(), 50);
+        QCOMPARE(container.axisX()->min(), 10.);
+        QCOMPARE(container.axisX()->max(), 60.);
     }
 
     // A line series drawn by the program's own item looks as the chart's

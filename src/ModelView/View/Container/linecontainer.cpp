@@ -57,6 +57,10 @@ LineContainer::LineContainer(LineContainerItem* item, QWidget* parent)
 void LineContainer::handleXRangeChanged(qreal min, qreal max)
 {
     const int points = item_->data(LineContainerItem::PointsColumn, Qt::DisplayRole).toInt();
+    // A zoom into a stretch of the kept points shows that stretch: the axis
+    // keeps the range chosen and the lines keep their points.
+    if (min > 0 && max <= points)
+        return;
     const bool samePoints = qFuzzyCompare(max, double(points));
     double value;
     if (min == 0 && samePoints)

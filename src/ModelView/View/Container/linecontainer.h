@@ -9,8 +9,10 @@ class QToolButton;
 class ZPopupShadowWindow;
 
 // The container of the Line kind: X spans the points kept per line, the Y
-// range and grid counts come from the item, and a rubber-band zoom is
-// written back into the item.
+// range and grid counts come from the item. A rubber-band zoom into the
+// kept points shows the stretch chosen; one that reaches below 0 or beyond
+// the kept points sets how many are kept. The Y range is written back into
+// the item.
 class LineContainer : public ChartContainer2D
 {
     Q_OBJECT

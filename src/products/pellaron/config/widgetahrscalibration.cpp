@@ -1,5 +1,6 @@
 #include "products/pellaron/config/widgetahrscalibration.h"
 
+#include "common/widgets/zfitscrollarea.h"
 #include "common/widgets/ztoolbar.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
@@ -39,7 +40,10 @@ WidgetAHRSCalibration::WidgetAHRSCalibration(QWidget* parent)
     // Everything stands in the panels; the window's own tool bar stays empty.
     toolBar()->hide();
 
-    QWidget* central = centralWidget();
+    // The panels scroll where the screen is lower than they are (a large
+    // font, a scaled desktop).
+    auto* area = new ZFitScrollArea(centralWidget());
+    auto* central = new QWidget(area);
     gyro_ = new WidgetSensor(ZIconsManager::schemeIcon(EIconGeneral::kGyro), tr("Gyro"),
                              {ZIconsManager::schemeIcon(EIconGeneral::kStatic)}, {tr("Keep Static")}, central);
     connect(gyro_, &WidgetSensor::operationRequest, this, [this](int) { handleGyroRequest(); });
@@ -82,6 +86,10 @@ WidgetAHRSCalibration::WidgetAHRSCalibration(QWidget* parent)
     }
     for (WidgetSensor* panel : {gyro_, acc_, mag_})
         panel->setColumnWidths(widths);
+    area->setWidget(central);
+    auto* outer = new QVBoxLayout(centralWidget());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(area);
 
     protocol_ = Protocol::createInstance(this);
     protocol_->emitParseFinished_ = true;

@@ -1,10 +1,12 @@
 #include "products/pellaron/displays/widgetnmea0183base.h"
 
 #include "ModelView/Model/Resource/dataresourceitem.h"
+#include "common/widgets/zfitscrollarea.h"
 #include "products/pellaron/displays/protocolnmea0183base.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace Pellaron {
 
@@ -14,16 +16,24 @@ WidgetNmea0183Base::WidgetNmea0183Base(DataResourceItem* item, ProtocolNmea0183B
     , protocol_(protocol)
     , item_(item)
 {
-    auto* layout = new QGridLayout(this);
+    // The rows scroll where the window is lower or narrower than they are
+    // (a long sentence, a large font, a small screen).
+    auto* area = new ZFitScrollArea(this);
+    auto* rows = new QWidget(area);
+    auto* layout = new QGridLayout(rows);
     for (int i = 0; i < names.size(); ++i) {
-        layout->addWidget(new QLabel(names.at(i), this), i, 0);
-        auto* value = new QLabel(this);
+        layout->addWidget(new QLabel(names.at(i), rows), i, 0);
+        auto* value = new QLabel(rows);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(value, i, 1);
         valueLabels_ << value;
     }
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(names.size(), 1);
+    area->setWidget(rows);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(area);
 }
 
 void WidgetNmea0183Base::updateData()

@@ -50,14 +50,15 @@ public:
         // taller lines) needs more, or lines are cut at the tile's edges. A
         // tile with every line filled tells what it needs.
         WNode probe(this);
-        probe.setRoleIdText(roleIdText(kRoleMonitor, 255));
-        probe.setModified(true, timeLine(86399999u, 86399999));
-        for (QLabel* label : probe.template findChildren<QLabel*>()) {
-            if (label->text().isEmpty() && label->pixmap(Qt::ReturnByValue).isNull())
-                label->setText(QStringLiteral("0"));
-        }
-        probe.ensurePolished();
+        fillProbe(&probe);
         fitDefaultTileSize(probe.minimumSizeHint());
+    }
+
+    QWidget* makeProbeTile() override
+    {
+        auto* probe = new WNode(this);
+        fillProbe(probe);
+        return probe;
     }
 
     // One refresh pass:
@@ -140,6 +141,19 @@ protected:
     QMap<qint8, QMap<quint8, WNode*>> nodeWidgets_;
 
 private:
+    // Every line of the tile filled: the widest role and id, a time line
+    // with a system time, a 0 in every empty value.
+    static void fillProbe(WNode* probe)
+    {
+        probe->setRoleIdText(roleIdText(kRoleMonitor, 255));
+        probe->setModified(true, timeLine(86399999u, 86399999));
+        for (QLabel* label : probe->template findChildren<QLabel*>()) {
+            if (label->text().isEmpty() && label->pixmap(Qt::ReturnByValue).isNull())
+                label->setText(QStringLiteral("0"));
+        }
+        probe->ensurePolished();
+    }
+
     static int estimatedTextSize(const QList<Record>& records)
     {
         qint64 size = 0;

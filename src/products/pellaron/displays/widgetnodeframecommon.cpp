@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -38,6 +39,7 @@ WidgetNodeFrameCommon::WidgetNodeFrameCommon(const QSize& nodeSize, const QStrin
     : DataWidgetBase(parent)
     , item_(item)
     , name_(name)
+    , defaultTileWidth_(nodeSize.width())
 {
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(0);
@@ -65,13 +67,17 @@ WidgetNodeFrameCommon::WidgetNodeFrameCommon(const QSize& nodeSize, const QStrin
     // The node count and the tile size wrap where the pane is narrow.
     auto* row = new ZFlowLayout(0, -1, -1);
     rightLayout->addLayout(row);
-    auto* scrollArea = new QScrollArea(right);
-    scrollArea->setWidgetResizable(true);
-    auto* tiles = new QWidget(scrollArea);
+    tilesArea_ = new QScrollArea(right);
+    tilesArea_->setWidgetResizable(true);
+    auto* tiles = new QWidget(tilesArea_);
     flowLayout_ = new ZFlowLayout(tiles, -1, -1, -1);
-    scrollArea->setWidget(tiles);
-    rightLayout->addWidget(scrollArea);
+    tilesArea_->setWidget(tiles);
+    rightLayout->addWidget(tilesArea_);
     splitter->addWidget(right);
+    // Neither column is pushed out of sight by the splitter.
+    splitter->setChildrenCollapsible(false);
+    // The tiles get the room they ask for first; the left column scrolls.
+    splitter->setStretchFactor(1, 1);
 
     settings_ = new QSettings(this);
 
@@ -92,6 +98,7 @@ WidgetNodeFrameCommon::WidgetNodeFrameCommon(const QSize& nodeSize, const QStrin
     row->addWidget(nodeCountLabel_);
     row->addWidget(nodeWidthSpinBox_);
     row->addWidget(nodeHeightSpinBox_);
+    fitTilesColumn();
 
     rawTextEdit_ = new PlainTextEditWithFile(this);
     leftLayout_->addWidget(rawTextEdit_);
@@ -110,10 +117,23 @@ bool WidgetNodeFrameCommon::isDataCleared()
 
 void WidgetNodeFrameCommon::fitDefaultTileSize(const QSize& least)
 {
+    defaultTileWidth_ = qMax(defaultTileWidth_, least.width());
     if (!settings_->contains(nodeWidthKey(name_)))
         nodeWidthSpinBox_->setValue(qMax(nodeWidthSpinBox_->value(), least.width()));
     if (!settings_->contains(nodeHeightKey(name_)))
         nodeHeightSpinBox_->setValue(qMax(nodeHeightSpinBox_->value(), least.height()));
+    fitTilesColumn();
+}
+
+void WidgetNodeFrameCommon::fitTilesColumn()
+{
+    // One tile across with the flow's margins, the frame and a vertical
+    // scroll bar: a tile of the default size never scrolls sideways. A
+    // wider tile the user chose scrolls rather than widen the window.
+    const int tile = qMin(nodeWidthSpinBox_->value(), defaultTileWidth_);
+    const QMargins margins = flowLayout_->contentsMargins();
+    const int scrollBar = tilesArea_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tilesArea_);
+    tilesArea_->setMinimumWidth(tile + margins.left() + margins.right() + 2 * tilesArea_->frameWidth() + scrollBar);
 }
 
 QList<QWidget*> WidgetNodeFrameCommon::tilesInOrder() const
@@ -151,6 +171,7 @@ void WidgetNodeFrameCommon::applyTileWidth()
     for (QWidget* tile : tilesInOrder())
         tile->setFixedWidth(width);
     settings_->setValue(nodeWidthKey(name_), width);
+    fitTilesColumn();
 }
 
 void WidgetNodeFrameCommon::applyTileHeight()

@@ -8,6 +8,7 @@
 class DataResourceItem;
 class PlainTextEditWithFile;
 class QLabel;
+class QScrollArea;
 class QSettings;
 class QSpinBox;
 class QSplitter;
@@ -53,9 +54,15 @@ public:
     QSpinBox* nodeHeightSpinBox() const { return nodeHeightSpinBox_; }
     QToolBar* toolBar() const { return toolBar_; }
     QSplitter* splitter() const { return splitter_; }
+    // The scroll area of the tiles (the right column).
+    QScrollArea* tilesArea() const { return tilesArea_; }
     ZFlowLayout* flowLayout() const { return flowLayout_; }
     // The tiles in the order they stand.
     QList<QWidget*> tilesInOrder() const;
+
+    // A tile (without a node, child of this window) with every line filled
+    // as wide as it gets: what a tile needs to show all of its values.
+    virtual QWidget* makeProbeTile() = 0;
 
     static QString nodeWidthKey(const QString& protocolName);
     static QString nodeHeightKey(const QString& protocolName);
@@ -88,10 +95,17 @@ protected:
 private:
     void applyTileWidth();
     void applyTileHeight();
+    // The tiles' column is at least one tile wide (at most as wide as the
+    // tile's lines need).
+    void fitTilesColumn();
 
     QString name_;
     QSettings* settings_ = nullptr;
     bool tilesFullWarned_ = false;
+    QScrollArea* tilesArea_ = nullptr;
+    // The default tile width, grown to what a tile's lines need across in
+    // the font in use.
+    int defaultTileWidth_;
 };
 
 } // namespace Pellaron

@@ -1,0 +1,145 @@
+#include "common/widgets/ztoolbar.h"
+
+#include "common/zcolorschememanager.h"
+
+#include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QToolButton>
+
+namespace {
+
+const char* const kExtensionButtonName = "qt_toolbar_ext_button";
+
+// Two arrows pointing along the bar (right, or down for a vertical bar), in
+// the scheme's text colour when drawn: they follow a change of scheme.
+class ArrowsIconEngine : public QIconEngine
+{
+public:
+    explicit ArrowsIconEngine(Qt::Orientation orientation)
+        : orientation_(orientation)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const bool disabled = mode == QIcon::Disabled;
+        QColor color = QApplication::palette().color(disabled ? QPalette::Disabled : QPalette::Active,
+                                                     QPalette::ButtonText);
+        if (ZColorSchemeManager::me)
+            color = ZColorSchemeManager::me->color(disabled ? ZColorSchemeManager::kForegroundColorDisabled
+                                                            : ZColorSchemeManager::kForegroundColorNormal);
+        const qreal side = qMin(rect.width(), rect.height());
+        const QRectF box(rect.center().x() - side / 2 + 0.5, rect.center().y() - side / 2 + 0.5, side, side);
+        QPainterPath path;
+        for (const qreal start : {0.2, 0.5}) {
+            // an arrow pointing right, turned for a vertical bar below
+            const QPointF a(start, 0.2), tip(start + 0.3, 0.5), b(start, 0.8);
+            const auto at = [&](const QPointF& p) {
+                const QPointF q = orientation_ == Qt::Horizontal ? p : QPointF(p.y(), p.x());
+                return QPointF(box.left() + q.x() * side, box.top() + q.y() * side);
+            };
+            path.moveTo(at(a));
+            path.lineTo(at(tip));
+            path.lineTo(at(b));
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(color, qMax(1.5, side / 9), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(path);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap picture(size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return picture;
+    }
+
+    QIconEngine* clone() const override { return new ArrowsIconEngine(orientation_); }
+
+private:
+    Qt::Orientation orientation_;
+};
+
+// The look of the extension button: the arrows above, and a button as wide
+// as a line of its font is high (the desktop's styles give it a few pixels
+// and a small dark glyph).
+class ExtensionButtonStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int own = QProxyStyle::pixelMetric(metric, option, widget);
+        if (metric != PM_ToolBarExtensionExtent)
+            return own;
+        const QFontMetrics metrics = widget ? widget->fontMetrics() : QFontMetrics(QApplication::font());
+        return qMax(own, metrics.height() + 6);
+    }
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (icon == SP_ToolBarHorizontalExtensionButton)
+            return QIcon(new ArrowsIconEngine(Qt::Horizontal));
+        if (icon == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new ArrowsIconEngine(Qt::Vertical));
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+};
+
+QStyle* extensionButtonStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ExtensionButtonStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
+
+ZToolBar::ZToolBar(QWidget* parent)
+    : QToolBar(parent)
+{
+    styleExtensionButton();
+}
+
+ZToolBar::ZToolBar(const QString& title, QWidget* parent)
+    : QToolBar(title, parent)
+{
+    styleExtensionButton();
+}
+
+QToolButton* ZToolBar::extensionButton() const
+{
+    return findChild<QToolButton*>(QLatin1String(kExtensionButtonName), Qt::FindDirectChildrenOnly);
+}
+
+void ZToolBar::styleExtensionButton()
+{
+    QToolButton* button = extensionButton();
+    if (!button)
+        return;
+    // The bar reckons the room of the button with its own style, the button
+    // takes its size and icon from its own (a style set on a widget is not
+    // handed on to its children). The icon is given again for the bar's
+    // orientation.
+    setStyle(extensionButtonStyle());
+    button->setStyle(extensionButtonStyle());
+    const auto giveIcon = [button](Qt::Orientation orientation) {
+        button->setIcon(button->style()->standardIcon(orientation == Qt::Horizontal
+                                                          ? QStyle::SP_ToolBarHorizontalExtensionButton
+                                                          : QStyle::SP_ToolBarVerticalExtensionButton));
+    };
+    giveIcon(orientation());
+    connect(this, &QToolBar::orientationChanged, button, giveIcon);
+}

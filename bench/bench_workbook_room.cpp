@@ -82,7 +82,8 @@ void measure(const char* name, int rows, QList<QVariant> (*make)(int))
     const QString sheet = journal.addSheet(QStringLiteral("Sheet"), titles);
     for (int n = 0; n < rows; ++n)
         journal.writeRow(sheet, make(n));
-    const qint64 journalBytes = journal.journalBytes();
+    const ExportJournal::Extent extent = journal.extent();
+    const qint64 journalBytes = extent.bytes;
 
     std::atomic<bool> done{false};
     std::atomic<qint64> peakTemporary{0};
@@ -102,7 +103,7 @@ void measure(const char* name, int rows, QList<QVariant> (*make)(int))
     poll.join();
     const qint64 workbook = QFileInfo(ZPathLocal::kExportData + QStringLiteral("/bench.xlsx")).size();
     journal.remove();
-    const ExportJournal::Room estimate = ExportJournal::roomNeeded(journalBytes);
+    const ExportJournal::Room estimate = ExportJournal::roomNeeded(extent);
     std::printf("%-6s %7d rows: journal %9lld B | temporary peak %10lld B (%.2f x) estimate %10lld B | workbook %9lld B "
                 "(%.2f x) estimate %9lld B | %s\n",
                 name, rows, journalBytes, qint64(peakTemporary), double(peakTemporary) / journalBytes,

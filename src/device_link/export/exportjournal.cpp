@@ -15,11 +15,12 @@ namespace {
 
 const QString kSheetsKey = QStringLiteral("sheets");
 constexpr qint64 kReadBlock = 1048576;
-// Percent of the journal's bytes that making the workbook takes in the
-// temporary folder and as the workbook (see roomNeeded), and a margin for
-// the workbook's fixed parts and the disk's own blocks.
-constexpr qint64 kTemporaryPerJournal = 900;
-constexpr qint64 kWorkbookPerJournal = 100;
+// Bytes of the XML of a sheet around the values' text: a row's tags, a
+// number cell's and a text cell's (with their places in the sheet).
+constexpr qint64 kRowTagBytes = 35;
+constexpr qint64 kNumberTagBytes = 26;
+constexpr qint64 kTextTagBytes = 48;
+// For the workbook's fixed parts and the disks' own blocks.
 constexpr qint64 kRoomMargin = 1048576;
 
 QByteArray encodeValue(const QVariant& value)
@@ -132,7 +133,9 @@ QString ExportJournal::addSheet(const QString& name, const QStringList& titles)
     QList<QVariant> titleRow;
     for (const QString& title : titles)
         titleRow << title;
-    const bool written = sheet.journal->append(encodeRow(titleRow));
+    const QByteArray titleLine = encodeRow(titleRow);
+    count(&sheet.extent, titleRow, titleLine.size());
+    const bool written = sheet.journal->append(titleLine);
     const QString sheetName = sheet.name;
     sheets_.push_back(std::move(sheet));
     if (!written) {
@@ -165,7 +168,9 @@ bool ExportJournal::writeRow(const QString& name, const QList<QVariant>& values)
     if (!sheet)
         return false;
     ++sheet->rows;
-    if (sheet->journal->append(encodeRow(values)))
+    const QByteArray line = encodeRow(values);
+    count(&sheet->extent, values, line.size());
+    if (sheet->journal->append(line))
         return true;
     setFailed(sheet->journal->errorString());
     return false;
@@ -187,21 +192,39 @@ QStringList ExportJournal::files() const
     return files;
 }
 
-ExportJournal::Room ExportJournal::roomNeeded(qint64 journalBytes)
+void ExportJournal::count(Extent* extent, const QList<QVariant>& values, qint64 bytes)
 {
-    // Measured on journals of decoded frames (bench_workbook_room): the
-    // library writes each sheet as XML into the temporary folder, about
-    // kSheetPerJournal times the journal's bytes, and holds it there twice
-    // while it packs the workbook; the packed workbook is a fraction of it.
+    extent->bytes += bytes;
+    ++extent->rows;
+    for (const QVariant& value : values) {
+        const QVariant cell = XlsxDocument::cellValue(value);
+        if (!cell.isValid())
+            continue;
+        ++extent->cells;
+        if (cell.userType() == QMetaType::QString)
+            ++extent->texts;
+    }
+}
+
+ExportJournal::Room ExportJournal::roomNeeded(const Extent& extent)
+{
+    // Measured (bench_workbook_room): the library writes each sheet as XML
+    // into the temporary folder, a row and a cell tag each with their place
+    // around the value's text, and holds it there twice while it packs the
+    // workbook; the packed workbook is about a seventh of the XML. Per
+    // journal byte that is 11 to 28 times, after the width of the rows: the
+    // room is reckoned from rows and cells, with a tenth more.
+    const qint64 xml = extent.rows * kRowTagBytes + (extent.cells - extent.texts) * kNumberTagBytes
+        + extent.texts * kTextTagBytes + extent.bytes;
     Room room;
-    room.temporary = journalBytes * kTemporaryPerJournal / 100 + kRoomMargin;
-    room.workbook = journalBytes * kWorkbookPerJournal / 100 + kRoomMargin;
+    room.temporary = xml * 22 / 10 + kRoomMargin;
+    room.workbook = xml / 6 + kRoomMargin;
     return room;
 }
 
-QString ExportJournal::roomShortage(qint64 journalBytes, const QString& stagingFolder)
+QString ExportJournal::roomShortage(const Extent& extent, const QString& stagingFolder)
 {
-    const Room room = roomNeeded(journalBytes);
+    const Room room = roomNeeded(extent);
     const QString temporary = XlsxDocument::temporaryFolder();
     const QStorageInfo temporaryDisk(temporary);
     const QStorageInfo stagingDisk(stagingFolder);
@@ -231,27 +254,31 @@ QString ExportJournal::roomShortage(qint64 journalBytes, const QString& stagingF
 
 QString ExportJournal::roomShortage() const
 {
-    return roomShortage(journalBytes(), run_.path());
+    return roomShortage(extent(), run_.path());
 }
 
-qint64 ExportJournal::journalBytes() const
+ExportJournal::Extent ExportJournal::extent() const
 {
-    qint64 bytes = 0;
-    for (const Sheet& sheet : sheets_)
-        bytes += sheet.journal->size();
-    return bytes;
+    Extent all;
+    for (const Sheet& sheet : sheets_) {
+        all.bytes += sheet.extent.bytes;
+        all.rows += sheet.extent.rows;
+        all.cells += sheet.extent.cells;
+        all.texts += sheet.extent.texts;
+    }
+    return all;
 }
 
 bool ExportJournal::build(UnsavedRun& run, const std::vector<std::pair<QString, JournalFile*>>& sheets,
-                          const QString& targetFile, qint64 rows, QString* error, QString* keptWorkbook,
-                          const JournalFile::Progress& progress, bool cutLastLines)
+                          const Extent& extent, const QString& targetFile, qint64 rows, QString* error,
+                          QString* keptWorkbook, const JournalFile::Progress& progress, bool cutLastLines)
 {
     // Without the room the workbook takes it cannot be made, and trying
     // would only take the time to find out.
     qint64 total = 0;
     for (const auto& entry : sheets)
         total += entry.second->size();
-    const QString shortage = roomShortage(total, run.path());
+    const QString shortage = roomShortage(extent, run.path());
     if (!shortage.isEmpty()) {
         *error = shortage;
         zWarning().noquote() << "the workbook" << targetFile << "is not made:" << shortage;
@@ -324,7 +351,7 @@ bool ExportJournal::save(const QString& targetFile, QString* keptFile, const Jou
         sheets.emplace_back(sheet.name, sheet.journal.get());
     QString error;
     QString keptWorkbook;
-    if (build(run_, sheets, targetFile, rowCount(), &error, &keptWorkbook, progress, false))
+    if (build(run_, sheets, extent(), targetFile, rowCount(), &error, &keptWorkbook, progress, false))
         return true;
     errorString_ = error;
     *keptFile = keptWorkbook.isEmpty() ? files().join(QStringLiteral(", ")) : keptWorkbook;
@@ -387,6 +414,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
 
     std::vector<std::unique_ptr<JournalFile>> journals;
     std::vector<std::pair<QString, JournalFile*>> sheets;
+    Extent extent;
     for (int i = 0; i < files.size(); ++i) {
         const QString path = run.filePath(files.at(i));
         if (!QFileInfo::exists(path))
@@ -398,11 +426,17 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             return false;
         }
         // Data rows: the lines after the title line.
-        qint64 lines = 0;
-        forEachRow(journal.get(), [&lines](const QList<QVariant>&) { ++lines; }, {}, true);
+        Extent sheetExtent;
+        forEachRow(journal.get(), [&sheetExtent](const QList<QVariant>& values) { count(&sheetExtent, values, 0); },
+                   {}, true);
+        const qint64 lines = sheetExtent.rows;
         if (lines < 2)
             continue;
         *rows += lines - 1;
+        extent.bytes += journal->size();
+        extent.rows += sheetExtent.rows;
+        extent.cells += sheetExtent.cells;
+        extent.texts += sheetExtent.texts;
         sheets.emplace_back(names.at(i), journal.get());
         journals.push_back(std::move(journal));
     }
@@ -417,7 +451,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             target = QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(info.suffix());
     }
     QString keptWorkbook;
-    if (!build(run, sheets, target, *rows, error, &keptWorkbook, progress, true)) {
+    if (!build(run, sheets, extent, target, *rows, error, &keptWorkbook, progress, true)) {
         *rows = 0;
         return false;
     }

@@ -64,7 +64,16 @@ public:
     // journal's bytes went into the workbook.
     bool save(const QString& targetFile, QString* keptFile, const JournalFile::Progress& progress = {});
 
-    // The room making a workbook from journals of journalBytes takes: in
+    // What journals hold: their bytes, and the rows (titles too), cells and
+    // cells of text they make in a workbook.
+    struct Extent
+    {
+        qint64 bytes = 0;
+        qint64 rows = 0;
+        qint64 cells = 0;
+        qint64 texts = 0;
+    };
+    // The room making a workbook from journals of that extent takes: in
     // the temporary folder (the library's scratch files of the sheets) and
     // in the folder where the workbook is built (the run folder).
     struct Room
@@ -72,15 +81,14 @@ public:
         qint64 temporary = 0;
         qint64 workbook = 0;
     };
-    static Room roomNeeded(qint64 journalBytes);
-    // Why there is not room enough to make a workbook from journalBytes of
-    // journals in stagingFolder now: what it needs, where, and what is
-    // free; empty when there is.
-    static QString roomShortage(qint64 journalBytes, const QString& stagingFolder);
+    static Room roomNeeded(const Extent& extent);
+    // Why there is not room enough to make a workbook from journals of that
+    // extent in stagingFolder now: what it needs, where, and what is free;
+    // empty when there is.
+    static QString roomShortage(const Extent& extent, const QString& stagingFolder);
     // The same for this journal (what a retry of save needs).
     QString roomShortage() const;
-    // Bytes of the journal's files.
-    qint64 journalBytes() const;
+    Extent extent() const;
 
     // The workbook was saved: the run folder goes.
     void remove();
@@ -115,6 +123,7 @@ private:
         QString file; // the file's name in the run folder
         std::unique_ptr<JournalFile> journal;
         qint64 rows = 0; // data rows
+        Extent extent;
     };
 
     Sheet* findSheet(const QString& name);
@@ -123,8 +132,10 @@ private:
     // Writes the sheets (name, journal) into a workbook at targetFile and
     // marks the run saved (rows) before it takes that name.
     static bool build(UnsavedRun& run, const std::vector<std::pair<QString, JournalFile*>>& sheets,
-                      const QString& targetFile, qint64 rows, QString* error, QString* keptWorkbook,
-                      const JournalFile::Progress& progress, bool cutLastLines);
+                      const Extent& extent, const QString& targetFile, qint64 rows, QString* error,
+                      QString* keptWorkbook, const JournalFile::Progress& progress, bool cutLastLines);
+    // Adds a row of values to extent.
+    static void count(Extent* extent, const QList<QVariant>& values, qint64 bytes);
 
     UnsavedRun run_;
     std::vector<Sheet> sheets_;

@@ -60,7 +60,7 @@ bool RecordingCharger::startRecording()
                     .arg(ZPathLocal::kRecording, currentProtocolName(),
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
     if (!run_.create(UnsavedRun::Kind::Recording, QFileInfo(fileName_).fileName())) {
-        zCritical().noquote() << "recording failed, can't open frame file:" << run_.errorString();
+        zCritical().noquote() << "recording failed, the folder of the recording cannot be made:" << run_.errorString();
         errorString_ = run_.errorString();
         return false;
     }

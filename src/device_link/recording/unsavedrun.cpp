@@ -163,6 +163,8 @@ void UnsavedRun::reach(Step step)
         stepHook()(step);
 }
 
+UnsavedRun::UnsavedRun() = default;
+
 UnsavedRun::~UnsavedRun()
 {
     if (lock_)

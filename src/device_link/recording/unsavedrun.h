@@ -59,7 +59,7 @@ public:
         QString reason;
     };
 
-    UnsavedRun() = default;
+    UnsavedRun();
     // Unlocks; the folder stays unless remove() was called.
     ~UnsavedRun();
     UnsavedRun(const UnsavedRun&) = delete;

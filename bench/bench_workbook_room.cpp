@@ -5,7 +5,8 @@
 // scratch files are unlinked at once, so they are measured through the
 // process's open files (/proc/self/fd), polled while the workbook is made.
 // Rows: a UWB node frame's (40 nodes: id, distance, signal levels, a text
-// column) and a narrow one of small integers; 20,000 and 100,000 rows.
+// column) and a narrow one of small integers, 20,000 and 100,000 rows; and a
+// short one of a number, a half and a text, 6,000 rows (128 KB).
 #include "common/zpathlocal.h"
 #include "device_link/export/exportjournal.h"
 
@@ -58,6 +59,11 @@ QList<QVariant> nodeRow(int n)
         row << node << 1234.567 + n * 0.001 + node << -78.5 - (n + node) % 20 * 0.5 << -80.0 - (n % 7);
     }
     return row;
+}
+
+QList<QVariant> textRow(int n)
+{
+    return {n, n / 2.0, QStringLiteral("frame %1").arg(n)};
 }
 
 QList<QVariant> narrowRow(int n)
@@ -116,6 +122,7 @@ void measure(const char* name, int rows, QList<QVariant> (*make)(int))
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    measure("text", 6000, textRow);
     for (int rows : {20000, 100000}) {
         measure("node", rows, nodeRow);
         measure("narrow", rows, narrowRow);

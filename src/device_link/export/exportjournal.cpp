@@ -15,13 +15,14 @@ namespace {
 
 const QString kSheetsKey = QStringLiteral("sheets");
 constexpr qint64 kReadBlock = 1048576;
-// Bytes of the XML of a sheet around the values' text: a row's tags, a
-// number cell's and a text cell's (with their places in the sheet).
-constexpr qint64 kRowTagBytes = 35;
-constexpr qint64 kNumberTagBytes = 26;
-constexpr qint64 kTextTagBytes = 48;
+// Bytes of the XML of a sheet around the values' text, besides the digits
+// of the row's number: a row's tags (which name it twice), a number cell's
+// and a text cell's (a column of up to three letters in its place).
+constexpr qint64 kRowTagBytes = 27;
+constexpr qint64 kNumberTagBytes = 18;
+constexpr qint64 kTextTagBytes = 39;
 // For the workbook's fixed parts and the disks' own blocks.
-constexpr qint64 kRoomMargin = 1048576;
+constexpr qint64 kRoomMargin = 65536;
 
 QByteArray encodeValue(const QVariant& value)
 {
@@ -214,8 +215,10 @@ ExportJournal::Room ExportJournal::roomNeeded(const Extent& extent)
     // workbook; the packed workbook is about a seventh of the XML. Per
     // journal byte that is 11 to 28 times, after the width of the rows: the
     // room is reckoned from rows and cells, with a tenth more.
-    const qint64 xml = extent.rows * kRowTagBytes + (extent.cells - extent.texts) * kNumberTagBytes
-        + extent.texts * kTextTagBytes + extent.bytes;
+    const qint64 digits = QByteArray::number(qMax<qint64>(1, extent.rows)).size(); // of a row's number
+    const qint64 xml = extent.rows * (kRowTagBytes + 2 * digits)
+        + (extent.cells - extent.texts) * (kNumberTagBytes + digits) + extent.texts * (kTextTagBytes + digits)
+        + extent.bytes;
     Room room;
     room.temporary = xml * 22 / 10 + kRoomMargin;
     room.workbook = xml / 6 + kRoomMargin;

@@ -12,6 +12,30 @@
     </message>
 </context>
 <context>
+    <name>RecordingCharger</name>
+    <message numerus="yes">
+        <source>The times of %n of its chunks were lost with its index and are estimated.</source>
+        <translation>
+            <numerusform>The time of %n of its chunks was lost with its index and is estimated.</numerusform>
+            <numerusform>The times of %n of its chunks were lost with its index and are estimated.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Its last chunk was cut short; its %n byte(s) are kept.</source>
+        <translation>
+            <numerusform>Its last chunk was cut short; its %n byte is kept.</numerusform>
+            <numerusform>Its last chunk was cut short; its %n bytes are kept.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) of it could not be read as chunks and are kept in %1.</source>
+        <translation>
+            <numerusform>%n byte of it could not be read as chunks and is kept in %1.</numerusform>
+            <numerusform>%n bytes of it could not be read as chunks and are kept in %1.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>WidgetDataPlayerBar</name>
     <message numerus="yes">
         <source>The recording stopped at %1: %2. The %n chunk(s) of data received until then are kept.</source>

@@ -276,8 +276,12 @@ The exported rows are kept in %3 and are saved at the next start.</source>
 <context>
     <name>ExportJournal</name>
     <message>
-        <source>the disk holding %1 is full: making the workbook takes at least %2 MB there, %3 MB are free</source>
-        <translation>%1 所在的磁盘已满：生成工作簿在该处至少需要 %2 MB，当前可用 %3 MB</translation>
+        <source>the disk holding %1 is too full: making the workbook takes about %2 MB there, %3 MB are free</source>
+        <translation>%1 所在的磁盘空间不足：生成工作簿需要约 %2 MB，当前可用 %3 MB</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2)</source>
+        <translation>无法读取 %1（%2）</translation>
     </message>
 </context>
 <context>
@@ -1491,6 +1495,35 @@ Do you want to Exit one key calibration?</source>
     </message>
 </context>
 <context>
+    <name>RecordingCharger</name>
+    <message>
+        <source>the index of the recording could not be read again</source>
+        <translation>无法再次读取录制的索引</translation>
+    </message>
+    <message>
+        <source>the data of the recording could not be read again</source>
+        <translation>无法再次读取录制的数据</translation>
+    </message>
+    <message numerus="yes">
+        <source>The times of %n of its chunks were lost with its index and are estimated.</source>
+        <translation>
+            <numerusform>其中 %n 个数据块的时间随索引丢失，已按估计补齐。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Its last chunk was cut short; its %n byte(s) are kept.</source>
+        <translation>
+            <numerusform>其最后一个数据块不完整；已保留其 %n 个字节。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) of it could not be read as chunks and are kept in %1.</source>
+        <translation>
+            <numerusform>其中 %n 个字节无法按数据块读取，已保存在 %1。</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ReplayCharger</name>
     <message>
         <source>The file cannot be opened: %1</source>
@@ -1874,6 +1907,18 @@ Do you want to Exit one key calibration?</source>
         <source>the lock file cannot be made</source>
         <translation>无法创建锁文件</translation>
     </message>
+    <message>
+        <source>it is in use by %1 (process %2) on the computer %3</source>
+        <translation>它正被计算机 %3 上的 %1（进程 %2）使用</translation>
+    </message>
+    <message>
+        <source>its lock file %1 cannot be made or taken over</source>
+        <translation>无法创建或接管其锁文件 %1</translation>
+    </message>
+    <message>
+        <source>it holds no recording or data export</source>
+        <translation>其中没有录制或数据导出</translation>
+    </message>
 </context>
 <context>
     <name>ViewManager</name>
@@ -2014,6 +2059,10 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
     <message>
         <source>All Protocols(*.dat)</source>
         <translation>所有协议(*.dat)</translation>
+    </message>
+    <message>
+        <source>An interrupted recording or data export in %1 is left where it is: %2.</source>
+        <translation>%1 中中断的录制或数据导出保留在原处：%2。</translation>
     </message>
 </context>
 <context>

@@ -335,12 +335,13 @@ private slots:
         QVERIFY(full.fill(temporaryFolderFull ? 400 * 1024 : 16 * 1024));
         const QString target = manager->fileName();
 
-        if (temporaryFolderFull) // the library saw nothing wrong
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not whole: sheet Zolta_Test_Frame1 holds"));
+        if (temporaryFolderFull) // the workbook is not tried
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is not made: the disk holding "
+                                                                  + QRegularExpression::escape(full.path())));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("save failed$"));
         QTest::ignoreMessage(QtCriticalMsg,
                              QRegularExpression("reason: the disk holding " + QRegularExpression::escape(full.path())
-                                                + ".* (is|ran) full"));
+                                                + ".* (is|ran|is too) full"));
         QVERIFY(!manager->finish(true));
         QVERIFY(manager->hasUnsavedData());
         QVERIFY(!QFileInfo::exists(target));

@@ -314,28 +314,32 @@ private slots:
         ZPathLocal::kRecording = saved;
     }
 
-    // What a recording left when its process went: the chunks whose records
-    // lie whole in both of its files are saved, up to the first that does
-    // not; a run of a living recorder is never taken.
-    void abandonedRecordingKeepsEveryWholeChunk_data()
+    // What a recording left when its process went: every chunk its data
+    // holds is saved (a last one that was cut with the bytes it has), up to
+    // a length that was cut; the index gives the times where it has them;
+    // a run of a living recorder is never taken.
+    void abandonedRecordingKeepsEveryRecordedByte_data()
     {
         QTest::addColumn<int>("indexCut"); // bytes missing at the end of the index
         QTest::addColumn<int>("dataCut");  // and of the data: "abc", null, "de" take 7 + 4 + 6
         QTest::addColumn<int>("saved");
-        QTest::newRow("whole") << 0 << 0 << 3;
-        QTest::newRow("last index record cut") << 5 << 0 << 2;
-        QTest::newRow("last chunk cut") << 0 << 1 << 2;
-        QTest::newRow("last length cut") << 0 << 4 << 2;
-        QTest::newRow("data behind the index") << 0 << 6 << 2;
-        QTest::newRow("index behind the data") << 16 << 0 << 2;
-        QTest::newRow("the first only") << 32 << 0 << 1;
-        QTest::newRow("no whole chunk") << 0 << 17 << 0;
+        QTest::addColumn<int>("lastCut"); // bytes missing from the last chunk saved
+        QTest::newRow("whole") << 0 << 0 << 3 << 0;
+        QTest::newRow("last index record cut") << 5 << 0 << 3 << 0;
+        QTest::newRow("last chunk cut") << 0 << 1 << 3 << 1;
+        QTest::newRow("last length cut") << 0 << 4 << 2 << 0;
+        QTest::newRow("data behind the index") << 0 << 6 << 2 << 0;
+        QTest::newRow("index behind the data") << 16 << 0 << 3 << 0;
+        QTest::newRow("the first record only") << 32 << 0 << 3 << 0;
+        QTest::newRow("no index") << 48 << 0 << 3 << 0;
+        QTest::newRow("no data") << 0 << 17 << 0 << 0;
     }
-    void abandonedRecordingKeepsEveryWholeChunk()
+    void abandonedRecordingKeepsEveryRecordedByte()
     {
         QFETCH(int, indexCut);
         QFETCH(int, dataCut);
         QFETCH(int, saved);
+        QFETCH(int, lastCut);
         QDir(UnsavedRun::folder()).removeRecursively(); // what a failed row left
         RecordingCharger recorder;
         QVERIFY(recorder.startRecording());
@@ -375,7 +379,7 @@ private slots:
         const QList<QByteArray> all{"abc", QByteArray(), "de"};
         QCOMPARE(chunks.size(), saved);
         for (int i = 0; i < saved; ++i)
-            QCOMPARE(chunks.at(i).bytes, all.at(i));
+            QCOMPARE(chunks.at(i).bytes, i + 1 < saved ? all.at(i) : all.at(i).chopped(lastCut));
         QCOMPARE(recfile::field(file, recfile::DurationMs), chunks.last().ms);
     }
 

@@ -9,10 +9,20 @@
 #include <QLocale>
 #include <QStorageInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSheetsKey = QStringLiteral("sheets");
 constexpr qint64 kReadBlock = 1048576;
+// Bytes of the XML of a sheet around the values' text, besides the digits
+// of the row's number: a row's tags (which name it twice), a number cell's
+// and a text cell's (a column of up to three letters in its place).
+constexpr qint64 kRowTagBytes = 27;
+constexpr qint64 kNumberTagBytes = 18;
+constexpr qint64 kTextTagBytes = 39;
+// For the workbook's fixed parts and the disks' own blocks.
+constexpr qint64 kRoomMargin = 65536;
 
 QByteArray encodeValue(const QVariant& value)
 {
@@ -124,7 +134,9 @@ QString ExportJournal::addSheet(const QString& name, const QStringList& titles)
     QList<QVariant> titleRow;
     for (const QString& title : titles)
         titleRow << title;
-    const bool written = sheet.journal->append(encodeRow(titleRow));
+    const QByteArray titleLine = encodeRow(titleRow);
+    count(&sheet.extent, titleRow, titleLine.size());
+    const bool written = sheet.journal->append(titleLine);
     const QString sheetName = sheet.name;
     sheets_.push_back(std::move(sheet));
     if (!written) {
@@ -157,7 +169,9 @@ bool ExportJournal::writeRow(const QString& name, const QList<QVariant>& values)
     if (!sheet)
         return false;
     ++sheet->rows;
-    if (sheet->journal->append(encodeRow(values)))
+    const QByteArray line = encodeRow(values);
+    count(&sheet->extent, values, line.size());
+    if (sheet->journal->append(line))
         return true;
     setFailed(sheet->journal->errorString());
     return false;
@@ -179,32 +193,106 @@ QStringList ExportJournal::files() const
     return files;
 }
 
-bool ExportJournal::build(const QString& stagingFolder, const std::vector<std::pair<QString, JournalFile*>>& sheets,
-                          const QString& targetFile, QString* error, QString* keptWorkbook)
+void ExportJournal::count(Extent* extent, const QList<QVariant>& values, qint64 bytes)
 {
-    // The library writes every sheet twice into the temporary folder before
-    // it packs it (as XML, longer than the rows' lines): without that much
-    // space there the workbook cannot be made, and trying would only take
-    // the time to find out.
-    qint64 lines = 0;
-    for (const auto& entry : sheets)
-        lines += entry.second->size();
+    extent->bytes += bytes;
+    ++extent->rows;
+    for (const QVariant& value : values) {
+        const QVariant cell = XlsxDocument::cellValue(value);
+        if (!cell.isValid())
+            continue;
+        ++extent->cells;
+        if (cell.userType() == QMetaType::QString)
+            ++extent->texts;
+    }
+}
+
+ExportJournal::Room ExportJournal::roomNeeded(const Extent& extent)
+{
+    // Measured (bench_workbook_room): the library writes each sheet as XML
+    // into the temporary folder, a row and a cell tag each with their place
+    // around the value's text, and holds it there twice while it packs the
+    // workbook; the packed workbook is about a seventh of the XML. Per
+    // journal byte that is 11 to 28 times, after the width of the rows: the
+    // room is reckoned from rows and cells, with a tenth more.
+    const qint64 digits = QByteArray::number(qMax<qint64>(1, extent.rows)).size(); // of a row's number
+    const qint64 xml = extent.rows * (kRowTagBytes + 2 * digits)
+        + (extent.cells - extent.texts) * (kNumberTagBytes + digits) + extent.texts * (kTextTagBytes + digits)
+        + extent.bytes;
+    Room room;
+    room.temporary = xml * 22 / 10 + kRoomMargin;
+    room.workbook = xml / 6 + kRoomMargin;
+    return room;
+}
+
+QString ExportJournal::roomShortage(const Extent& extent, const QString& stagingFolder)
+{
+    const Room room = roomNeeded(extent);
     const QString temporary = XlsxDocument::temporaryFolder();
-    const QStorageInfo storage(temporary);
-    const qint64 needed = 2 * lines;
-    if (storage.isValid() && storage.isReady() && storage.bytesAvailable() < needed) {
-        *error = tr("the disk holding %1 is full: making the workbook takes at least %2 MB there, %3 MB are free")
-                     .arg(QDir::toNativeSeparators(temporary))
-                     .arg((needed + 1048575) / 1048576)
-                     .arg(storage.bytesAvailable() / 1048576);
-        zWarning().noquote() << "the workbook" << targetFile << "is not made:" << *error;
+    const QStorageInfo temporaryDisk(temporary);
+    const QStorageInfo stagingDisk(stagingFolder);
+    const auto megabytes = [](qint64 bytes) { return (bytes + 1048575) / 1048576; };
+    const auto shortage = [&](const QString& folder, qint64 needed, qint64 free) {
+        return tr("the disk holding %1 is too full: making the workbook takes about %2 MB there, %3 MB are free")
+            .arg(QDir::toNativeSeparators(folder))
+            .arg(megabytes(needed))
+            .arg(free / 1048576);
+    };
+    const bool known = temporaryDisk.isValid() && temporaryDisk.isReady();
+    const bool stagingKnown = stagingDisk.isValid() && stagingDisk.isReady();
+    if (known && stagingKnown && temporaryDisk.rootPath() == stagingDisk.rootPath()
+        && temporaryDisk.device() == stagingDisk.device()) {
+        // One disk holds both.
+        const qint64 needed = room.temporary + room.workbook;
+        if (temporaryDisk.bytesAvailable() < needed)
+            return shortage(temporary, needed, temporaryDisk.bytesAvailable());
+        return QString();
+    }
+    if (known && temporaryDisk.bytesAvailable() < room.temporary)
+        return shortage(temporary, room.temporary, temporaryDisk.bytesAvailable());
+    if (stagingKnown && stagingDisk.bytesAvailable() < room.workbook)
+        return shortage(stagingFolder, room.workbook, stagingDisk.bytesAvailable());
+    return QString();
+}
+
+QString ExportJournal::roomShortage() const
+{
+    return roomShortage(extent(), run_.path());
+}
+
+ExportJournal::Extent ExportJournal::extent() const
+{
+    Extent all;
+    for (const Sheet& sheet : sheets_) {
+        all.bytes += sheet.extent.bytes;
+        all.rows += sheet.extent.rows;
+        all.cells += sheet.extent.cells;
+        all.texts += sheet.extent.texts;
+    }
+    return all;
+}
+
+bool ExportJournal::build(UnsavedRun& run, const std::vector<std::pair<QString, JournalFile*>>& sheets,
+                          const Extent& extent, const QString& targetFile, qint64 rows, QString* error,
+                          QString* keptWorkbook, const JournalFile::Progress& progress, bool cutLastLines)
+{
+    // Without the room the workbook takes it cannot be made, and trying
+    // would only take the time to find out.
+    qint64 total = 0;
+    for (const auto& entry : sheets)
+        total += entry.second->size();
+    const QString shortage = roomShortage(extent, run.path());
+    if (!shortage.isEmpty()) {
+        *error = shortage;
+        zWarning().noquote() << "the workbook" << targetFile << "is not made:" << shortage;
         return false;
     }
-    XlsxDocument document(stagingFolder);
+    XlsxDocument document(run.path());
     if (!document.isValid()) {
         *error = document.errorString();
         return false;
     }
+    qint64 done = 0;
     for (const auto& entry : sheets) {
         JournalFile* journal = entry.second;
         // The title row waits until a data row follows: a sheet of titles
@@ -212,32 +300,53 @@ bool ExportJournal::build(const QString& stagingFolder, const std::vector<std::p
         QList<QVariant> titles;
         bool added = false;
         int row = 0;
-        forEachRow(journal, [&](const QList<QVariant>& values) {
-            if (++row == 1) {
-                titles = values;
-                return;
-            }
-            if (!added) {
-                added = true;
-                document.addSheet(entry.first);
-                for (int i = 0; i < titles.size(); ++i)
-                    document.write(1, i + 1, titles.at(i));
-            }
-            for (int i = 0; i < values.size(); ++i)
-                document.write(row, i + 1, values.at(i));
-        });
+        const qint64 before = done;
+        forEachRow(
+            journal,
+            [&](const QList<QVariant>& values) {
+                if (++row == 1) {
+                    titles = values;
+                    return;
+                }
+                if (!added) {
+                    added = true;
+                    document.addSheet(entry.first);
+                    for (int i = 0; i < titles.size(); ++i)
+                        document.write(1, i + 1, titles.at(i));
+                }
+                for (int i = 0; i < values.size(); ++i)
+                    document.write(row, i + 1, values.at(i));
+            },
+            [&](qint64 read) {
+                done = before + read;
+                if (progress)
+                    progress(done, total);
+            },
+            cutLastLines);
+        done = before + journal->size();
     }
-    if (!document.saveAs(targetFile)) {
-        *error = document.errorString();
+    QString markError;
+    const bool saved = document.saveAs(targetFile, [&](qint64 size) {
+        UnsavedRun::reach(UnsavedRun::Step::CopyMade);
+        if (!run.markSaved(targetFile, size, rows, &markError))
+            return false;
+        UnsavedRun::reach(UnsavedRun::Step::Marked);
+        return true;
+    });
+    if (!saved) {
+        run.unmark();
+        *error = markError.isEmpty() ? document.errorString() : markError;
         if (document.hasWholeStagingFile())
             *keptWorkbook = document.stagingFileName();
         return false;
     }
+    UnsavedRun::reach(UnsavedRun::Step::Published);
+    if (progress)
+        progress(total, total);
     return true;
 }
 
-bool ExportJournal::save(const QString& targetFile, QString* keptFile,
-                         [[maybe_unused]] const JournalFile::Progress& progress)
+bool ExportJournal::save(const QString& targetFile, QString* keptFile, const JournalFile::Progress& progress)
 {
     keptFile->clear();
     std::vector<std::pair<QString, JournalFile*>> sheets;
@@ -245,7 +354,7 @@ bool ExportJournal::save(const QString& targetFile, QString* keptFile,
         sheets.emplace_back(sheet.name, sheet.journal.get());
     QString error;
     QString keptWorkbook;
-    if (build(run_.path(), sheets, targetFile, &error, &keptWorkbook))
+    if (build(run_, sheets, extent(), targetFile, rowCount(), &error, &keptWorkbook, progress, false))
         return true;
     errorString_ = error;
     *keptFile = keptWorkbook.isEmpty() ? files().join(QStringLiteral(", ")) : keptWorkbook;
@@ -277,28 +386,61 @@ QString ExportJournal::keep()
 }
 
 bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* rows, QString* error,
-                                  [[maybe_unused]] const JournalFile::Progress& progress)
+                                  const JournalFile::Progress& progress)
 {
     savedFile->clear();
     *rows = 0;
     error->clear();
-    std::vector<std::unique_ptr<JournalFile>> journals;
-    std::vector<std::pair<QString, JournalFile*>> sheets;
+    // The sheets of the description, then every sheet file it does not
+    // name (its description lost, or not written after the sheet was made),
+    // in the order they were made.
+    QStringList files;
+    QStringList names;
     const QStringList entries = run.list(kSheetsKey);
     for (const QString& entry : entries) {
         const int colon = entry.indexOf(QLatin1Char(':'));
-        if (colon <= 0)
+        if (colon <= 0 || files.contains(entry.left(colon)))
             continue;
+        files << entry.left(colon);
+        names << entry.mid(colon + 1);
+    }
+    QStringList found = QDir(run.path()).entryList({QStringLiteral("sheet_*.csv")}, QDir::Files);
+    const auto number = [](const QString& file) { return file.mid(6, file.size() - 10).toInt(); };
+    std::sort(found.begin(), found.end(),
+              [&number](const QString& a, const QString& b) { return number(a) < number(b); });
+    for (const QString& file : qAsConst(found)) {
+        if (!files.contains(file)) {
+            files << file;
+            names << XlsxDocument::validSheetName(QFileInfo(file).completeBaseName(), names);
+        }
+    }
+
+    std::vector<std::unique_ptr<JournalFile>> journals;
+    std::vector<std::pair<QString, JournalFile*>> sheets;
+    Extent extent;
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = run.filePath(files.at(i));
+        if (!QFileInfo::exists(path))
+            continue; // a sheet of titles only, deleted
         auto journal = std::make_unique<JournalFile>();
-        if (!journal->openExisting(run.filePath(entry.left(colon))))
-            continue;
-        // Data rows: the whole lines after the title line.
-        qint64 lines = 0;
-        forEachRow(journal.get(), [&lines](const QList<QVariant>&) { ++lines; });
+        if (!journal->openExisting(path)) {
+            // Never dropped unread: the run stays.
+            *error = tr("%1 cannot be read (%2)").arg(QDir::toNativeSeparators(path), journal->errorString());
+            return false;
+        }
+        // Data rows: the lines after the title line.
+        Extent sheetExtent;
+        forEachRow(journal.get(), [&sheetExtent](const QList<QVariant>& values) { count(&sheetExtent, values, 0); },
+                   {}, true);
+        const qint64 lines = sheetExtent.rows;
         if (lines < 2)
             continue;
         *rows += lines - 1;
-        sheets.emplace_back(entry.mid(colon + 1), journal.get());
+        extent.bytes += journal->size();
+        extent.rows += sheetExtent.rows;
+        extent.cells += sheetExtent.cells;
+        extent.texts += sheetExtent.texts;
+        sheets.emplace_back(names.at(i), journal.get());
         journals.push_back(std::move(journal));
     }
     if (sheets.empty())
@@ -312,7 +454,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             target = QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(info.suffix());
     }
     QString keptWorkbook;
-    if (!build(run.path(), sheets, target, error, &keptWorkbook)) {
+    if (!build(run, sheets, extent, target, *rows, error, &keptWorkbook, progress, true)) {
         *rows = 0;
         return false;
     }
@@ -332,19 +474,37 @@ QByteArray ExportJournal::encodeRow(const QList<QVariant>& values)
     return line;
 }
 
-void ExportJournal::forEachRow(JournalFile* journal, const std::function<void(const QList<QVariant>&)>& take)
+void ExportJournal::forEachRow(JournalFile* journal, const std::function<void(const QList<QVariant>&)>& take,
+                               const std::function<void(qint64 read)>& read, bool cutLastLine)
 {
     // Read a block at a time; a row cut by a block's end waits for the next.
     QByteArray text;
-    for (qint64 offset = 0; offset < journal->size();) {
-        const QByteArray block = journal->read(offset, kReadBlock);
+    const qint64 size = journal->size();
+    for (qint64 offset = 0; offset < size;) {
+        const qint64 wanted = qMin(kReadBlock, size - offset);
+        const QByteArray block = journal->read(offset, wanted);
         if (block.isEmpty())
             break;
         offset += block.size();
         text += block;
         for (const QList<QVariant>& values : decodeRows(&text))
             take(values);
+        if (read)
+            read(offset);
     }
+    if (!cutLastLine || text.isEmpty())
+        return;
+    // A row whose write was cut: its fields as far as they go (a text cut
+    // inside its quotes closed), or its text.
+    for (const char* end : {"\r\n", "\"\r\n"}) {
+        QByteArray line = text + end;
+        const QList<QList<QVariant>> rows = decodeRows(&line);
+        if (!rows.isEmpty()) {
+            take(rows.first());
+            return;
+        }
+    }
+    take({QString::fromUtf8(text)});
 }
 
 QList<QList<QVariant>> ExportJournal::decodeRows(QByteArray* text)

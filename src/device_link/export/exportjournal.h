@@ -56,10 +56,39 @@ public:
     // Data rows (titles not counted) of all sheets.
     qint64 rowCount() const;
 
-    // Makes the workbook targetFile from the journal. On failure errorString
-    // tells why, and keptFile names where the rows are: a whole workbook
-    // that could not be moved to its place, or the journal's files.
+    // Makes the workbook targetFile from the journal: the run is marked
+    // saved before the workbook takes its name (UnsavedRun); the caller
+    // removes the run then. On failure errorString tells why, and keptFile
+    // names where the rows are: a whole workbook that could not be moved to
+    // its place, or the journal's files. progress tells how much of the
+    // journal's bytes went into the workbook.
     bool save(const QString& targetFile, QString* keptFile, const JournalFile::Progress& progress = {});
+
+    // What journals hold: their bytes, and the rows (titles too), cells and
+    // cells of text they make in a workbook.
+    struct Extent
+    {
+        qint64 bytes = 0;
+        qint64 rows = 0;
+        qint64 cells = 0;
+        qint64 texts = 0;
+    };
+    // The room making a workbook from journals of that extent takes: in
+    // the temporary folder (the library's scratch files of the sheets) and
+    // in the folder where the workbook is built (the run folder).
+    struct Room
+    {
+        qint64 temporary = 0;
+        qint64 workbook = 0;
+    };
+    static Room roomNeeded(const Extent& extent);
+    // Why there is not room enough to make a workbook from journals of that
+    // extent in stagingFolder now: what it needs, where, and what is free;
+    // empty when there is.
+    static QString roomShortage(const Extent& extent, const QString& stagingFolder);
+    // The same for this journal (what a retry of save needs).
+    QString roomShortage() const;
+    Extent extent() const;
 
     // The workbook was saved: the run folder goes.
     void remove();
@@ -81,8 +110,11 @@ public:
     // taken).
     static QByteArray encodeRow(const QList<QVariant>& values);
     static QList<QList<QVariant>> decodeRows(QByteArray* text);
-    // Each whole row of a journal, in order.
-    static void forEachRow(JournalFile* journal, const std::function<void(const QList<QVariant>&)>& take);
+    // Each whole row of a journal, in order; read tells after each block
+    // how many bytes were read. With cutLastLine, text after the last line
+    // end (a row whose write was cut) is taken as a row too.
+    static void forEachRow(JournalFile* journal, const std::function<void(const QList<QVariant>&)>& take,
+                           const std::function<void(qint64 read)>& read = {}, bool cutLastLine = false);
 
 private:
     struct Sheet
@@ -91,14 +123,19 @@ private:
         QString file; // the file's name in the run folder
         std::unique_ptr<JournalFile> journal;
         qint64 rows = 0; // data rows
+        Extent extent;
     };
 
     Sheet* findSheet(const QString& name);
     bool writeDescription();
     void setFailed(const QString& reason);
-    // Writes the sheets (name, journal) into a workbook at targetFile.
-    static bool build(const QString& stagingFolder, const std::vector<std::pair<QString, JournalFile*>>& sheets,
-                      const QString& targetFile, QString* error, QString* keptWorkbook);
+    // Writes the sheets (name, journal) into a workbook at targetFile and
+    // marks the run saved (rows) before it takes that name.
+    static bool build(UnsavedRun& run, const std::vector<std::pair<QString, JournalFile*>>& sheets,
+                      const Extent& extent, const QString& targetFile, qint64 rows, QString* error,
+                      QString* keptWorkbook, const JournalFile::Progress& progress, bool cutLastLines);
+    // Adds a row of values to extent.
+    static void count(Extent* extent, const QList<QVariant>& values, qint64 bytes);
 
     UnsavedRun run_;
     std::vector<Sheet> sheets_;

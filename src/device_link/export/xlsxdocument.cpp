@@ -242,7 +242,7 @@ bool XlsxDocument::writeCell(Sheet& sheet, int row, int column, const QVariant& 
     }
 }
 
-bool XlsxDocument::saveAs(const QString& fileName)
+bool XlsxDocument::saveAs(const QString& fileName, const std::function<bool(qint64 size)>& beforeMove)
 {
     stagingWhole_ = false;
     if (!workbook_) {
@@ -268,12 +268,25 @@ bool XlsxDocument::saveAs(const QString& fileName)
         QFile::remove(stagingFileName_);
         return false;
     }
+    // On the disk before it takes its name: a power loss soon after the
+    // save must not leave an empty workbook under it.
+    QFile staging(stagingFileName_);
+    if (!staging.open(QIODevice::ReadWrite) || !JournalFile::sync(staging)) {
+        errorString_ = JournalFile::writeFailureText(stagingFileName_, staging.errorString(), staging.error());
+        QFile::remove(stagingFileName_);
+        return false;
+    }
+    const qint64 size = staging.size();
+    staging.close();
     stagingWhole_ = true;
+    if (beforeMove && !beforeMove(size))
+        return false;
     // A rename puts the whole workbook under its name at once, replacing a
     // file of that name; across file systems it is copied through a save
     // file instead. Either way an interrupted save leaves any earlier file
     // whole and never a part of the workbook under its name.
     if (std::rename(QFile::encodeName(stagingFileName_).constData(), QFile::encodeName(fileName).constData()) == 0) {
+        JournalFile::syncFolder(QFileInfo(fileName).absolutePath());
         stagingWhole_ = false;
         return true;
     }
@@ -305,10 +318,12 @@ bool XlsxDocument::copyStagingTo(const QString& fileName)
             return false;
         }
     }
-    if (!target.commit()) {
+    if (!JournalFile::sync(target) || !target.commit()) {
         errorString_ = JournalFile::writeFailureText(fileName, target.errorString(), target.error());
+        target.cancelWriting();
         return false;
     }
+    JournalFile::syncFolder(QFileInfo(fileName).absolutePath());
     return true;
 }
 

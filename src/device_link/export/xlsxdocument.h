@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,9 +78,13 @@ public:
     static QString validSheetName(const QString& name, const QStringList& names);
 
     // Completes the workbook and moves it to fileName (an existing file is
-    // replaced whole, never left half-written). The document is closed
-    // afterwards, whatever the result.
-    bool saveAs(const QString& fileName);
+    // replaced whole, never left half-written). The workbook is synced
+    // before the move and fileName's folder after it, so a saved workbook
+    // survives a power loss. beforeMove (when given) runs once the whole
+    // workbook is synced, with its size; when it returns false the workbook
+    // stays at stagingFileName. The document is closed afterwards, whatever
+    // the result.
+    bool saveAs(const QString& fileName, const std::function<bool(qint64 size)>& beforeMove = {});
 
     QString errorString() const { return errorString_; }
     // Where the library writes the sheets before it packs them: the

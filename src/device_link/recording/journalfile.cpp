@@ -6,6 +6,13 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <io.h>
+#endif
+
 namespace {
 
 // Less free space than this where a write failed: the disk is full (a large
@@ -13,6 +20,17 @@ namespace {
 constexpr qint64 kNearlyFullBytes = 2 * 1048576;
 
 } // namespace
+
+JournalFile::~JournalFile()
+{
+    close();
+}
+
+void JournalFile::unregister()
+{
+    JournalSyncer::remove(synced_);
+    synced_.reset();
+}
 
 bool JournalFile::create(const QString& fileName)
 {
@@ -28,6 +46,7 @@ bool JournalFile::create(const QString& fileName)
         file_.close();
         return false;
     }
+    synced_ = JournalSyncer::add(file_.handle(), QFileInfo(fileName).absolutePath());
     return true;
 }
 
@@ -49,6 +68,7 @@ bool JournalFile::openExisting(const QString& fileName)
 
 void JournalFile::close()
 {
+    unregister();
     if (file_.isOpen())
         file_.close();
 }
@@ -62,6 +82,8 @@ bool JournalFile::append(const QByteArray& bytes)
     const qint64 n = file_.write(bytes);
     if (n == bytes.size()) {
         written_ += n;
+        if (synced_)
+            synced_->changed = true;
         return true;
     }
     failed_ = true;
@@ -83,6 +105,8 @@ bool JournalFile::writePending()
     if (n == pending_.size()) {
         written_ += n;
         pending_.clear();
+        if (synced_)
+            synced_->changed = true;
         return true;
     }
     if (n > 0)
@@ -112,15 +136,61 @@ QByteArray JournalFile::read(qint64 offset, qint64 length)
 
 bool JournalFile::copyTo(QFileDevice& destination, qint64 length)
 {
+    return copyTo(destination, length, Progress(), 0, length);
+}
+
+bool JournalFile::copyTo(QFileDevice& destination, qint64 length, const Progress& progress, qint64 done,
+                         qint64 total)
+{
     if (length > size())
         return false;
     for (qint64 at = 0; at < length;) {
-        const QByteArray block = read(at, qMin(kCopyBlockSize, length - at));
-        if (block.isEmpty() || destination.write(block) != block.size())
+        const qint64 wanted = qMin(kCopyBlockSize, length - at);
+        const QByteArray block = read(at, wanted);
+        if (block.size() != wanted || destination.write(block) != block.size())
             return false;
         at += block.size();
+        if (progress)
+            progress(done + at, total);
     }
     return true;
+}
+
+bool JournalFile::syncHandle(int handle)
+{
+#if defined(Q_OS_LINUX)
+    return ::fdatasync(handle) == 0;
+#elif defined(Q_OS_UNIX)
+    return ::fsync(handle) == 0;
+#elif defined(Q_OS_WIN)
+    return ::_commit(handle) == 0;
+#else
+    Q_UNUSED(handle)
+    return true;
+#endif
+}
+
+bool JournalFile::sync(QFileDevice& file)
+{
+    if (!file.flush())
+        return false;
+    return file.handle() < 0 || syncHandle(file.handle());
+}
+
+bool JournalFile::syncFolder(const QString& folder)
+{
+#ifdef Q_OS_UNIX
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    const bool synced = ::fsync(handle) == 0;
+    ::close(handle);
+    return synced;
+#else
+    // The file system keeps its folders itself (a journal of its own).
+    Q_UNUSED(folder)
+    return true;
+#endif
 }
 
 namespace {

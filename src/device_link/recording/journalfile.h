@@ -1,11 +1,16 @@
 #pragma once
 
+#include "device_link/recording/journalsyncer.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QFileDevice;
 
 // A file that a running recording or export appends whole records to. Every
 // append goes to the system at once (nothing waits in a buffer of the
@@ -13,7 +18,9 @@
 // the file, and a write that fails (a full disk) is known at the append that
 // meets it. A failed write is taken back: the file keeps only whole records,
 // and the records that did not fit stay in memory (pending) until the file
-// is copied, so nothing appended is lost while the process lives.
+// is copied, so nothing appended is lost while the process lives. A journal
+// open for appending is brought to the disk about once a second by
+// JournalSyncer, so that a power loss costs at most the last moments.
 class JournalFile
 {
     Q_DECLARE_TR_FUNCTIONS(JournalFile)
@@ -23,6 +30,7 @@ public:
     using Progress = std::function<void(qint64 done, qint64 total)>;
 
     JournalFile() = default;
+    ~JournalFile();
     JournalFile(const JournalFile&) = delete;
     JournalFile& operator=(const JournalFile&) = delete;
 
@@ -59,7 +67,18 @@ public:
     // blocks of kCopyBlockSize; false when a block cannot be read or written.
     bool copyTo(QFileDevice& destination, qint64 length);
 
+    // Like copyTo, calling progress(done + copied, total) after each block.
+    bool copyTo(QFileDevice& destination, qint64 length, const Progress& progress, qint64 done, qint64 total);
+
     static constexpr qint64 kCopyBlockSize = 1048576;
+
+    // Brings what was written to an open file to the disk: its data, and
+    // what is needed to read it back. False when the system says it failed.
+    static bool sync(QFileDevice& file);
+    static bool syncHandle(int handle);
+    // Brings a folder's entries (files made, renamed or removed in it) to
+    // the disk.
+    static bool syncFolder(const QString& folder);
 
     // What the user is told about a write into path that failed with the
     // system's error text: that the disk holding the folder is full (the
@@ -72,7 +91,10 @@ public:
     static bool isDiskFull(const QString& path);
 
 private:
+    void unregister();
+
     QFile file_;
+    std::shared_ptr<JournalSyncer::Entry> synced_; // while open for appending
     qint64 written_ = 0;
     QByteArray pending_;
     bool failed_ = false;

@@ -10,6 +10,10 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <cstring>
+#include <limits>
+#include <vector>
+
 namespace {
 
 QByteArray indexRecord(qint64 ms, qint64 offset)
@@ -56,7 +60,7 @@ bool RecordingCharger::startRecording()
                     .arg(ZPathLocal::kRecording, currentProtocolName(),
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
     if (!run_.create(UnsavedRun::Kind::Recording, QFileInfo(fileName_).fileName())) {
-        zCritical().noquote() << "recording failed, can't open frame file:" << run_.errorString();
+        zCritical().noquote() << "recording failed, the folder of the recording cannot be made:" << run_.errorString();
         errorString_ = run_.errorString();
         return false;
     }
@@ -120,15 +124,19 @@ bool RecordingCharger::fail(const QString& reason)
     return false;
 }
 
-QString RecordingCharger::writeFile(const QString& target, RecordingFileHeader header, JournalFile& index,
-                                    qint64 indexBytes, JournalFile& data, qint64 dataBytes)
+QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader header, JournalFile& index,
+                                    qint64 indexBytes, JournalFile& data, qint64 dataBytes,
+                                    const QByteArray& dataTail, const JournalFile::Progress& progress)
 {
-    QSaveFile file(target);
-    const auto failure = [&file, &target] {
-        return JournalFile::writeFailureText(target, file.errorString(), file.error());
+    QFile file(staged);
+    const auto failure = [&file, &staged] {
+        const QString text = JournalFile::writeFailureText(staged, file.errorString(), file.error());
+        file.close();
+        QFile::remove(staged);
+        return text;
     };
-    if (!file.open(QIODevice::WriteOnly)) {
-        zCritical().noquote() << "finish recording failed,can't open file" << target << file.errorString();
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        zCritical().noquote() << "finish recording failed,can't open file" << staged << file.errorString();
         return failure();
     }
 
@@ -138,17 +146,19 @@ QString RecordingCharger::writeFile(const QString& target, RecordingFileHeader h
         return failure();
     }
 
+    const qint64 total = indexBytes + dataBytes + dataTail.size();
     header.frameIndexOffset = file.pos();
     header.frameIndexSize = indexBytes;
-    if (!index.copyTo(file, indexBytes)) {
-        zCritical() << "error occurd when write fileFrame_ to file" << file.errorString();
+    if (!index.copyTo(file, indexBytes, progress, 0, total)) {
+        zCritical().noquote() << "the frame index could not be written to the recording file:" << file.errorString();
         return failure();
     }
 
     header.dataOffset = file.pos();
-    header.dataSize = dataBytes;
-    if (!data.copyTo(file, dataBytes)) {
-        zCritical() << "error occurd when write fileData_ to file" << file.errorString();
+    header.dataSize = dataBytes + dataTail.size();
+    if (!data.copyTo(file, dataBytes, progress, indexBytes, total)
+        || file.write(dataTail) != dataTail.size()) {
+        zCritical().noquote() << "the recorded data could not be written to the recording file:" << file.errorString();
         return failure();
     }
 
@@ -168,15 +178,33 @@ QString RecordingCharger::writeFile(const QString& target, RecordingFileHeader h
                        "sizeof(header_)";
         return failure();
     }
-
-    if (!file.commit()) {
-        zCritical().noquote() << "finish recording failed, can't save file" << target << file.errorString();
+    if (!JournalFile::sync(file)) {
+        zCritical().noquote() << "the recording file could not be brought to the disk:" << file.errorString();
         return failure();
+    }
+    file.close();
+    if (progress)
+        progress(total, total);
+    return QString();
+}
+
+QString RecordingCharger::saveRun(UnsavedRun& run, const QString& target, const RecordingFileHeader& header,
+                                  JournalFile& index, qint64 indexBytes, JournalFile& data, qint64 dataBytes,
+                                  const QByteArray& dataTail, const JournalFile::Progress& progress)
+{
+    const QString staged = run.stagingPath();
+    QString error = writeFile(staged, header, index, indexBytes, data, dataBytes, dataTail, progress);
+    if (!error.isEmpty())
+        return error;
+    if (!run.publish(staged, target, header.frameCount, &error)) {
+        zCritical().noquote() << "finish recording failed, can't save file" << target << error;
+        QFile::remove(staged);
+        return error;
     }
     return QString();
 }
 
-bool RecordingCharger::finishRecording([[maybe_unused]] const JournalFile::Progress& progress)
+bool RecordingCharger::finishRecording(const JournalFile::Progress& progress)
 {
     emit recordingStatusChanged(false);
     savedFileName_.clear();
@@ -192,8 +220,13 @@ bool RecordingCharger::finishRecording([[maybe_unused]] const JournalFile::Progr
         return true;
     }
 
+    if (!QFileInfo(ZPathLocal::kRecording).isDir()) {
+        zCritical().noquote() << "finish recording failed,can't open file" << fileName_;
+        return fail(ZPathLocal::folderProblem(ZPathLocal::kRecording));
+    }
     const QString target = freeName(fileName_);
-    const QString error = writeFile(target, header_, fileFrame_, fileFrame_.size(), fileData_, fileData_.size());
+    const QString error = saveRun(run_, target, header_, fileFrame_, fileFrame_.size(), fileData_, fileData_.size(),
+                                  QByteArray(), progress);
     if (!error.isEmpty())
         return fail(error);
 
@@ -243,65 +276,263 @@ QString RecordingCharger::keepUnsavedRecording()
     return folder;
 }
 
+namespace {
+
+// Reads a journal through a block of kCopyBlockSize, so that walking its
+// records costs one read per block, not one per record.
+class BlockReader
+{
+public:
+    explicit BlockReader(JournalFile& file)
+        : file_(file)
+    {
+    }
+    // The length bytes at offset; false when the file does not hold them
+    // all (at its end, or a read that failed).
+    bool read(qint64 offset, int length, char* out)
+    {
+        if (offset < start_ || offset + length > start_ + block_.size()) {
+            start_ = offset;
+            block_ = file_.read(offset, qMax<qint64>(length, JournalFile::kCopyBlockSize));
+            if (block_.size() < length)
+                return false;
+        }
+        std::memcpy(out, block_.constData() + (offset - start_), std::size_t(length));
+        return true;
+    }
+
+private:
+    JournalFile& file_;
+    qint64 start_ = 0;
+    QByteArray block_;
+};
+
+// A length prefix beyond this is not one the port delivered: the data is
+// damaged there.
+constexpr quint32 kLongestChunk = 64 * 1048576;
+
+// Chunks whose index records are missing or damaged: [first, last], timed
+// evenly between the good record of chunk before (at msBefore) and the one
+// of chunk after (at msAfter).
+struct Gap
+{
+    qint64 first;
+    qint64 last;
+    qint64 before;
+    qint64 msBefore;
+    qint64 after;
+    qint64 msAfter;
+};
+
+} // namespace
+
 bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* chunks, QString* error,
-                                     [[maybe_unused]] const JournalFile::Progress& progress)
+                                     QStringList* notes, const JournalFile::Progress& progress)
 {
     savedFile->clear();
     *chunks = 0;
     error->clear();
     JournalFile index;
     JournalFile data;
-    if (!index.openExisting(run.filePath(QLatin1String(kIndexName)))
-        || !data.openExisting(run.filePath(QLatin1String(kDataName)))) {
-        // A run that ended before its files were made holds nothing.
+    // Without its data file a run holds no recorded byte.
+    if (!data.openExisting(run.filePath(QLatin1String(kDataName))))
         return true;
-    }
+    index.openExisting(run.filePath(QLatin1String(kIndexName)));
 
-    // Every index record whose chunk lies whole in the data counts, up to
-    // the first one that does not.
-    const qint64 records = index.size() / RecordingFileHeader::kIndexRecordSize;
+    // The end of the recording as the clock on the wall saw it: bounds the
+    // times of the index and spaces the chunks after its last good record.
+    const QDateTime start = run.startTime();
+    const QDateTime lastChange = QFileInfo(data.fileName()).lastModified();
+    const qint64 wallEnd = start.isValid() && lastChange.isValid() ? qMax<qint64>(0, start.msecsTo(lastChange)) : -1;
+    const qint64 latest = wallEnd >= 0 ? wallEnd + 24 * 3600 * 1000LL : std::numeric_limits<qint64>::max() / 2;
+
     const qint64 dataSize = data.size();
-    constexpr qint64 kRecordsPerBlock = 65536;
+    const qint64 records = index.isOpen() ? index.size() / RecordingFileHeader::kIndexRecordSize : 0;
+    const qint64 total = 2 * dataSize + 2 * records * RecordingFileHeader::kIndexRecordSize;
+    const qint64 kReportEvery = 256 * 1024;
+
+    // The chunks: the chain of length-prefixed records of the data file.
+    // Each index record that names its chunk's place, in time order and
+    // within the run's time, gives that chunk its time.
+    BlockReader dataReader(data);
+    BlockReader indexReader(index);
+    std::vector<Gap> gaps;
     qint64 count = 0;
-    qint64 expectedOffset = 0;
+    qint64 offset = 0;
+    qint64 lastGood = -1; // chunk of the last good record
     qint64 lastMs = 0;
-    bool whole = true;
-    for (qint64 first = 0; whole && first < records; first += kRecordsPerBlock) {
-        const qint64 inBlock = qMin(kRecordsPerBlock, records - first);
-        const QByteArray block = index.read(first * RecordingFileHeader::kIndexRecordSize,
-                                            inBlock * RecordingFileHeader::kIndexRecordSize);
-        for (qint64 i = 0; i < inBlock; ++i) {
-            const char* record = block.constData() + i * RecordingFileHeader::kIndexRecordSize;
-            const qint64 ms = qFromLittleEndian<qint64>(record);
-            const qint64 offset = qFromLittleEndian<qint64>(record + 8);
-            const QByteArray prefix = data.read(offset, RecordingFileHeader::kLengthPrefixSize);
-            if (offset != expectedOffset || ms < lastMs || prefix.size() != RecordingFileHeader::kLengthPrefixSize) {
-                whole = false;
+    qint64 restOffset = -1; // where data that cannot be read as chunks begins
+    QByteArray cutChunk;    // the bytes of a last chunk that was cut
+    qint64 reported = 0;
+    while (offset < dataSize) {
+        char prefix[RecordingFileHeader::kLengthPrefixSize];
+        if (!dataReader.read(offset, int(RecordingFileHeader::kLengthPrefixSize), prefix))
+            break; // a length cut at the end: no chunk byte follows it
+        const quint32 length = qFromLittleEndian<quint32>(prefix);
+        const qint64 bytes = length == RecordingFileHeader::kNullLength ? 0 : qint64(length);
+        const qint64 end = offset + RecordingFileHeader::kLengthPrefixSize + bytes;
+        if (length != RecordingFileHeader::kNullLength && length > kLongestChunk) {
+            restOffset = offset;
+            break;
+        }
+        if (end > dataSize) {
+            // The last write was cut: its bytes are kept as a shorter chunk.
+            cutChunk = data.read(offset + RecordingFileHeader::kLengthPrefixSize,
+                                 dataSize - offset - RecordingFileHeader::kLengthPrefixSize);
+            if (cutChunk.isEmpty())
                 break;
+        }
+        char record[RecordingFileHeader::kIndexRecordSize];
+        bool good = false;
+        qint64 ms = 0;
+        if (count < records
+            && indexReader.read(count * RecordingFileHeader::kIndexRecordSize,
+                                int(RecordingFileHeader::kIndexRecordSize), record)) {
+            ms = qFromLittleEndian<qint64>(record);
+            good = qFromLittleEndian<qint64>(record + 8) == offset && ms >= lastMs && ms <= latest;
+        }
+        if (good) {
+            if (!gaps.empty() && gaps.back().after < 0) {
+                gaps.back().after = count;
+                gaps.back().msAfter = ms;
             }
-            const quint32 length = qFromLittleEndian<quint32>(prefix.constData());
-            const qint64 end = offset + RecordingFileHeader::kLengthPrefixSize
-                + (length == RecordingFileHeader::kNullLength ? 0 : qint64(length));
-            if (end > dataSize) {
-                whole = false;
-                break;
-            }
-            expectedOffset = end;
+            lastGood = count;
             lastMs = ms;
-            ++count;
+        } else if (gaps.empty() || gaps.back().after >= 0) {
+            gaps.push_back(Gap{count, count, qMax<qint64>(lastGood, 0), lastMs, -1, 0});
+        }
+        if (!gaps.empty() && gaps.back().after < 0)
+            gaps.back().last = count;
+        ++count;
+        if (!cutChunk.isEmpty())
+            break;
+        offset = end;
+        if (progress && offset - reported >= kReportEvery) {
+            reported = offset;
+            progress(offset, total);
         }
     }
-    if (count == 0)
+    if (count == 0 && restOffset < 0)
         return true;
+    qint64 durationMs = lastMs;
+    if (!gaps.empty() && gaps.back().after < 0) {
+        // The chunks after the last good record: up to the data file's last
+        // change.
+        gaps.back().after = count - 1;
+        gaps.back().msAfter = qMax(lastMs, wallEnd);
+        durationMs = gaps.back().msAfter;
+    }
+    qint64 estimated = 0;
+    for (const Gap& gap : gaps)
+        estimated += gap.last - gap.first + 1;
 
-    RecordingFileHeader header;
-    header.frameCount = count;
-    header.durationMs = lastMs;
-    const QString target = freeName(ZPathLocal::kRecording + QLatin1Char('/') + run.targetName());
-    *error = writeFile(target, header, index, count * RecordingFileHeader::kIndexRecordSize, data, expectedOffset);
-    if (!error->isEmpty())
+    // The index of the saved file, every time now known.
+    JournalFile rebuilt;
+    if (!rebuilt.create(run.filePath(QStringLiteral("index.rebuilt")))) {
+        *error = rebuilt.errorString();
         return false;
-    *savedFile = target;
-    *chunks = count;
+    }
+    QByteArray records16;
+    std::size_t gap = 0;
+    qint64 at = 0;
+    for (qint64 i = 0; i < count; ++i) {
+        while (gap < gaps.size() && gaps[gap].last < i)
+            ++gap;
+        qint64 ms = 0;
+        if (gap < gaps.size() && gaps[gap].first <= i) {
+            const Gap& g = gaps[gap];
+            const qint64 span = g.after - g.before;
+            ms = span <= 0 ? g.msAfter : g.msBefore + (g.msAfter - g.msBefore) * (i - g.before) / span;
+        } else {
+            char record[RecordingFileHeader::kIndexRecordSize];
+            if (!indexReader.read(i * RecordingFileHeader::kIndexRecordSize,
+                                  int(RecordingFileHeader::kIndexRecordSize), record)) {
+                *error = tr("the index of the recording could not be read again");
+                return false;
+            }
+            ms = qFromLittleEndian<qint64>(record);
+        }
+        records16 += indexRecord(ms, at);
+        char prefix[RecordingFileHeader::kLengthPrefixSize];
+        if (i + 1 < count || cutChunk.isEmpty()) {
+            if (!dataReader.read(at, int(RecordingFileHeader::kLengthPrefixSize), prefix)) {
+                *error = tr("the data of the recording could not be read again");
+                return false;
+            }
+            const quint32 length = qFromLittleEndian<quint32>(prefix);
+            at += RecordingFileHeader::kLengthPrefixSize
+                + (length == RecordingFileHeader::kNullLength ? 0 : qint64(length));
+        }
+        if (records16.size() >= JournalFile::kCopyBlockSize || i + 1 == count) {
+            if (!rebuilt.append(records16)) {
+                *error = rebuilt.errorString();
+                return false;
+            }
+            records16.clear();
+            if (progress)
+                progress(dataSize + rebuilt.size(), total);
+        }
+    }
+    const qint64 wholeBytes = at; // the chunks before a cut last one
+    const QByteArray tail = cutChunk.isEmpty() ? QByteArray() : dataRecord(cutChunk);
+
+    const QString target = freeName(ZPathLocal::kRecording + QLatin1Char('/') + run.targetName());
+
+    // Data past a damaged length stays beside the recording, named so.
+    QString restFile;
+    if (restOffset >= 0) {
+        restFile = freeName(target.chopped(4) + QStringLiteral("_unreadable.bin"));
+        QSaveFile rest(restFile);
+        bool written = rest.open(QIODevice::WriteOnly);
+        for (qint64 from = restOffset; written && from < dataSize; from += JournalFile::kCopyBlockSize) {
+            const qint64 wanted = qMin(JournalFile::kCopyBlockSize, dataSize - from);
+            const QByteArray block = data.read(from, wanted);
+            written = block.size() == wanted && rest.write(block) == wanted;
+        }
+        if (!written || !JournalFile::sync(rest) || !rest.commit()) {
+            *error = JournalFile::writeFailureText(restFile, rest.errorString(), rest.error());
+            return false;
+        }
+        JournalFile::syncFolder(QFileInfo(restFile).absolutePath());
+        zWarning().noquote() << dataSize - restOffset << "bytes of the interrupted recording in" << run.path()
+                             << "cannot be read as chunks (a damaged length at" << restOffset << ") and are kept in"
+                             << restFile;
+    }
+
+    if (count > 0) {
+        RecordingFileHeader header;
+        header.frameCount = count;
+        header.durationMs = durationMs;
+        const qint64 indexBytes = count * RecordingFileHeader::kIndexRecordSize;
+        const auto copied = [&progress, dataSize, indexBytes, total](qint64 done, qint64) {
+            if (progress)
+                progress(dataSize + indexBytes + done, total);
+        };
+        *error = saveRun(run, target, header, rebuilt, indexBytes, data, wholeBytes, tail, copied);
+        if (!error->isEmpty())
+            return false;
+        *savedFile = target;
+        *chunks = count;
+    } else {
+        // Nothing but unreadable data: the run is saved as that file.
+        QFileInfo restInfo(restFile);
+        if (!run.markSaved(restFile, restInfo.size(), 0, error))
+            return false;
+    }
+    rebuilt.close();
+    if (progress)
+        progress(total, total);
+
+    if (notes) {
+        if (estimated > 0)
+            *notes << tr("The times of %n of its chunks were lost with its index and are estimated.", nullptr,
+                         int(qMin<qint64>(estimated, std::numeric_limits<int>::max())));
+        if (!cutChunk.isEmpty())
+            *notes << tr("Its last chunk was cut short; its %n byte(s) are kept.", nullptr, cutChunk.size());
+        if (!restFile.isEmpty())
+            *notes << tr("%n byte(s) of it could not be read as chunks and are kept in %1.", nullptr,
+                         int(qMin<qint64>(dataSize - restOffset, std::numeric_limits<int>::max())))
+                          .arg(QDir::toNativeSeparators(restFile));
+    }
     return true;
 }

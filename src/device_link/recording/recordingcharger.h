@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 class QFileDevice;
@@ -75,11 +76,17 @@ public:
     QString runFolder() const { return run_.path(); }
 
     // Saves a recording that an earlier process left unsaved (its run is
-    // locked by the caller) into the recording folder: every whole chunk its
-    // files hold. True when it was saved (savedFile set) or held no chunk
-    // (savedFile empty); chunks tells how many were saved.
+    // locked by the caller) into the recording folder: every chunk its data
+    // file holds, whole or cut at its end. The chunks' times come from the
+    // index; where its records are missing or damaged they are spaced
+    // evenly between the neighbouring good ones (after the last good one,
+    // up to the data file's last change). Data that cannot be read as
+    // chunks (a damaged length) is kept in a file beside the recording.
+    // True when it was saved (savedFile set) or held no chunk (savedFile
+    // empty); chunks tells how many were saved, notes (when given) what the
+    // user is to know beyond that.
     static bool saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* chunks, QString* error,
-                              const JournalFile::Progress& progress = {});
+                              QStringList* notes = nullptr, const JournalFile::Progress& progress = {});
 
     // Names of the run's files.
     static constexpr const char* kIndexName = "index";
@@ -101,11 +108,19 @@ private:
     bool fail(const QString& reason);
     void closeRun();
 
-    // Writes the recording file target from the first indexBytes of index
-    // and dataBytes of data; header carries the count and duration. An empty
+    // Writes the recording file staged (in the run folder) from the first
+    // indexBytes of index and dataBytes of data followed by dataTail;
+    // header carries the count and duration. The file is synced. An empty
     // text on success, else why it failed.
-    static QString writeFile(const QString& target, RecordingFileHeader header, JournalFile& index,
-                             qint64 indexBytes, JournalFile& data, qint64 dataBytes);
+    static QString writeFile(const QString& staged, RecordingFileHeader header, JournalFile& index,
+                             qint64 indexBytes, JournalFile& data, qint64 dataBytes, const QByteArray& dataTail,
+                             const JournalFile::Progress& progress);
+    // Writes the file of the run and moves it to target (UnsavedRun::publish):
+    // the run is marked saved, the file is in its place; the caller removes
+    // the run. An empty text on success.
+    static QString saveRun(UnsavedRun& run, const QString& target, const RecordingFileHeader& header,
+                           JournalFile& index, qint64 indexBytes, JournalFile& data, qint64 dataBytes,
+                           const QByteArray& dataTail, const JournalFile::Progress& progress);
     // target itself, or when a file of that name exists already (a
     // recording started in the same second), the first free name with a
     // number added.

@@ -982,6 +982,10 @@ Do you want to Exit one key calibration?</source>
         <source>Found %1 nodes</source>
         <translation>找到 %1 个节点</translation>
     </message>
+    <message>
+        <source>The search could not start: the node on the cable did not answer</source>
+        <translation>无法开始查找：有线连接的节点没有应答</translation>
+    </message>
 </context>
 <context>
     <name>Pellaron::WirelessSetting</name>

@@ -49,10 +49,12 @@ public:
     bool isMounted() const { return mounted_; }
     QString error() const { return error_; }
     QString folder() const { return folder_; }
-    // Makes the file system read-only, or writable again.
+    // Makes the file system read-only, or writable again. The type and
+    // source are named: mount cannot take them from the mount table inside
+    // a user namespace.
     bool setReadOnly(bool readOnly)
     {
-        return run({"-o", readOnly ? "remount,ro" : "remount,rw", folder_});
+        return run({"-t", "tmpfs", "-o", readOnly ? "remount,ro" : "remount,rw", "tmpfs", folder_});
     }
 
     // Why this process has no mount namespace of its own; empty when it has.

@@ -1138,6 +1138,10 @@ Do you want to Exit one key calibration?</source>
         <source>Write the parameters to every node of the role</source>
         <translation>将参数写入该角色的所有节点</translation>
     </message>
+    <message>
+        <source>The search could not start: the node on the cable did not answer</source>
+        <translation>无法开始查找：有线连接的节点没有应答</translation>
+    </message>
 </context>
 <context>
     <name>Pellaron::WirelessSetting</name>

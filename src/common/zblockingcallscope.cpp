@@ -55,6 +55,12 @@ void ZBlockingCallScope::leave(const std::shared_ptr<Call>& call)
     calls_.erase(std::remove(calls_.begin(), calls_.end(), call), calls_.end());
 }
 
+int ZBlockingCallScope::waitingCalls()
+{
+    QMutexLocker locker(&mutex_);
+    return int(calls_.size());
+}
+
 ZBlockingCallScope::Call::Call(std::function<void()> endWait)
     : endWait_(std::move(endWait))
 {

@@ -90,6 +90,10 @@ public:
     std::shared_ptr<Call> join(std::function<void()> endWait);
     void leave(const std::shared_ptr<Call>& call);
 
+    // How many calls within the scope have joined and not left yet. Any
+    // thread.
+    int waitingCalls();
+
 private:
     QMutex mutex_;
     bool givenUp_ = false;                    // guarded by mutex_

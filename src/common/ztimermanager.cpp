@@ -5,15 +5,27 @@
 #include "common/ztimehandle.h"
 #include "common/ztimermanager_p.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 ZTimerManager* ZTimerManager::me = nullptr;
 
 namespace {
+
+QMutex gOverdueHookMutex;
+ZTimerManager::OverdueHook gOverdueHook; // guarded by gOverdueHookMutex
+
+ZTimerManager::OverdueHook overdueHook()
+{
+    QMutexLocker lock(&gOverdueHookMutex);
+    return gOverdueHook;
+}
 
 // Receives a signal given in SIGNAL() form and ends a wait.
 class SignalRelay : public QObject
@@ -115,8 +127,14 @@ bool ZTimerManager::waitFor(int ms, const SignalConnector& connector)
 
     WaitConnection hook;
     bool unconnectable = false;
+    // Whether the connected signal came, whenever it did: also after the
+    // time ran out, before the verdict.
+    auto signalled = std::make_shared<std::atomic<bool>>(false);
     if (connector) {
-        hook = connector(wake);
+        hook = connector([wake, signalled] {
+            signalled->store(true);
+            wake();
+        });
         unconnectable = !hook.connection;
         if (unconnectable) {
             zCritical() << "the wait cannot connect to its signal and ends at once";
@@ -129,9 +147,9 @@ bool ZTimerManager::waitFor(int ms, const SignalConnector& connector)
     // returned without either was quit (QCoreApplication::quit, QThread::quit).
     const bool quit = !wait.isEnded();
 
-    if (hook.release)
-        hook.release();
     if (unconnectable) {
+        if (hook.release)
+            hook.release();
         if (handle)
             handle->finish(arming);
         return true;
@@ -142,11 +160,29 @@ bool ZTimerManager::waitFor(int ms, const SignalConnector& connector)
     else if (localTimer)
         timedOut = localTimedOut;
     if (quit) {
+        if (hook.release)
+            hook.release();
         zWarning().noquote() << (ms > 0 ? QStringLiteral("a wait of %1 ms").arg(ms) : QStringLiteral("a wait without limit"))
                              << "was ended by the end of the event loop, it counts as a time-out";
         return true;
     }
-    return timedOut;
+    // The time ran out: what is on its way may still come. The signal stays
+    // connected meanwhile, so that it is not missed while the hook connects
+    // its own waits.
+    if (timedOut && connector && !signalled->load()) {
+        const OverdueHook overdue = overdueHook();
+        if (overdue && overdue(ms, connector))
+            timedOut = false;
+    }
+    if (hook.release)
+        hook.release();
+    return timedOut && !signalled->load();
+}
+
+void ZTimerManager::setOverdueHook(OverdueHook hook)
+{
+    QMutexLocker lock(&gOverdueHookMutex);
+    gOverdueHook = std::move(hook);
 }
 
 ZTimerManager::SignalConnector ZTimerManager::signalConnector(const QObject* sender, const char* signal)

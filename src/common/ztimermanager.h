@@ -108,6 +108,16 @@ public:
     // Connector for a signal in SIGNAL() form.
     static SignalConnector signalConnector(const QObject* sender, const char* signal);
 
+    // What a wait for a signal does once its time limit has run out, before
+    // it reports the time-out: called in the waiting thread with the wait's
+    // limit and its connector (which may be connected again, for waits of
+    // its own), it gives what is already on its way a chance to arrive, and
+    // returns whether the signal came meanwhile (the wait then did not time
+    // out). The device link installs one (ZReplyWindow) so that a device's
+    // reply that came in time is not lost to a busy program; none at first.
+    using OverdueHook = std::function<bool(int ms, const SignalConnector& connector)>;
+    static void setOverdueHook(OverdueHook hook);
+
     // Handles in the pool (armed, waiting to be reclaimed, and idle).
     int poolSize() const;
     // Whether time limits run: the tick's thread is running.

@@ -1,19 +1,16 @@
 // The local folder tree: names, creation, shipped layouts, temporary names.
 #include "common/zpathlocal.h"
+#include "scratchmount.h"
 #include "testenvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 namespace {
 QStringList treeBelow(const QString& folder)
@@ -201,9 +198,9 @@ private slots:
         const QString readOnly = writable.path() + "/ro";
         QVERIFY(QDir().mkpath(readOnly));
         writeFile(writable.path() + "/file", "not a folder");
-        if (geteuid() != 0 || QProcess::execute("mount", {"-t", "tmpfs", "-o", "ro,size=1m", "tmpfs", readOnly}) != 0)
-            QSKIP("a read-only file system cannot be mounted here (needs root)");
-        const auto unmount = qScopeGuard([&readOnly] { QProcess::execute("umount", {readOnly}); });
+        ScratchMount mount(readOnly, "ro,size=1m");
+        if (!mount.isMounted())
+            QSKIP(qPrintable(mount.error()));
         const auto place = [&](QString text) {
             return text.replace("@", readOnly).replace("+", writable.path());
         };

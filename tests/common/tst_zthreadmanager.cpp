@@ -4,6 +4,7 @@
 #include "common/zthreadmanager.h"
 #include "testenvironment.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QRegularExpression>
@@ -163,33 +164,52 @@ private slots:
     }
 
     // A worker waits, within a scope, for a function of the GUI thread; the
-    // GUI thread gives the scope up without serving events: the worker's
-    // wait ends, its function never runs, and a later call within the scope
-    // returns at once, until the scope is reset.
+    // GUI thread gives the scope up without serving events, while the call
+    // waits or before it is made: the worker's wait ends, its function never
+    // runs (not even once the GUI thread serves its events), and a later
+    // call within the scope returns at once without queuing anything, until
+    // the scope is reset.
+    void givenUpBlockingCallsEndAndNeverRun_data()
+    {
+        QTest::addColumn<bool>("whileWaiting");
+        QTest::newRow("while the call waits") << true;
+        QTest::newRow("before the call is made") << false;
+    }
     void givenUpBlockingCallsEndAndNeverRun()
     {
+        QFETCH(bool, whileWaiting);
         Manager manager = startedManager();
         ZBlockingCallScope scope;
-        std::atomic<bool> waiting{false}, returned{false}, laterReturned{false}, afterResetRan{false};
+        QSemaphore givenUp, workerDone;
         std::atomic<int> ran{0};
+        std::atomic<bool> afterResetRan{false};
+        // Each call says which way it was given up: the path taken.
+        const QRegularExpression whileItWaited("thread 0 was given up while it waited");
+        const QRegularExpression beforeItWasQueued("thread 0 was given up before it was queued");
+        QTest::ignoreMessage(QtWarningMsg, whileWaiting ? whileItWaited : beforeItWasQueued);
+        QTest::ignoreMessage(QtWarningMsg, beforeItWasQueued);
         ZThreadManager::runInThread(ZThreadManager::kThreadRecordReplay, [&] {
             const ZBlockingCallScope::Enter inScope(&scope);
-            waiting = true;
+            if (!whileWaiting)
+                givenUp.acquire();
             ZThreadManager::runInThread(ZThreadManager::kThreadGui, [&] { ++ran; }, ZThreadManager::kRunBlocking);
-            returned = true;
             ZThreadManager::runInThread(ZThreadManager::kThreadGui, [&] { ++ran; }, ZThreadManager::kRunBlocking);
-            laterReturned = true;
+            workerDone.release();
         });
-        QElapsedTimer clock;
-        clock.start();
-        while (!waiting && clock.elapsed() < 10000)
-            QThread::msleep(1);
-        QThread::msleep(20); // the call is queued, or given up before it is
+        if (whileWaiting) {
+            // The GUI thread serves no events, so the call waits until it is
+            // given up.
+            QDeadlineTimer patience(10000);
+            while (scope.waitingCalls() == 0 && !patience.hasExpired())
+                QThread::msleep(1);
+            QCOMPARE(scope.waitingCalls(), 1);
+        }
         scope.giveUp();
-        while (!laterReturned && clock.elapsed() < 10000)
-            QThread::msleep(1);
-        QVERIFY(returned && laterReturned);
-        QTest::qWait(20);
+        givenUp.release();
+        QVERIFY(workerDone.tryAcquire(1, 10000));
+        QCOMPARE(scope.waitingCalls(), 0);
+        // What was queued is served now; given up, it does not run.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(ran.load(), 0);
 
         scope.reset();

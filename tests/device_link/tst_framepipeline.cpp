@@ -42,6 +42,11 @@ public:
     };
     Q_ENUM(Pace)
 
+signals:
+    // A frame was decoded; told in this thread (a spy on the decoder's own
+    // signal would record in the frame-processing thread).
+    void frameDecoded();
+
 private:
     std::unique_ptr<VirtualSerialDevice> device_;
     std::unique_ptr<ZSerialPort> port_;
@@ -63,6 +68,12 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // Waits until the extraction has examined every byte handed to it.
+    bool waitExamined()
+    {
+        return QTest::qWaitFor([this] { return extraction_->examinedBytes() >= extraction_->appendedBytes(); }, 5000);
     }
 
 private slots:
@@ -114,7 +125,9 @@ private slots:
         TestProtocol protocol("A", TestProtocol::Fixed, hex("aa55"), 12);
         protocol.emitParseFinished_ = true;
         protocol.setIsUsingForRead(true);
-        QSignalSpy decoded(&protocol, &ProtocolBase::dataParseFinished);
+        connect(&protocol, &ProtocolBase::dataParseFinished, this, &TestFramePipeline::frameDecoded,
+                Qt::QueuedConnection);
+        QSignalSpy decoded(this, &TestFramePipeline::frameDecoded);
 
         QList<QByteArray> expected;
         QByteArray stream;
@@ -147,7 +160,8 @@ private slots:
         protocol.setIsUsingForRead(true);
         // aa is kept: it may begin a header.
         QVERIFY(writeAndWaitRead(hex("10aa")));
-        QTest::qWait(3 * ProtocolFrameExtraction::kPassIntervalMs);
+        QVERIFY(waitExamined());
+        QCOMPARE(extraction_->leftover(), hex("aa"));
         protocol.setIsUsingForRead(false);
         QVERIFY(writeAndWaitRead(hex("203055")));
         protocol.setIsUsingForRead(true);

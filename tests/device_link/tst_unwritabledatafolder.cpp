@@ -3,6 +3,7 @@
 // exists. The start says which folders cannot be written, and a recording
 // or an export that cannot be saved names the folder and why, not the
 // system's "No such file or directory".
+#include "scratchmount.h"
 #include "testenvironment.h"
 
 #include "ModelView/View/currentmodelmanager.h"
@@ -14,10 +15,9 @@
 #include "device_link/recording/recordingcharger.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
@@ -54,7 +54,7 @@ class TestUnwritableDataFolder : public QObject
     Q_OBJECT
 
     QString base_;
-    bool mounted_ = false;
+    std::unique_ptr<ScratchMount> mount_;
     QStringList boxes_;
 
     // What every text names: the folder that cannot be made, and the
@@ -68,12 +68,9 @@ private slots:
     void initTestCase()
     {
         base_ = TestEnvironment::instance()->localBase();
-        QVERIFY(QDir().mkpath(base_));
-        if (geteuid() != 0)
-            QSKIP("a read-only file system cannot be mounted here (needs root)");
-        mounted_ = QProcess::execute("mount", {"-t", "tmpfs", "-o", "ro,size=1m", "tmpfs", base_}) == 0;
-        if (!mounted_)
-            QSKIP("a read-only file system cannot be mounted here");
+        mount_ = std::make_unique<ScratchMount>(base_, "ro,size=1m");
+        if (!mount_->isMounted())
+            QSKIP(qPrintable(mount_->error()));
         gPrevious = qInstallMessageHandler(keepWarnings);
         ZPathLocal::init();
         qInstallMessageHandler(gPrevious);
@@ -85,8 +82,7 @@ private slots:
     {
         ZMessageManager::showOnMessageBox_ = nullptr;
         delete DataExportManager::me;
-        if (mounted_)
-            QProcess::execute("umount", {base_});
+        mount_.reset();
     }
 
     void startTellsWhichFoldersCannotBeWritten()

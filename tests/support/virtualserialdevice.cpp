@@ -71,6 +71,12 @@ bool VirtualSerialDevice::write(const QByteArray& bytes)
     return true;
 }
 
+void VirtualSerialDevice::setReading(bool on)
+{
+    if (notifier_)
+        notifier_->setEnabled(on);
+}
+
 QByteArray VirtualSerialDevice::takeReceived()
 {
     QByteArray out;

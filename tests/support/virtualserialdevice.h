@@ -30,6 +30,11 @@ public:
     // Waits (serving events) until at least count bytes arrived or the time ran out.
     bool waitForReceived(int count, int timeoutMs = 3000);
 
+    // Stops or resumes taking what the program sends: while the device does
+    // not read, the line fills up and the program's port keeps the rest of a
+    // long write.
+    void setReading(bool on);
+
     // The line rate the program set on its end of the terminal (a pseudo-
     // terminal keeps the setting, though it does not pace the bytes); 0
     // when unplugged or not a standard rate.

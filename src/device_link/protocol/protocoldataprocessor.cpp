@@ -38,6 +38,7 @@ void ProtocolDataProcessor::appendFrame(ProtocolBase* protocol, const QByteArray
     {
         QMutexLocker locker(&mutex_);
         frames_.push_back(QueuedFrame{protocol, frame});
+        ++queuedFrames_;
     }
     tick_->wake();
 }
@@ -48,6 +49,7 @@ void ProtocolDataProcessor::appendFrames(std::vector<QueuedFrame>& frames)
         return;
     {
         QMutexLocker locker(&mutex_);
+        queuedFrames_ += qint64(frames.size());
         if (frames_.empty()) {
             frames_.swap(frames);
         } else {
@@ -94,8 +96,10 @@ bool ProtocolDataProcessor::handleData()
     const ZBlockingCallScope::Enter calls(&decoderCalls_);
     for (std::size_t i = 0; i < taken_.size(); ++i) {
         ProtocolBase* protocol = beginFrame(i);
-        if (!protocol)
+        if (!protocol) {
+            ++finishedFrames_;
             continue; // its protocol has gone
+        }
         // A decoder that throws loses its frame, not the pass or the program.
         try {
             protocol->updateData(taken_[i].frame);
@@ -108,12 +112,14 @@ bool ProtocolDataProcessor::handleData()
         } catch (...) {
             zCritical().noquote() << protocol->name_ << "frame handling failed";
         }
+        ++finishedFrames_;
     }
     {
         QMutexLocker locker(&mutex_);
         taken_.clear();
     }
     beginFrame(0); // none left: none is decoded
+    emit framesFinished();
     return true;
 }
 
@@ -136,6 +142,7 @@ bool ProtocolDataProcessor::dropFramesOf(const ProtocolBase* protocol)
     const auto queued = std::remove_if(frames_.begin(), frames_.end(),
                                        [protocol](const QueuedFrame& frame) { return frame.protocol == protocol; });
     bool found = queued != frames_.end();
+    finishedFrames_ += qint64(frames_.end() - queued);
     frames_.erase(queued, frames_.end());
     for (QueuedFrame& frame : taken_) {
         if (frame.protocol == protocol) {

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QWaitCondition>
 
+#include <atomic>
+
 #include <vector>
 
 class ProtocolBase;
@@ -61,6 +63,15 @@ public:
     // Whether the 1 ms tick runs at this moment (any thread may ask).
     bool isTicking() const;
 
+    // Frames queued so far, and how many of them are done with (decoded or
+    // dropped). Any thread.
+    qint64 queuedFrames() const { return queuedFrames_.load(); }
+    qint64 finishedFrames() const { return finishedFrames_.load(); }
+
+signals:
+    // Frames were decoded (frame-processing thread).
+    void framesFinished();
+
 private:
     explicit ProtocolDataProcessor(QObject* parent);
 
@@ -85,4 +96,6 @@ private:
     QWaitCondition decoded_;                 // decoding_ changed
     int waiting_ = 0;                        // callers waiting on decoded_; guarded by mutex_
     bool passRunning_ = false;               // processing thread only
+    std::atomic<qint64> queuedFrames_{0};    // written under mutex_
+    std::atomic<qint64> finishedFrames_{0};
 };

@@ -63,6 +63,7 @@ void ProtocolFrameExtraction::appendNewData(const QByteArray& bytes)
     bool wake = true;
     {
         QMutexLocker locker(&inputMutex_);
+        appendedBytes_ += bytes.size();
         if (isEnabled_.load() && !ProtocolBase::isAnyUsedForRead()) {
             // No protocol reads, so a pass would keep nothing but the last
             // byte, where a header may begin once one reads again: that
@@ -71,6 +72,8 @@ void ProtocolFrameExtraction::appendNewData(const QByteArray& bytes)
             input_ = bytes.right(1);
             dropLeftover_ = true;
             wake = leftoverSize_.load() > 1;
+            if (!wake)
+                examinedBytes_.store(appendedBytes_.load());
         } else {
             input_.append(bytes);
         }
@@ -118,6 +121,7 @@ bool ProtocolFrameExtraction::handleData()
         if (input_.isEmpty())
             return false;
         taken.swap(input_);
+        takenUpTo_ = appendedBytes_.load();
         if (dropLeftover_)
             leftover_.clear();
         dropLeftover_ = false;
@@ -227,5 +231,11 @@ bool ProtocolFrameExtraction::handleData()
     leftoverSize_.store(leftover_.size());
     passData_ = nullptr;
     passSize_ = 0;
+    {
+        QMutexLocker locker(&inputMutex_);
+        if (takenUpTo_ > examinedBytes_.load())
+            examinedBytes_.store(takenUpTo_);
+    }
+    emit passFinished();
     return true;
 }

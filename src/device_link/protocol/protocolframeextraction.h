@@ -55,6 +55,12 @@ public:
     // Whether the tick runs at this moment (any thread may ask).
     bool isTicking() const;
 
+    // Bytes appended so far, and how many of them passes have examined
+    // (their frames queued to the processor by then); bytes that come while
+    // no protocol reads count as examined at once. Any thread.
+    qint64 appendedBytes() const { return appendedBytes_.load(); }
+    qint64 examinedBytes() const { return examinedBytes_.load(); }
+
     // How far apart passes run while bytes keep coming. The port hands over
     // what it read as often as every millisecond; a pass for each read would
     // wake the thread as often, at a cost far above that of the pass itself.
@@ -76,6 +82,10 @@ public:
     // Passes run only while true.
     std::atomic<bool> isEnabled_{false};
 
+signals:
+    // A pass examined bytes (frame-extraction thread).
+    void passFinished();
+
 private:
     explicit ProtocolFrameExtraction(QObject* parent);
 
@@ -89,6 +99,9 @@ private:
     // Set when input_ was cut to its last byte while no protocol read: the
     // next pass drops leftover_, as a pass at that time would have done.
     bool dropLeftover_ = false; // guarded by inputMutex_
+    std::atomic<qint64> appendedBytes_{0}; // written under inputMutex_
+    std::atomic<qint64> examinedBytes_{0};
+    qint64 takenUpTo_ = 0; // appendedBytes_ when the running pass took its input; guarded by inputMutex_
     QByteArray leftover_;
     std::atomic<int> leftoverSize_{0}; // leftover_'s size after the last pass
     int keepFrom_ = 0;

@@ -1,5 +1,6 @@
 #include "device_link/serial/zserialportcommon.h"
 
+#include "device_link/serial/zreplywindow.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zserialportinterfacemanager.h"
 #include "device_link/serial/zuiserialportassistant.h"
@@ -47,6 +48,8 @@ void ZSerialPortCommon::init(QWidget* parent)
         if (liveTerminal)
             liveTerminal->setCurrentBaudrate(rate, false);
     });
+    // A reply that came within its time counts, however busy the program.
+    ZReplyWindow::install(port);
 
     QObject::connect(port, &ZSerialPort::statusChanged, manager,
                      &ZSerialPortInterfaceManager::handleConnectionStatusChanged);

@@ -179,7 +179,7 @@ void WidgetWirelessSetting::findExistedNodes(int ms)
 {
     QPointer<WidgetWirelessSetting> self(this);
     NetworkOperation operation(tr("Finding nodes..."));
-    remoteHandle_->findWorkingNodes(ms);
+    const bool started = remoteHandle_->findWorkingNodes(ms);
     if (!self)
         return;
     int total = 0;
@@ -191,8 +191,10 @@ void WidgetWirelessSetting::findExistedNodes(int ms)
     nodesLabel_->setText(QString::number(total));
     // The search ends with its outcome in the page's status bar.
     if (WidgetSetting::me)
-        WidgetSetting::me->statusBar()->showMessage(findOutcomeText(total, NetworkOperation::isCancelled()),
-                                                    WidgetSetting::kStatusMs);
+        WidgetSetting::me->statusBar()->showMessage(
+            started ? findOutcomeText(total, NetworkOperation::isCancelled())
+                    : tr("The search could not start: the node on the cable did not answer"),
+            WidgetSetting::kStatusMs);
 }
 
 QString WidgetWirelessSetting::findOutcomeText(int found, bool cancelled)

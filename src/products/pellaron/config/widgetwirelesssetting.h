@@ -55,7 +55,7 @@ public:
     // actions, which role counts show.
     void handleCurrentRoleChanged(Pellaron::LPSMode mode, Pellaron::Role role) override;
     // The search ends with its outcome in the settings page's status bar
-    // (findOutcomeText).
+    // (findOutcomeText), or with why it could not start.
     void findExistedNodes(int ms) override;
     // "Found N nodes", "Found 1 node", "No node answered", or for a search
     // the user cancelled "Search cancelled, N found".

@@ -111,16 +111,16 @@ bool WirelessSetting::runsExpectedFirmware(const ProtocolSystem::Frame_t& answer
     return answer.firmwareVersionNumber().normalized() == referenceFirmware_.normalized();
 }
 
-void WirelessSetting::findWorkingNodes(int ms)
+bool WirelessSetting::findWorkingNodes(int ms)
 {
     NodeWidgetCache* cache = NodeWidgetCache::me;
     if (!cache || !ProtocolSystem::me)
-        return;
+        return false;
     NetworkOperation operation(tr("Finding nodes..."));
     QPointer<WirelessSetting> self(this);
     cache->recycleAllResource();
     if (!NetworkOperation::pause(ms) || !self)
-        return;
+        return true;
 
     ReadRegistration reading(ProtocolSystem::me);
     ProtocolSystem::Frame_t local;
@@ -128,9 +128,10 @@ void WirelessSetting::findWorkingNodes(int ms)
     if (readNodeOnTheCable(&local) && self)
         localTile = cache->node(Role(local.role), local.id);
     if (!localTile) {
-        if (ZMessageHandler::isDebugOutputEnabled())
-            zDebug() << "read systeminfo of nodeConnected failed";
-        return;
+        if (NetworkOperation::isCancelled())
+            return true;
+        zWarning().noquote() << "read systeminfo of nodeConnected failed";
+        return false;
     }
     localTile->setStatusIcon(kNodeStatusNormal);
     localTile->updateSystemData(local);
@@ -151,7 +152,7 @@ void WirelessSetting::findWorkingNodes(int ms)
             ProtocolSystem::Frame_t answer;
             const Probe probed = probe(this, role, id, &answer);
             if (!self || probed == Probe::kEnded)
-                return;
+                return true;
             if (probed != Probe::kAnswered)
                 continue;
             WidgetNode* tile = cache->node(role, id);
@@ -167,6 +168,7 @@ void WirelessSetting::findWorkingNodes(int ms)
             }
         }
     }
+    return true;
 }
 
 bool WirelessSetting::traverseAll(Role role, InsideReadWriteProtocol* protocol,

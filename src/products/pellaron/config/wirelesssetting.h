@@ -41,8 +41,10 @@ public:
     // tile yet for its system frame; each node that answers gets a tile
     // with its versions and baud rate, failed when its firmware differs
     // from the node on the cable's (or, while one is set, from the
-    // reference firmware).
-    void findWorkingNodes(int ms);
+    // reference firmware). False when the search could not start: the node
+    // on the cable did not answer (logged); true otherwise, also when it
+    // ended early.
+    bool findWorkingNodes(int ms);
     // The firmware the remote nodes should run, for the searches from now
     // on: after an update over the air the nodes are checked against the
     // new image's version, not against the node on the cable. A null

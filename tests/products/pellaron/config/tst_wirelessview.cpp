@@ -216,12 +216,16 @@ private slots:
         QVERIFY(rig_->enterWireless());
         device().addNetwork(kRoleTag, {0, 2});
         device().misroute(kRoleTag, 1, kRoleTag, 0); // T0 answers for T1
-        device().remote(kRoleTag, 2)->replyDelayMs = 80; // too slow: heard while T3 is probed
+        // Too slow: T2 answers neither of its own probes in their time,
+        // but answers while T3 is probed (whatever the machine's pace).
+        device().remote(kRoleTag, 2)->skipRequests = 2;
+        device().misroute(kRoleTag, 3, kRoleTag, 2);
         device().addRemote(kRoleAnchor, 3);
         const QRegularExpression misrouted(R"(required role:2, id:1 ,but actually received role:2, id:0)");
         const QRegularExpression late(R"(required role:2, id:3 ,but actually received role:2, id:2)");
         QTest::ignoreMessage(QtWarningMsg, misrouted);
         QTest::ignoreMessage(QtWarningMsg, misrouted);
+        QTest::ignoreMessage(QtWarningMsg, late);
         QTest::ignoreMessage(QtWarningMsg, late);
 
         rig_->find();
@@ -233,15 +237,17 @@ private slots:
         QCOMPARE(WirelessRig::value(view()->nodesLabel()), QString("3"));
     }
 
-    // Without an answer of the node on the cable the search ends with no
-    // tile; every count is 0.
+    // Without an answer of the node on the cable the search cannot start
+    // and says so; it ends with no tile, every count 0.
     void findWithoutTheNodeOnTheCable()
     {
         device().addNetwork(kRoleTag, {1});
         rig_->cable().silent = true;
         rig_->takeMessages();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("read systeminfo of nodeConnected failed$"));
         rig_->find();
-        QCOMPARE(rig_->takeMessages().value(0), QString("No node answered"));
+        QCOMPARE(rig_->takeMessages().value(0),
+                 QString("The search could not start: the node on the cable did not answer"));
         QVERIFY(NodeWidgetCache::me->usedResources().isEmpty());
         QCOMPARE(WirelessRig::value(view()->nodesLabel()), QString("0"));
         QCOMPARE(WirelessRig::value(view()->roleLabel(kRoleTag)), QString("0"));

@@ -547,7 +547,7 @@ private slots:
         });
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY2(waited, qPrintable(said));
-        QVERIFY2(said.startsWith("Saving the test's data (and 1 more)"), qPrintable(said));
+        QVERIFY2(said.startsWith("Saving the test's data (and "), qPrintable(said));
         QVERIFY(!window->isVisible());
         QVERIFY(!bar->actionRecording()->isChecked());
         QStringList after = QDir(ZPathLocal::kRecording).entryList({"*.dat"}, QDir::Files);

@@ -32,7 +32,6 @@
 #include <QSettings>
 #include <QStorageInfo>
 #include <QTime>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -160,8 +159,9 @@ WidgetDataPlayerBar::WidgetDataPlayerBar(QWidget* parent)
     connect(actionReplay_, &QAction::toggled, this, [this](bool checked) { actionRecording_->setEnabled(!checked); });
     connect(actionReplay_, &QAction::triggered, this, &WidgetDataPlayerBar::handleReplayClicked);
 
-    // What an earlier process left unsaved is saved once the program runs.
-    QTimer::singleShot(0, this, &WidgetDataPlayerBar::recoverUnsavedRuns);
+    // What an earlier process left unsaved is saved away from the window,
+    // taken before any run of this process can be left there.
+    recoverUnsavedRuns();
 }
 
 WidgetDataPlayerBar::~WidgetDataPlayerBar()
@@ -281,6 +281,7 @@ public:
     FinishedRunJob(std::unique_ptr<Run> run, const QString& stopped, bool openFolder, NoteSaved noteSaved)
         : run_(std::move(run))
         , stopped_(stopped)
+        , fileName_(run_->fileName())
         , openFolder_(openFolder)
         , noteSaved_(std::move(noteSaved))
     {
@@ -305,6 +306,8 @@ protected:
 
     const std::unique_ptr<Run> run_;
     const QString stopped_;
+    // Taken before the save: the run is not asked while it saves.
+    const QString fileName_;
 
 private:
     const bool openFolder_;
@@ -320,7 +323,7 @@ public:
 
     QString description() const override
     {
-        return tr("the recording %1").arg(QFileInfo(run_->fileName()).fileName());
+        return tr("the recording %1").arg(QFileInfo(fileName_).fileName());
     }
     bool save(const JournalFile::Progress& progress) override
     {
@@ -377,7 +380,7 @@ public:
 
     QString description() const override
     {
-        return tr("the exported data %1").arg(QFileInfo(run_->fileName()).fileName());
+        return tr("the exported data %1").arg(QFileInfo(fileName_).fileName());
     }
     bool save(const JournalFile::Progress& progress) override { return run_->finish(false, progress); }
     void saved() override { tellSaved(run_->lastSavedFileName(), ZPathLocal::kExportData); }

@@ -101,19 +101,25 @@ bool WidgetSaveProgress::keepsWithoutAsking(const Entry* entry) const
     return entry->unattended || unattended_ || ZMessageManager::isUnattended();
 }
 
+void WidgetSaveProgress::tell(bool unattended, const std::function<void()>& report)
+{
+    // A job handed over while nobody attended tells what became of it in
+    // the log, as it would have then.
+    const bool was = ZMessageManager::isUnattended();
+    if (unattended)
+        ZMessageManager::setUnattended(true);
+    report();
+    ZMessageManager::setUnattended(was);
+}
+
 void WidgetSaveProgress::handleSaveEnded(Entry* entry, bool saved)
 {
     entry->running = false;
-    if (saved) {
+    if (saved || keepsWithoutAsking(entry)) {
+        const bool unattended = entry->unattended;
         const std::unique_ptr<SaveJob> job = release(entry);
         updateView();
-        job->saved();
-        return;
-    }
-    if (keepsWithoutAsking(entry)) {
-        const std::unique_ptr<SaveJob> job = release(entry);
-        updateView();
-        job->keep();
+        tell(unattended, [&job, saved] { saved ? job->saved() : job->keep(); });
         return;
     }
     waiting_.push_back(entry);
@@ -129,8 +135,9 @@ void WidgetSaveProgress::askNext()
         Entry* entry = waiting_.front();
         waiting_.pop_front();
         if (keepsWithoutAsking(entry)) {
+            const bool unattended = entry->unattended;
             const std::unique_ptr<SaveJob> job = release(entry);
-            job->keep();
+            tell(unattended, [&job] { job->keep(); });
             continue;
         }
         asked_ = entry;

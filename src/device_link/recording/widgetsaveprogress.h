@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,7 @@ private:
     void handleAnswer(int answer);
     std::unique_ptr<SaveJob> release(Entry* entry);
     bool keepsWithoutAsking(const Entry* entry) const;
+    void tell(bool unattended, const std::function<void()>& report);
     void updateView();
 
     QLabel* label_ = nullptr;

@@ -59,4 +59,14 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>WidgetSaveProgress</name>
+    <message numerus="yes">
+        <source>Saving %1 (and %n more)</source>
+        <translation>
+            <numerusform>Saving %1 (and %n more)</numerusform>
+            <numerusform>Saving %1 (and %n more)</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -2013,28 +2013,8 @@ Do you want to Exit one key calibration?</source>
         <translation>已保存在 %1。</translation>
     </message>
     <message>
-        <source>The recording could not be saved as %1:
-%2
-
-Its data is kept: retry once the problem is solved (free some space), keep it to be saved at the next start, or discard the recording.</source>
-        <translation>无法将录制保存为 %1：
-%2
-
-数据已保留：问题解决（腾出空间）后可重试，或保留至下次启动时保存，或放弃本次录制。</translation>
-    </message>
-    <message>
         <source>The recording could not be saved as %1 (%2). Its data is kept in %3 and saved at the next start.</source>
         <translation>无法将录制保存为 %1（%2）。数据保留在 %3，将在下次启动时保存。</translation>
-    </message>
-    <message>
-        <source>The exported data could not be saved as %1:
-%2
-
-Its rows are kept: retry once the problem is solved (free some space), keep them to be saved at the next start, or discard them.</source>
-        <translation>无法将导出数据保存为 %1：
-%2
-
-数据行已保留：问题解决（腾出空间）后可重试，或保留至下次启动时保存，或放弃这些数据。</translation>
     </message>
     <message>
         <source>An interrupted recording could not be saved now: %1. It stays in %2; the next start tries again.</source>
@@ -2067,6 +2047,46 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
     <message>
         <source>An interrupted recording or data export in %1 is left where it is: %2.</source>
         <translation>%1 中中断的录制或数据导出保留在原处：%2。</translation>
+    </message>
+    <message>
+        <source>the recording %1</source>
+        <translation>录制 %1</translation>
+    </message>
+    <message>
+        <source>The recording could not be saved as %1:
+%2</source>
+        <translation>无法将录制保存为 %1：
+%2</translation>
+    </message>
+    <message>
+        <source>Its data is kept: retry once the problem is solved, keep it to be saved at the next start, or discard the recording.</source>
+        <translation>数据已保留：问题解决后可重试，或保留至下次启动时保存，或放弃本次录制。</translation>
+    </message>
+    <message>
+        <source>Its data is kept. Saving it needs %1 MB free on the disk holding %2, which has %3 MB free now: retry once there is that much room, keep it to be saved at the next start, or discard the recording.</source>
+        <translation>数据已保留。保存它需要 %2 所在磁盘有 %1 MB 可用空间，该磁盘现有 %3 MB 可用：腾出足够空间后可重试，或保留至下次启动时保存，或放弃本次录制。</translation>
+    </message>
+    <message>
+        <source>the exported data %1</source>
+        <translation>导出数据 %1</translation>
+    </message>
+    <message>
+        <source>The exported data could not be saved as %1:
+%2</source>
+        <translation>无法将导出数据保存为 %1：
+%2</translation>
+    </message>
+    <message>
+        <source>Its rows are kept: retry once the problem is solved, keep them to be saved at the next start, or discard them.</source>
+        <translation>数据行已保留：问题解决后可重试，或保留至下次启动时保存，或放弃这些数据。</translation>
+    </message>
+    <message>
+        <source>Its rows are kept. Making the workbook needs about %1 MB free on the disk holding %2, which has %3 MB free now: retry once there is that much room, keep them to be saved at the next start, or discard them.</source>
+        <translation>数据行已保留。生成工作簿大约需要 %2 所在磁盘有 %1 MB 可用空间，该磁盘现有 %3 MB 可用：腾出足够空间后可重试，或保留至下次启动时保存，或放弃这些数据。</translation>
+    </message>
+    <message>
+        <source>the recordings and exports that were interrupted</source>
+        <translation>中断的录制和导出</translation>
     </message>
 </context>
 <context>
@@ -2217,6 +2237,27 @@ Its rows are kept: retry once the problem is solved (free some space), keep them
     <message>
         <source>Add New Item</source>
         <translation>添加新条目</translation>
+    </message>
+</context>
+<context>
+    <name>WidgetSaveProgress</name>
+    <message numerus="yes">
+        <source>Saving %1 (and %n more)</source>
+        <translation>
+            <numerusform>正在保存%1（另有 %n 项）</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Saving %1</source>
+        <translation>正在保存%1</translation>
+    </message>
+    <message>
+        <source>Waiting for the answer what to do with data that could not be saved</source>
+        <translation>等待回答如何处理未能保存的数据</translation>
+    </message>
+    <message>
+        <source>%1. The program closes when this is done.</source>
+        <translation>%1。完成后程序将关闭。</translation>
     </message>
 </context>
 <context>

@@ -32,6 +32,7 @@
 #include "device_link/protocol/protocolframeextraction.h"
 #include "device_link/protocol/protocolswitchhook.h"
 #include "device_link/recording/widgetdataplayerbar.h"
+#include "device_link/recording/widgetsaveprogress.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zserialportcommon.h"
 #include "device_link/serial/zuiserialportassistant.h"
@@ -41,6 +42,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QStatusBar>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -430,6 +432,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // The recorder goes with its thread: what it holds is saved first; the
     // export is saved while its decoders are all there.
     finishRecordingAndExport();
+    if (waitForSaves()) {
+        event->ignore();
+        return;
+    }
     setFrameExtractionEnabled(false);
     // A close that comes while a wait runs in a nested event loop (a
     // download, a time-out of the timer manager, a request to a worker) must
@@ -451,6 +457,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::closeUnattended(const QString& reason)
 {
     ZMessageManager::setUnattended(true);
+    if (WidgetDataPlayerBar::me && WidgetDataPlayerBar::me->saveProgress())
+        WidgetDataPlayerBar::me->saveProgress()->answerUnattended();
+    if (waitingForSaves_) {
+        zWarning().noquote() << reason << "while the program waits for its saves: it closes when they are done";
+        return;
+    }
     if (closing_) {
         zWarning().noquote() << reason << "while the program closes: the close goes on";
         // Ends a question the close may still ask; its code takes the
@@ -499,6 +511,28 @@ void MainWindow::finishRecordingAndExport()
         return;
     WidgetDataPlayerBar::me->finishRecordingBeforeExit();
     WidgetDataPlayerBar::me->finishExportBeforeExit();
+}
+
+bool MainWindow::waitForSaves()
+{
+    WidgetDataPlayerBar* bar = WidgetDataPlayerBar::me;
+    if (!bar || !bar->isSaving())
+        return false;
+    if (!waitingForSaves_) {
+        waitingForSaves_ = true;
+        zInfo() << "the program closes once the recordings and exports are saved";
+        WidgetSaveProgress* saves = bar->saveProgress();
+        saves->setClosing(true);
+        // Queued: the close comes after the save's own handling is over.
+        connect(
+            saves, &WidgetSaveProgress::busyChanged, this,
+            [this](bool busy) {
+                if (!busy)
+                    close();
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
 }
 
 void MainWindow::stopWorkers()
@@ -637,6 +671,12 @@ void MainWindow::plugDataPlayerBarWidget()
 {
     bottomToolBar_->addWidget(WidgetDataPlayerBar::me);
     connect(WidgetDataPlayerBar::me, &WidgetDataPlayerBar::replayStatusChanged, bottomToolBar_, &QToolBar::setVisible);
+    // What is being saved, shown while saves run.
+    WidgetSaveProgress* saves = WidgetDataPlayerBar::me->saveProgress();
+    statusBar()->addWidget(saves, 1);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setVisible(saves->isBusy());
+    connect(saves, &WidgetSaveProgress::busyChanged, statusBar(), &QStatusBar::setVisible);
 }
 
 void MainWindow::plugProductToolBar()

@@ -114,6 +114,9 @@ private:
     void initSessionEnd();
     // A running recording and export are finished and saved.
     void finishRecordingAndExport();
+    // Saves of recordings or exports still run, or wait for an answer: the
+    // close waits for them (and comes again when they are done).
+    bool waitForSaves();
 
     void updateTitle();
     void runFirstShowJobs();
@@ -208,4 +211,5 @@ private:
     bool workersStopped_ = false;
     bool closeDeferred_ = false;
     bool closing_ = false;
+    bool waitingForSaves_ = false;
 };

@@ -300,16 +300,17 @@ private slots:
 
         DialogAnswerer<QMessageBox> noQuestion([](QMessageBox* box) { box->reject(); });
         program.window()->saveForSessionEnd();
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isSaving(), kLongWaitMs);
         QCOMPARE(noQuestion.seen(), 0);
         QVERIFY(!ZMessageManager::isUnattended()); // questions come again afterwards
 
         QVERIFY(!bar->actionRecording()->isChecked());
         QVERIFY(!bar->actionExport()->isChecked());
         QString problem;
-        const QList<recfile::Chunk> chunks = recordedChunks(bar->recorder()->savedFileName(), &problem);
+        const QList<recfile::Chunk> chunks = recordedChunks(bar->savedRecordingFileName(), &problem);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QVERIFY(chunks.size() >= 20);
-        const QVector<QStringList> rows = XlsxReadBack(DataExportManager::me->lastSavedFileName()).rows(kFrame0);
+        const QVector<QStringList> rows = XlsxReadBack(bar->savedExportFileName()).rows(kFrame0);
         QVERIFY(rows.size() >= 2);
         QCOMPARE(rows.first(), kFrame0Titles);
         QVERIFY(layoutHoldsAWindowTree(layout));
@@ -352,8 +353,8 @@ private slots:
             QVERIFY2(question.contains("could not be saved"), qPrintable(question));
         } else {
             window->saveForSessionEnd();
+            QTRY_VERIFY_WITH_TIMEOUT(!bar->isSaving(), kLongWaitMs);
             QCOMPARE(signalArrives.seen(), 0);
-            QVERIFY(bar->recorder()->hasUnsavedData());
         }
         ZPathLocal::kRecording = folder;
         ZMessageManager::setUnattended(false);

@@ -37,9 +37,11 @@
 #include "ModelView/View/modelviewmanagers.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/recording/widgetdataplayerbar.h"
+#include "device_link/recording/widgetsaveprogress.h"
 #include "device_link/serial/zuiserialportassistant.h"
 #include "ModelView/View/modelviewmanagers.h"
 #include "products/pellaron/config/protocolparameter.h"
+#include "../device_link/gatedsavejob.h"
 #include "../device_link/testprotocol.h"
 #include "dialoganswerer.h"
 #include "loopbackhttpserver.h"
@@ -61,6 +63,7 @@
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
@@ -508,10 +511,13 @@ private slots:
         QVERIFY(log.readAll().contains("] worker threads stopped\r\n"));
     }
 
-    // Closing the window while recording saves the recording whole.
+    // Closing the window while recording saves the recording whole. While
+    // saves run the close waits for them, the window stays and answers, and
+    // its status bar says what is saved and that the program closes then.
     void closeWhileRecordingKeepsTheRecording()
     {
         MainWindow* window = start();
+        window->show();
         const QStringList before = QDir(ZPathLocal::kRecording).entryList({"*.dat"}, QDir::Files);
         WidgetDataPlayerBar* bar = WidgetDataPlayerBar::me;
         QVERIFY(bar && ZUiSerialPortAssistant::me);
@@ -520,8 +526,30 @@ private slots:
         const QByteArray chunk = QByteArray::fromHex("a55a0102030405060708");
         emit ZUiSerialPortAssistant::me->serialPortHandle()->dataArrived(chunk);
         emit ZUiSerialPortAssistant::me->serialPortHandle()->dataArrived(chunk);
-        QTimer::singleShot(0, window, [window] { window->close(); });
+
+        // a long save ahead of the recording's
+        const auto gate = std::make_shared<GatedSaveJob::Gate>();
+        bar->saveProgress()->add(std::make_unique<GatedSaveJob>(gate));
+        QVERIFY(window->statusBar()->isVisible());
+        QString said;
+        bool waited = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] {
+            if (!bar->saveProgress()->text().contains("The program closes when this is done"))
+                return;
+            look.stop();
+            said = bar->saveProgress()->text();
+            waited = window->isVisible() && window->statusBar()->isVisible() && bar->isSaving();
+            gate->open.release();
+        });
+        QTimer::singleShot(0, window, [window, &look] {
+            window->close();
+            look.start(0);
+        });
         QCOMPARE(QApplication::exec(), 0);
+        QVERIFY2(waited, qPrintable(said));
+        QVERIFY2(said.startsWith("Saving the test's data (and "), qPrintable(said));
+        QVERIFY(!window->isVisible());
         QVERIFY(!bar->actionRecording()->isChecked());
         QStringList after = QDir(ZPathLocal::kRecording).entryList({"*.dat"}, QDir::Files);
         for (const QString& name : before)

@@ -232,7 +232,8 @@ private slots:
             QVERIFY(bar_->recorder()->isRecording());
             bar_->actionRecording()->trigger();
             QVERIFY(!bar_->recorder()->isRecording());
-            const QString file = bar_->recorder()->savedFileName();
+            QTRY_VERIFY(!bar_->isSaving());
+            const QString file = bar_->savedRecordingFileName();
             QVERIFY(!file.isEmpty());
             QString problem;
             const QList<recfile::Chunk> chunks = recfile::parse(recfile::load(file), &problem);
@@ -246,7 +247,8 @@ private slots:
             QVERIFY(DataExportManager::instance()->isExporting());
             bar_->actionExport()->setChecked(false);
             QVERIFY(!DataExportManager::instance()->isExporting());
-            const XlsxReadBack workbook(DataExportManager::instance()->lastSavedFileName());
+            QTRY_VERIFY(!bar_->isSaving());
+            const XlsxReadBack workbook(bar_->savedExportFileName());
             QVERIFY(workbook.isValid());
             QStringList rows;
             for (const QStringList& cells : workbook.rows(QStringLiteral("Zolta_Test_Unplug")))

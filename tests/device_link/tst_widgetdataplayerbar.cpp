@@ -1,4 +1,5 @@
 #include "dialoganswerer.h"
+#include "gatedsavejob.h"
 #include "recordingfile.h"
 #include "smalldisk.h"
 #include "testenvironment.h"
@@ -18,12 +19,15 @@
 #include "device_link/recording/replaycharger.h"
 #include "device_link/recording/replaytag.h"
 #include "device_link/recording/sliderwithtag.h"
+#include "device_link/recording/unsavedrun.h"
 #include "device_link/recording/widgetdataplayerbar.h"
+#include "device_link/recording/widgetsaveprogress.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zserialportcommon.h"
 #include "device_link/serial/zuiserialportassistant.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -31,6 +35,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -163,6 +168,9 @@ private:
         return recfile::save(path, bytes) ? path : QString();
     }
 
+    // Waits until every save has ended (and its question was answered).
+    bool savesEnded() { return QTest::qWaitFor([this] { return !bar_->isSaving(); }, 60000); }
+
     bool openForReplay(const QString& path)
     {
         FileDialogAnswer answer(path);
@@ -244,7 +252,8 @@ private slots:
         bar_->actionRecording()->trigger();
         QVERIFY(bar_->actionReplay()->isEnabled());
         // Nothing came in: no file, and the user is told.
-        QVERIFY(bar_->recorder()->savedFileName().isEmpty());
+        QVERIFY(savesEnded());
+        QVERIFY(bar_->savedRecordingFileName().isEmpty());
         QCOMPARE(told_.size(), 1);
         QVERIFY(told_.first().contains(QLatin1String("Nothing was recorded")));
 
@@ -287,7 +296,8 @@ private slots:
         QTRY_COMPARE(decoded().size(), before + 4);
         const QList<QByteArray> live = decoded().mid(before);
         bar_->actionRecording()->trigger();
-        const QString saved = bar_->recorder()->savedFileName();
+        QVERIFY(savesEnded());
+        const QString saved = bar_->savedRecordingFileName();
         QVERIFY(QFileInfo::exists(saved));
         QCOMPARE(opened, QFileInfo(ZPathLocal::kRecording).absoluteFilePath());
         QVERIFY(told_.isEmpty());
@@ -407,25 +417,130 @@ private slots:
     void failedSaveOffersARetry()
     {
         const QString folder = ZPathLocal::kRecording;
-        ZPathLocal::kRecording = ZPathLocal::kTemp + QStringLiteral("/later");
+        const QString later = ZPathLocal::kTemp + QStringLiteral("/later");
+        ZPathLocal::kRecording = later;
         bar_->actionRecording()->trigger();
         sendFromDevice(frame(7));
         QString question;
         DialogAnswerer<QMessageBox> answer([&](QMessageBox* box) {
             question = box->text();
-            QDir().mkpath(ZPathLocal::kRecording);
+            QDir().mkpath(later);
             box->button(QMessageBox::Retry)->click();
         });
         bar_->actionRecording()->trigger();
+        QVERIFY(savesEnded());
         ZPathLocal::kRecording = folder;
         QCOMPARE(answer.seen(), 1);
         QVERIFY2(question.contains(QLatin1String("could not be saved")), qPrintable(question));
-        QVERIFY(!bar_->recorder()->hasUnsavedData());
         QString problem;
-        const QList<recfile::Chunk> chunks = recfile::parse(recfile::load(bar_->recorder()->savedFileName()), &problem);
+        const QList<recfile::Chunk> chunks = recfile::parse(recfile::load(bar_->savedRecordingFileName()), &problem);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(chunks.size(), 1);
         QCOMPARE(chunks.first().bytes, frame(7));
+    }
+
+    // A save runs away from the window: Stop returns at once, the window
+    // shows what is saved and how far along, and a new recording starts and
+    // stops while the earlier saves wait; each is saved whole afterwards.
+    void savingLeavesTheWindowFreeForTheNextRun()
+    {
+        WidgetSaveProgress* saves = bar_->saveProgress();
+        const auto gate = std::make_shared<GatedSaveJob::Gate>();
+        saves->add(std::make_unique<GatedSaveJob>(gate));
+        QVERIFY(gate->entered.tryAcquire(1, 60000));
+        QTRY_COMPARE(saves->percent(), 25);
+        QVERIFY2(saves->text().contains(QLatin1String("Saving the test's data")), qPrintable(saves->text()));
+
+        const QStringList before = QDir(ZPathLocal::kRecording).entryList({"*.dat"}, QDir::Files);
+        QList<QByteArray> sent;
+        for (int run = 0; run < 2; ++run) {
+            bar_->actionRecording()->trigger();
+            QVERIFY(bar_->recorder()->isRecording());
+            sent << frame(60 + run) + frame(70 + run);
+            sendFromDevice(sent.last());
+            bar_->actionRecording()->trigger();
+            // the window goes on while the saves wait their turn
+            QVERIFY(!bar_->recorder()->isRecording());
+            QVERIFY(bar_->isSaving());
+            QTimer tick;
+            QSignalSpy ticked(&tick, &QTimer::timeout);
+            tick.start(0);
+            QVERIFY(ticked.wait());
+        }
+        QVERIFY2(saves->text().contains(QLatin1String("(and 2 more)")), qPrintable(saves->text()));
+
+        QSignalSpy busy(saves, &WidgetSaveProgress::busyChanged);
+        gate->open.release();
+        QVERIFY(savesEnded());
+        QCOMPARE(busy.size(), 1);
+        QCOMPARE(busy.first().at(0).toBool(), false);
+        // two files (a second one of the same second gets a number), in the
+        // order of the runs
+        QStringList files = QDir(ZPathLocal::kRecording).entryList({"*.dat"}, QDir::Files, QDir::Name);
+        for (const QString& name : before)
+            files.removeAll(name);
+        QCOMPARE(files.size(), 2);
+        QByteArray saved;
+        for (const QString& name : qAsConst(files)) {
+            QString problem;
+            const QList<recfile::Chunk> chunks =
+                recfile::parse(recfile::load(ZPathLocal::kRecording + QLatin1Char('/') + name), &problem);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QByteArray bytes;
+            for (const recfile::Chunk& chunk : chunks)
+                bytes += chunk.bytes;
+            saved += bytes;
+        }
+        QCOMPARE(saved, sent.join());
+    }
+
+    // A recording and an export that both fail to save ask one question at a
+    // time, never one over the other; a Retry that fails again asks after the
+    // question that was waiting, and the last answer ends the saving.
+    void failedSavesAskOneAtATime()
+    {
+        ExportingProtocol exporting;
+        exporting.setIsUsingForRead(true);
+        const QStringList folders{ZPathLocal::kRecording, ZPathLocal::kExportData};
+        ZPathLocal::kRecording = ZPathLocal::kTemp + QStringLiteral("/missing_recordings");
+        ZPathLocal::kExportData = ZPathLocal::kTemp + QStringLiteral("/missing_exports");
+        bar_->actionRecording()->trigger();
+        bar_->actionExport()->trigger();
+        sendFromDevice(ExportingProtocol::frame(1));
+        QTRY_COMPARE(exporting.frames().size(), 1);
+        bar_->actionRecording()->trigger();
+        bar_->actionExport()->trigger();
+
+        const QList<QMessageBox::StandardButton> answers{QMessageBox::Retry, QMessageBox::Ignore,
+                                                         QMessageBox::Discard};
+        QStringList asked;
+        int mostOpen = 0;
+        QTimer answering;
+        connect(&answering, &QTimer::timeout, [&] {
+            QMessageBox* box = bar_->saveProgress()->question();
+            if (!box || !box->isVisible() || asked.size() == answers.size())
+                return;
+            int open = 0;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                open += qobject_cast<QMessageBox*>(widget) && widget->isVisible() ? 1 : 0;
+            mostOpen = qMax(mostOpen, open);
+            asked << box->windowTitle();
+            box->button(answers.at(asked.size() - 1))->click();
+        });
+        answering.start(0);
+        QVERIFY(savesEnded());
+        ZPathLocal::kRecording = folders.at(0);
+        ZPathLocal::kExportData = folders.at(1);
+        QCOMPARE(asked, (QStringList{"Data Recording", "Export Data(Excel)", "Data Recording"}));
+        QCOMPARE(mostOpen, 1);
+
+        // the export's rows kept for the next start, the recording discarded
+        const auto runs = UnsavedRun::abandoned();
+        QCOMPARE(int(runs.size()), 1);
+        QCOMPARE(runs.front()->kind(), UnsavedRun::Kind::Export);
+        runs.front()->remove();
+        QVERIFY2(!told_.isEmpty() && told_.last().contains(QLatin1String("saved at the next start")),
+                 qPrintable(told_.join('|')));
     }
 
     // The disk fills while recording or exporting from the device: the run
@@ -474,10 +589,17 @@ private slots:
         }
         disconnect(tap);
         QVERIFY2(!action->isChecked(), "the run went on on the full disk");
+        QVERIFY(savesEnded());
         QCOMPARE(answer.seen(), 1);
         const QString where = QDir::toNativeSeparators(ZPathLocal::kUnsavedData);
         QVERIFY2(question.contains(QLatin1String("stopped at")) && question.contains(QLatin1String("is full"))
                      && question.contains(where),
+                 qPrintable(question));
+        // what the retry needs: room on the disk, how much and where
+        QVERIFY2(question.contains(QRegularExpression("needs (about )?[1-9][0-9]* MB free on the disk holding "
+                                                      + QRegularExpression::escape(QDir::toNativeSeparators(
+                                                          recording ? ZPathLocal::kRecording : ZPathLocal::kTemp))
+                                                      + ", which has [0-9]+ MB free now")),
                  qPrintable(question));
         QVERIFY2(!told_.isEmpty() && told_.last().contains(QLatin1String("They are saved in")), qPrintable(told_.join('|')));
         QVERIFY(QDir(ZPathLocal::kUnsavedData).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -485,8 +607,7 @@ private slots:
         if (recording) {
             // every chunk as it came, up to the failure
             QString problem;
-            const QList<recfile::Chunk> chunks =
-                recfile::parse(recfile::load(bar_->recorder()->savedFileName()), &problem);
+            const QList<recfile::Chunk> chunks = recfile::parse(recfile::load(bar_->savedRecordingFileName()), &problem);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QVERIFY(!chunks.isEmpty());
             QVERIFY(chunks.size() <= delivered.size());
@@ -494,8 +615,7 @@ private slots:
                 QCOMPARE(chunks.at(i).bytes, delivered.at(i));
         } else {
             // every row up to the failure, in order
-            const QVector<QStringList> rows =
-                XlsxReadBack(DataExportManager::me->lastSavedFileName()).rows("Zolta_Test_Export");
+            const QVector<QStringList> rows = XlsxReadBack(bar_->savedExportFileName()).rows("Zolta_Test_Export");
             QVERIFY(rows.size() > 1);
             QVERIFY(rows.size() - 1 < sent);
             QCOMPARE(rows.first(), (QStringList{"n", "half", "text"}));
@@ -512,11 +632,11 @@ private slots:
             sendFromDevice(ExportingProtocol::frame(sent++));
         QTRY_COMPARE(exporting.frames().size(), sent);
         action->trigger();
+        QVERIFY(savesEnded());
         QVERIFY2(told_.isEmpty(), qPrintable(told_.join('|')));
         if (recording) {
             QString problem;
-            const QList<recfile::Chunk> chunks =
-                recfile::parse(recfile::load(bar_->recorder()->savedFileName()), &problem);
+            const QList<recfile::Chunk> chunks = recfile::parse(recfile::load(bar_->savedRecordingFileName()), &problem);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QByteArray bytes;
             for (const recfile::Chunk& chunk : chunks)
@@ -526,8 +646,7 @@ private slots:
                 expected += ExportingProtocol::frame(n);
             QCOMPARE(bytes, expected);
         } else {
-            const QVector<QStringList> rows =
-                XlsxReadBack(DataExportManager::me->lastSavedFileName()).rows("Zolta_Test_Export");
+            const QVector<QStringList> rows = XlsxReadBack(bar_->savedExportFileName()).rows("Zolta_Test_Export");
             QCOMPARE(rows.size(), 1 + sent - first);
             QCOMPARE(rows.last(), ExportingProtocol::row(sent - 1));
         }

@@ -48,9 +48,10 @@ DataExportManager* DataExportManager::instance()
 
 DataExportManager::~DataExportManager()
 {
+    if (me != this)
+        return;
     finishWithoutOpeningFolder();
-    if (me == this)
-        me = nullptr;
+    me = nullptr;
 }
 
 void DataExportManager::setRowLimit(int rows)
@@ -201,6 +202,53 @@ QString DataExportManager::stopMessage() const
                                        "The data export stopped at %1: %2. The %n row(s) exported until then are kept.",
                                        nullptr, rows)
         .arg(stoppedAt_.toString(QStringLiteral("hh:mm:ss")), stopReason_);
+}
+
+std::unique_ptr<DataExportManager> DataExportManager::takeExport()
+{
+    State state;
+    {
+        QMutexLocker locker(&documentMutex_);
+        state = state_;
+    }
+    if (state == State::Idle)
+        return nullptr;
+    // The observers stop first, so that no row reaches the journal handed over.
+    if (state != State::Unsaved) {
+        for (DataExportObserver* observer : observers())
+            observer->handleStatusChanged(false);
+    }
+    QMutexLocker locker(&documentMutex_);
+    if (!journal_) {
+        state_ = State::Idle;
+        return nullptr;
+    }
+    std::unique_ptr<DataExportManager> taken(new DataExportManager);
+    taken->fileName_ = fileName_;
+    taken->journal_ = std::move(journal_);
+    taken->state_ = state_;
+    taken->errorString_ = errorString_;
+    taken->keptFile_ = keptFile_;
+    taken->stopReason_ = stopReason_;
+    taken->stoppedAt_ = stoppedAt_;
+    state_ = State::Idle;
+    stoppedAt_ = QTime();
+    stopReason_.clear();
+    return taken;
+}
+
+qint64 DataExportManager::roomNeeded(QString* folder) const
+{
+    // The library writes every sheet twice into the temporary folder before
+    // it packs it, as XML that is longer than the rows' lines.
+    *folder = XlsxDocument::temporaryFolder();
+    QMutexLocker locker(&documentMutex_);
+    if (!journal_)
+        return 0;
+    qint64 lines = 0;
+    for (const QString& file : journal_->files())
+        lines += QFileInfo(file).size();
+    return 2 * lines;
 }
 
 bool DataExportManager::finish(bool openFolder, [[maybe_unused]] const JournalFile::Progress& progress)

@@ -37,8 +37,9 @@ class DataExportManager
 public:
     static DataExportManager* me;
     static DataExportManager* instance();
-    // An export still running is saved first; one that cannot be saved is
-    // kept for the next start.
+    // The singleton saves an export still running first; one that cannot be
+    // saved is kept for the next start. An export handed over (takeExport)
+    // that was not saved stays for the next start.
     ~DataExportManager();
 
     DataExportManager(const DataExportManager&) = delete;
@@ -48,6 +49,12 @@ public:
     // cannot be made its rows are kept (keepUnsaved). A start while
     // exporting and a finish while idle are ignored.
     void handleStatusChanged(bool on);
+    // Ends a running export as finish does (no row comes after it), but
+    // hands it over to a manager of its own, which saves it with finish, in
+    // any thread, and keeps or discards it; this one is idle at once, ready
+    // for the next export. An unsaved export is handed over as it is. Null
+    // when there is none.
+    std::unique_ptr<DataExportManager> takeExport();
     // Finishes a running export (or retries an unsaved one) and saves it.
     // True when saved, or when there was nothing to finish.
     bool finish(bool openFolder, const JournalFile::Progress& progress = {});
@@ -74,6 +81,9 @@ public:
     QString stopMessage() const;
     // Data rows taken by the running or unsaved export.
     qint64 rowCount() const;
+    // The room the workbook of the unsaved export needs, in bytes, on the
+    // disk that holds folder; 0 when there is nothing to make.
+    qint64 roomNeeded(QString* folder) const;
     // The workbook's path, fixed when the export starts.
     QString fileName() const;
     // Where the last finished export went: the workbook, or after a failed

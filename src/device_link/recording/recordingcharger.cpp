@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -36,6 +37,9 @@ QByteArray dataRecord(const QByteArray& chunk)
 
 RecordingCharger::RecordingCharger(QObject* parent)
     : QObject(parent)
+    , run_(std::make_unique<UnsavedRun>())
+    , fileFrame_(std::make_unique<JournalFile>())
+    , fileData_(std::make_unique<JournalFile>())
 {
 }
 
@@ -59,23 +63,23 @@ bool RecordingCharger::startRecording()
     fileName_ = QStringLiteral("%1/%2_%3.dat")
                     .arg(ZPathLocal::kRecording, currentProtocolName(),
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    if (!run_.create(UnsavedRun::Kind::Recording, QFileInfo(fileName_).fileName())) {
-        zCritical().noquote() << "recording failed, the folder of the recording cannot be made:" << run_.errorString();
-        errorString_ = run_.errorString();
+    if (!run_->create(UnsavedRun::Kind::Recording, QFileInfo(fileName_).fileName())) {
+        zCritical().noquote() << "recording failed, the folder of the recording cannot be made:" << run_->errorString();
+        errorString_ = run_->errorString();
         return false;
     }
-    if (!fileFrame_.create(run_.filePath(QLatin1String(kIndexName)))) {
-        zCritical().noquote() << "recording failed, can't open frame file:" << fileFrame_.errorString();
-        errorString_ = fileFrame_.errorString();
+    if (!fileFrame_->create(run_->filePath(QLatin1String(kIndexName)))) {
+        zCritical().noquote() << "recording failed, can't open frame file:" << fileFrame_->errorString();
+        errorString_ = fileFrame_->errorString();
         closeRun();
-        run_.remove();
+        run_->remove();
         return false;
     }
-    if (!fileData_.create(run_.filePath(QLatin1String(kDataName)))) {
-        zCritical().noquote() << "recording failed, can't open data file:" << fileData_.errorString();
-        errorString_ = fileData_.errorString();
+    if (!fileData_->create(run_->filePath(QLatin1String(kDataName)))) {
+        zCritical().noquote() << "recording failed, can't open data file:" << fileData_->errorString();
+        errorString_ = fileData_->errorString();
         closeRun();
-        run_.remove();
+        run_->remove();
         return false;
     }
     state_ = State::Recording;
@@ -88,18 +92,18 @@ void RecordingCharger::appendData(const QByteArray& chunk)
     if (state_ != State::Recording)
         return;
     const qint64 t = elapsed_.elapsed();
-    const qint64 offset = fileData_.size();
+    const qint64 offset = fileData_->size();
     // The chunk before its index record: an index record on disk always has
     // its chunk there.
-    bool written = fileData_.append(dataRecord(chunk));
-    written = fileFrame_.append(indexRecord(t, offset)) && written;
+    bool written = fileData_->append(dataRecord(chunk));
+    written = fileFrame_->append(indexRecord(t, offset)) && written;
     ++header_.frameCount;
     header_.durationMs = t;
     if (written)
         return;
     state_ = State::Stopped;
     stoppedAt_ = QTime::currentTime();
-    errorString_ = fileData_.hasFailed() ? fileData_.errorString() : fileFrame_.errorString();
+    errorString_ = fileData_->hasFailed() ? fileData_->errorString() : fileFrame_->errorString();
     zCritical().noquote() << "recording stopped, a write failed after" << header_.frameCount << "chunks:"
                           << errorString_;
     emit recordingStopped(errorString_);
@@ -215,7 +219,7 @@ bool RecordingCharger::finishRecording(const JournalFile::Progress& progress)
     if (header_.frameCount < 1) {
         zInfo() << "No data needs to be record";
         closeRun();
-        run_.remove();
+        run_->remove();
         state_ = State::Idle;
         return true;
     }
@@ -225,13 +229,13 @@ bool RecordingCharger::finishRecording(const JournalFile::Progress& progress)
         return fail(ZPathLocal::folderProblem(ZPathLocal::kRecording));
     }
     const QString target = freeName(fileName_);
-    const QString error = saveRun(run_, target, header_, fileFrame_, fileFrame_.size(), fileData_, fileData_.size(),
-                                  QByteArray(), progress);
+    const QString error = saveRun(*run_, target, header_, *fileFrame_, fileFrame_->size(), *fileData_,
+                                  fileData_->size(), QByteArray(), progress);
     if (!error.isEmpty())
         return fail(error);
 
     closeRun();
-    run_.remove();
+    run_->remove();
     state_ = State::Idle;
     savedFileName_ = target;
     zInfo().noquote() << "recording saved to" << target << "with" << header_.frameCount << "chunks";
@@ -242,8 +246,8 @@ bool RecordingCharger::finishRecording(const JournalFile::Progress& progress)
 
 void RecordingCharger::closeRun()
 {
-    fileFrame_.close();
-    fileData_.close();
+    fileFrame_->close();
+    fileData_->close();
 }
 
 void RecordingCharger::discardRecording()
@@ -251,27 +255,55 @@ void RecordingCharger::discardRecording()
     if (state_ == State::Recording)
         return;
     closeRun();
-    run_.remove();
+    run_->remove();
     state_ = State::Idle;
     header_.clear();
+}
+
+std::unique_ptr<RecordingCharger> RecordingCharger::takeRecording()
+{
+    if (state_ == State::Idle)
+        return nullptr;
+    const bool wasRecording = state_ != State::Unsaved;
+    auto taken = std::make_unique<RecordingCharger>();
+    std::swap(run_, taken->run_);
+    std::swap(fileFrame_, taken->fileFrame_);
+    std::swap(fileData_, taken->fileData_);
+    taken->header_ = header_;
+    taken->fileName_ = fileName_;
+    taken->state_ = state_;
+    taken->errorString_ = errorString_;
+    taken->stoppedAt_ = stoppedAt_;
+    taken->opensFolderAfterSaving_ = false;
+    state_ = State::Idle;
+    header_.clear();
+    savedFileName_.clear();
+    if (wasRecording)
+        emit recordingStatusChanged(false);
+    return taken;
+}
+
+qint64 RecordingCharger::fileSize() const
+{
+    return RecordingFileHeader::kSize + fileFrame_->size() + fileData_->size();
 }
 
 QString RecordingCharger::keepUnsavedRecording()
 {
     if (state_ == State::Idle)
         return QString();
-    const QString folder = run_.path();
+    const QString folder = run_->path();
     // What did not fit goes to the files now if it can (the data before its
     // index record); else it is lost with the process.
     qint64 pendingBytes = 0;
-    for (JournalFile* file : {&fileData_, &fileFrame_}) {
+    for (JournalFile* file : {fileData_.get(), fileFrame_.get()}) {
         if (!file->writePending())
             pendingBytes += file->pending().size();
     }
     if (pendingBytes > 0)
         zCritical().noquote() << pendingBytes << "recorded bytes did not fit on the disk and are lost";
     closeRun();
-    run_.release();
+    run_->release();
     state_ = State::Idle;
     return folder;
 }

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTime>
 
+#include <memory>
+
 class QFileDevice;
 
 // Records the raw serial stream, chunk by chunk as the port delivers it, with
@@ -47,6 +49,11 @@ public:
     // recorded data is kept: calling it again retries, discardRecording drops
     // it, keepUnsavedRecording leaves it for the next start.
     bool finishRecording(const JournalFile::Progress& progress = {});
+    // Hands the recording that is to be finished (running, stopped or
+    // unsaved) over to a recorder of its own, which saves it with
+    // finishRecording, in any thread, and keeps or discards it; this one is
+    // idle at once, ready for the next recording. Null when there is none.
+    std::unique_ptr<RecordingCharger> takeRecording();
     // Drops the data of a recording that could not be saved.
     void discardRecording();
     // Leaves a recording that could not be saved where the next start finds
@@ -73,7 +80,9 @@ public:
     QTime stoppedAt() const { return stoppedAt_; }
     const RecordingFileHeader& header() const { return header_; }
     // The folder of the running or unsaved recording.
-    QString runFolder() const { return run_.path(); }
+    QString runFolder() const { return run_->path(); }
+    // The size of the recording file to be written (header, index, data).
+    qint64 fileSize() const;
 
     // Saves a recording that an earlier process left unsaved (its run is
     // locked by the caller) into the recording folder: every chunk its data
@@ -126,9 +135,10 @@ private:
     // number added.
     static QString freeName(const QString& target);
 
-    UnsavedRun run_;
-    JournalFile fileFrame_;
-    JournalFile fileData_;
+    // Held apart, so that a recording to be saved can be handed over.
+    std::unique_ptr<UnsavedRun> run_;
+    std::unique_ptr<JournalFile> fileFrame_;
+    std::unique_ptr<JournalFile> fileData_;
     RecordingFileHeader header_;
     QString fileName_;
     QElapsedTimer elapsed_;

@@ -13,9 +13,11 @@
 #include "device_link/recording/recordingcharger.h"
 #include "device_link/recording/replaycharger.h"
 #include "device_link/recording/replaytag.h"
+#include "device_link/recording/savejob.h"
 #include "device_link/recording/sliderwithtag.h"
 #include "device_link/recording/unsavedrun.h"
 #include "device_link/recording/unsavedrunrecovery.h"
+#include "device_link/recording/widgetsaveprogress.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zuiserialportassistant.h"
 
@@ -23,17 +25,18 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSettings>
+#include <QStorageInfo>
 #include <QTime>
-#include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <limits>
+#include <memory>
 
 WidgetDataPlayerBar* WidgetDataPlayerBar::me = nullptr;
 const QString WidgetDataPlayerBar::kReplaySpeedKey = QStringLiteral("ReplaySpeed");
@@ -103,6 +106,7 @@ WidgetDataPlayerBar::WidgetDataPlayerBar(QWidget* parent)
     actionExport_ = new QAction(ZIconsManager::schemeIcon(EIconGeneral::kExport), tr("Export Data(Excel)"), this);
     actionExport_->setCheckable(true);
 
+    saveProgress_ = new WidgetSaveProgress(nullptr);
     recorder_ = new RecordingCharger(nullptr);
     replayer_ = new ReplayCharger(nullptr);
     if (ZThreadManager::me) {
@@ -155,12 +159,16 @@ WidgetDataPlayerBar::WidgetDataPlayerBar(QWidget* parent)
     connect(actionReplay_, &QAction::toggled, this, [this](bool checked) { actionRecording_->setEnabled(!checked); });
     connect(actionReplay_, &QAction::triggered, this, &WidgetDataPlayerBar::handleReplayClicked);
 
-    // What an earlier process left unsaved is saved once the program runs.
-    QTimer::singleShot(0, this, &WidgetDataPlayerBar::recoverUnsavedRuns);
+    // What an earlier process left unsaved is saved away from the window,
+    // taken before any run of this process can be left there.
+    recoverUnsavedRuns();
 }
 
 WidgetDataPlayerBar::~WidgetDataPlayerBar()
 {
+    // Shown nowhere: it goes with the bar, after the save that runs.
+    if (saveProgress_ && !saveProgress_->parent())
+        delete saveProgress_;
     delete DataExportManager::me;
     if (me == this)
         me = nullptr;
@@ -183,8 +191,7 @@ void WidgetDataPlayerBar::handleRecordingClicked(bool recording)
     }
     disconnect(recordingConnection_);
     recordingConnection_ = QMetaObject::Connection();
-    if (recorder_->isRecording() || recorder_->hasUnsavedData())
-        finishRecording(recordingStopText());
+    saveRecording(recordingStopText(), true);
 }
 
 QString WidgetDataPlayerBar::recordingStopText() const
@@ -204,7 +211,7 @@ void WidgetDataPlayerBar::handleRecordingStopped()
     disconnect(recordingConnection_);
     recordingConnection_ = QMetaObject::Connection();
     actionRecording_->setChecked(false);
-    finishRecording(recordingStopText());
+    saveRecording(recordingStopText(), true);
 }
 
 void WidgetDataPlayerBar::finishRecordingBeforeExit()
@@ -217,88 +224,235 @@ void WidgetDataPlayerBar::finishRecordingBeforeExit()
     {
         const QSignalBlocker blocker(actionRecording_);
         actionRecording_->setChecked(false);
+        actionReplay_->setEnabled(true);
     }
-    recorder_->setOpensFolderAfterSaving(false);
-    finishRecording(recordingStopText());
-    recorder_->setOpensFolderAfterSaving(true);
+    saveRecording(recordingStopText(), false);
 }
 
 namespace {
-
-// Asks what to do with data that could not be saved: Retry, Ignore (keep
-// it for the next start, also the answer of Escape and of closing the box)
-// or Discard.
-int askAboutUnsavedData(QWidget* parent, const QString& title, const QString& text)
-{
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Retry | QMessageBox::Ignore | QMessageBox::Discard,
-                    parent);
-    box.button(QMessageBox::Ignore)->setText(WidgetDataPlayerBar::tr("Keep for the Next Start"));
-    box.setDefaultButton(QMessageBox::Retry);
-    box.setEscapeButton(QMessageBox::Ignore);
-    const int answer = box.exec();
-    // A close that nobody attends ended the question: not the user's answer.
-    if (ZMessageManager::isUnattended() || (answer != QMessageBox::Retry && answer != QMessageBox::Discard))
-        return QMessageBox::Ignore;
-    return answer;
-}
 
 QString joined(const QString& first, const QString& second)
 {
     return first.isEmpty() ? second : first + QStringLiteral("\n\n") + second;
 }
 
-} // namespace
-
-void WidgetDataPlayerBar::finishRecording(const QString& stopped)
+QString nativePath(const QString& path)
 {
-    for (;;) {
-        if (recorder_->finishRecording()) {
-            if (recorder_->savedFileName().isEmpty())
-                ZMessageManager::showMessageBox(joined(
-                    stopped, tr("Nothing was recorded: no data arrived from the serial port while recording.")));
-            else if (!stopped.isEmpty())
-                ZMessageManager::showMessageBox(
-                    joined(stopped, tr("They are saved in %1.")
-                                        .arg(QDir::toNativeSeparators(recorder_->savedFileName()))));
-            return;
-        }
-        zCritical() << "Error occurred while saving the recording file";
-        if (ZMessageManager::isUnattended()) {
-            // The program may go on (an ended session can be cancelled): the
-            // data waits here for the close, and for the next start when the
-            // program goes without saving it.
-            keepUnsavedRecording(false);
-            return;
-        }
-        const int answer = askAboutUnsavedData(
-            ZMessageManager::dialogParent(window()), tr("Data Recording"),
-            joined(stopped, tr("The recording could not be saved as %1:\n%2\n\nIts data is kept: retry once the "
-                               "problem is solved (free some space), keep it to be saved at the next start, or "
-                               "discard the recording.")
-                                .arg(QDir::toNativeSeparators(recorder_->fileName()), recorder_->errorString())));
-        if (answer == QMessageBox::Retry)
-            continue;
-        if (answer == QMessageBox::Discard) {
-            recorder_->discardRecording();
-            zWarning() << "the unsaved recording was discarded";
-            return;
-        }
-        keepUnsavedRecording(true);
-        return;
-    }
+    return QDir::toNativeSeparators(path);
 }
 
-void WidgetDataPlayerBar::keepUnsavedRecording(bool leave)
+// Bytes free on the disk that holds path (which need not exist yet); -1 when
+// that is not known.
+qint64 freeBytes(QString path)
 {
-    const QString fileName = recorder_->fileName();
-    const QString error = recorder_->errorString();
-    const QString folder = leave ? recorder_->keepUnsavedRecording() : recorder_->runFolder();
-    zCritical().noquote() << "the recording could not be saved as" << fileName << "(" << error
-                          << "); its data is kept in" << folder << "and saved at the next start";
-    ZMessageManager::showMessageBox(tr("The recording could not be saved as %1 (%2). Its data is kept in %3 and "
-                                       "saved at the next start.")
-                                        .arg(QDir::toNativeSeparators(fileName), error,
-                                             QDir::toNativeSeparators(folder)));
+    QFileInfo info(path);
+    while (!info.exists() && !info.isRoot() && info.absolutePath() != info.absoluteFilePath())
+        info.setFile(info.absolutePath());
+    const QStorageInfo storage(info.absoluteFilePath());
+    return storage.isValid() && storage.isReady() ? storage.bytesAvailable() : -1;
+}
+
+qint64 megabytes(qint64 bytes)
+{
+    return (bytes + 1048575) / 1048576;
+}
+
+// The advice of the question about data that could not be saved: when the
+// disk lacks the room the save needs, how much it needs and has, else the
+// general advice.
+QString advice(qint64 needed, const QString& folder, const QString& general, const QString& room)
+{
+    const qint64 free = freeBytes(folder);
+    if (needed <= 0 || free < 0 || free >= needed)
+        return general;
+    return room.arg(megabytes(needed)).arg(nativePath(folder)).arg(free / 1048576);
+}
+
+using NoteSaved = std::function<void(const QString& fileName)>;
+
+// A recording or an export that this process finished, handed over (Run: the
+// recorder or the export manager that holds it) on its way to its folder.
+// stopped tells why it ended early (empty when the user ended it).
+template <typename Run>
+class FinishedRunJob : public SaveJob
+{
+    Q_DECLARE_TR_FUNCTIONS(WidgetDataPlayerBar)
+public:
+    FinishedRunJob(std::unique_ptr<Run> run, const QString& stopped, bool openFolder, NoteSaved noteSaved)
+        : run_(std::move(run))
+        , stopped_(stopped)
+        , fileName_(run_->fileName())
+        , openFolder_(openFolder)
+        , noteSaved_(std::move(noteSaved))
+    {
+    }
+
+protected:
+    // After the save of file: the folder opens, and a run that stopped early
+    // tells where its data is.
+    void tellSaved(const QString& file, const QString& folder) const
+    {
+        noteSaved_(file);
+        if (openFolder_)
+            openPath(folder);
+        if (!stopped_.isEmpty())
+            ZMessageManager::showMessageBox(joined(stopped_, tr("They are saved in %1.").arg(nativePath(file))));
+    }
+    // The question after a failed save: failure, then what can be done.
+    QString question(const QString& failure, const QString& advice) const
+    {
+        return joined(stopped_, failure + QStringLiteral("\n\n") + advice);
+    }
+
+    const std::unique_ptr<Run> run_;
+    const QString stopped_;
+    // Taken before the save: the run is not asked while it saves.
+    const QString fileName_;
+
+private:
+    const bool openFolder_;
+    const NoteSaved noteSaved_;
+};
+
+// A finished recording on its way to the recording folder.
+class RecordingSaveJob : public FinishedRunJob<RecordingCharger>
+{
+    Q_DECLARE_TR_FUNCTIONS(WidgetDataPlayerBar)
+public:
+    using FinishedRunJob::FinishedRunJob;
+
+    QString description() const override
+    {
+        return tr("the recording %1").arg(QFileInfo(fileName_).fileName());
+    }
+    bool save(const JournalFile::Progress& progress) override
+    {
+        if (run_->finishRecording(progress))
+            return true;
+        zCritical() << "Error occurred while saving the recording file";
+        return false;
+    }
+    void saved() override
+    {
+        if (run_->savedFileName().isEmpty()) {
+            ZMessageManager::showMessageBox(
+                joined(stopped_, tr("Nothing was recorded: no data arrived from the serial port while recording.")));
+            return;
+        }
+        tellSaved(run_->savedFileName(), QFileInfo(ZPathLocal::kRecording).absoluteFilePath());
+    }
+    QString questionTitle() const override { return tr("Data Recording"); }
+    QString question() const override
+    {
+        return FinishedRunJob::question(
+            tr("The recording could not be saved as %1:\n%2").arg(nativePath(run_->fileName()), run_->errorString()),
+            advice(run_->fileSize(), ZPathLocal::kRecording,
+                   tr("Its data is kept: retry once the problem is solved, keep it to be saved at the next start, or "
+                      "discard the recording."),
+                   tr("Its data is kept. Saving it needs %1 MB free on the disk holding %2, which has %3 MB free now: "
+                      "retry once there is that much room, keep it to be saved at the next start, or discard the "
+                      "recording.")));
+    }
+    void keep() override
+    {
+        const QString fileName = run_->fileName();
+        const QString error = run_->errorString();
+        const QString folder = run_->keepUnsavedRecording();
+        zCritical().noquote() << "the recording could not be saved as" << fileName << "(" << error
+                              << "); its data is kept in" << folder << "and saved at the next start";
+        ZMessageManager::showMessageBox(joined(stopped_, tr("The recording could not be saved as %1 (%2). Its data "
+                                                            "is kept in %3 and saved at the next start.")
+                                                             .arg(nativePath(fileName), error, nativePath(folder))));
+    }
+    void discard() override
+    {
+        run_->discardRecording();
+        zWarning() << "the unsaved recording was discarded";
+    }
+};
+
+// A finished export on its way to a workbook in the export folder.
+class ExportSaveJob : public FinishedRunJob<DataExportManager>
+{
+    Q_DECLARE_TR_FUNCTIONS(WidgetDataPlayerBar)
+public:
+    using FinishedRunJob::FinishedRunJob;
+
+    QString description() const override
+    {
+        return tr("the exported data %1").arg(QFileInfo(fileName_).fileName());
+    }
+    bool save(const JournalFile::Progress& progress) override { return run_->finish(false, progress); }
+    void saved() override { tellSaved(run_->lastSavedFileName(), ZPathLocal::kExportData); }
+    QString questionTitle() const override { return tr("Export Data(Excel)"); }
+    QString question() const override
+    {
+        QString folder;
+        const qint64 needed = run_->roomNeeded(&folder);
+        return FinishedRunJob::question(
+            tr("The exported data could not be saved as %1:\n%2")
+                .arg(nativePath(run_->fileName()), run_->errorString()),
+            advice(needed, folder,
+                   tr("Its rows are kept: retry once the problem is solved, keep them to be saved at the next start, "
+                      "or discard them."),
+                   tr("Its rows are kept. Making the workbook needs about %1 MB free on the disk holding %2, which "
+                      "has %3 MB free now: retry once there is that much room, keep them to be saved at the next "
+                      "start, or discard them.")));
+    }
+    // Tells where the rows are kept, after the stop's text.
+    void keep() override { run_->keepUnsaved(); }
+    void discard() override { run_->discardUnsaved(); }
+};
+
+// What earlier processes left unsaved, saved into the usual folders.
+class RecoveryJob : public SaveJob
+{
+    Q_DECLARE_TR_FUNCTIONS(WidgetDataPlayerBar)
+public:
+    QString description() const override { return tr("the recordings and exports that were interrupted"); }
+    bool save(const JournalFile::Progress& progress) override
+    {
+        told_ = UnsavedRunRecovery::recoverAll(progress);
+        return true;
+    }
+    void saved() override
+    {
+        if (!told_.isEmpty())
+            ZMessageManager::showMessageBox(told_.join(QStringLiteral("\n\n")));
+    }
+    // A run that cannot be saved now stays where it is for the next start.
+    QString questionTitle() const override { return QString(); }
+    QString question() const override { return QString(); }
+    void keep() override {}
+    void discard() override {}
+
+private:
+    QStringList told_;
+};
+
+} // namespace
+
+void WidgetDataPlayerBar::saveRecording(const QString& stopped, bool openFolder)
+{
+    std::unique_ptr<RecordingCharger> recording = recorder_->takeRecording();
+    if (!recording)
+        return;
+    QPointer<WidgetDataPlayerBar> bar(this);
+    saveProgress_->add(std::make_unique<RecordingSaveJob>(std::move(recording), stopped, openFolder,
+                                                          [bar](const QString& file) {
+                                                              if (bar)
+                                                                  bar->savedRecording_ = file;
+                                                          }));
+}
+
+WidgetSaveProgress* WidgetDataPlayerBar::saveProgress() const
+{
+    return saveProgress_;
+}
+
+bool WidgetDataPlayerBar::isSaving() const
+{
+    return saveProgress_ && saveProgress_->isBusy();
 }
 
 // ---------------------------------------------------------------- export
@@ -314,7 +468,7 @@ void WidgetDataPlayerBar::handleExportClicked(bool exporting)
         }
         return;
     }
-    finishExport(true);
+    saveExport(true);
 }
 
 void WidgetDataPlayerBar::finishExportBeforeExit()
@@ -326,49 +480,31 @@ void WidgetDataPlayerBar::finishExportBeforeExit()
         const QSignalBlocker blocker(actionExport_);
         actionExport_->setChecked(false);
     }
-    finishExport(false);
+    saveExport(false);
 }
 
-void WidgetDataPlayerBar::finishExport(bool openFolder)
+void WidgetDataPlayerBar::saveExport(bool openFolder)
 {
     DataExportManager* manager = DataExportManager::instance();
     const QString stopped = manager->stopMessage();
-    for (;;) {
-        if (manager->finish(openFolder)) {
-            if (!stopped.isEmpty())
-                ZMessageManager::showMessageBox(
-                    joined(stopped, tr("They are saved in %1.")
-                                        .arg(QDir::toNativeSeparators(manager->lastSavedFileName()))));
-            return;
-        }
-        if (ZMessageManager::isUnattended()) {
-            manager->keepUnsaved();
-            return;
-        }
-        const int answer = askAboutUnsavedData(
-            ZMessageManager::dialogParent(window()), tr("Export Data(Excel)"),
-            joined(stopped, tr("The exported data could not be saved as %1:\n%2\n\nIts rows are kept: retry once "
-                               "the problem is solved (free some space), keep them to be saved at the next start, "
-                               "or discard them.")
-                                .arg(QDir::toNativeSeparators(manager->fileName()), manager->errorString())));
-        if (answer == QMessageBox::Retry)
-            continue;
-        if (answer == QMessageBox::Discard) {
-            manager->discardUnsaved();
-            return;
-        }
-        manager->keepUnsaved();
+    std::unique_ptr<DataExportManager> exported = manager->takeExport();
+    if (!exported)
         return;
-    }
+    QPointer<WidgetDataPlayerBar> bar(this);
+    saveProgress_->add(std::make_unique<ExportSaveJob>(std::move(exported), stopped, openFolder,
+                                                       [bar](const QString& file) {
+                                                           if (bar)
+                                                               bar->savedExport_ = file;
+                                                       }));
 }
 
 // ---------------------------------------------------------------- unsaved runs
 
 void WidgetDataPlayerBar::recoverUnsavedRuns()
 {
-    const QStringList told = UnsavedRunRecovery::recoverAll();
-    if (!told.isEmpty())
-        ZMessageManager::showMessageBox(told.join(QStringLiteral("\n\n")));
+    if (QDir(UnsavedRun::folder()).isEmpty(QDir::Dirs | QDir::NoDotAndDotDot))
+        return;
+    saveProgress_->add(std::make_unique<RecoveryJob>());
 }
 
 // ---------------------------------------------------------------- replay

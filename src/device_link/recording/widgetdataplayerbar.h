@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +14,7 @@ class QToolButton;
 class RecordingCharger;
 class ReplayCharger;
 class SliderWithTag;
+class WidgetSaveProgress;
 
 // The user's control of recording, replay and Excel export. It owns the
 // recorder and the replayer (both moved to the record/replay thread) and
@@ -23,6 +25,11 @@ class SliderWithTag;
 //
 // Recording and replay exclude each other. While replaying, the serial
 // port's data no longer reaches the frame extraction: only recorded bytes do.
+//
+// A finished recording or export is saved away from the GUI thread
+// (saveProgress, which also asks what to do when a save fails), so the
+// window answers meanwhile and the next recording or export can start at
+// once.
 class WidgetDataPlayerBar : public QWidget
 {
     Q_OBJECT
@@ -36,17 +43,27 @@ public:
     QAction* actionReplay() const { return actionReplay_; }
     QAction* actionExport() const { return actionExport_; }
 
-    // Saves a recording that is still running, before the program closes,
-    // so that closing the window loses nothing that was recorded.
+    // Ends a recording that is still running, before the program closes, and
+    // hands it to its save, so that closing the window loses nothing that
+    // was recorded; the recording folder is not opened.
     void finishRecordingBeforeExit();
-    // Saves an export that is still running, before the program closes; the
-    // export folder is not opened.
+    // The same for an export that is still running.
     void finishExportBeforeExit();
 
     // Saves the recordings and exports that a crash or a kill of an earlier
     // process left unsaved into their folders and tells the user where they
     // are (run once, as the event loop starts).
     void recoverUnsavedRuns();
+
+    // The saves of finished recordings and exports: what is saved, how far
+    // along, and the questions when a save fails.
+    WidgetSaveProgress* saveProgress() const;
+    // A save runs or waits, or a question about one waits for its answer.
+    bool isSaving() const;
+    // Where the last recording and export were saved (empty when nothing
+    // was).
+    QString savedRecordingFileName() const { return savedRecording_; }
+    QString savedExportFileName() const { return savedExport_; }
     RecordingCharger* recorder() const { return recorder_; }
     ReplayCharger* replayer() const { return replayer_; }
     QDoubleSpinBox* speedBox() const { return speed_; }
@@ -88,17 +105,12 @@ private:
     // What the user is told of a recording that a failed write stopped
     // (empty when it did not stop).
     QString recordingStopText() const;
-    // Saves the finished recording, offering a retry while it cannot be
-    // saved; stopped tells why the recording ended early (empty when the
-    // user ended it).
-    void finishRecording(const QString& stopped = QString());
-    // A recording that cannot be saved now stays for the next start, and
-    // the user is told where it is; leave: the recorder lets go of it at
-    // once (else when it goes, and a close still retries).
-    void keepUnsavedRecording(bool leave);
+    // Hands the finished recording to its save; stopped tells why the
+    // recording ended early (empty when the user ended it).
+    void saveRecording(const QString& stopped, bool openFolder);
     void handleExportClicked(bool exporting);
-    // Saves the export, offering a retry while its workbook cannot be made.
-    void finishExport(bool openFolder);
+    // Ends the export and hands it to its save.
+    void saveExport(bool openFolder);
 
     QDoubleSpinBox* speed_ = nullptr;
     QLabel* currentTime_ = nullptr;
@@ -114,4 +126,8 @@ private:
     ReplayCharger* replayer_ = nullptr;
 
     QMetaObject::Connection recordingConnection_;
+    // Without parent until the main window shows it in its status bar.
+    QPointer<WidgetSaveProgress> saveProgress_;
+    QString savedRecording_;
+    QString savedExport_;
 };

@@ -1,0 +1,255 @@
+// How long the window does not answer while a long recording and Excel
+// export are saved:
+//   stop      the user switches both off (the recording's file and the
+//             workbook are made);
+//   recovery  the next start saves what a killed process left (a child of
+//             this program makes both runs and kills itself).
+// The runs are an hour (or the minutes given) of node frame 2 of 40 nodes at
+// 200 Hz: 640-byte chunks, and rows of 212 numbers.
+// Prints for each the longest time the GUI thread did not answer (the wait
+// of a call queued to it every 5 ms; the goal is under 100 ms) and the time
+// until everything was saved.
+// Arguments: [minutes] (default 60).
+#include "benchprogram.h"
+#include "benchstats.h"
+#include "benchuwbframes.h"
+#include "../tests/device_link/testprotocol.h"
+#include "ModelView/View/currentmodelmanager.h"
+#include "common/zmessagemanager.h"
+#include "common/zpathlocal.h"
+#include "device_link/export/dataexportmanager.h"
+#include "device_link/export/dataexportobserver.h"
+#include "device_link/recording/recordingcharger.h"
+#include "device_link/recording/widgetdataplayerbar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include <csignal>
+
+namespace {
+
+using BenchStats::Clock;
+using BenchStats::msSince;
+
+constexpr int kNodes = 40;
+constexpr int kFramesPerSecond = 200;
+constexpr int kColumns = 212;
+const QString kProtocol = QStringLiteral("Zolta_Bench_Frame2");
+
+// A decoder that exports rows of kColumns numbers, written straight by the
+// bench.
+class ExportingProtocol : public TestProtocol, public DataExportObserver
+{
+public:
+    ExportingProtocol()
+        : TestProtocol(kProtocol, TestProtocol::Fixed, QByteArray::fromHex("5504"), 640)
+        , DataExportObserver(this)
+    {
+        for (int c = 0; c < kColumns; ++c)
+            exportHeaders_ << QStringLiteral("value %1").arg(c);
+        setIsUsingForRead(true);
+    }
+
+    void writeRow(quint32 sequence)
+    {
+        sequence_ = sequence;
+        updateExport();
+    }
+    QList<QVariant> handleExportValues() override
+    {
+        QList<QVariant> values;
+        values.reserve(kColumns);
+        values << double(sequence_) * 5 << double(sequence_);
+        for (int c = 2; c < kColumns; ++c)
+            values << (c % 7 == 0 ? QVariant(int(sequence_ % 1000 + c)) : QVariant(double(sequence_ % 4000) / 3.0 + c));
+        return values;
+    }
+
+private:
+    quint32 sequence_ = 0;
+};
+
+void setUp()
+{
+    ZPathLocal::init();
+    setUrlOpener([](const QString&) { return true; });
+    setCurrentProtocolNameProvider([] { return kProtocol; });
+}
+
+// Records and exports frames as a device would have sent them; the recorder
+// and the export run until the caller ends them.
+void fillRuns(RecordingCharger* recorder, ExportingProtocol* exporting, qint64 frames)
+{
+    const Clock::time_point start = Clock::now();
+    for (qint64 n = 0; n < frames; ++n) {
+        recorder->appendData(benchNodeFrame2(quint32(n), kNodes));
+        exporting->writeRow(quint32(n));
+        if (n % 100000 == 0)
+            std::fprintf(stderr, "  %lld of %lld frames (%.0f s)\n", n, frames, msSince(start) / 1000);
+    }
+}
+
+QStringList filesIn(const QString& folder, const QString& suffix)
+{
+    return QDir(folder).entryList({QLatin1Char('*') + suffix}, QDir::Files);
+}
+
+qint64 sizeOf(const QString& folder, const QString& suffix)
+{
+    qint64 bytes = 0;
+    for (const QFileInfo& info : QDir(folder).entryInfoList({QLatin1Char('*') + suffix}, QDir::Files))
+        bytes += info.size();
+    return bytes;
+}
+
+// Runs the event loop until done() holds, looking every 20 ms.
+void runUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    look.start(20);
+    if (!done())
+        loop.exec();
+}
+
+struct Figures
+{
+    double longestMs = 0;
+    double p99Ms = 0;
+    double savedMs = 0;
+};
+
+void print(const char* what, const Figures& f)
+{
+    std::printf("%-9s longest GUI stall %8.1f ms (99th percentile %6.1f ms), saved after %8.1f ms\n", what,
+                f.longestMs, f.p99Ms, f.savedMs);
+}
+
+Figures measure(BenchProgram::LatencyProbe& probe, const std::function<void()>& act,
+                const std::function<bool()>& done)
+{
+    probe.take();
+    probe.measuring = true;
+    const Clock::time_point start = Clock::now();
+    act();
+    runUntil(done);
+    Figures figures;
+    figures.savedMs = msSince(start);
+    // the calls still queued behind the stall
+    runUntil([start = Clock::now()] { return msSince(start) > 100; });
+    probe.measuring = false;
+    std::vector<double> latencies = probe.take();
+    std::sort(latencies.begin(), latencies.end());
+    if (!latencies.empty()) {
+        figures.longestMs = latencies.back();
+        figures.p99Ms = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+    }
+    return figures;
+}
+
+// The child: both runs, then a kill, which leaves them for the next start.
+int runChild(int argc, char** argv, qint64 frames)
+{
+    QApplication app(argc, argv);
+    setUp();
+    RecordingCharger recorder;
+    ExportingProtocol exporting;
+    if (!recorder.startRecording())
+        return 2;
+    DataExportManager::instance()->handleStatusChanged(true);
+    if (!DataExportManager::instance()->isExporting())
+        return 2;
+    fillRuns(&recorder, &exporting, frames);
+    std::fflush(stderr);
+    raise(SIGKILL);
+    return 3;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool child = argc > 1 && QByteArray(argv[1]) == "child";
+    const double minutes = argc > (child ? 2 : 1) ? QByteArray(argv[child ? 2 : 1]).toDouble() : 60.0;
+    const qint64 frames = qint64(minutes * 60 * kFramesPerSecond);
+    if (child)
+        return runChild(argc, argv, frames);
+
+    QTemporaryDir home;
+    BenchProgram::prepareHome(home, argv[0]);
+    QApplication app(argc, argv);
+    setUp();
+    QStringList told;
+    ZMessageManager::showOnMessageBox_ = [&told](const QString& text) { told << text; };
+
+    std::printf("%.1f minutes at %d Hz: %lld frames of %d bytes, rows of %d numbers\n", minutes, kFramesPerSecond,
+                frames, int(benchNodeFrame2(0, kNodes).size()), kColumns);
+
+    // The killed process's runs.
+    std::fprintf(stderr, "making the runs of the killed process\n");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("child"), QString::number(minutes)});
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::CrashExit) {
+        std::fprintf(stderr, "the child did not end as killed\n");
+        return 1;
+    }
+
+    // The bar saves what the child left once the event loop runs.
+    WidgetDataPlayerBar* bar = WidgetDataPlayerBar::createInstance(nullptr);
+    BenchProgram::LatencyProbe probe;
+    probe.start();
+    const Figures recovery = measure(
+        probe, [] {}, [&told] { return told.join(QLatin1Char('\n')).count(QLatin1String("interrupted")) >= 2; });
+    std::printf("recovered: %.1f MB of recording, %.1f MB of workbook\n",
+                sizeOf(ZPathLocal::kRecording, ".dat") / 1048576.0, sizeOf(ZPathLocal::kExportData, ".xlsx") / 1048576.0);
+    QDir(ZPathLocal::kRecording).removeRecursively();
+    QDir(ZPathLocal::kExportData).removeRecursively();
+    QDir().mkpath(ZPathLocal::kRecording);
+    QDir().mkpath(ZPathLocal::kExportData);
+    told.clear();
+
+    // A run of this process, switched off by the user.
+    std::fprintf(stderr, "recording and exporting\n");
+    ExportingProtocol exporting;
+    bar->actionRecording()->trigger();
+    bar->actionExport()->trigger();
+    if (!bar->actionRecording()->isChecked() || !bar->actionExport()->isChecked()) {
+        std::fprintf(stderr, "the runs did not start\n");
+        return 1;
+    }
+    fillRuns(bar->recorder(), &exporting, frames);
+    // the probe's calls that waited behind the filling are not measured
+    runUntil([start = Clock::now()] { return msSince(start) > 200; });
+    const Figures stop = measure(
+        probe,
+        [bar] {
+            bar->actionRecording()->trigger();
+            bar->actionExport()->trigger();
+        },
+        [] { return filesIn(ZPathLocal::kRecording, ".dat").size() == 1 && filesIn(ZPathLocal::kExportData, ".xlsx").size() == 1; });
+    std::printf("saved: %.1f MB of recording, %.1f MB of workbook\n", sizeOf(ZPathLocal::kRecording, ".dat") / 1048576.0,
+                sizeOf(ZPathLocal::kExportData, ".xlsx") / 1048576.0);
+
+    print("recovery", recovery);
+    print("stop", stop);
+    if (!told.isEmpty())
+        std::printf("told: %s\n", qPrintable(told.join(QStringLiteral(" | "))));
+    probe.stop();
+    delete bar;
+    return 0;
+}

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QStorageInfo>
 
 #include <climits>
 
@@ -239,19 +240,26 @@ std::unique_ptr<DataExportManager> DataExportManager::takeExport()
 
 qint64 DataExportManager::roomNeeded(QString* folder) const
 {
-    // The library writes every sheet twice into the temporary folder before
-    // it packs it, as XML that is longer than the rows' lines.
+    // The library's scratch files of the sheets go to the temporary folder,
+    // the workbook is built in the run folder: where both lie on one disk,
+    // it needs the two together.
     *folder = XlsxDocument::temporaryFolder();
     QMutexLocker locker(&documentMutex_);
     if (!journal_)
         return 0;
-    qint64 lines = 0;
-    for (const QString& file : journal_->files())
-        lines += QFileInfo(file).size();
-    return 2 * lines;
+    const ExportJournal::Room room = ExportJournal::roomNeeded(journal_->extent());
+    const QStorageInfo temporaryDisk(*folder);
+    const QStorageInfo stagingDisk(journal_->folder());
+    if (!stagingDisk.isValid() || temporaryDisk.device() == stagingDisk.device())
+        return room.temporary + room.workbook;
+    if (stagingDisk.bytesAvailable() < room.workbook && temporaryDisk.bytesAvailable() >= room.temporary) {
+        *folder = journal_->folder();
+        return room.workbook;
+    }
+    return room.temporary;
 }
 
-bool DataExportManager::finish(bool openFolder, [[maybe_unused]] const JournalFile::Progress& progress)
+bool DataExportManager::finish(bool openFolder, const JournalFile::Progress& progress)
 {
     State state;
     {
@@ -271,7 +279,7 @@ bool DataExportManager::finish(bool openFolder, [[maybe_unused]] const JournalFi
         return true;
     const QString target = freeFileName(fileName_);
     QString kept;
-    const bool saved = journal_->save(target, &kept);
+    const bool saved = journal_->save(target, &kept, progress);
     if (saved) {
         const qint64 rows = journal_->rowCount();
         journal_->remove();

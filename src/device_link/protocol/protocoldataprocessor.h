@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <vector>
 
 class ProtocolBase;
@@ -58,11 +59,26 @@ public:
     // Whether the 1 ms tick runs at this moment (any thread may ask).
     bool isTicking() const;
 
+    // Frames queued and not yet decoded, the one being decoded included.
+    // Any thread.
+    int pendingFrames();
+    // While on, every pass that leaves no frame queued emits framesDrained
+    // (in the frame-processing thread). Any thread.
+    void setDrainWatched(bool watched);
+
+signals:
+    void framesDrained();
+
 private:
     explicit ProtocolDataProcessor(QObject* parent);
 
     // One tick; true while frames are left queued.
     bool tick();
+
+    // Counts the frames of the running pass handed out so far.
+    void countHandled(std::size_t handled);
+    // The end of a pass: tells a watcher when nothing is left queued.
+    void passEnded();
 
     // The protocol of the frame the pass takes next (null for a dropped
     // frame), which it then decodes until the next call; null at the end.
@@ -82,4 +98,8 @@ private:
     QWaitCondition decoded_;                 // decoding_ changed
     int waiting_ = 0;                        // callers waiting on decoded_; guarded by mutex_
     bool passRunning_ = false;               // processing thread only
+    // Frames of taken_ handed out by the running pass; written by the
+    // processing thread, read under mutex_ against taken_'s size.
+    std::atomic<std::size_t> handledInPass_{0};
+    std::atomic<bool> drainWatched_{false};
 };

@@ -7,6 +7,7 @@
 #include "xlsxreadback.h"
 
 #include "ModelView/View/currentmodelmanager.h"
+#include "common/zdisplaydrops.h"
 #include "common/zmessagemanager.h"
 #include "common/zpathlocal.h"
 #include "common/zthreadmanager.h"
@@ -387,6 +388,23 @@ private slots:
         QVERIFY2(mostAhead.load() <= bound, qPrintable(QString::number(mostAhead.load())));
         bar_->actionReplay()->trigger(); // leave
         QVERIFY(told_.isEmpty());
+    }
+
+    // Frames the shown windows had to leave out during a replay are told at
+    // its end, once, with their number.
+    void framesLeftOutOfTheWindowsAreTold()
+    {
+        const QString path = saveInTemp("short.dat", recfile::build({{0, frame(1)}, {10, frame(2)}}));
+        QVERIFY(openForReplay(path));
+        ZDisplayDrops::add(7); // before the end is handled here
+        QTRY_VERIFY(!bar_->playButton()->isChecked());
+        QCOMPARE(told_.size(), 1);
+        QVERIFY2(told_.first().contains("could not show 7 frame"), qPrintable(told_.first()));
+        // played again without loss: nothing to tell
+        bar_->playButton()->setChecked(true);
+        QTRY_VERIFY(!bar_->playButton()->isChecked());
+        QCOMPARE(told_.size(), 1);
+        bar_->actionReplay()->trigger(); // leave
     }
 
     void sliderSeeksHoldsAndCarriesStamps()

@@ -17,6 +17,7 @@
 #include <QVector>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -365,6 +366,7 @@ void ReplayCharger::haltClock()
     hasUnreportedMs_ = false;
     waitingForPipeline_ = false;
     owedMs_ = 0;
+    lastWaitMs_ = -1;
 }
 
 bool ReplayCharger::pipelineIsFull()
@@ -470,6 +472,7 @@ void ReplayCharger::setStatus(bool play)
     endPending_ = false;
     waitingForPipeline_ = false;
     owedMs_ = 0;
+    lastWaitMs_ = -1;
     playing_.store(true);
     reportNextPass_ = true;
     readData();
@@ -488,8 +491,14 @@ void ReplayCharger::readData()
         // once the pipeline has caught up.
         playClock_->stop();
         waitingForPipeline_ = true;
+        lastWaitMs_ = 0;
+        sincePass_.start();
         waitForPipeline();
         return;
+    }
+    if (lastWaitMs_ >= 0) {
+        owedMs_ -= double(sincePass_.nsecsElapsed()) / 1e6 - lastWaitMs_;
+        lastWaitMs_ = -1;
     }
     struct Sent
     {
@@ -499,6 +508,7 @@ void ReplayCharger::readData()
     QVector<Sent> sent;
     qint64 sentBytes = 0;
     bool finished = false;
+    bool beforeLongWait = false;
     int interval = -1; // the wait before the next pass; -1: none
     {
         QMutexLocker locker(&mutex_);
@@ -536,14 +546,20 @@ void ReplayCharger::readData()
                 break;
             }
             scratch_->frameReader >> currentMs_ >> currentDataOffset_;
-            // Waits below a millisecond add up until they make one, so the
-            // play keeps to its speed without a pass per chunk.
-            owedMs_ += double(currentMs_ - sentMs) / playRatio_.load();
-            if (owedMs_ >= 1.0) {
-                const double wait = std::floor(owedMs_);
+            // Waits below a millisecond add up until they make one, and a
+            // pass that came late sends what fell due meanwhile, so the play
+            // keeps to its speed without a pass per chunk.
+            const double step = double(currentMs_ - sentMs) / playRatio_.load();
+            owedMs_ += step;
+            // A pause in the recording as long as a report's spacing ends
+            // the pass even when it is already due, so that its position is
+            // shown.
+            if (owedMs_ >= 1.0 || step >= double(kMsChangedIntervalMs)) {
+                const double wait = std::max(0.0, std::floor(owedMs_));
                 interval = wait >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
                                                                            : int(wait);
                 owedMs_ -= wait;
+                beforeLongWait = step >= double(kMsChangedIntervalMs) || wait >= double(kMsChangedIntervalMs);
                 break;
             }
             if (sentBytes >= kMaxPassBytes) {
@@ -559,6 +575,8 @@ void ReplayCharger::readData()
     if (interval >= 0) {
         playClock_->setInterval(interval);
         playClock_->start();
+        lastWaitMs_ = interval;
+        sincePass_.start();
     }
     // One report a pass at most, and while the passes follow each other
     // closely, one every kMsChangedIntervalMs; the first pass after a play
@@ -570,7 +588,7 @@ void ReplayCharger::readData()
         hasUnreportedMs_ = true;
     }
     if (finished || reportNextPass_ || !lastReport_.isValid() || lastReport_.elapsed() >= kMsChangedIntervalMs
-        || (playClock_->isActive() && playClock_->interval() >= kMsChangedIntervalMs))
+        || beforeLongWait)
         reportPosition();
     if (finished) {
         // Told once every frame of the file has been decoded.
@@ -645,6 +663,7 @@ void ReplayCharger::jumpTo(qlonglong ms)
     reportNextPass_ = true;
     endPending_ = false;
     owedMs_ = 0;
+    lastWaitMs_ = -1;
     if (playing_.load() && !waitingForPipeline_) {
         playClock_->stop();
         readData();

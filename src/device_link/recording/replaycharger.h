@@ -146,6 +146,10 @@ private:
     // millisecond not yet waited; the clock is stopped until the pipeline
     // drains; the end of the file was sent and is told once it is decoded.
     double owedMs_ = 0;
+    // The wait the last pass asked for and since when; a pass that comes
+    // later (a busy thread, a wait for the pipeline) owes that much less.
+    double lastWaitMs_ = -1; // -1: none to account for
+    QElapsedTimer sincePass_;
     bool waitingForPipeline_ = false;
     bool endPending_ = false;
     QMetaObject::Connection drainedConnection_;

@@ -5,7 +5,10 @@
 // checked, sections copied to the scratch files) and played through the
 // frame extraction (thread 2) and the frame processing (thread 3) into
 // decoders that count what they get. Prints the opening time and, per round,
-// the MB/s and frames/s from the first chunk to the last frame decoded.
+// the MB/s and frames/s from the first chunk to the last frame decoded (the
+// end of the replay), beside the time the speed asks for: the replay keeps
+// to its speed, so it takes no less, and takes more only where the pipeline
+// cannot keep up.
 // Goal: every round delivers every frame of the recording.
 // Arguments: the recording size in MB (default 64), the rounds (default 3).
 #include "common/zalgo.h"
@@ -240,9 +243,11 @@ int main(int argc, char** argv)
             [&] { return finished.load() > before && CountingProtocol::delivered.load() >= recording.frames; },
             600000);
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        std::printf("  round %d at ratio 100: %8.1f MB/s %10.0f frames/s  (%.3f s, %lld of %lld frames%s)\n",
+        std::printf("  round %d at ratio 100: %8.1f MB/s %10.0f frames/s  (%.3f s of the %.3f s the speed asks, "
+                    "%lld of %lld frames%s)\n",
                     round + 1, double(recording.dataBytes) / 1e6 / seconds,
-                    double(CountingProtocol::delivered.load()) / seconds, seconds, CountingProtocol::delivered.load(),
+                    double(CountingProtocol::delivered.load()) / seconds, seconds,
+                    double(recording.chunks) / 1000.0 / ReplayCharger::kMaxRatio, CountingProtocol::delivered.load(),
                     recording.frames, done ? "" : ", TIMED OUT");
         met = met && done && CountingProtocol::delivered.load() == recording.frames;
     }

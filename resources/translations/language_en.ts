@@ -58,6 +58,13 @@
             <numerusform>A data export that was interrupted (the program ended without saving it) was saved as %1 with %n rows.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>The frame windows could not show %n frame(s) of this replay: at this speed the frames came faster than the windows can show them. Every frame was still decoded, and an export that was on holds them all. Replay at a lower speed to see every frame in the windows.</source>
+        <translation>
+            <numerusform>The frame windows could not show %n frame of this replay: at this speed the frames came faster than the windows can show them. Every frame was still decoded, and an export that was on holds them all. Replay at a lower speed to see every frame in the windows.</numerusform>
+            <numerusform>The frame windows could not show %n frames of this replay: at this speed the frames came faster than the windows can show them. Every frame was still decoded, and an export that was on holds them all. Replay at a lower speed to see every frame in the windows.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>WidgetSaveProgress</name>

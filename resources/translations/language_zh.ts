@@ -1902,6 +1902,13 @@ Do you want to Exit one key calibration?</source>
     </message>
 </context>
 <context>
+    <name>TextViewCopy</name>
+    <message>
+        <source>The disk of %1 is nearly full. The text views keep only their latest lines there from now on, so &quot;Save to File&quot; saves only those. Free some space to keep all lines again.</source>
+        <translation>%1 所在磁盘空间即将用尽。从现在起，文本视图在那里只保留最新的行，因此“保存到文件”只保存这些行。请释放一些空间，以便重新保留所有行。</translation>
+    </message>
+</context>
+<context>
     <name>UnsavedRun</name>
     <message>
         <source>the folder cannot be made</source>
@@ -2087,6 +2094,13 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>the recordings and exports that were interrupted</source>
         <translation>中断的录制和导出</translation>
+    </message>
+    <message>
+    <message numerus="yes">
+        <source>The frame windows could not show %n frame(s) of this replay: at this speed the frames came faster than the windows can show them. Every frame was still decoded, and an export that was on holds them all. Replay at a lower speed to see every frame in the windows.</source>
+        <translation>
+            <numerusform>帧窗口未能显示本次回放中的 %n 帧：在此速度下，帧到达的速度超过了窗口的显示速度。每一帧仍已解码，开启中的导出包含全部帧。请以较低速度回放，以便在窗口中看到每一帧。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2878,6 +2892,10 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>Log level</source>
         <translation>日志级别</translation>
+    </message>
+    <message>
+        <source>The log file %1 cannot be written (%2). The log of this run is not being kept; its latest lines are held and written to it as soon as it can be written again.</source>
+        <translation>无法写入日志文件 %1（%2）。本次运行的日志未被保存；其最新的行被暂存，一旦可以写入便会写入该文件。</translation>
     </message>
 </context>
 </TS>

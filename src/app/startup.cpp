@@ -4,7 +4,9 @@
 #include "app/softwareinfo.h"
 #include "app/wizardmanager.h"
 #include "app/zapplication.h"
+#include "common/widgets/plaintexteditwithfile.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
+#include "common/widgets/textviewcopy.h"
 #include "common/zcolorschememanager.h"
 #include "common/zdownloadmanager.h"
 #include "common/zlog.h"
@@ -92,6 +94,9 @@ int ZStartup::run(int argc, char** argv, const Hooks& hooks)
                 delete logWindow.data();
         });
         zInfo().noquote() << QCoreApplication::applicationName() << SoftwareInfo::version().toString() << "started";
+        // What the text views of a killed run left in the temporary folder
+        // goes; the copies of a run still going (this one's included) stay.
+        TextViewCopy::removeStale(PlainTextEditWithFile::copyFolder());
         // Lines of the settings file that cannot be read are left out; the
         // rest is used and written back.
         if (settings->status() != QSettings::NoError)

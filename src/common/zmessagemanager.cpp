@@ -2,6 +2,10 @@
 
 #include "common/zlog.h"
 
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QWidget>
 
 #include <atomic>
@@ -9,6 +13,9 @@
 namespace {
 
 std::atomic<bool> unattended {false};
+
+QMutex shownMutex;
+QSet<QString> shownKeys; // guarded by shownMutex
 
 } // namespace
 
@@ -32,6 +39,28 @@ void ZMessageManager::showMessageBox(const QString& text)
         showOnMessageBox_(text);
     else
         zWarning().noquote() << text;
+}
+
+bool ZMessageManager::showMessageBoxOnce(const QString& key, const QString& text)
+{
+    {
+        QMutexLocker locker(&shownMutex);
+        if (shownKeys.contains(key))
+            return false;
+        shownKeys.insert(key);
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [text] { showMessageBox(text); }, Qt::QueuedConnection);
+    else
+        showMessageBox(text);
+    return true;
+}
+
+void ZMessageManager::forgetShown(const QString& key)
+{
+    QMutexLocker locker(&shownMutex);
+    shownKeys.remove(key);
 }
 
 void ZMessageManager::showStatus(const QString& text)

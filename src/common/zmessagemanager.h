@@ -25,6 +25,14 @@ public:
     static void showMessageBox(const QString& text);
     static void showStatus(const QString& text);
 
+    // Shows a fault in a warning box once: later calls with the same key
+    // show nothing until forgetShown(key) (the fault has gone). The box comes
+    // from the event loop of the program, never from within the caller, so
+    // that the code that meets the fault (a write, a log line) goes on
+    // undisturbed. False when the key was shown already. Any thread.
+    static bool showMessageBoxOnce(const QString& key, const QString& text);
+    static void forgetShown(const QString& key);
+
     // Nobody is there to answer: the program closes on a signal or the
     // desktop session ends. The main window's message boxes become warnings
     // in the log, and code that would ask a question takes the answer that

@@ -7,12 +7,14 @@
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
 #include "common/zmessagehandler.h"
+#include "common/zmessagemanager.h"
 #include "common/zpathlocal.h"
 #include "common/widgets/zmainwindow.h"
 #include "common/widgets/ztoolbar.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -258,6 +260,8 @@ bool ZWidgetLogger::isRetryingLogFile() const
     return logFileRetry_->isActive();
 }
 
+const QString ZWidgetLogger::kLogFileMessageKey = QStringLiteral("ZWidgetLogger/logFile");
+
 void ZWidgetLogger::reportLogFile()
 {
     QString reason;
@@ -272,12 +276,19 @@ void ZWidgetLogger::reportLogFile()
         zWarning().noquote() << "the log file" << ZMessageHandler::wantedLogFileName() << "cannot be written ("
                                  + reason + "): the log of this run is not being kept; its latest lines are held"
                              << "and written to it when it can be written again";
+        // A log line alone is gone from the strip at the next line.
+        ZMessageManager::showMessageBoxOnce(
+            kLogFileMessageKey,
+            tr("The log file %1 cannot be written (%2). The log of this run is not being kept; its latest lines are "
+               "held and written to it as soon as it can be written again.")
+                .arg(QDir::toNativeSeparators(ZMessageHandler::wantedLogFileName()), reason));
         return;
     case ZMessageHandler::LogFileNews::Recovered:
         logFileRetry_->stop();
         if (!toldLogFileFailure_)
             return;
         toldLogFileFailure_ = false;
+        ZMessageManager::forgetShown(kLogFileMessageKey);
         zInfo().noquote() << "the log file" << ZMessageHandler::wantedLogFileName()
                           << "is written again, with the lines held meanwhile";
         return;

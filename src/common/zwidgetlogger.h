@@ -67,6 +67,9 @@ public:
     // While the log file cannot be written, it is tried again this often.
     static constexpr int kLogFileRetryMs = 2000;
     bool isRetryingLogFile() const;
+    // The key under which a log file that cannot be written is shown to the
+    // user (ZMessageManager::showMessageBoxOnce).
+    static const QString kLogFileMessageKey;
 
 private:
     ZWidgetLogger(const QString& folder, QWidget* parent);
@@ -74,8 +77,8 @@ private:
     void handleFeatureEnabled(bool enabled);
     // Shows what was queued; false when nothing was.
     bool drain();
-    // Says in the log when the log file stopped being written, or is written
-    // again after that was said.
+    // Says in the log, and once in a box, when the log file stopped being
+    // written, and in the log when it is written again after that was said.
     void reportLogFile();
 
     QComboBox* levelChoice_ = nullptr;

@@ -5,8 +5,10 @@
 #include "scratchmount.h"
 #include "testenvironment.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -116,6 +118,27 @@ private slots:
         }
         QVERIFY(kLine.match(lines.first()).hasMatch());
         QVERIFY(run.log.contains("started"));
+    }
+
+    // The text views' copies that a killed run left in the temporary folder
+    // go at start; one that a running program holds stays.
+    void leftoverTextCopiesGoAtStart()
+    {
+        QTemporaryDir home;
+        const QString left = home.path() + "/zarvolin_text_AbCdEf.txt";
+        const QString held = home.path() + "/zarvolin_text_GhIjKl.txt";
+        for (const QString& name : {left, held}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(4096, 'x')) == 4096 && file.flush());
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        }
+        QLockFile lock(held + ".lock");
+        QVERIFY(lock.tryLock(0));
+        const ProbeRun run = runProbe("quit", home.path());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!QFile::exists(left));
+        QVERIFY(QFile::exists(held));
+        QVERIFY2(run.log.contains("1 text view copies that no running program holds were removed"), qPrintable(run.log));
     }
 
     void servicesRunBeforeTheMainWindow()

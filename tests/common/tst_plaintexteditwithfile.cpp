@@ -2,16 +2,23 @@
 // memory manager that empties them together when they pass the budget.
 #include "common/widgets/plaintexteditwithfile.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
+#include "common/widgets/textviewcopy.h"
 #include "common/widgets/zplaintextedittimedrefresh.h"
+#include "common/zdiskreservation.h"
+#include "common/zmessagemanager.h"
 #include "common/zpathlocal.h"
 #include "scratchmount.h"
 #include "testenvironment.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QLockFile>
 #include <QMenu>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStorageInfo>
+#include <QSysInfo>
 #include <QTest>
 
 namespace {
@@ -66,6 +73,34 @@ private:
     static inline QString last_;
     static inline QtMessageHandler previous_ = nullptr;
 };
+
+// A file of size bytes, last written ageMs ago.
+bool makeFile(const QString& path, int size, qint64 ageMs = 0)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size, 'x')) != size || !file.flush())
+        return false;
+    return file.setFileTime(QDateTime::currentDateTime().addMSecs(-ageMs), QFileDevice::FileModificationTime);
+}
+
+// A lock file as a process of that id and name on this machine leaves it.
+bool makeLock(const QString& path, qint64 pid, const QString& processName)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly)
+        && file.write(QByteArray::number(pid) + '\n' + processName.toUtf8() + '\n'
+                      + QSysInfo::machineHostName().toUtf8() + '\n')
+        > 0;
+}
+
+// Lines of 1000 characters into a copy, written out.
+void appendKilobytes(TextViewCopy& copy, int n)
+{
+    const QByteArray line = QByteArray(999, 'y') + '\n';
+    for (int i = 0; i < n; ++i)
+        copy.append(line);
+    copy.flush();
+}
 
 // Appends about n characters in lines of 1000.
 void appendCharacters(PlainTextEditWithFile& view, int n, char c = 'x')
@@ -366,6 +401,104 @@ private slots:
         view.appendPlainText("after");
         menu.reset(view.createFileContextMenu());
         QVERIFY(menuEntry(menu.data(), "Save to File")->text().endsWith(" MB"));
+    }
+
+    // At start the copies of runs that were killed go; those of running
+    // programs (this one's, another's) and one still being made stay.
+    void staleCopiesGoHeldOnesStay()
+    {
+        const QString folder = TestEnvironment::instance()->root() + "/sweep";
+        QDir().mkpath(folder);
+        const qint64 hour = 3600 * 1000;
+        TextViewCopy held(folder);
+        held.append("kept\n");
+        held.flush();
+        QVERIFY(QFile::exists(held.currentFileName() + ".lock"));
+
+        QProcess finished;
+        finished.start("true", QStringList());
+        QVERIFY(finished.waitForFinished());
+        const qint64 deadPid = finished.processId() > 0 ? finished.processId() : 999999;
+        QProcess other;
+        other.start("sleep", {"60"});
+        QVERIFY(other.waitForStarted());
+        const auto stop = qScopeGuard([&other] {
+            other.kill();
+            other.waitForFinished();
+        });
+
+        const QString stale = folder + "/zarvolin_text_AAAAAA.txt";       // no lock, old
+        const QString dead = folder + "/zarvolin_text_BBBBBB.txt";        // its process is gone
+        const QString young = folder + "/zarvolin_text_CCCCCC.txt";       // no lock yet, just made
+        const QString otherRun = folder + "/zarvolin_text_DDDDDD.txt";    // held by a running process
+        const QString orphanLock = folder + "/zarvolin_text_EEEEEE.txt.lock";
+        const QString foreign = folder + "/other_program.txt";
+        QVERIFY(makeFile(stale, 3000, 2 * hour));
+        QVERIFY(makeFile(dead, 5000, 10));
+        QVERIFY(makeLock(dead + ".lock", deadPid, "zarvolin"));
+        QVERIFY(makeFile(young, 700));
+        QVERIFY(makeFile(otherRun, 900, 2 * hour));
+        QVERIFY(makeLock(otherRun + ".lock", other.processId(), "sleep"));
+        QVERIFY(makeLock(orphanLock, deadPid, "zarvolin"));
+        QVERIFY(makeFile(foreign, 100, 2 * hour));
+
+        QCOMPARE(TextViewCopy::removeStale(folder), qint64(3000 + 5000));
+        for (const QString& gone : {stale, dead, dead + ".lock", orphanLock})
+            QVERIFY2(!QFile::exists(gone), qPrintable(gone));
+        for (const QString& kept : {young, otherRun, otherRun + ".lock", foreign, held.currentFileName(),
+                                    held.currentFileName() + ".lock"})
+            QVERIFY2(QFile::exists(kept), qPrintable(kept));
+        // the held copy goes on as before
+        held.append("more\n");
+        QString error;
+        QVERIFY2(held.saveTo(folder + "/saved.txt", &error), qPrintable(error));
+        QCOMPARE(fileContent(folder + "/saved.txt"), QByteArray("kept\nmore\n"));
+    }
+
+    // Room that a pending save holds on the disk is not the copies' to take:
+    // they give way before they reach it (told once in a box), reservations
+    // on another disk do not count, and once it is given up the copy grows
+    // into it again.
+    void copyLeavesTheRoomOfAPendingSave()
+    {
+        const QString folder = TestEnvironment::instance()->root() + "/reserved";
+        ScratchMount mount(folder, "size=16m");
+        if (!mount.isMounted())
+            QSKIP(qPrintable(mount.error()));
+        QCoreApplication::processEvents(); // what earlier tests told
+        QStringList boxes;
+        ZMessageManager::showOnMessageBox_ = [&boxes](const QString& text) { boxes << text; };
+        ZMessageManager::forgetShown(TextViewCopy::kRoomMessageKey);
+        const auto unhook = qScopeGuard([] { ZMessageManager::showOnMessageBox_ = nullptr; });
+
+        TextViewCopy copy(folder);
+        const qint64 free = QStorageInfo(folder).bytesAvailable();
+        const qint64 leftToCopies = 6 << 20;
+        QCOMPARE(ZDiskReservation::reservedOn(folder), qint64(0));
+        {
+            const ZDiskReservation elsewhere(TestEnvironment::instance()->root() + "/other.xlsx", free);
+            QCOMPARE(ZDiskReservation::reservedOn(folder), qint64(0));
+        }
+        // a file to be made in a folder not made yet
+        ZDiskReservation save(folder + "/export_data/run.xlsx", free - leftToCopies);
+        QCOMPARE(ZDiskReservation::reservedOn(folder + "/history_data"), free - leftToCopies);
+        for (int i = 0; i < 12; ++i) {
+            appendKilobytes(copy, 1024);
+            QVERIFY2(QStorageInfo(folder).bytesAvailable() >= save.bytes(),
+                     qPrintable(QString::number(QStorageInfo(folder).bytesAvailable())));
+        }
+        QVERIFY(copy.heldFrom().isValid());
+        QTRY_COMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains("nearly full"), qPrintable(boxes.first()));
+
+        save.setBytes(0);
+        QCOMPARE(ZDiskReservation::reservedOn(folder), qint64(0));
+        copy.clear();
+        appendKilobytes(copy, 8 * 1024);
+        QVERIFY(!copy.heldFrom().isValid());
+        QCOMPARE(copy.size(), qint64(8 * 1024) * 1000);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.size(), 1);
     }
 
     void temporaryFileLivesWithTheView()

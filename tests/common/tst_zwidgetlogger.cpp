@@ -4,6 +4,7 @@
 #include "common/zhidedfeaturesmanager.h"
 #include "common/zlog.h"
 #include "common/zmessagehandler.h"
+#include "common/zmessagemanager.h"
 #include "common/zpathlocal.h"
 #include "common/zwidgetlogger.h"
 #include "scratchmount.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QTextEdit>
@@ -169,9 +171,9 @@ private slots:
         QCOMPARE(show->text(), QString("Logger "));
     }
 
-    // A log file that cannot be written is told once in the window, with the
-    // file it was to be; the window tries it again on its own and tells when
-    // it is written, with what was logged meanwhile.
+    // A log file that cannot be written is told once in the window and once
+    // in a box, with the file it was to be; the window tries it again on its
+    // own and tells when it is written, with what was logged meanwhile.
     void logFileThatCannotBeWrittenIsToldOnce()
     {
         const QString folder = TestEnvironment::instance()->root() + "/read-only";
@@ -179,6 +181,9 @@ private slots:
         if (!mount.isMounted())
             QSKIP(qPrintable(mount.error()));
         QSettings().setValue("Log/LogLevel", "Info");
+        QStringList boxes;
+        ZMessageManager::showOnMessageBox_ = [&boxes](const QString& text) { boxes << text; };
+        const auto unhook = qScopeGuard([] { ZMessageManager::showOnMessageBox_ = nullptr; });
         ZWidgetLogger* logger = ZWidgetLogger::createInstance(folder + "/log");
         const QString wanted = ZMessageHandler::wantedLogFileName();
         QVERIFY(wanted.startsWith(folder + "/log/log_"));
@@ -191,6 +196,9 @@ private slots:
         QTRY_VERIFY(history().contains("a warning meanwhile"));
         QCOMPARE(history().count("is not being kept"), 1);
         QVERIFY(logger->isRetryingLogFile());
+        QTRY_COMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(QDir::toNativeSeparators(wanted) + " cannot be written"),
+                 qPrintable(boxes.first()));
 
         QVERIFY(mount.setReadOnly(false));
         QTRY_VERIFY_WITH_TIMEOUT(history().contains("the log file " + wanted + " is written again"),
@@ -200,6 +208,7 @@ private slots:
         const QByteArray content = fileContent(wanted);
         QVERIFY(content.contains("the log of this run is not being kept"));
         QVERIFY(content.contains("a warning meanwhile"));
+        QCOMPARE(boxes.size(), 1);
         delete logger;
         // the rest of the process logs elsewhere
         ZMessageHandler::openLogFile(ZPathLocal::kLog);

@@ -8,6 +8,7 @@
 #include "xlsxreadback.h"
 
 #include "ModelView/View/currentmodelmanager.h"
+#include "common/zdisplaydrops.h"
 #include "common/zmessagemanager.h"
 #include "common/zpathlocal.h"
 #include "common/zthreadmanager.h"
@@ -39,6 +40,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -84,11 +87,16 @@ public:
         TestProtocol::handleData(frame);
         current_ = quint8(frame.at(2)) | (quint8(frame.at(3)) << 8);
         updateExport();
+        if (onFrame)
+            onFrame(current_);
     }
     QList<QVariant> handleExportValues() override
     {
         return {current_, current_ / 2.0, QStringLiteral("frame %1").arg(current_)};
     }
+
+    // Called with the number of every frame decoded (frame-processing thread).
+    std::function<void(int n)> onFrame;
 
 private:
     int current_ = 0;
@@ -335,6 +343,78 @@ private slots:
         QVERIFY(!bar_->playButton()->isEnabled());
         QVERIFY(bar_->actionRecording()->isEnabled());
         QVERIFY(liveFrameDecoded(40));
+    }
+
+    // A long recording (a frame every 10 ms, cut into chunks that split
+    // frames) replayed at the highest speed with the export on: every frame
+    // is decoded and exported, in order, before the end of the replay
+    // switches the export off.
+    void fastReplayExportsEveryFrame()
+    {
+        constexpr int kFrames = 30000;
+        ExportingProtocol exporting;
+        exporting.setIsUsingForRead(true);
+        QByteArray stream;
+        for (int n = 0; n < kFrames; ++n)
+            stream += ExportingProtocol::frame(n);
+        QList<recfile::Chunk> chunks;
+        QVector<qint64> sentBefore; // bytes of the chunks before chunk i
+        for (int at = 0, i = 0; at < stream.size(); ++i) {
+            const int size = 20 + (i * 37) % 90;
+            chunks.append({qint64(i) * 10, stream.mid(at, size)});
+            sentBefore << at;
+            at += size;
+        }
+        // How far the replay runs ahead of decoding: the bytes it has sent
+        // beyond the end of the frame decoded now.
+        std::atomic<qint64> mostAhead{0};
+        ReplayCharger* replayer = bar_->replayer();
+        exporting.onFrame = [&](int n) {
+            const qint64 next = replayer->currentIndex();
+            const qint64 sent = next > 0 ? sentBefore.value(int(next), stream.size()) : stream.size();
+            const qint64 ahead = sent - qint64(n + 1) * ExportingProtocol::frame(0).size();
+            if (ahead > mostAhead.load())
+                mostAhead.store(ahead);
+        };
+        const QString path = saveInTemp("long.dat", recfile::build(chunks));
+        bar_->speedBox()->setValue(ReplayCharger::kMaxRatio);
+        emit bar_->speedBox()->editingFinished();
+
+        bar_->actionExport()->setChecked(true);
+        QVERIFY(DataExportManager::instance()->isExporting());
+        QVERIFY(openForReplay(path));
+        QTRY_VERIFY_WITH_TIMEOUT(!bar_->actionExport()->isChecked(), 300000);
+        QVERIFY(!bar_->playButton()->isChecked());
+        const QVector<QStringList> rows =
+            XlsxReadBack(DataExportManager::me->lastSavedFileName()).rows("Zolta_Test_Export");
+        QCOMPARE(rows.size(), 1 + kFrames);
+        for (int i = 1; i < rows.size(); ++i)
+            QCOMPARE(rows.at(i), ExportingProtocol::row(i - 1));
+        QCOMPARE(exporting.frames().size(), kFrames);
+        exporting.onFrame = nullptr;
+        const qint64 bound = ReplayCharger::kMaxBacklogBytes + ReplayCharger::kMaxPassBytes
+            + qint64(ReplayCharger::kMaxBacklogFrames) * ExportingProtocol::frame(0).size()
+            + 1024; // the chunk that passes a pass's share, a frame not complete yet
+        QVERIFY2(mostAhead.load() <= bound, qPrintable(QString::number(mostAhead.load())));
+        bar_->actionReplay()->trigger(); // leave
+        QVERIFY(told_.isEmpty());
+    }
+
+    // Frames the shown windows had to leave out during a replay are told at
+    // its end, once, with their number.
+    void framesLeftOutOfTheWindowsAreTold()
+    {
+        const QString path = saveInTemp("short.dat", recfile::build({{0, frame(1)}, {10, frame(2)}}));
+        QVERIFY(openForReplay(path));
+        ZDisplayDrops::add(7); // before the end is handled here
+        QTRY_VERIFY(!bar_->playButton()->isChecked());
+        QCOMPARE(told_.size(), 1);
+        QVERIFY2(told_.first().contains("could not show 7 frame"), qPrintable(told_.first()));
+        // played again without loss: nothing to tell
+        bar_->playButton()->setChecked(true);
+        QTRY_VERIFY(!bar_->playButton()->isChecked());
+        QCOMPARE(told_.size(), 1);
+        bar_->actionReplay()->trigger(); // leave
     }
 
     void sliderSeeksHoldsAndCarriesStamps()

@@ -15,15 +15,6 @@
 #include <QTextCursor>
 #include <QTimerEvent>
 
-namespace {
-
-QString copyFolder()
-{
-    return ZPathLocal::kTemp.isEmpty() ? QDir::tempPath() : ZPathLocal::kTemp;
-}
-
-} // namespace
-
 PlainTextEditWithFile::PlainTextEditWithFile(QWidget* parent)
     : QPlainTextEdit(parent)
     , copy_(copyFolder())
@@ -253,4 +244,9 @@ void PlainTextEditWithFile::clearWithFile()
 {
     clear();
     copy_.clear();
+}
+
+QString PlainTextEditWithFile::copyFolder()
+{
+    return ZPathLocal::kTemp.isEmpty() ? QDir::tempPath() : ZPathLocal::kTemp;
 }

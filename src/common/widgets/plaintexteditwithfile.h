@@ -59,6 +59,8 @@ public:
     // sets another (null: the system's again). Returns the one before.
     using Clock = QDateTime (*)();
     static Clock setSaveClock(Clock clock);
+    // Where the views keep their copies: the temporary folder.
+    static QString copyFolder();
 
     // The file of the copy written now.
     QString temporaryFileName() const { return copy_.currentFileName(); }

@@ -1,8 +1,15 @@
 #include "common/widgets/textviewcopy.h"
 
+#include "common/zdiskreservation.h"
 #include "common/zlog.h"
+#include "common/zmessagemanager.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
@@ -18,7 +25,20 @@ constexpr qint64 kMostSegmentBytes = 128 * kMiB;
 // loss takes about this fraction of it.
 constexpr int kSegmentsWhenFull = 16;
 
+const QString kFilePattern = QStringLiteral("zarvolin_text_*.txt");
+const QString kLockSuffix = QStringLiteral(".lock");
+
+// A lock that counts as stale only when its process is gone, however old.
+std::unique_ptr<QLockFile> lockFor(const QString& fileName)
+{
+    auto lock = std::make_unique<QLockFile>(fileName + kLockSuffix);
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
 } // namespace
+
+const QString TextViewCopy::kRoomMessageKey = QStringLiteral("TextViewCopy/room");
 
 struct TextViewCopy::Segment
 {
@@ -26,11 +46,14 @@ struct TextViewCopy::Segment
     // When its first line was given.
     QDateTime start;
     qint64 size = 0;
+    // Held while the file lives; the file goes first.
+    std::unique_ptr<QLockFile> lock;
 
     ~Segment()
     {
         file.close();
         file.remove();
+        lock.reset();
     }
 };
 
@@ -73,6 +96,13 @@ bool TextViewCopy::startSegment()
         name = maker.fileName();
     }
     auto segment = std::make_unique<Segment>();
+    segment->lock = lockFor(name);
+    if (!segment->lock->tryLock(0)) {
+        // Not held, the file is still removed with the copy; only a sweep
+        // after a kill would take it for a leftover once it is old.
+        zWarning().noquote() << "the lock file of" << name << "cannot be made:" << segment->lock->error();
+        segment->lock.reset();
+    }
     segment->file.setFileName(name);
     if (!segment->file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         QFile::remove(name);
@@ -175,7 +205,8 @@ bool TextViewCopy::lowOnRoom(QStorageInfo& storage, qint64 incoming, qint64* ava
     storage.refresh();
     if (!storage.isValid() || !storage.isReady())
         return false;
-    *available = storage.bytesAvailable();
+    // Room a pending save holds is not the copy's to take.
+    *available = storage.bytesAvailable() - ZDiskReservation::reservedOn(folder_);
     return *available - incoming < reserveFor(storage.bytesTotal());
 }
 
@@ -240,6 +271,55 @@ void TextViewCopy::tell(Loss why, qint64 available)
                              << "(the disk is full): its oldest lines give way to the latest ones";
         break;
     }
+    if (why != Loss::Bound)
+        ZMessageManager::showMessageBoxOnce(
+            kRoomMessageKey,
+            QCoreApplication::translate("TextViewCopy",
+                                        "The disk of %1 is nearly full. The text views keep only their latest "
+                                        "lines there from now on, so \"Save to File\" saves only those. Free "
+                                        "some space to keep all lines again.")
+                .arg(QDir::toNativeSeparators(folder_)));
+}
+
+qint64 TextViewCopy::removeStale(const QString& folder)
+{
+    const QDir dir(folder);
+    qint64 freed = 0;
+    int removed = 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QFileInfoList files = dir.entryInfoList({kFilePattern}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& info : files) {
+        const QString name = info.absoluteFilePath();
+        const bool hadLock = QFileInfo::exists(name + kLockSuffix);
+        if (!hadLock && info.lastModified().msecsTo(now) < kStaleGraceMs)
+            continue; // a copy in the making
+        const std::unique_ptr<QLockFile> lock = lockFor(name);
+        if (!lock->tryLock(0))
+            continue; // a running process holds it
+        const qint64 size = info.size();
+        if (QFile::remove(name)) {
+            freed += size;
+            ++removed;
+        }
+        lock->unlock();
+    }
+    // Lock files whose copy has gone.
+    const QFileInfoList locks = dir.entryInfoList({kFilePattern + kLockSuffix}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& info : locks) {
+        const QString name = info.absoluteFilePath();
+        if (QFileInfo::exists(name.left(name.size() - kLockSuffix.size())))
+            continue;
+        const std::unique_ptr<QLockFile> lock = lockFor(name.left(name.size() - kLockSuffix.size()));
+        if (lock->tryLock(0))
+            lock->unlock();
+    }
+    if (removed > 0)
+        zInfo().noquote() << QStringLiteral("%1 text view copies that no running program holds were removed from %2 "
+                                            "(%3 MB)")
+                                 .arg(removed)
+                                 .arg(folder)
+                                 .arg(double(freed) / kMiB, 0, 'f', 1);
+    return freed;
 }
 
 bool TextViewCopy::saveTo(const QString& target, QString* error)

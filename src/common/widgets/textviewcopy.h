@@ -21,9 +21,14 @@ class QStorageInfo;
 // there is room. When free space in its folder runs low (below a tenth of the
 // disk, 256 MB at most) or the copy reaches its bound, its oldest file goes,
 // so that it always holds the latest lines, from a given time on; when it
-// cannot hold even those, it holds nothing until there is room again. The
-// first loss after a save or clear is logged once; heldFrom() tells from when
-// the lines are kept.
+// cannot hold even those, it holds nothing until there is room again. Room
+// that a pending save holds (ZDiskReservation) counts as taken. The first loss
+// after a save or clear is logged once, and a loss for want of room is shown
+// to the user once; heldFrom() tells from when the lines are kept.
+//
+// Each file is held by a lock file beside it ("<name>.lock") for as long as
+// the copy lives, so that removeStale() at start finds the files that a
+// killed or crashed run left behind, and leaves those of a running one.
 class TextViewCopy
 {
 public:
@@ -66,6 +71,14 @@ public:
     static constexpr qint64 kMostReserve = qint64(256) << 20;
     // Free space below which the copy gives way.
     static qint64 reserveFor(qint64 diskBytes);
+
+    // Removes the copies in folder that no running process holds; copies
+    // without a lock file are left while younger than kStaleGraceMs (they
+    // may be in the making). The bytes freed.
+    static qint64 removeStale(const QString& folder);
+    static constexpr qint64 kStaleGraceMs = 60 * 1000;
+    // The key under which a loss for want of room is shown to the user.
+    static const QString kRoomMessageKey;
 
 private:
     struct Segment;

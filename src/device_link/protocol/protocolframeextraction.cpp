@@ -48,6 +48,8 @@ ProtocolFrameExtraction::ProtocolFrameExtraction(QObject* parent)
     ZThreadManager::moveObjectToThread(processor, ZThreadManager::kThreadDataProcessing);
     tick_ = new ZDemandTick(
         kPassIntervalMs, [this] { return tick(); }, "protocol frame extraction handle timer create failed", this);
+    connect(processor, &ProtocolDataProcessor::framesDrained, this, &ProtocolFrameExtraction::checkDrained,
+            Qt::DirectConnection);
 }
 
 ProtocolFrameExtraction::~ProtocolFrameExtraction()
@@ -74,8 +76,10 @@ void ProtocolFrameExtraction::appendNewData(const QByteArray& bytes)
             wake = leftoverSize_.load() > 1;
             if (!wake)
                 examinedBytes_.store(appendedBytes_.load());
+            inputExamined_ = !wake;
         } else {
             input_.append(bytes);
+            inputExamined_ = false;
         }
     }
     if (wake)
@@ -125,6 +129,8 @@ bool ProtocolFrameExtraction::handleData()
         if (dropLeftover_)
             leftover_.clear();
         dropLeftover_ = false;
+        inputExamined_ = false;
+        examining_ = taken.size();
     }
 
     // The registry stays locked for the pass, so that no protocol in use here
@@ -235,7 +241,44 @@ bool ProtocolFrameExtraction::handleData()
         QMutexLocker locker(&inputMutex_);
         if (takenUpTo_ > examinedBytes_.load())
             examinedBytes_.store(takenUpTo_);
+        examining_ = 0;
     }
     emit passFinished();
+    checkDrained();
     return true;
+}
+
+qint64 ProtocolFrameExtraction::unexaminedBytes()
+{
+    QMutexLocker locker(&inputMutex_);
+    return (inputExamined_ ? 0 : input_.size()) + examining_;
+}
+
+int ProtocolFrameExtraction::pendingFrames() const
+{
+    return ProtocolDataProcessor::me ? ProtocolDataProcessor::me->pendingFrames() : 0;
+}
+
+bool ProtocolFrameExtraction::isDrained()
+{
+    // Bytes first: a pass queues its frames before it is done with its
+    // bytes, so no frame can slip between the two looks.
+    return unexaminedBytes() == 0 && pendingFrames() == 0;
+}
+
+void ProtocolFrameExtraction::notifyWhenDrained()
+{
+    drainWatched_.store(true);
+    if (ProtocolDataProcessor::me)
+        ProtocolDataProcessor::me->setDrainWatched(true);
+    checkDrained();
+}
+
+void ProtocolFrameExtraction::checkDrained()
+{
+    // The processor's watch stays on: switching it off here could undo the
+    // next watch's switch-on.
+    if (!drainWatched_.load() || !isDrained() || !drainWatched_.exchange(false))
+        return;
+    emit drained();
 }

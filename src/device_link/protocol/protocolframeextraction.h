@@ -82,9 +82,25 @@ public:
     // Passes run only while true.
     std::atomic<bool> isEnabled_{false};
 
+    // The backlog of the pipeline, for a producer that keeps pace with it
+    // (the replayer): bytes appended and not yet examined by a pass (those
+    // of a running pass included). Any thread.
+    qint64 unexaminedBytes();
+    // Frames found and not yet decoded. Any thread.
+    int pendingFrames() const;
+    // Every appended byte was examined and every frame found in them was
+    // decoded. Bytes a pass keeps for the next (a frame not complete yet)
+    // are examined bytes. Any thread.
+    bool isDrained();
+    // Emits drained once, as soon as isDrained holds: at once when it does,
+    // else from the thread whose pass makes it so. Any thread.
+    void notifyWhenDrained();
+
 signals:
     // A pass examined bytes (frame-extraction thread).
     void passFinished();
+    // Everything appended was examined and decoded (see notifyWhenDrained).
+    void drained();
 
 private:
     explicit ProtocolFrameExtraction(QObject* parent);
@@ -94,6 +110,9 @@ private:
 
     int findTail(int protocolIndex, const QByteArray& tail, int from);
 
+    // Emits drained when it is watched for and the pipeline is drained.
+    void checkDrained();
+
     QMutex inputMutex_;
     QByteArray input_;    // guarded by inputMutex_
     // Set when input_ was cut to its last byte while no protocol read: the
@@ -102,6 +121,12 @@ private:
     std::atomic<qint64> appendedBytes_{0}; // written under inputMutex_
     std::atomic<qint64> examinedBytes_{0};
     qint64 takenUpTo_ = 0; // appendedBytes_ when the running pass took its input; guarded by inputMutex_
+    // Bytes the running pass took and has not finished with.
+    qint64 examining_ = 0; // guarded by inputMutex_
+    // input_ is the one byte kept while no protocol reads, as a pass would
+    // keep it: nothing is left to examine.
+    bool inputExamined_ = false; // guarded by inputMutex_
+    std::atomic<bool> drainWatched_{false};
     QByteArray leftover_;
     std::atomic<int> leftoverSize_{0}; // leftover_'s size after the last pass
     int keepFrom_ = 0;

@@ -17,6 +17,8 @@
 #include <QVector>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -362,6 +364,49 @@ void ReplayCharger::haltClock()
     playClock_->stop();
     playing_.store(false);
     hasUnreportedMs_ = false;
+    waitingForPipeline_ = false;
+    owedMs_ = 0;
+    lastWaitMs_ = -1;
+}
+
+bool ReplayCharger::pipelineIsFull()
+{
+    ProtocolFrameExtraction* pipeline = ProtocolFrameExtraction::me;
+    return pipeline
+        && (pipeline->unexaminedBytes() >= kMaxBacklogBytes || pipeline->pendingFrames() >= kMaxBacklogFrames);
+}
+
+void ReplayCharger::waitForPipeline()
+{
+    ProtocolFrameExtraction* pipeline = ProtocolFrameExtraction::me;
+    if (!pipeline) {
+        handleDrained();
+        return;
+    }
+    if (!drainedConnection_)
+        drainedConnection_ = connect(pipeline, &ProtocolFrameExtraction::drained, this,
+                                     &ReplayCharger::handleDrained, Qt::QueuedConnection);
+    pipeline->notifyWhenDrained();
+}
+
+void ReplayCharger::handleDrained()
+{
+    if (!waitingForPipeline_ && !endPending_)
+        return;
+    // A report meant for an earlier wait: wait on.
+    if (ProtocolFrameExtraction::me && !ProtocolFrameExtraction::me->isDrained()) {
+        waitForPipeline();
+        return;
+    }
+    if (endPending_) {
+        endPending_ = false;
+        emit replayFinished();
+    }
+    if (waitingForPipeline_) {
+        waitingForPipeline_ = false;
+        if (playing_.load())
+            readData();
+    }
 }
 
 void ReplayCharger::reportPosition()
@@ -376,12 +421,20 @@ void ReplayCharger::reportPosition()
 
 void ReplayCharger::stopClock()
 {
+    // A file opened, rewound or closed: the end of an earlier play is not
+    // told any more.
     if (inOwnThread()) {
         haltClock();
+        endPending_ = false;
         return;
     }
     QMetaObject::invokeMethod(
-        this, [this] { haltClock(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            haltClock();
+            endPending_ = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void ReplayCharger::retire(std::unique_ptr<Scratch> scratch)
@@ -414,7 +467,12 @@ void ReplayCharger::setStatus(bool play)
     }
     if (!hasFile())
         return;
-    playClock_->start();
+    // Played again before the end of the last play was decoded: this play
+    // ends on its own.
+    endPending_ = false;
+    waitingForPipeline_ = false;
+    owedMs_ = 0;
+    lastWaitMs_ = -1;
     playing_.store(true);
     reportNextPass_ = true;
     readData();
@@ -426,20 +484,38 @@ void ReplayCharger::readData()
         QMetaObject::invokeMethod(this, &ReplayCharger::readData, Qt::QueuedConnection);
         return;
     }
+    if (!playing_.load() || waitingForPipeline_)
+        return;
+    if (pipelineIsFull()) {
+        // Far enough ahead: the recorded waits already due are made up for
+        // once the pipeline has caught up.
+        playClock_->stop();
+        waitingForPipeline_ = true;
+        lastWaitMs_ = 0;
+        sincePass_.start();
+        waitForPipeline();
+        return;
+    }
+    if (lastWaitMs_ >= 0) {
+        owedMs_ -= double(sincePass_.nsecsElapsed()) / 1e6 - lastWaitMs_;
+        lastWaitMs_ = -1;
+    }
     struct Sent
     {
         QByteArray chunk;
         qint64 ms;
     };
     QVector<Sent> sent;
+    qint64 sentBytes = 0;
     bool finished = false;
+    bool beforeLongWait = false;
+    int interval = -1; // the wait before the next pass; -1: none
     {
         QMutexLocker locker(&mutex_);
         if (!scratch_) {
             haltClock();
             return;
         }
-        const qint64 burstMs = currentMs_;
         for (;;) {
             QDataStream& data = scratch_->dataReader;
             quint32 prefix = 0;
@@ -460,6 +536,8 @@ void ReplayCharger::readData()
                 break;
             }
             sent.append(Sent{chunk, currentMs_});
+            sentBytes += chunk.size();
+            const qint64 sentMs = currentMs_;
             ++currentIndex_;
             if (currentIndex_ >= header_.frameCount) {
                 haltClock();
@@ -468,10 +546,24 @@ void ReplayCharger::readData()
                 break;
             }
             scratch_->frameReader >> currentMs_ >> currentDataOffset_;
-            if (currentMs_ != burstMs) {
-                const double wait = double(currentMs_ - burstMs) / playRatio_.load();
-                playClock_->setInterval(wait >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                                       : int(wait));
+            // Waits below a millisecond add up until they make one, and a
+            // pass that came late sends what fell due meanwhile, so the play
+            // keeps to its speed without a pass per chunk.
+            const double step = double(currentMs_ - sentMs) / playRatio_.load();
+            owedMs_ += step;
+            // A pause in the recording as long as a report's spacing ends
+            // the pass even when it is already due, so that its position is
+            // shown.
+            if (owedMs_ >= 1.0 || step >= double(kMsChangedIntervalMs)) {
+                const double wait = std::max(0.0, std::floor(owedMs_));
+                interval = wait >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                           : int(wait);
+                owedMs_ -= wait;
+                beforeLongWait = step >= double(kMsChangedIntervalMs) || wait >= double(kMsChangedIntervalMs);
+                break;
+            }
+            if (sentBytes >= kMaxPassBytes) {
+                interval = 0; // the next pass first looks at the pipeline
                 break;
             }
         }
@@ -480,17 +572,29 @@ void ReplayCharger::readData()
         if (!s.chunk.isEmpty() && ProtocolFrameExtraction::me)
             ProtocolFrameExtraction::me->appendNewData(s.chunk);
     }
+    if (interval >= 0) {
+        playClock_->setInterval(interval);
+        playClock_->start();
+        lastWaitMs_ = interval;
+        sincePass_.start();
+    }
     // One report a pass at most, and while the passes follow each other
-    // closely, one every kMsChangedIntervalMs.
+    // closely, one every kMsChangedIntervalMs; the first pass after a play
+    // or a jump also shows where it began when it sent more than one time.
+    if (reportNextPass_ && !sent.isEmpty() && sent.first().ms != sent.last().ms)
+        emit msChanged(sent.first().ms);
     if (!sent.isEmpty()) {
         unreportedMs_ = sent.last().ms;
         hasUnreportedMs_ = true;
     }
     if (finished || reportNextPass_ || !lastReport_.isValid() || lastReport_.elapsed() >= kMsChangedIntervalMs
-        || (playClock_->isActive() && playClock_->interval() >= kMsChangedIntervalMs))
+        || beforeLongWait)
         reportPosition();
-    if (finished)
-        emit replayFinished();
+    if (finished) {
+        // Told once every frame of the file has been decoded.
+        endPending_ = true;
+        waitForPipeline();
+    }
 }
 
 void ReplayCharger::jumpTo(qlonglong ms)
@@ -557,8 +661,13 @@ void ReplayCharger::jumpTo(qlonglong ms)
     }
     // The first chunk after the jump reports its time at once.
     reportNextPass_ = true;
-    if (playClock_->isActive())
+    endPending_ = false;
+    owedMs_ = 0;
+    lastWaitMs_ = -1;
+    if (playing_.load() && !waitingForPipeline_) {
+        playClock_->stop();
         readData();
+    }
 }
 
 void ReplayCharger::setPlayRatio(double ratio)

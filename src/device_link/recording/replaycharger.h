@@ -21,7 +21,11 @@ class QTimer;
 //
 // Lives in the record/replay thread, where its play clock, readData, jumpTo
 // and setStatus run (setStatus and jumpTo called from elsewhere are passed on
-// to that thread). startReplay, finishReplay and setPlayRatio may be called
+// to that thread). The play keeps pace with the frame pipeline: it never runs
+// more than kMaxBacklogBytes of unexamined bytes or kMaxBacklogFrames of
+// undecoded frames ahead of it, and tells the end of the file only once every
+// replayed frame has been decoded. startReplay, finishReplay and setPlayRatio
+// may be called
 // from the GUI thread. A file is checked in full when it is opened: a header
 // that does not describe the file, or an index and data that disagree, is
 // refused before anything is played. Its index and data are copied into
@@ -76,6 +80,11 @@ public:
     // before a wait of this length or more, a pause and the end of the file
     // always report the exact position.
     static constexpr qint64 kMsChangedIntervalMs = 15;
+    // How far the play may run ahead of the frame pipeline before it waits
+    // for the pipeline to catch up, and the most one pass sends.
+    static constexpr qint64 kMaxBacklogBytes = 256 * 1024;
+    static constexpr int kMaxBacklogFrames = 4096;
+    static constexpr qint64 kMaxPassBytes = 256 * 1024;
     static constexpr double kMinRatio = 0.01;
     static constexpr double kMaxRatio = 100.0;
 
@@ -98,12 +107,20 @@ private:
     void positionAt(qint64 k);
     // Time of record k; mutex_ held.
     qint64 timeOf(qint64 k);
-    // Stops the clock in its own thread: at once there, else queued.
+    // Stops the clock in its own thread (at once there, else queued) and
+    // forgets an end not yet told.
     void stopClock();
-    // Stops the clock and forgets an unreported position; own thread only.
+    // Stops the clock, a wait for the pipeline included, and forgets an
+    // unreported position; own thread only.
     void haltClock();
     // Emits msChanged with the last position sent but not yet reported.
     void reportPosition();
+    // Whether the pipeline holds as much as the play may run ahead of it.
+    static bool pipelineIsFull();
+    // Stops the clock until the pipeline has drained (handleDrained).
+    void waitForPipeline();
+    // The pipeline has drained: the play goes on, or the end is told.
+    void handleDrained();
     // Hands a scratch set to the own thread to be closed there.
     void retire(std::unique_ptr<Scratch> scratch);
     bool inOwnThread() const;
@@ -125,4 +142,15 @@ private:
     bool reportNextPass_ = false;
     QString currentBaseFileName_;
     QString errorString_;
+    // Pacing; own thread only. The part of the recorded waits below a
+    // millisecond not yet waited; the clock is stopped until the pipeline
+    // drains; the end of the file was sent and is told once it is decoded.
+    double owedMs_ = 0;
+    // The wait the last pass asked for and since when; a pass that comes
+    // later (a busy thread, a wait for the pipeline) owes that much less.
+    double lastWaitMs_ = -1; // -1: none to account for
+    QElapsedTimer sincePass_;
+    bool waitingForPipeline_ = false;
+    bool endPending_ = false;
+    QMetaObject::Connection drainedConnection_;
 };

@@ -2,6 +2,7 @@
 
 #include "ModelView/View/currentmodelmanager.h"
 #include "common/zalgo.h"
+#include "common/zdisplaydrops.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
 #include "common/zmessagemanager.h"
@@ -555,6 +556,7 @@ void WidgetDataPlayerBar::handleReplayClicked(bool replaying)
         slider_->addTag(toSliderValue(tag.ms), tag.text);
 
     slider_->setValue(0);
+    displayDropsAtStart_ = ZDisplayDrops::total();
     play_->setEnabled(true);
     play_->setChecked(true);
 
@@ -574,6 +576,14 @@ void WidgetDataPlayerBar::handleReplayFinished()
     play_->setChecked(false);
     slider_->setValue(0);
     emit slider_->sliderReleased();
+    const qint64 dropped = ZDisplayDrops::total() - displayDropsAtStart_;
+    displayDropsAtStart_ = ZDisplayDrops::total();
+    if (dropped > 0)
+        ZMessageManager::showMessageBox(
+            tr("The frame windows could not show %n frame(s) of this replay: at this speed the frames came faster "
+               "than the windows can show them. Every frame was still decoded, and an export that was on holds them "
+               "all. Replay at a lower speed to see every frame in the windows.",
+               nullptr, toSliderValue(dropped)));
 }
 
 void WidgetDataPlayerBar::updateSlide(qlonglong ms)

@@ -75,7 +75,8 @@ public:
 
     // Enters (file chosen and opened) or leaves replay mode.
     void handleReplayClicked(bool replaying);
-    // The end of the file: pause and back to the start.
+    // The end of the file, every frame of it decoded: pause and back to the
+    // start; the frames the shown windows had to leave out are told.
     void handleReplayFinished();
     // Leaves replay mode when it is on.
     void quitReplayMode();
@@ -130,4 +131,6 @@ private:
     QPointer<WidgetSaveProgress> saveProgress_;
     QString savedRecording_;
     QString savedExport_;
+    // ZDisplayDrops::total() when the play from the start began.
+    qint64 displayDropsAtStart_ = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/zdisplaydrops.h"
 #include "common/zlog.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,9 @@ namespace Pellaron {
 // when a new one would exceed it. Records are never changed once queued.
 // While nobody takes the records (a hidden window) every frame drops one, so
 // the warning is repeated at most once a second, counting what it left out.
+// Drops between two takes less than kShownGapMs apart (a shown window that
+// cannot keep up; windows take at least once a second) also count in
+// ZDisplayDrops.
 template <typename Record>
 class DataQueue
 {
@@ -37,6 +41,7 @@ public:
     const QString& name() const { return name_; }
 
     static constexpr qint64 kWarningIntervalMs = 1000;
+    static constexpr qint64 kShownGapMs = 10000;
 
     void append(const Pointer& record)
     {
@@ -47,6 +52,7 @@ public:
             datas_.append(record);
             if (datas_.size() > kMaxSize) {
                 datas_.removeFirst();
+                ++dropsSinceTake_;
                 if (!lastWarning_.isValid() || lastWarning_.elapsed() >= kWarningIntervalMs) {
                     report = true;
                     unreported = unreportedDrops_;
@@ -71,6 +77,12 @@ public:
         QList<Pointer> all;
         QMutexLocker locker(&mutex_);
         all.swap(datas_);
+        // Taken again soon after the last take: the window is shown, and
+        // what was dropped meanwhile was left out of its view.
+        if (dropsSinceTake_ > 0 && lastTake_.isValid() && lastTake_.elapsed() < kShownGapMs)
+            ZDisplayDrops::add(dropsSinceTake_);
+        dropsSinceTake_ = 0;
+        lastTake_.start();
         return all;
     }
 
@@ -86,6 +98,8 @@ private:
     QList<Pointer> datas_; // guarded by mutex_, oldest first
     QElapsedTimer lastWarning_;  // guarded by mutex_
     qint64 unreportedDrops_ = 0; // guarded by mutex_
+    QElapsedTimer lastTake_;     // guarded by mutex_
+    qint64 dropsSinceTake_ = 0;  // guarded by mutex_
 };
 
 } // namespace Pellaron

@@ -8,6 +8,7 @@
 #include "ModelView/Model/Resource/lineresourceitem.h"
 #include "ModelView/Model/Resource/scatter3dresourceitem.h"
 #include "ModelView/Model/Resource/scatterresourceitem.h"
+#include "common/zdisplaydrops.h"
 #include "common/zmessagehandler.h"
 #include "common/zpathlocal.h"
 #include "device_link/export/dataexportmanager.h"
@@ -438,6 +439,27 @@ private slots:
         decoder->updateData(nodeFrame3(1, 5, 3000, {}));
         QCOMPARE(decoder->takeAllDatas().size(), 1);
         QCOMPARE(log.lines(QtWarningMsg, warning).size(), 2);
+    }
+
+    // What a queue drops between two takes of a shown window counts as left
+    // out of the view; a queue nobody takes (a hidden window) adds nothing.
+    void dropsOfAShownWindowAreCounted()
+    {
+        Pellaron::DataQueue<int> queue(QStringLiteral("Zolta_Test_Queue"));
+        LogCapture log;
+        const qint64 before = ZDisplayDrops::total();
+        for (int i = 0; i < 1005; ++i)
+            queue.append(QSharedPointer<int>::create(i));
+        QCOMPARE(ZDisplayDrops::total(), before);
+        queue.takeAll(); // the first take: the window is being shown from now on
+        QCOMPARE(ZDisplayDrops::total(), before);
+        for (int i = 0; i < 1003; ++i)
+            queue.append(QSharedPointer<int>::create(i));
+        QCOMPARE(queue.takeAll().first().operator*(), 3);
+        QCOMPARE(ZDisplayDrops::total(), before + 3);
+        queue.append(QSharedPointer<int>::create(0));
+        queue.takeAll();
+        QCOMPARE(ZDisplayDrops::total(), before + 3);
     }
 
     // With the diagnostics feature node frame 2 publishes and exports the

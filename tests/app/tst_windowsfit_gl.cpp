@@ -355,8 +355,10 @@ private slots:
         for (QLabel* label : tile->findChildren<QLabel*>()) {
             if (!label->isVisibleTo(tile) || label->text().isEmpty())
                 continue;
+            // across: the tiles may scroll up and down
             const QRect shown(label->mapTo(view, QPoint(0, 0)), label->size());
-            QVERIFY2(view->rect().contains(shown) && label->width() >= label->minimumSizeHint().width(),
+            QVERIFY2(shown.left() >= 0 && shown.right() < view->width()
+                         && label->width() >= label->minimumSizeHint().width(),
                      qPrintable(QStringLiteral("\"%1\" at %2,%3 %4, %5 wide, the view %6")
                                     .arg(label->text())
                                     .arg(shown.x())

@@ -39,6 +39,7 @@ WidgetNodeFrameCommon::WidgetNodeFrameCommon(const QSize& nodeSize, const QStrin
     : DataWidgetBase(parent)
     , item_(item)
     , name_(name)
+    , defaultTileWidth_(nodeSize.width())
 {
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(0);
@@ -116,7 +117,7 @@ bool WidgetNodeFrameCommon::isDataCleared()
 
 void WidgetNodeFrameCommon::fitDefaultTileSize(const QSize& least)
 {
-    leastTileWidth_ = least.width();
+    defaultTileWidth_ = qMax(defaultTileWidth_, least.width());
     if (!settings_->contains(nodeWidthKey(name_)))
         nodeWidthSpinBox_->setValue(qMax(nodeWidthSpinBox_->value(), least.width()));
     if (!settings_->contains(nodeHeightKey(name_)))
@@ -127,12 +128,9 @@ void WidgetNodeFrameCommon::fitDefaultTileSize(const QSize& least)
 void WidgetNodeFrameCommon::fitTilesColumn()
 {
     // One tile across with the flow's margins, the frame and a vertical
-    // scroll bar: a tile of the size its lines need never scrolls sideways.
-    // A wider tile the user chose scrolls rather than widen the window
-    // beyond what the lines need.
-    int tile = nodeWidthSpinBox_->value();
-    if (leastTileWidth_ > 0)
-        tile = qMin(tile, leastTileWidth_);
+    // scroll bar: a tile of the default size never scrolls sideways. A
+    // wider tile the user chose scrolls rather than widen the window.
+    const int tile = qMin(nodeWidthSpinBox_->value(), defaultTileWidth_);
     const QMargins margins = flowLayout_->contentsMargins();
     const int scrollBar = tilesArea_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tilesArea_);
     tilesArea_->setMinimumWidth(tile + margins.left() + margins.right() + 2 * tilesArea_->frameWidth() + scrollBar);

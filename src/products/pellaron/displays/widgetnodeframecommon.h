@@ -103,8 +103,9 @@ private:
     QSettings* settings_ = nullptr;
     bool tilesFullWarned_ = false;
     QScrollArea* tilesArea_ = nullptr;
-    // What a tile's lines need across in the font in use; 0 before known.
-    int leastTileWidth_ = 0;
+    // The default tile width, grown to what a tile's lines need across in
+    // the font in use.
+    int defaultTileWidth_;
 };
 
 } // namespace Pellaron

@@ -131,8 +131,7 @@ inline QVector<QRect> glyphParts(const QVector<QRect>& parts)
 // perspective, those on the box's far edges much smaller than the near
 // ones: the glyphs of the vertical axis's labels (upright digits, drawn on
 // a near and a far edge of the box) must stand at least textHeight pixels
-// high on the near edge (the tallest third of them), and about 9 pixels on
-// the far one.
+// high on the near edge (the tallest third of them).
 // Every label lies inside the window; labels and grid stand out from the
 // window; the depth axis's labels do not run into the vertical axis's.
 inline QString labelFaults(QtDataVisualization::QAbstract3DGraph* graph, QtDataVisualization::QValue3DAxis* horizontal,
@@ -201,10 +200,6 @@ inline QString labelFaults(QtDataVisualization::QAbstract3DGraph* graph, QtDataV
         const int near = heights.at(heights.size() * 2 / 3);
         if (near < textHeight)
             faults << QString("vertical labels %1 px high, not %2").arg(near).arg(textHeight);
-        // those on the far edges (the lowest third) about 9 pixels at least
-        const int far = heights.at(heights.size() / 6);
-        if (far < 8)
-            faults << QString("far vertical labels %1 px high").arg(far);
     }
     for (const QRect& a : depthLabels) {
         for (const QRect& b : verticalLabels) {

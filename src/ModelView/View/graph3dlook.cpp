@@ -84,10 +84,7 @@ void Graph3DLook::fitLabels()
     // A window not laid out yet keeps the font; its first size fits it.
     if (scale <= 0)
         return;
-    // The labels on the box's far edges, in perspective smaller than those
-    // kept readable, stay at least kMinLabelTextHeight high as well.
-    const float points = std::max(labelPointSizeFor(scale, labelTextHeight(), basePointSize_, labelShare_),
-                                  labelPointSizeFor(scale, kMinLabelTextHeight, basePointSize_, kFarLabelShare));
+    const float points = labelPointSizeFor(scale, labelTextHeight(), basePointSize_, labelShare_);
     QFont font = theme->font();
     if (qAbs(font.pointSizeF() - points) < kPointSizeStep / 2)
         return;

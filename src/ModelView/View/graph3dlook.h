@@ -22,8 +22,8 @@ class QAbstract3DGraph;
 //   the camera's zoom), so a small window shrinks the labels to specks. The
 //   point size is raised as far as needed for the labels to stand nearly
 //   as high on screen as the digits of the program's own font (and never
-//   below kMinLabelTextHeight pixels, those on the box's far edges
-//   included), and never set below the graph's own point size;
+//   below kMinLabelTextHeight pixels), and never set below the graph's own
+//   point size;
 // - the graph keeps within the window's height. The graph library scales a
 //   graph to the window's height once the window is at least 1.6 times as
 //   wide as high, and at that scale the nearest edge of the box, with the

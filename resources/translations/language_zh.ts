@@ -2095,7 +2095,6 @@ Do you want to Exit one key calibration?</source>
         <source>the recordings and exports that were interrupted</source>
         <translation>中断的录制和导出</translation>
     </message>
-    <message>
     <message numerus="yes">
         <source>The frame windows could not show %n frame(s) of this replay: at this speed the frames came faster than the windows can show them. Every frame was still decoded, and an export that was on holds them all. Replay at a lower speed to see every frame in the windows.</source>
         <translation>

@@ -2,6 +2,7 @@
 
 #include "ModelView/View/currentmodelmanager.h"
 #include "common/zalgo.h"
+#include "common/zdiskreservation.h"
 #include "common/zdisplaydrops.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
@@ -271,6 +272,19 @@ QString advice(qint64 needed, const QString& folder, const QString& general, con
 
 using NoteSaved = std::function<void(const QString& fileName)>;
 
+// The room a finished run's save needs, and the folder on whose disk it is
+// needed.
+qint64 roomOf(const RecordingCharger& recording, QString* folder)
+{
+    *folder = ZPathLocal::kRecording;
+    return recording.fileSize();
+}
+
+qint64 roomOf(const DataExportManager& exported, QString* folder)
+{
+    return exported.roomNeeded(folder);
+}
+
 // A recording or an export that this process finished, handed over (Run: the
 // recorder or the export manager that holds it) on its way to its folder.
 // stopped tells why it ended early (empty when the user ended it).
@@ -286,6 +300,11 @@ public:
         , openFolder_(openFolder)
         , noteSaved_(std::move(noteSaved))
     {
+        // What the text views copy to disk leaves that room free while the
+        // run waits for its save (a retry after a full disk among them).
+        QString folder;
+        const qint64 room = roomOf(*run_, &folder);
+        reservation_ = std::make_unique<ZDiskReservation>(folder, room);
     }
 
 protected:
@@ -313,6 +332,7 @@ protected:
 private:
     const bool openFolder_;
     const NoteSaved noteSaved_;
+    std::unique_ptr<ZDiskReservation> reservation_;
 };
 
 // A finished recording on its way to the recording folder.

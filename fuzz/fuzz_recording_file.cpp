@@ -47,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ++sent;
     });
     QObject::connect(&replayer, &ReplayCharger::replayFinished, [&] { finished = true; });
+    // Playing: its first pass runs at once; the clock's passes are run by
+    // hand, one after the other.
+    replayer.setStatus(true);
     for (qint64 pass = 0; !finished && pass <= header.frameCount; ++pass)
         replayer.readData();
     // The position is reported at most once a pass (and less often while

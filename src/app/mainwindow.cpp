@@ -1,7 +1,5 @@
 #include "app/mainwindow.h"
 
-#include "common/widgets/zscreenfit.h"
-
 #include "app/comboboxmirror.h"
 #include "app/productsmanager.h"
 #include "app/protocolswitch.h"

@@ -385,6 +385,7 @@ private slots:
         QVERIFY(openForReplay(path));
         QTRY_VERIFY_WITH_TIMEOUT(!bar_->actionExport()->isChecked(), 300000);
         QVERIFY(!bar_->playButton()->isChecked());
+        QVERIFY(savesEnded());
         const QVector<QStringList> rows =
             XlsxReadBack(DataExportManager::me->lastSavedFileName()).rows("Zolta_Test_Export");
         QCOMPARE(rows.size(), 1 + kFrames);

@@ -14,6 +14,7 @@
 #include "products/pellaron/config/widgetsensor.h"
 
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -138,7 +139,10 @@ private slots:
         QCOMPARE(protocol->updateWriteCommand().right(1), QByteArray::fromHex("59"));
 
         // the panels, top to bottom, then "Reset All"
-        auto* layout = qobject_cast<QVBoxLayout*>(window_->centralWidget()->layout());
+        // (they scroll inside the window)
+        auto* area = window_->centralWidget()->findChild<QScrollArea*>();
+        QVERIFY(area && area->widget());
+        auto* layout = qobject_cast<QVBoxLayout*>(area->widget()->layout());
         QVERIFY(layout && layout->count() == 4);
         QCOMPARE(layout->itemAt(0)->widget(), window_->gyroscopePanel());
         QCOMPARE(layout->itemAt(1)->widget(), window_->accelerometerPanel());

@@ -11,6 +11,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QScrollArea>
 
 #include <memory>
 
@@ -203,7 +204,10 @@ private slots:
         QVERIFY(streamFrames(pipeline_, gga_.get(), {nmeaSentence(kGgaBody)}));
         std::unique_ptr<WidgetNmea0183Base> gga = makeWindow(kGga);
         QVERIFY(gga);
-        auto* grid = qobject_cast<QGridLayout*>(gga->layout());
+        // the rows scroll inside the window
+        auto* area = gga->findChild<QScrollArea*>();
+        QVERIFY(area && area->widget());
+        auto* grid = qobject_cast<QGridLayout*>(area->widget()->layout());
         QVERIFY(grid);
         QCOMPARE(static_cast<QLabel*>(grid->itemAtPosition(0, 0)->widget())->text(), QString("MessageType"));
         QCOMPARE(static_cast<QLabel*>(grid->itemAtPosition(14, 0)->widget())->text(), QString("DRSID"));

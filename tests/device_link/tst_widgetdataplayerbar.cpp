@@ -387,7 +387,7 @@ private slots:
         QVERIFY(!bar_->playButton()->isChecked());
         QVERIFY(savesEnded());
         const QVector<QStringList> rows =
-            XlsxReadBack(DataExportManager::me->lastSavedFileName()).rows("Zolta_Test_Export");
+            XlsxReadBack(bar_->savedExportFileName()).rows("Zolta_Test_Export");
         QCOMPARE(rows.size(), 1 + kFrames);
         for (int i = 1; i < rows.size(); ++i)
             QCOMPARE(rows.at(i), ExportingProtocol::row(i - 1));

@@ -126,6 +126,9 @@ void runUntil(const std::function<bool()>& done)
         loop.exec();
 }
 
+// The longest the GUI thread may go without answering while it saves.
+constexpr double kGoalMs = 100.0;
+
 struct Figures
 {
     double longestMs = 0;
@@ -251,5 +254,7 @@ int main(int argc, char** argv)
         std::printf("told: %s\n", qPrintable(told.join(QStringLiteral(" | "))));
     probe.stop();
     delete bar;
-    return 0;
+    const bool met = recovery.longestMs < kGoalMs && stop.longestMs < kGoalMs;
+    std::printf("goal (the window answers within %.0f ms while saving) %s\n", kGoalMs, met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }

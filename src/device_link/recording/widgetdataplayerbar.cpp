@@ -110,6 +110,7 @@ WidgetDataPlayerBar::WidgetDataPlayerBar(QWidget* parent)
 
     saveProgress_ = new WidgetSaveProgress(nullptr);
     recorder_ = new RecordingCharger(nullptr);
+    recorderAlive_ = recorder_;
     replayer_ = new ReplayCharger(nullptr);
     if (ZThreadManager::me) {
         ZThreadManager::moveObjectToThread(recorder_, ZThreadManager::kThreadRecordReplay);
@@ -218,7 +219,8 @@ void WidgetDataPlayerBar::handleRecordingStopped()
 
 void WidgetDataPlayerBar::finishRecordingBeforeExit()
 {
-    if (!recorder_->isRecording() && !recorder_->hasUnsavedData())
+    // A second close after the workers stopped finds the recorder gone.
+    if (!recorderAlive_ || (!recorder_->isRecording() && !recorder_->hasUnsavedData()))
         return;
     zInfo() << "the running recording is saved before the program closes";
     disconnect(recordingConnection_);

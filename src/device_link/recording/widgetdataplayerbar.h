@@ -124,6 +124,9 @@ private:
     QAction* actionReplay_ = nullptr;
     QAction* actionExport_ = nullptr;
     RecordingCharger* recorder_ = nullptr;
+    // The recorder goes with the record/replay thread, which may end before
+    // the bar: null once it is gone.
+    QPointer<QObject> recorderAlive_;
     ReplayCharger* replayer_ = nullptr;
 
     QMetaObject::Connection recordingConnection_;

@@ -91,11 +91,10 @@ bool ProtocolDataProcessor::handleData()
         if (frames_.empty())
             return false;
         taken_.swap(frames_);
-        countHandled(0);
     }
     // What the decoders wait for in other threads can be given up.
     const ZBlockingCallScope::Enter calls(&decoderCalls_);
-    for (std::size_t i = 0; i < taken_.size(); countHandled(++i)) {
+    for (std::size_t i = 0; i < taken_.size(); ++i) {
         ProtocolBase* protocol = beginFrame(i);
         if (!protocol) {
             ++finishedFrames_;
@@ -121,38 +120,7 @@ bool ProtocolDataProcessor::handleData()
     }
     beginFrame(0); // none left: none is decoded
     emit framesFinished();
-    passEnded();
     return true;
-}
-
-void ProtocolDataProcessor::countHandled(std::size_t handled)
-{
-    handledInPass_.store(handled);
-}
-
-int ProtocolDataProcessor::pendingFrames()
-{
-    QMutexLocker locker(&mutex_);
-    const std::size_t handled = std::min(handledInPass_.load(), taken_.size());
-    return int(frames_.size() + taken_.size() - handled);
-}
-
-void ProtocolDataProcessor::setDrainWatched(bool watched)
-{
-    drainWatched_.store(watched);
-}
-
-void ProtocolDataProcessor::passEnded()
-{
-    if (!drainWatched_.load())
-        return;
-    bool empty = false;
-    {
-        QMutexLocker locker(&mutex_);
-        empty = frames_.empty();
-    }
-    if (empty)
-        emit framesDrained();
 }
 
 ProtocolBase* ProtocolDataProcessor::beginFrame(std::size_t index)

@@ -9,7 +9,6 @@
 #include <QWaitCondition>
 
 #include <atomic>
-
 #include <vector>
 
 class ProtocolBase;
@@ -68,29 +67,15 @@ public:
     qint64 queuedFrames() const { return queuedFrames_.load(); }
     qint64 finishedFrames() const { return finishedFrames_.load(); }
 
-    // Frames queued and not yet decoded, the one being decoded included.
-    // Any thread.
-    int pendingFrames();
-    // While on, every pass that leaves no frame queued emits framesDrained
-    // (in the frame-processing thread). Any thread.
-    void setDrainWatched(bool watched);
-
 signals:
-    // Frames were decoded (frame-processing thread).
+    // A pass decoded the frames it took (frame-processing thread).
     void framesFinished();
-    // A watched pass left no frame queued (see setDrainWatched).
-    void framesDrained();
 
 private:
     explicit ProtocolDataProcessor(QObject* parent);
 
     // One tick; true while frames are left queued.
     bool tick();
-
-    // Counts the frames of the running pass handed out so far.
-    void countHandled(std::size_t handled);
-    // The end of a pass: tells a watcher when nothing is left queued.
-    void passEnded();
 
     // The protocol of the frame the pass takes next (null for a dropped
     // frame), which it then decodes until the next call; null at the end.
@@ -112,8 +97,4 @@ private:
     bool passRunning_ = false;               // processing thread only
     std::atomic<qint64> queuedFrames_{0};    // written under mutex_
     std::atomic<qint64> finishedFrames_{0};
-    // Frames of taken_ handed out by the running pass; written by the
-    // processing thread, read under mutex_ against taken_'s size.
-    std::atomic<std::size_t> handledInPass_{0};
-    std::atomic<bool> drainWatched_{false};
 };

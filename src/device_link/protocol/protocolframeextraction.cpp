@@ -48,7 +48,7 @@ ProtocolFrameExtraction::ProtocolFrameExtraction(QObject* parent)
     ZThreadManager::moveObjectToThread(processor, ZThreadManager::kThreadDataProcessing);
     tick_ = new ZDemandTick(
         kPassIntervalMs, [this] { return tick(); }, "protocol frame extraction handle timer create failed", this);
-    connect(processor, &ProtocolDataProcessor::framesDrained, this, &ProtocolFrameExtraction::checkDrained,
+    connect(processor, &ProtocolDataProcessor::framesFinished, this, &ProtocolFrameExtraction::checkDrained,
             Qt::DirectConnection);
 }
 
@@ -76,10 +76,8 @@ void ProtocolFrameExtraction::appendNewData(const QByteArray& bytes)
             wake = leftoverSize_.load() > 1;
             if (!wake)
                 examinedBytes_.store(appendedBytes_.load());
-            inputExamined_ = !wake;
         } else {
             input_.append(bytes);
-            inputExamined_ = false;
         }
     }
     if (wake)
@@ -129,8 +127,6 @@ bool ProtocolFrameExtraction::handleData()
         if (dropLeftover_)
             leftover_.clear();
         dropLeftover_ = false;
-        inputExamined_ = false;
-        examining_ = taken.size();
     }
 
     // The registry stays locked for the pass, so that no protocol in use here
@@ -241,43 +237,38 @@ bool ProtocolFrameExtraction::handleData()
         QMutexLocker locker(&inputMutex_);
         if (takenUpTo_ > examinedBytes_.load())
             examinedBytes_.store(takenUpTo_);
-        examining_ = 0;
     }
     emit passFinished();
     checkDrained();
     return true;
 }
 
-qint64 ProtocolFrameExtraction::unexaminedBytes()
+qint64 ProtocolFrameExtraction::unexaminedBytes() const
 {
-    QMutexLocker locker(&inputMutex_);
-    return (inputExamined_ ? 0 : input_.size()) + examining_;
+    return appendedBytes_.load() - examinedBytes_.load();
 }
 
-int ProtocolFrameExtraction::pendingFrames() const
+qint64 ProtocolFrameExtraction::pendingFrames() const
 {
-    return ProtocolDataProcessor::me ? ProtocolDataProcessor::me->pendingFrames() : 0;
+    const ProtocolDataProcessor* processor = ProtocolDataProcessor::me;
+    return processor ? processor->queuedFrames() - processor->finishedFrames() : 0;
 }
 
-bool ProtocolFrameExtraction::isDrained()
+bool ProtocolFrameExtraction::isDrained() const
 {
-    // Bytes first: a pass queues its frames before it is done with its
-    // bytes, so no frame can slip between the two looks.
+    // Bytes first: a pass queues its frames before it counts its bytes
+    // examined, so no frame can slip between the two looks.
     return unexaminedBytes() == 0 && pendingFrames() == 0;
 }
 
 void ProtocolFrameExtraction::notifyWhenDrained()
 {
     drainWatched_.store(true);
-    if (ProtocolDataProcessor::me)
-        ProtocolDataProcessor::me->setDrainWatched(true);
     checkDrained();
 }
 
 void ProtocolFrameExtraction::checkDrained()
 {
-    // The processor's watch stays on: switching it off here could undo the
-    // next watch's switch-on.
     if (!drainWatched_.load() || !isDrained() || !drainWatched_.exchange(false))
         return;
     emit drained();

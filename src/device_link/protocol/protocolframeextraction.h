@@ -85,13 +85,13 @@ public:
     // The backlog of the pipeline, for a producer that keeps pace with it
     // (the replayer): bytes appended and not yet examined by a pass (those
     // of a running pass included). Any thread.
-    qint64 unexaminedBytes();
-    // Frames found and not yet decoded. Any thread.
-    int pendingFrames() const;
+    qint64 unexaminedBytes() const;
+    // Frames found and not yet decoded (the processor's counts). Any thread.
+    qint64 pendingFrames() const;
     // Every appended byte was examined and every frame found in them was
     // decoded. Bytes a pass keeps for the next (a frame not complete yet)
     // are examined bytes. Any thread.
-    bool isDrained();
+    bool isDrained() const;
     // Emits drained once, as soon as isDrained holds: at once when it does,
     // else from the thread whose pass makes it so. Any thread.
     void notifyWhenDrained();
@@ -121,11 +121,6 @@ private:
     std::atomic<qint64> appendedBytes_{0}; // written under inputMutex_
     std::atomic<qint64> examinedBytes_{0};
     qint64 takenUpTo_ = 0; // appendedBytes_ when the running pass took its input; guarded by inputMutex_
-    // Bytes the running pass took and has not finished with.
-    qint64 examining_ = 0; // guarded by inputMutex_
-    // input_ is the one byte kept while no protocol reads, as a pass would
-    // keep it: nothing is left to examine.
-    bool inputExamined_ = false; // guarded by inputMutex_
     std::atomic<bool> drainWatched_{false};
     QByteArray leftover_;
     std::atomic<int> leftoverSize_{0}; // leftover_'s size after the last pass

@@ -14,6 +14,8 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 struct WidgetSaveProgress::Entry
 {
     std::unique_ptr<SaveJob> job;
@@ -21,6 +23,8 @@ struct WidgetSaveProgress::Entry
     bool unattended = false;
     std::atomic<qint64> done{0};
     std::atomic<qint64> total{0};
+    // Set by the worker as its save succeeded, before the GUI thread hears.
+    std::atomic<bool> savedByWorker{false};
 };
 
 WidgetSaveProgress::WidgetSaveProgress(QWidget* parent)
@@ -48,8 +52,11 @@ WidgetSaveProgress::~WidgetSaveProgress()
     // the save that runs ends, those that wait do not begin.
     cancelled_ = true;
     pool_->waitForDone();
-    if (!entries_.empty())
-        zWarning() << entries_.size() << "recordings or exports were not saved; they stay for the next start";
+    // A save that ended meanwhile has not been heard of here yet.
+    const auto unsaved = std::count_if(entries_.begin(), entries_.end(),
+                                       [](const std::unique_ptr<Entry>& entry) { return !entry->savedByWorker.load(); });
+    if (unsaved > 0)
+        zWarning() << unsaved << "recordings or exports were not saved; they stay for the next start";
 }
 
 void WidgetSaveProgress::add(std::unique_ptr<SaveJob> job)
@@ -67,6 +74,7 @@ void WidgetSaveProgress::start(Entry* entry)
     entry->running = true;
     entry->done = 0;
     entry->total = 0;
+    entry->savedByWorker = false;
     zInfo().noquote() << "saving" << entry->job->description();
     // Called in the worker thread: the view follows at most once per pass
     // of the event loop.
@@ -90,8 +98,11 @@ void WidgetSaveProgress::start(Entry* entry)
         handleSaveEnded(entry, saved);
     });
     const std::atomic<bool>* cancelled = &cancelled_;
-    watcher->setFuture(QtConcurrent::run(pool_, [job, progress, cancelled] {
-        return !*cancelled && job->save(progress);
+    std::atomic<bool>* savedByWorker = &entry->savedByWorker;
+    watcher->setFuture(QtConcurrent::run(pool_, [job, progress, cancelled, savedByWorker] {
+        const bool saved = !*cancelled && job->save(progress);
+        savedByWorker->store(saved);
+        return saved;
     }));
     updateView();
 }

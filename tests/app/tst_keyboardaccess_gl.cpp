@@ -24,6 +24,7 @@
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "products/quenvira/producthandle.h"
 #include "products/quenvira/widgetsetting.h"
+#include "productwindows.h"
 #include "programrig.h"
 
 #include <QAbstractButton>
@@ -44,8 +45,6 @@
 #include <memory>
 
 namespace {
-
-using Opener = std::function<QWidget*()>;
 
 QString plain(QString text)
 {
@@ -124,7 +123,6 @@ QString describe(const QWidget* widget)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Opener)
 
 class TestKeyboardAccess : public QObject
 {
@@ -258,37 +256,7 @@ private slots:
             page->wirelessView()->setVisible(true);
             return page;
         });
-        QTest::newRow("DOP") << Opener([] {
-            Pellaron::ProductHandle::me->dopAction()->trigger();
-            return Pellaron::ProductHandle::me->dopWindow();
-        });
-        QTest::newRow("firmware update") << Opener([] {
-            WidgetFirmwareUpdate::me->actionVisible()->trigger();
-            return WidgetFirmwareUpdate::me;
-        });
-        QTest::newRow("IMU calibration") << Opener([] {
-            auto* window = Pellaron::WidgetAHRSCalibration::createInstance(nullptr);
-            window->actionVisible()->trigger();
-            return window;
-        });
-        QTest::newRow("angle-of-arrival settings") << Opener([] {
-            auto* window = Pellaron::AoaProductHandle::me->widgetSetting();
-            window->actionVisible()->trigger();
-            return window;
-        });
-        QTest::newRow("time-of-flight settings") << Opener([] {
-            auto* window = Quenvira::ProductHandle::me->widgetSetting();
-            window->actionVisible()->trigger();
-            return window;
-        });
-        QTest::newRow("serial terminal") << Opener([] {
-            ZUiSerialPortAssistant::me->actionVisible()->trigger();
-            return ZUiSerialPortAssistant::me;
-        });
-        QTest::newRow("layout settings") << Opener([] {
-            ModelViewManagers::me->settingsAction()->trigger();
-            return ModelViewManagers::me->currentManager()->viewManager();
-        });
+        addProductWindowRows();
         QTest::newRow("software update") << Opener([this] {
             WidgetCheckUpdate* update = window()->checkUpdateWindow();
             update->show();

@@ -44,6 +44,7 @@
 #include "products/quenvira/producthandle.h"
 #include "products/quenvira/widgetsetting.h"
 #include "graphlooktest.h"
+#include "productwindows.h"
 #include "programrig.h"
 #include "testenvironment.h"
 
@@ -134,11 +135,9 @@ void saveShot(QWidget* window)
     window->grab().save(name);
 }
 
-using Opener = std::function<QWidget*()>;
 
 } // namespace
 
-Q_DECLARE_METATYPE(Opener)
 
 class TestWindowsFit : public QObject
 {
@@ -215,47 +214,17 @@ private slots:
             page->wirelessView()->setVisible(true);
             return page;
         });
-        QTest::newRow("DOP") << Opener([] {
-            Pellaron::ProductHandle::me->dopAction()->trigger();
-            return Pellaron::ProductHandle::me->dopWindow();
-        });
+        addProductWindowRows();
         QTest::newRow("DOP, editing the anchors") << Opener([] {
             Pellaron::ProductHandle::me->dopAction()->trigger();
             DopVisualization* window = Pellaron::ProductHandle::me->dopWindow();
             window->editButton()->setChecked(true);
             return window;
         });
-        QTest::newRow("firmware update") << Opener([] {
-            WidgetFirmwareUpdate::me->actionVisible()->trigger();
-            return WidgetFirmwareUpdate::me;
-        });
-        QTest::newRow("IMU calibration") << Opener([] {
-            auto* window = Pellaron::WidgetAHRSCalibration::createInstance(nullptr);
-            window->actionVisible()->trigger();
-            return window;
-        });
-        QTest::newRow("angle-of-arrival settings") << Opener([] {
-            auto* window = Pellaron::AoaProductHandle::me->widgetSetting();
-            window->actionVisible()->trigger();
-            return window;
-        });
-        QTest::newRow("time-of-flight settings") << Opener([] {
-            auto* window = Quenvira::ProductHandle::me->widgetSetting();
-            window->actionVisible()->trigger();
-            return window;
-        });
-        QTest::newRow("serial terminal") << Opener([] {
-            ZUiSerialPortAssistant::me->actionVisible()->trigger();
-            return ZUiSerialPortAssistant::me;
-        });
         QTest::newRow("colour schemes") << Opener([this] {
             ZUiColorSchemeManager::createInstance(program_->window());
             ZUiColorSchemeManager::me->show();
             return ZUiColorSchemeManager::me;
-        });
-        QTest::newRow("layout settings") << Opener([] {
-            ModelViewManagers::me->settingsAction()->trigger();
-            return ModelViewManagers::me->currentManager()->viewManager();
         });
         QTest::newRow("software update") << Opener([this] {
             WidgetCheckUpdate* window = program_->window()->checkUpdateWindow();

@@ -125,13 +125,37 @@ inline QVector<QRect> glyphParts(const QVector<QRect>& parts)
     return glyphs;
 }
 
+// The parts joined into lines of text: parts side by side (at most a few
+// pixels apart) that overlap in height make one.
+inline QVector<QRect> textLines(QVector<QRect> parts)
+{
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (int i = 0; i < parts.size() && !joined; ++i) {
+            for (int j = i + 1; j < parts.size(); ++j) {
+                const QRect& a = parts.at(i);
+                const QRect& b = parts.at(j);
+                const bool sideBySide = a.adjusted(-3, 0, 3, 0).intersects(b);
+                if (sideBySide) {
+                    parts[i] = a | b;
+                    parts.remove(j);
+                    joined = true;
+                    break;
+                }
+            }
+        }
+    }
+    return parts;
+}
+
 // What is wrong with the axis labels of a shown graph, or an empty text.
 // Each axis's labels are found as what changes when they are drawn blank
 // (the titles hidden meanwhile). The graph library draws labels in
 // perspective, those on the box's far edges much smaller than the near
 // ones: the glyphs of the vertical axis's labels (upright digits, drawn on
 // a near and a far edge of the box) must stand at least textHeight pixels
-// high on the near edge (the tallest third of them).
+// high on the near edge (the tallest third of them), and about 9 pixels on
+// the far one.
 // Every label lies inside the window; labels and grid stand out from the
 // window; the depth axis's labels do not run into the vertical axis's.
 inline QString labelFaults(QtDataVisualization::QAbstract3DGraph* graph, QtDataVisualization::QValue3DAxis* horizontal,
@@ -200,6 +224,15 @@ inline QString labelFaults(QtDataVisualization::QAbstract3DGraph* graph, QtDataV
         const int near = heights.at(heights.size() * 2 / 3);
         if (near < textHeight)
             faults << QString("vertical labels %1 px high, not %2").arg(near).arg(textHeight);
+        // those on the far edges about 9 pixels at least, measured label by
+        // label (a grid line behind a digit can split its glyph in two)
+        QVector<int> labelHeights;
+        for (const QRect& label : textLines(verticalLabels))
+            labelHeights << label.height();
+        std::sort(labelHeights.begin(), labelHeights.end());
+        const int far = labelHeights.isEmpty() ? 0 : labelHeights.at(labelHeights.size() / 6);
+        if (far < 8)
+            faults << QString("far vertical labels %1 px high").arg(far);
     }
     for (const QRect& a : depthLabels) {
         for (const QRect& b : verticalLabels) {

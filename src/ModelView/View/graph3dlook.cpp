@@ -84,7 +84,10 @@ void Graph3DLook::fitLabels()
     // A window not laid out yet keeps the font; its first size fits it.
     if (scale <= 0)
         return;
-    const float points = labelPointSizeFor(scale, labelTextHeight(), basePointSize_, labelShare_);
+    // The labels on the box's far edges, in perspective smaller than those
+    // kept readable, stay at least kMinLabelTextHeight high as well.
+    const float points = std::max(labelPointSizeFor(scale, labelTextHeight(), basePointSize_, labelShare_),
+                                  labelPointSizeFor(scale, kMinLabelTextHeight, basePointSize_, kFarLabelShare));
     QFont font = theme->font();
     if (qAbs(font.pointSizeF() - points) < kPointSizeStep / 2)
         return;
@@ -98,17 +101,38 @@ void Graph3DLook::setHost(QWidget* host)
         host->installEventFilter(this);
 }
 
-float Graph3DLook::zoomFactorFor(int width, int height, float maxHeightScale)
+float Graph3DLook::zoomFactorFor(int width, int height, float maxHeightScale, float sideRoom)
 {
     if (width <= 0 || height <= 0)
         return 1;
     const float widthScale = kLibraryRatio * float(width) / float(height);
-    return std::min(maxHeightScale, widthScale) / std::min(1.0f, widthScale);
+    // A narrow window: the library scales the graph to its width, and the
+    // labels and titles beside the box need room of their own that does not
+    // shrink with it.
+    const float narrowScale = std::max(kLibraryRatio / 2 * float(width), kLibraryRatio * float(width) - sideRoom) / float(height);
+    return std::min(maxHeightScale, narrowScale) / std::min(1.0f, widthScale);
+}
+
+float Graph3DLook::nearLabelPixels() const
+{
+    return kNearLabelShare * std::max(labelTextHeight() / labelShare_, kMinLabelTextHeight / kFarLabelShare);
+}
+
+float Graph3DLook::labelRoomFactor() const
+{
+    // How much higher on screen the labels kept readable stand because the
+    // far ones must reach the least height, compared with the height they
+    // keep for themselves.
+    const float raise = (kMinLabelTextHeight / kFarLabelShare) / (labelTextHeight() / labelShare_);
+    if (raise <= 1)
+        return 1;
+    return 1.0f / (1.0f + kLabelRoomPerRaise * (raise - 1.0f));
 }
 
 void Graph3DLook::fitZoom()
 {
-    const float factor = zoomFactorFor(graph_->width(), graph_->height(), maxHeightScale_);
+    const float factor = zoomFactorFor(graph_->width(), graph_->height(), maxHeightScale_ * labelRoomFactor(),
+                                       kSideRoomPerLabelPixel * nearLabelPixels());
     if (qFuzzyCompare(factor, zoomFactor_)) {
         fitLabels();
         return;
@@ -148,6 +172,6 @@ bool Graph3DLook::eventFilter(QObject* watched, QEvent* event)
         applyColors();
     // The program's font sets how high the labels stand.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
-        fitLabels();
+        fitZoom();
     return QObject::eventFilter(watched, event);
 }

@@ -22,8 +22,8 @@ class QAbstract3DGraph;
 //   the camera's zoom), so a small window shrinks the labels to specks. The
 //   point size is raised as far as needed for the labels to stand nearly
 //   as high on screen as the digits of the program's own font (and never
-//   below kMinLabelTextHeight pixels), and never set below the graph's own
-//   point size;
+//   below kMinLabelTextHeight pixels, those on the box's far edges
+//   included), and never set below the graph's own point size;
 // - the graph keeps within the window's height. The graph library scales a
 //   graph to the window's height once the window is at least 1.6 times as
 //   wide as high, and at that scale the nearest edge of the box, with the
@@ -61,8 +61,11 @@ public:
     // The largest share of the window's height the graph's scale takes,
     // unless the graph is given another.
     static constexpr float kMaxHeightScale = 0.75f;
-    // The zoom factor for a window of this size (1 for an empty one).
-    static float zoomFactorFor(int width, int height, float maxHeightScale = kMaxHeightScale);
+    // The zoom factor for a window of this size (1 for an empty one); in a
+    // window narrow enough for the library to scale the graph to its width,
+    // sideRoom pixels of the width are left to the labels and titles beside
+    // the box (at most half of it).
+    static float zoomFactorFor(int width, int height, float maxHeightScale = kMaxHeightScale, float sideRoom = 0);
 
     // The factor the camera's zoom carries now: a zoom level saved for
     // another graph is divided by it, and a restored one multiplied.
@@ -102,6 +105,17 @@ protected:
 
 private:
     void fitZoom();
+    // The share of the zoom the graph keeps so that labels raised for the
+    // far edges' sake still lie inside the window: the near labels and the
+    // horizontal axis's title grow with them, and the box draws smaller by
+    // as much (1 when the labels keep their own height).
+    float labelRoomFactor() const;
+    static constexpr float kLabelRoomPerRaise = 0.3f;
+    // The height on screen of the labels nearest the camera, in pixels.
+    float nearLabelPixels() const;
+    // The room beside the box a narrow window keeps, per pixel of the near
+    // labels' height.
+    static constexpr float kSideRoomPerLabelPixel = 2.0f;
 
     QtDataVisualization::QAbstract3DGraph* graph_;
     float maxHeightScale_;

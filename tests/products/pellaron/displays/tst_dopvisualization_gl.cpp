@@ -590,8 +590,8 @@ private slots:
                                                         .arg(picture.width())
                                                         .arg(picture.height())));
         QVERIFY(drawn.width() > picture.width() / 3 && drawn.height() > picture.height() / 3);
-        // The titles of the two axes of the plane are drawn, inside.
-        for (QValue3DAxis* axis : {surface->axisX(), surface->axisZ()}) {
+        // The titles of the axes are drawn, inside.
+        for (QValue3DAxis* axis : {surface->axisX(), surface->axisZ(), surface->axisY()}) {
             axis->setTitleVisible(false);
             const QRect title = differenceRect(picture, surface->renderToImage(0, surface->size()));
             axis->setTitleVisible(true);
@@ -626,6 +626,8 @@ private slots:
         QTest::newRow("1280x720 144 dpi") << QSize(640, 450) << 1.5 << false;
         QTest::newRow("1366x768 dark") << QSize(683, 480) << 1.0 << true;
         QTest::newRow("1920x1080 dark") << QSize(960, 675) << 1.0 << true;
+        // a 1920x1080 screen at 2x: the view narrower than high
+        QTest::newRow("1920x1080 at 2x") << QSize(430, 464) << 1.0 << false;
     }
     void labelsAreReadable()
     {

@@ -7,6 +7,9 @@
 // Rows: a UWB node frame's (40 nodes: id, distance, signal levels, a text
 // column) and a narrow one of small integers, 20,000 and 100,000 rows; and a
 // short one of a number, a half and a text, 6,000 rows (128 KB).
+// Goal: the room an export reserves for its save (ExportJournal::roomNeeded)
+// covers, on each disk, the most the save took there, and the save succeeds.
+// Exits with 1 when it does not.
 #include "common/zpathlocal.h"
 #include "device_link/export/exportjournal.h"
 
@@ -71,7 +74,7 @@ QList<QVariant> narrowRow(int n)
     return {n % 10, (n / 10) % 10, n % 3};
 }
 
-void measure(const char* name, int rows, QList<QVariant> (*make)(int))
+bool measure(const char* name, int rows, QList<QVariant> (*make)(int))
 {
     QTemporaryDir home;
     ZPathLocal::kTemp = home.path() + QStringLiteral("/tmp");
@@ -115,6 +118,10 @@ void measure(const char* name, int rows, QList<QVariant> (*make)(int))
                 name, rows, journalBytes, qint64(peakTemporary), double(peakTemporary) / journalBytes,
                 estimate.temporary, workbook, double(workbook) / journalBytes, estimate.workbook,
                 saved ? "saved" : "NOT SAVED");
+    const bool covered = estimate.temporary >= peakTemporary && estimate.workbook >= qMax<qint64>(peakWorkbook, workbook);
+    if (!covered)
+        std::printf("       the estimate falls short of what the save took\n");
+    return saved && covered;
 }
 
 } // namespace
@@ -122,10 +129,11 @@ void measure(const char* name, int rows, QList<QVariant> (*make)(int))
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    measure("text", 6000, textRow);
+    bool met = measure("text", 6000, textRow);
     for (int rows : {20000, 100000}) {
-        measure("node", rows, nodeRow);
-        measure("narrow", rows, narrowRow);
+        met = measure("node", rows, nodeRow) && met;
+        met = measure("narrow", rows, narrowRow) && met;
     }
-    return 0;
+    std::printf("goal (the room reserved covers what each save took on each disk) %s\n", met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }

@@ -50,9 +50,20 @@ int ZStartup::run(int argc, char** argv, const Hooks& hooks)
     // MALLOC_ARENA_MAX in the environment still has the last word.
     if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
         mallopt(M_ARENA_MAX, 2);
-    // The mmap and trim thresholds are left to adjust themselves: fixed high
-    // ones kept tens of megabytes free per arena resident over a session and
-    // did not make drawing the 3-D views measurably cheaper.
+    // The views allocate and free buffers of a few hundred kilobytes each
+    // time they draw (the 3-D graphs through a software OpenGL renderer
+    // most). Left to adjust itself, the allocator hands such a block back
+    // to the system when it is freed at the top of the heap, or maps it
+    // afresh, and the next picture takes the same memory back page by page:
+    // the first 3-D tab a session shows cost the GUI thread four times as
+    // much. Blocks up to kMmapThreshold come from the heap, so they are
+    // reused; free memory at the heap's top is given back from
+    // kTrimThreshold on, so no more than that stays resident unused. The
+    // environment's settings win.
+    if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_") && !qEnvironmentVariableIsSet("GLIBC_TUNABLES"))
+        mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    if (!qEnvironmentVariableIsSet("MALLOC_TRIM_THRESHOLD_") && !qEnvironmentVariableIsSet("GLIBC_TUNABLES"))
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 #endif
     installMessageHandle();
     try {

@@ -19,6 +19,12 @@ public:
 
     static int run(int argc, char** argv, const Hooks& hooks = {});
 
+    // The allocator's thresholds run() sets (see there): blocks up to this
+    // size come from the heap, and free memory at the heap's top beyond
+    // that is given back to the system.
+    static constexpr int kMmapThreshold = 32 * 1024 * 1024;
+    static constexpr int kTrimThreshold = 8 * 1024 * 1024;
+
     // The application name: the executable's file name up to its first dot.
     static QString applicationNameFor(const QString& executablePath);
 };

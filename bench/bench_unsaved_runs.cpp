@@ -39,6 +39,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -247,6 +250,19 @@ QStringList filesIn(const QString& folder, const QString& suffix)
     return found;
 }
 
+// Of files named with the time their run started (yyyyMMdd_hhmmss), the
+// first one started before secondStamp, or (second) from it on.
+QString fileOfRun(const QStringList& files, const QString& secondStamp, bool second)
+{
+    static const QRegularExpression stamp(QStringLiteral("_(\\d{8}_\\d{6})\\."));
+    for (const QString& file : files) {
+        const QRegularExpressionMatch match = stamp.match(QFileInfo(file).fileName());
+        if (match.hasMatch() && (match.captured(1) >= secondStamp) == second)
+            return file;
+    }
+    return QString();
+}
+
 void printTold(const std::vector<Told>& told)
 {
     if (told.empty())
@@ -326,7 +342,7 @@ int runFullDisk(int argc, char** argv)
     std::unique_ptr<BoxWatcher> boxes;
     LogWatch logs;
     long sentUntilStop = 0;
-    QString firstRecording, firstWorkbook, secondRecording, secondWorkbook;
+    QString firstRecording, firstWorkbook, secondRecording, secondWorkbook, secondStamp;
     long secondSent = 0;
     bool started = false;
     bool secondStarted = false;
@@ -367,9 +383,10 @@ int runFullDisk(int argc, char** argv)
                 poll->stop();
                 stopRuns();
                 sentUntilStop = device.sent() - sentBefore;
-                firstRecording = bar->recorder()->savedFileName();
-                firstWorkbook = DataExportManager::me ? DataExportManager::me->lastSavedFileName() : QString();
-                // The second run on the freed disk.
+                // The second run on the freed disk. Files are named by the
+                // time their run started: those of the second runs from
+                // this second on.
+                secondStamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
                 const long secondBefore = device.sent();
                 bar->actionExport()->trigger();
                 bar->actionRecording()->trigger();
@@ -377,8 +394,6 @@ int runFullDisk(int argc, char** argv)
                 QTimer::singleShot(1000, window, [&, window, secondBefore] {
                     stopRuns();
                     secondSent = device.sent() - secondBefore;
-                    secondRecording = WidgetDataPlayerBar::me->recorder()->savedFileName();
-                    secondWorkbook = DataExportManager::me ? DataExportManager::me->lastSavedFileName() : QString();
                     watching = false;
                     window->close();
                 });
@@ -391,6 +406,21 @@ int runFullDisk(int argc, char** argv)
     if (diskWatch.joinable())
         diskWatch.join();
     device.stop();
+    // Saves run on a worker thread, one after another, and the program
+    // closes once they are done: what they made is read now. A run the user
+    // kept for the next start holds its rows in its journal.
+    if (!secondStamp.isEmpty()) {
+        firstRecording = fileOfRun(filesIn(ZPathLocal::kRecording, QStringLiteral(".dat")), secondStamp, false);
+        secondRecording = fileOfRun(filesIn(ZPathLocal::kRecording, QStringLiteral(".dat")), secondStamp, true);
+        firstWorkbook = fileOfRun(filesIn(ZPathLocal::kExportData, QStringLiteral(".xlsx")), secondStamp, false);
+        secondWorkbook = fileOfRun(filesIn(ZPathLocal::kExportData, QStringLiteral(".xlsx")), secondStamp, true);
+        if (firstWorkbook.isEmpty()) {
+            QDirIterator kept(ZPathLocal::kUnsavedData, {QStringLiteral("sheet_*.csv")}, QDir::Files,
+                              QDirIterator::Subdirectories);
+            if (kept.hasNext())
+                firstWorkbook = kept.next();
+        }
+    }
 
     std::printf("bench_unsaved_runs full: node frame 2, %d nodes, %d Hz; home (data and temporary folders) on a "
                 "16 MB tmpfs with an 8 MB ballast\n",

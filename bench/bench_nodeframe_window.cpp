@@ -8,9 +8,10 @@
 // out and paint the window. The text views run under their memory budget as
 // in the program (checked every 3 s).
 // Runs on the platform it is given; without a display it uses the offscreen
-// platform.
+// platform. The allocator is set as the program sets it (ZStartup::tuneAllocator).
 #include "benchuwbframes.h"
 #include "benchstats.h"
+#include "app/startup.h"
 #include "common/widgets/plaintexteditwithfilemanager.h"
 #include "products/pellaron/displays/widgetnodeframe2.h"
 #include "products/pellaron/protocols/protocolnodeframe2.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
         qputenv(name, home.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The allocator as the program sets it.
+    ZStartup::tuneAllocator();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zarvolin"));
     QCoreApplication::setApplicationName(QStringLiteral("bench_nodeframe_window"));

@@ -41,7 +41,7 @@ QString ZStartup::applicationNameFor(const QString& executablePath)
     return fileName.section(QLatin1Char('.'), 0, 0);
 }
 
-int ZStartup::run(int argc, char** argv, const Hooks& hooks)
+void ZStartup::tuneAllocator()
 {
 #ifdef __GLIBC__
     // By default every thread that allocates gets a malloc arena of its own,
@@ -65,6 +65,11 @@ int ZStartup::run(int argc, char** argv, const Hooks& hooks)
     if (!qEnvironmentVariableIsSet("MALLOC_TRIM_THRESHOLD_") && !qEnvironmentVariableIsSet("GLIBC_TUNABLES"))
         mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 #endif
+}
+
+int ZStartup::run(int argc, char** argv, const Hooks& hooks)
+{
+    tuneAllocator();
     installMessageHandle();
     try {
         ZApplication application(argc, argv);

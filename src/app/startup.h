@@ -19,7 +19,10 @@ public:
 
     static int run(int argc, char** argv, const Hooks& hooks = {});
 
-    // The allocator's thresholds run() sets (see there): blocks up to this
+    // Sets the allocator's arenas and thresholds as the program runs with
+    // them (run() does this first; benchmarks of parts of the program too).
+    static void tuneAllocator();
+    // The allocator's thresholds tuneAllocator() sets: blocks up to this
     // size come from the heap, and free memory at the heap's top beyond
     // that is given back to the system.
     static constexpr int kMmapThreshold = 32 * 1024 * 1024;

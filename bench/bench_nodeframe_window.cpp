@@ -6,7 +6,7 @@
 // argument, default 40) after two warm-up passes, with the processor time
 // the GUI thread spent in it, and the time the event loop then needs to lay
 // out and paint the window. The text views run under their memory budget as
-// in the program (checked every 3 s).
+// in the program (weighed each time one grows, emptied when over it).
 // Runs on the platform it is given; without a display it uses the offscreen
 // platform. The allocator is set as the program sets it (ZStartup::tuneAllocator).
 #include "benchuwbframes.h"

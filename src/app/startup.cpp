@@ -57,12 +57,9 @@ void ZStartup::tuneAllocator()
     // afresh, and the next picture takes the same memory back page by page:
     // the first 3-D tab a session shows cost the GUI thread four times as
     // much. Blocks up to kMmapThreshold come from the heap, so they are
-    // reused; larger ones (a text view's document as it grows) stay mapped
-    // on their own, so growing one moves no bytes and freeing it gives it
-    // back (with the heap holding them, the pass in which a document's text
-    // grew past the threshold cost 60 ms). Free memory at the heap's top is
-    // given back from kTrimThreshold on, so no more than that stays
-    // resident unused. The environment's settings win.
+    // reused; free memory at the heap's top is given back from
+    // kTrimThreshold on, so no more than that stays resident unused. The
+    // environment's settings win.
     if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_") && !qEnvironmentVariableIsSet("GLIBC_TUNABLES"))
         mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     if (!qEnvironmentVariableIsSet("MALLOC_TRIM_THRESHOLD_") && !qEnvironmentVariableIsSet("GLIBC_TUNABLES"))

@@ -25,7 +25,7 @@ public:
     // The allocator's thresholds tuneAllocator() sets: blocks up to this
     // size come from the heap, and free memory at the heap's top beyond
     // that is given back to the system.
-    static constexpr int kMmapThreshold = 4 * 1024 * 1024;
+    static constexpr int kMmapThreshold = 32 * 1024 * 1024;
     static constexpr int kTrimThreshold = 8 * 1024 * 1024;
 
     // The application name: the executable's file name up to its first dot.

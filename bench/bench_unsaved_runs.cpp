@@ -36,12 +36,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -410,10 +410,12 @@ int runFullDisk(int argc, char** argv)
     // closes once they are done: what they made is read now. A run the user
     // kept for the next start holds its rows in its journal.
     if (!secondStamp.isEmpty()) {
-        firstRecording = fileOfRun(filesIn(ZPathLocal::kRecording, QStringLiteral(".dat")), secondStamp, false);
-        secondRecording = fileOfRun(filesIn(ZPathLocal::kRecording, QStringLiteral(".dat")), secondStamp, true);
-        firstWorkbook = fileOfRun(filesIn(ZPathLocal::kExportData, QStringLiteral(".xlsx")), secondStamp, false);
-        secondWorkbook = fileOfRun(filesIn(ZPathLocal::kExportData, QStringLiteral(".xlsx")), secondStamp, true);
+        const QStringList recordings = filesIn(ZPathLocal::kRecording, QStringLiteral(".dat"));
+        const QStringList workbooks = filesIn(ZPathLocal::kExportData, QStringLiteral(".xlsx"));
+        firstRecording = fileOfRun(recordings, secondStamp, false);
+        secondRecording = fileOfRun(recordings, secondStamp, true);
+        firstWorkbook = fileOfRun(workbooks, secondStamp, false);
+        secondWorkbook = fileOfRun(workbooks, secondStamp, true);
         if (firstWorkbook.isEmpty()) {
             QDirIterator kept(ZPathLocal::kUnsavedData, {QStringLiteral("sheet_*.csv")}, QDir::Files,
                               QDirIterator::Subdirectories);

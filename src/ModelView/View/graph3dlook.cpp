@@ -113,9 +113,14 @@ float Graph3DLook::zoomFactorFor(int width, int height, float maxHeightScale, fl
     return std::min(maxHeightScale, narrowScale) / std::min(1.0f, widthScale);
 }
 
+float Graph3DLook::ownLabelHeight() const
+{
+    return labelTextHeight() / labelShare_;
+}
+
 float Graph3DLook::nearLabelPixels() const
 {
-    return kNearLabelShare * std::max(labelTextHeight() / labelShare_, kMinLabelTextHeight / kFarLabelShare);
+    return kNearLabelShare * std::max(ownLabelHeight(), kFarLabelHeight);
 }
 
 float Graph3DLook::labelRoomFactor() const
@@ -123,7 +128,7 @@ float Graph3DLook::labelRoomFactor() const
     // How much higher on screen the labels kept readable stand because the
     // far ones must reach the least height, compared with the height they
     // keep for themselves.
-    const float raise = (kMinLabelTextHeight / kFarLabelShare) / (labelTextHeight() / labelShare_);
+    const float raise = kFarLabelHeight / ownLabelHeight();
     if (raise <= 1)
         return 1;
     return 1.0f / (1.0f + kLabelRoomPerRaise * (raise - 1.0f));

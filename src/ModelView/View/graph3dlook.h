@@ -111,6 +111,11 @@ private:
     // as much (1 when the labels keep their own height).
     float labelRoomFactor() const;
     static constexpr float kLabelRoomPerRaise = 0.3f;
+    // The labels' height per pixel of the graph's scale that keeps them as
+    // high as the program's digits, and that which keeps the far ones at
+    // kMinLabelTextHeight.
+    float ownLabelHeight() const;
+    static constexpr float kFarLabelHeight = kMinLabelTextHeight / kFarLabelShare;
     // The height on screen of the labels nearest the camera, in pixels.
     float nearLabelPixels() const;
     // The room beside the box a narrow window keeps, per pixel of the near

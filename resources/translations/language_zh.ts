@@ -1828,8 +1828,8 @@ Do you want to Exit one key calibration?</source>
         <translation>%1 于 %2 运行出错：%3</translation>
     </message>
     <message>
-        <source>%1 is switched off: it ran longer than %2 ms on %3 frames in a row.</source>
-        <translation>%1 已停用：连续 %3 帧运行超过 %2 毫秒。</translation>
+        <source>%1 was switched off at %2: it ran longer than %3 ms on %4 frames in a row.</source>
+        <translation>%1 于 %2 已停用：连续 %4 帧运行超过 %3 毫秒。</translation>
     </message>
     <message>
         <source>%1 was stopped at %2: it ran longer than %3 ms; the results of that frame were dropped.</source>

@@ -167,7 +167,12 @@ ScriptBase::~ScriptBase()
 
 QString ScriptBase::failedText(const QString& error) const
 {
-    return tr("%1 failed at %2: %3").arg(name_, QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), error);
+    return tr("%1 failed at %2: %3").arg(name_, clockText(), error);
+}
+
+QString ScriptBase::clockText()
+{
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
 }
 
 QString ScriptBase::protocolName() const
@@ -225,19 +230,23 @@ void ScriptBase::updateResource(const QHash<QString, QVariant>& values,
                                             .arg(protocolName(), name_)
                                             .arg(watchdog_->budgetMs())
                                             .arg(kCutOffsToSwitchOff);
-                emit stateChanged(tr("%1 is switched off: it ran longer than %2 ms on %3 frames in a row.")
-                                      .arg(name_)
+                emit stateChanged(tr("%1 was switched off at %2: it ran longer than %3 ms on %4 frames in a row.")
+                                      .arg(name_, clockText())
                                       .arg(watchdog_->budgetMs())
                                       .arg(kCutOffsToSwitchOff));
-            } else if (failedLog_.take(&heldBack)) {
-                zWarning().noquote() << QStringLiteral("%1: script %2 ran longer than %3 ms and was stopped, its "
-                                                       "results of this frame are dropped (%4 more reports held back)")
-                                            .arg(protocolName(), name_)
-                                            .arg(watchdog_->budgetMs())
-                                            .arg(heldBack);
+            } else {
+                if (failedLog_.take(&heldBack))
+                    zWarning().noquote() << QStringLiteral("%1: script %2 ran longer than %3 ms and was stopped, its "
+                                                           "results of this frame are dropped (%4 more reports held "
+                                                           "back)")
+                                                .arg(protocolName(), name_)
+                                                .arg(watchdog_->budgetMs())
+                                                .arg(heldBack);
+                // The box always names the latest stop: a stop takes the
+                // whole budget, so these come a few a second at most.
                 emit stateChanged(tr("%1 was stopped at %2: it ran longer than %3 ms; the results of that frame "
                                      "were dropped.")
-                                      .arg(name_, QTime::currentTime().toString(QStringLiteral("hh:mm:ss")))
+                                      .arg(name_, clockText())
                                       .arg(watchdog_->budgetMs()));
             }
             return;

@@ -71,6 +71,8 @@ signals:
 protected:
     // "<name> failed at <time>: <error>", for the script's box.
     QString failedText(const QString& error) const;
+    // The time of day a report on the box names.
+    static QString clockText();
     // The name of the protocol the script belongs to, for log lines.
     QString protocolName() const;
 

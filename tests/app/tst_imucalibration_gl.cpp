@@ -108,12 +108,24 @@ private slots:
             box->accept();
         });
         ScriptableDevice::Node& node = device_->cable();
-        node.replyDelayMs = 300;
         node.setField("protocol", 1); // Tag_Frame0 from now on
         node.imu = ScriptableDevice::imuStatusFrame(1, 0, 0);
 
-        QTimer::singleShot(30, window()->gyroscopePanel()->stepButton(), &QToolButton::click);
+        // The read's answer stays on its way until the switch frame has
+        // come; the step is clicked once the read has reached the node.
+        const auto command = [](const QByteArray& frame) { return frame.size() > 2 ? quint8(frame.at(2)) : 0; };
+        node.holdAnswersUntil = [command](const QByteArray& frame) { return command(frame) == 0x02; };
+        QToolButton* step = window()->gyroscopePanel()->stepButton();
+        bool clicked = false;
+        device_->onFrameHeard = [&](const QByteArray& frame) {
+            if (command(frame) == 0x01 && !clicked) {
+                clicked = true;
+                QTimer::singleShot(0, step, &QToolButton::click);
+            }
+        };
         QCOMPARE(WidgetSetting::me->readParameterOfNodeConnected(0), QString());
+        device_->onFrameHeard = nullptr;
+        QVERIFY(!node.holdAnswersUntil); // the switch frame released the read's answer
         QTRY_COMPARE_WITH_TIMEOUT(int(window()->gyroscopePanel()->currentStatus()), int(kNodeStatusNormal), 5000);
         QCOMPARE(window()->state(), 10);
         QVERIFY2(told.isEmpty(), qPrintable(told));
@@ -125,7 +137,6 @@ private slots:
         QVERIFY(frames.size() >= 3);
         QCOMPARE(frames.at(0).bytes.at(2), char(0x01));
         QCOMPARE(frames.at(1).bytes.at(2), char(0x02));
-        QVERIFY(frames.at(1).atMs - frames.at(0).atMs < node.replyDelayMs);
         QTRY_COMPARE(device_->framesWithHeader(kImuHeader).size(), 2); // start, finish
         QCOMPARE(quint8(device_->framesWithHeader(kImuHeader).last().at(3)), quint8(2));
         QVERIFY(ProtocolBase::allUsedProtocols().contains(ProtocolAhrsCalibration::me));

@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSplitter>
@@ -344,10 +345,17 @@ private slots:
         protocol->updateData(frame(8, 0));
         protocol->updateData(frame(9, 0));
         QVERIFY(!protocol->scripts().first()->isSwitchedOff());
+        // The box says when it was switched off.
+        const QTime before = QTime::fromString(QTime::currentTime().toString("hh:mm:ss"), "hh:mm:ss");
         protocol->updateData(frame(10, 0));
+        const QTime after = QTime::currentTime();
         QVERIFY(protocol->scripts().first()->isSwitchedOff());
-        QTRY_COMPARE(boxState(scripted.window.get(), "Spin"),
-                     QString("Spin is switched off: it ran longer than 100 ms on 3 frames in a row."));
+        const QRegularExpression switchedOff(
+            "^Spin was switched off at (\\d\\d:\\d\\d:\\d\\d): it ran longer than 100 ms on 3 frames in a row\\.$");
+        QTRY_VERIFY(switchedOff.match(boxState(scripted.window.get(), "Spin")).hasMatch());
+        const QTime at = QTime::fromString(switchedOff.match(boxState(scripted.window.get(), "Spin")).captured(1),
+                                           "hh:mm:ss");
+        QVERIFY2(at.isValid() && before <= at && at <= after, qPrintable(boxState(scripted.window.get(), "Spin")));
         QCOMPARE(log.lines(QtWarningMsg, "P: script Spin is switched off, it ran longer than 100 ms on 3 frames in "
                                          "a row")
                      .size(),

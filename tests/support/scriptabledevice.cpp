@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 constexpr int kParameterLength = 128;
@@ -422,6 +424,14 @@ void ScriptableDevice::handleBytes(const QByteArray& bytes)
         }
         if (!hears(*cable_))
             continue;
+        if (onFrameHeard)
+            onFrameHeard(frame);
+        if (cable_->holdAnswersUntil && cable_->holdAnswersUntil(frame)) {
+            cable_->holdAnswersUntil = nullptr;
+            const QList<QByteArray> held = std::exchange(cable_->heldAnswers, {});
+            for (const QByteArray& answer : held)
+                deliver(*cable_, answer);
+        }
         deliver(*cable_, runOn(*cable_, frame, false));
     }
 }
@@ -454,6 +464,10 @@ void ScriptableDevice::deliver(Node& node, const QByteArray& answer)
 {
     if (answer.isEmpty())
         return;
+    if (node.holdAnswersUntil) {
+        node.heldAnswers.append(answer);
+        return;
+    }
     const auto send = [this, answer](int afterMs) {
         if (afterMs <= 0) {
             port_.write(answer);

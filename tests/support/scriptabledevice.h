@@ -212,6 +212,13 @@ public:
         bool restartKeepsClock = false;
         QSet<QString> ignoredFields;
         QMap<int, QByteArray> answerOverrides; // offset -> bytes
+        // While set, the node's answers are held back; the first frame the
+        // node hears for which it returns true sends them (before that
+        // frame's own answer) and clears it. Shows an order by events: an
+        // answer that is still on its way when the program sends another
+        // frame.
+        std::function<bool(const QByteArray& frame)> holdAnswersUntil;
+        QList<QByteArray> heldAnswers;
         Bootloader bootloader;
 
         // The node's clock: clockBase at the last (re)start, then running.
@@ -318,6 +325,9 @@ public:
 
     QList<Frame> frames() const { return frames_; }
     QList<Frame> takeFrames();
+    // Called with every well-formed frame the cable node hears, before it
+    // answers.
+    std::function<void(const QByteArray& frame)> onFrameHeard;
     QList<QByteArray> framesWithHeader(const QByteArray& header) const;
     // Waits (serving events) until count frames are logged or ms passed.
     bool waitForFrames(int count, int ms = 5000);

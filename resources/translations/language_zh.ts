@@ -1930,6 +1930,26 @@ Do you want to Exit one key calibration?</source>
         <source>it holds no recording or data export</source>
         <translation>其中没有录制或数据导出</translation>
     </message>
+    <message>
+        <source>%1 does not match its save and cannot be set aside (%2)</source>
+        <translation>%1 与其保存记录不符，且无法移到一旁（%2）</translation>
+    </message>
+    <message>
+        <source>it lies on another disk</source>
+        <translation>它位于另一个磁盘上</translation>
+    </message>
+    <message>
+        <source>it cannot be renamed</source>
+        <translation>无法将其重命名</translation>
+    </message>
+    <message>
+        <source>no free name</source>
+        <translation>没有可用的文件名</translation>
+    </message>
+    <message>
+        <source>the folder %1 could not be brought to the disk (%2)</source>
+        <translation>无法将文件夹 %1 写入磁盘（%2）</translation>
+    </message>
 </context>
 <context>
     <name>ViewManager</name>
@@ -2099,6 +2119,12 @@ Do you want to Exit one key calibration?</source>
         <source>The frame windows could not show %n frame(s) of this replay: at this speed the frames came faster than the windows can show them. Every frame was still decoded, and an export that was on holds them all. Replay at a lower speed to see every frame in the windows.</source>
         <translation>
             <numerusform>帧窗口未能显示本次回放中的 %n 帧：在此速度下，帧到达的速度超过了窗口的显示速度。每一帧仍已解码，开启中的导出包含全部帧。请以较低速度回放，以便在窗口中看到每一帧。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The file it had been saved as was not whole (%n byte(s)) and was set aside as %1.</source>
+        <translation>
+            <numerusform>它此前保存成的文件不完整（%n 个字节），已移到一旁，改名为 %1。</numerusform>
         </translation>
     </message>
 </context>

@@ -22,6 +22,10 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +140,40 @@ bool writeAll(const QString& path, const QByteArray& bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+// name with "_<n>" put before its suffix.
+QString numbered(const QString& name, const QString& n)
+{
+    const QFileInfo info(name);
+    return info.absolutePath() + '/' + info.completeBaseName() + '_' + n + '.' + info.suffix();
+}
+
+// Makes every later open of a file fail (too many open files) until the
+// guard goes: what a process that has used up its files meets.
+class FilesUsedUp
+{
+public:
+    FilesUsedUp() { getrlimit(RLIMIT_NOFILE, &saved_); }
+    ~FilesUsedUp() { restore(); }
+    void useUp()
+    {
+        const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(lowest);
+        rlimit limit = saved_;
+        limit.rlim_cur = rlim_t(lowest);
+        used_ = setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }
+    void restore()
+    {
+        if (used_)
+            setrlimit(RLIMIT_NOFILE, &saved_);
+        used_ = false;
+    }
+
+private:
+    rlimit saved_{};
+    bool used_ = false;
+};
 
 QList<qint64> indexTimes(const QByteArray& index)
 {
@@ -436,6 +474,278 @@ private slots:
         QVERIFY2(texts.first().contains("with 5 chunk"), qPrintable(texts.first()));
         QCOMPARE(savedRecording().size(), kChunks.size());
         QVERIFY(runFolders().isEmpty());
+    }
+private:
+    // Each finish or recovery of a recording or an export.
+    void addKindsAndWays()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("recovery");
+        for (const QString kind : {"recording", "export"}) {
+            for (const bool recovery : {false, true})
+                QTest::addRow("%s, %s", qPrintable(kind), recovery ? "recovery" : "finish") << kind << recovery;
+        }
+    }
+
+    // Saves a recording (of kChunks) or an export (of kRows) at the end of
+    // its run or by a recovery; hook runs at each step of the save with the
+    // name chosen for the file. The name saved as (empty when the save
+    // failed); told gets the run's error or the recovery's texts, folder
+    // the run's folder. retry saves once more what the first save left.
+    QString saveRun(const QString& kind, bool recovery, const std::function<void(UnsavedRun::Step, const QString&)>& hook,
+                    QStringList* told, QString* folder, const std::function<void()>& beforeRetry = {})
+    {
+        QString planned;
+        UnsavedRun::setStepHook([&hook, &planned](UnsavedRun::Step step) { hook(step, planned); });
+        const auto unhook = qScopeGuard([] { UnsavedRun::setStepHook({}); });
+        RecordingCharger recorder;
+        ExportJournal journal;
+        QString saved;
+        const auto save = [&] {
+            if (recovery) {
+                *told << UnsavedRunRecovery::recoverAll();
+                const QStringList left = runFolders();
+                return left.isEmpty() ? QStringLiteral("(recovered)") : QString();
+            }
+            if (kind == "recording") {
+                if (recorder.finishRecording())
+                    return recorder.savedFileName();
+                *told << recorder.errorString();
+                return QString();
+            }
+            QString kept;
+            if (journal.save(planned, &kept)) {
+                journal.remove();
+                return journal.savedFileName();
+            }
+            *told << journal.errorString();
+            return QString();
+        };
+        if (kind == "recording") {
+            record(recorder);
+            planned = recorder.fileName();
+            *folder = recorder.runFolder();
+            if (recovery)
+                recorder.keepUnsavedRecording();
+        } else {
+            exportRows(journal);
+            planned = ZPathLocal::kExportData + '/' + journal.targetName();
+            *folder = journal.folder();
+            if (recovery)
+                journal.keep();
+        }
+        saved = save();
+        if (beforeRetry) {
+            beforeRetry();
+            saved = save();
+        }
+        return saved;
+    }
+
+    // Whether file holds what saveRun saved.
+    static bool holdsTheRun(const QString& kind, const QString& file)
+    {
+        if (kind == "recording") {
+            QString problem;
+            const QList<recfile::Chunk> chunks = recfile::parse(recfile::load(file), &problem);
+            QList<QByteArray> bytes;
+            for (const recfile::Chunk& chunk : chunks)
+                bytes << chunk.bytes;
+            return problem.isEmpty() && bytes == kChunks;
+        }
+        QVector<QStringList> expected{kTitles};
+        for (int n = 0; n < kRows; ++n)
+            expected << rowText(n);
+        return XlsxReadBack(file).rows(kProtocol) == expected;
+    }
+
+    static QString targetFolder(const QString& kind)
+    {
+        return kind == "recording" ? ZPathLocal::kRecording : ZPathLocal::kExportData;
+    }
+
+private slots:
+    // Another instance takes the name chosen for the file while the file is
+    // built: its file stays whole, and the run takes the next free name,
+    // which the user is told.
+    void nameTakenDuringTheBuildIsNotReplaced_data() { addKindsAndWays(); }
+    void nameTakenDuringTheBuildIsNotReplaced()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, recovery);
+        const QByteArray other("the file of another instance");
+        QString planned;
+        QStringList told;
+        QString folder;
+        const QString saved = saveRun(
+            kind, recovery,
+            [&other, &planned](UnsavedRun::Step step, const QString& name) {
+                planned = name;
+                if (step == UnsavedRun::Step::CopyMade && !QFileInfo::exists(name))
+                    writeAll(name, other);
+            },
+            &told, &folder);
+        QVERIFY2(!saved.isEmpty(), qPrintable(told.join('\n')));
+        QCOMPARE(readAll(planned), other);
+        const QString second = numbered(planned, "2");
+        QVERIFY(holdsTheRun(kind, second));
+        if (recovery) {
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told.first().contains(QDir::toNativeSeparators(second)), qPrintable(told.first()));
+        } else {
+            QCOMPARE(saved, second);
+        }
+        QCOMPARE(files(targetFolder(kind)).size(), 2);
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+    }
+
+    // The folder of the saved file cannot be brought to the disk (the
+    // process has used up its files): the save fails in words, nothing
+    // stays under the name, the run stays whole, and a retry saves it.
+    void failedFolderSyncKeepsTheRun_data() { addKindsAndWays(); }
+    void failedFolderSyncKeepsTheRun()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, recovery);
+        FilesUsedUp usedUpFiles;
+        bool usedUp = false;
+        QString planned;
+        QStringList told;
+        QString folder;
+        QStringList leftAfterFailure;
+        QStringList savedAfterFailure;
+        const QString saved = saveRun(
+            kind, recovery,
+            [&](UnsavedRun::Step step, const QString& name) {
+                planned = name;
+                // once the mark is written: the name is taken by a link,
+                // which opens nothing, and the folder's sync fails
+                if (step == UnsavedRun::Step::Marked && !usedUp) {
+                    usedUp = true;
+                    usedUpFiles.useUp();
+                }
+            },
+            &told, &folder,
+            [&] {
+                usedUpFiles.restore();
+                leftAfterFailure = runFolders();
+                savedAfterFailure = files(targetFolder(kind));
+            });
+        QVERIFY(usedUp);
+        QVERIFY2(told.join('\n').contains("could not be brought to the disk (Too many open files)"),
+                 qPrintable(told.join('\n')));
+        QCOMPARE(leftAfterFailure.size(), 1);
+        QCOMPARE(savedAfterFailure, QStringList());
+        // the retry
+        QVERIFY2(!saved.isEmpty(), qPrintable(told.join('\n')));
+        QVERIFY(holdsTheRun(kind, planned));
+        QCOMPARE(files(targetFolder(kind)), QStringList{QFileInfo(planned).fileName()});
+        QVERIFY(runFolders().isEmpty());
+    }
+
+    // A file saved from a run was cut short before the run's folder went:
+    // the next start sets it aside under a name that says so, tells that
+    // name, and saves the run again under its own name.
+    void savedFileShorterThanItsMarkIsSetAside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("recording") << "recording";
+        QTest::newRow("export") << "export";
+    }
+    void savedFileShorterThanItsMarkIsSetAside()
+    {
+        QFETCH(QString, kind);
+        QCOMPARE(runChild({"save", kind, "published"}), 0);
+        const QString folder = targetFolder(kind);
+        const QStringList saved = files(folder);
+        QCOMPARE(saved.size(), 1);
+        const QString file = folder + '/' + saved.first();
+        const QByteArray whole = readAll(file);
+        QVERIFY(QFile::resize(file, whole.size() / 2));
+
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        const QString aside = numbered(file, "x").replace("_x.", "_incomplete.");
+        QCOMPARE(readAll(aside), whole.left(whole.size() / 2));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QDir::toNativeSeparators(aside)) && told.first().contains("set aside"),
+                 qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QDir::toNativeSeparators(file) + " with 5 "), qPrintable(told.first()));
+        QVERIFY(holdsTheRun(kind, file));
+        QCOMPARE(files(folder).size(), 2);
+        QVERIFY(runFolders().isEmpty());
+    }
+
+    // Data that cannot be read as chunks is kept in a file of its own kind:
+    // a second one of the same name is numbered before its suffix, and no
+    // such file is offered as a recording.
+    void secondRestFileKeepsItsKind()
+    {
+        QString firstRest;
+        for (int run = 0; run < 2; ++run) {
+            RecordingCharger recorder;
+            const QString folder = leftRecording(recorder);
+            QByteArray data = readAll(folder + "/data");
+            data[3] = char(0xF0); // the first length tells of 4 GB
+            QVERIFY(writeAll(folder + "/data", data));
+            const QFileInfo target(recorder.fileName());
+            const QString rest = target.absolutePath() + '/' + target.completeBaseName() + "_unreadable.bin";
+            if (run == 1 && firstRest != rest)
+                QVERIFY(QFile::rename(firstRest, rest)); // as if both ran in one second
+            const QStringList told = UnsavedRunRecovery::recoverAll();
+            QCOMPARE(told.size(), 1);
+            const QString kept = run == 0 ? rest : numbered(rest, "2");
+            QVERIFY2(told.first().contains(QDir::toNativeSeparators(kept)), qPrintable(told.first()));
+            QVERIFY(readAll(kept).endsWith(data.mid(4 + 3)));
+            firstRest = rest;
+        }
+        for (const QString& name : QDir(ZPathLocal::kRecording).entryList({"*.dat"}, QDir::Files))
+            QVERIFY2(!name.contains("unreadable"), qPrintable(name));
+        QVERIFY(runFolders().isEmpty());
+    }
+
+    // The progress of a save reaches its end only once the save is done:
+    // not at any step of it, and not before the run's folder is gone.
+    void progressEndsOnlyWithTheSave_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("recording's finish") << "recording";
+        QTest::newRow("recovery of a recording and an export") << "recovery";
+    }
+    void progressEndsOnlyWithTheSave()
+    {
+        QFETCH(QString, way);
+        QList<QPair<qint64, qint64>> reports;
+        QStringList endedEarly;
+        QString folder;
+        const auto progress = [&](qint64 done, qint64 total) {
+            reports << qMakePair(done, total);
+            if (done >= total && (folder.isEmpty() ? !runFolders().isEmpty() : QFileInfo::exists(folder)))
+                endedEarly << "a run's folder is still there";
+        };
+        UnsavedRun::setStepHook([&](UnsavedRun::Step step) {
+            if (!reports.isEmpty() && reports.last().first >= reports.last().second)
+                endedEarly << QString("step %1").arg(int(step));
+        });
+        const auto unhook = qScopeGuard([] { UnsavedRun::setStepHook({}); });
+        if (way == "recording") {
+            RecordingCharger recorder;
+            record(recorder);
+            folder = recorder.runFolder();
+            QVERIFY(recorder.finishRecording(progress));
+        } else {
+            RecordingCharger recorder;
+            leftRecording(recorder);
+            ExportJournal journal;
+            exportRows(journal);
+            journal.keep();
+            QCOMPARE(UnsavedRunRecovery::recoverAll(progress).size(), 2);
+            QVERIFY(runFolders().isEmpty());
+        }
+        QVERIFY2(endedEarly.isEmpty(), qPrintable(endedEarly.join(", ")));
+        QVERIFY(reports.size() > 1);
+        QCOMPARE(reports.last().first, reports.last().second);
+        for (int i = 1; i < reports.size(); ++i)
+            QVERIFY(reports.at(i).first * reports.at(i - 1).second >= reports.at(i - 1).first * reports.at(i).second);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "device_link/export/dataexportobserver.h"
 #include "device_link/export/exportjournal.h"
 #include "device_link/export/xlsxdocument.h"
+#include "device_link/recording/saveprogress.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,25 +19,6 @@
 #include <climits>
 
 DataExportManager* DataExportManager::me = nullptr;
-
-namespace {
-
-// fileName itself, or, when a file of that name exists already (two exports
-// started within one second), the first free "<name>_<n>.xlsx".
-QString freeFileName(const QString& fileName)
-{
-    if (!QFileInfo::exists(fileName))
-        return fileName;
-    const QFileInfo info(fileName);
-    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
-    for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(info.suffix());
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
-}
-
-} // namespace
 
 DataExportManager::DataExportManager() = default;
 
@@ -277,12 +259,16 @@ bool DataExportManager::finish(bool openFolder, const JournalFile::Progress& pro
     QMutexLocker locker(&documentMutex_);
     if (!journal_)
         return true;
-    const QString target = freeFileName(fileName_);
+    QString target = UnsavedRun::freeName(fileName_);
     QString kept;
-    const bool saved = journal_->save(target, &kept, progress);
+    // The workbook's save, then the removal of the rows' folder.
+    SaveProgress steps(progress, {0.97, 0.03});
+    const bool saved = journal_->save(target, &kept, steps.of(0));
     if (saved) {
+        target = journal_->savedFileName();
         const qint64 rows = journal_->rowCount();
         journal_->remove();
+        steps.finish();
         journal_.reset();
         state_ = State::Idle;
         stoppedAt_ = QTime();

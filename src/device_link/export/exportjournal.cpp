@@ -3,6 +3,7 @@
 #include "common/zlog.h"
 #include "common/zpathlocal.h"
 #include "device_link/export/xlsxdocument.h"
+#include "device_link/recording/saveprogress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +24,13 @@ constexpr qint64 kNumberTagBytes = 18;
 constexpr qint64 kTextTagBytes = 39;
 // For the workbook's fixed parts and the disks' own blocks.
 constexpr qint64 kRoomMargin = 65536;
+// The shares of a workbook's save (bench_save_blocking): the rows, the
+// packing, the read-back, the sync, and the move to its place.
+constexpr double kRowsShare = 0.36;
+constexpr double kPackingShare = 0.36;
+constexpr double kReadBackShare = 0.22;
+constexpr double kSyncShare = 0.05;
+constexpr double kPublishShare = 0.01;
 
 QByteArray encodeValue(const QVariant& value)
 {
@@ -273,7 +281,7 @@ ExportJournal::Extent ExportJournal::extent() const
 }
 
 bool ExportJournal::build(UnsavedRun& run, const std::vector<std::pair<QString, JournalFile*>>& sheets,
-                          const Extent& extent, const QString& targetFile, qint64 rows, QString* error,
+                          const Extent& extent, QString* targetFile, qint64 rows, QString* error,
                           QString* keptWorkbook, const JournalFile::Progress& progress, bool cutLastLines)
 {
     // Without the room the workbook takes it cannot be made, and trying
@@ -284,7 +292,7 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<std::pair<QString, 
     const QString shortage = roomShortage(extent, run.path());
     if (!shortage.isEmpty()) {
         *error = shortage;
-        zWarning().noquote() << "the workbook" << targetFile << "is not made:" << shortage;
+        zWarning().noquote() << "the workbook" << *targetFile << "is not made:" << shortage;
         return false;
     }
     XlsxDocument document(run.path());
@@ -292,6 +300,10 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<std::pair<QString, 
         *error = document.errorString();
         return false;
     }
+    // The steps' shares of the time a save takes (bench_save_blocking): the
+    // rows, the library's packing, the read-back, the sync and the rest.
+    SaveProgress steps(progress, {kRowsShare, kPackingShare, kReadBackShare, kSyncShare, kPublishShare});
+    const Room room = roomNeeded(extent);
     qint64 done = 0;
     for (const auto& entry : sheets) {
         JournalFile* journal = entry.second;
@@ -319,30 +331,41 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<std::pair<QString, 
             },
             [&](qint64 read) {
                 done = before + read;
-                if (progress)
-                    progress(done, total);
+                steps.step(0, done, total);
             },
             cutLastLines);
         done = before + journal->size();
     }
-    QString markError;
-    const bool saved = document.saveAs(targetFile, [&](qint64 size) {
-        UnsavedRun::reach(UnsavedRun::Step::CopyMade);
-        if (!run.markSaved(targetFile, size, rows, &markError))
-            return false;
-        UnsavedRun::reach(UnsavedRun::Step::Marked);
-        return true;
+    // What the library packs and what the read-back unpacks, as reckoned
+    // for the room (the estimates end each step's share, never more).
+    const qint64 packed = qMax<qint64>(1, room.workbook - kRoomMargin);
+    const qint64 unpacked = packed * 6;
+    const qint64 size = document.complete([&steps, packed, unpacked](XlsxDocument::Phase phase, qint64 at, qint64 of) {
+        switch (phase) {
+        case XlsxDocument::Phase::Packing:
+            steps.step(1, at, of > 0 ? of : packed);
+            break;
+        case XlsxDocument::Phase::ReadBack:
+            steps.step(2, at, of > 0 ? of : unpacked);
+            break;
+        case XlsxDocument::Phase::Sync:
+            steps.step(3, at, of);
+            break;
+        }
     });
-    if (!saved) {
-        run.unmark();
-        *error = markError.isEmpty() ? document.errorString() : markError;
-        if (document.hasWholeStagingFile())
+    if (size < 0) {
+        *error = document.errorString();
+        return false;
+    }
+    steps.step(3, 1, 1);
+    QString target = *targetFile;
+    if (!run.publish(document.stagingFileName(), &target, rows, error, steps.of(4))) {
+        if (document.hasWholeStagingFile() && QFileInfo::exists(document.stagingFileName()))
             *keptWorkbook = document.stagingFileName();
         return false;
     }
-    UnsavedRun::reach(UnsavedRun::Step::Published);
-    if (progress)
-        progress(total, total);
+    *targetFile = target;
+    steps.finish();
     return true;
 }
 
@@ -354,8 +377,11 @@ bool ExportJournal::save(const QString& targetFile, QString* keptFile, const Jou
         sheets.emplace_back(sheet.name, sheet.journal.get());
     QString error;
     QString keptWorkbook;
-    if (build(run_, sheets, extent(), targetFile, rowCount(), &error, &keptWorkbook, progress, false))
+    QString target = targetFile;
+    if (build(run_, sheets, extent(), &target, rowCount(), &error, &keptWorkbook, progress, false)) {
+        savedFileName_ = target;
         return true;
+    }
     errorString_ = error;
     *keptFile = keptWorkbook.isEmpty() ? files().join(QStringLiteral(", ")) : keptWorkbook;
     return false;
@@ -446,15 +472,9 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     if (sheets.empty())
         return true;
     QDir().mkpath(ZPathLocal::kExportData);
-    QString target = ZPathLocal::kExportData + QLatin1Char('/') + run.targetName();
-    if (QFileInfo::exists(target)) {
-        const QFileInfo info(target);
-        const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
-        for (int n = 2; QFileInfo::exists(target); ++n)
-            target = QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(info.suffix());
-    }
+    QString target = UnsavedRun::freeName(ZPathLocal::kExportData + QLatin1Char('/') + run.targetName());
     QString keptWorkbook;
-    if (!build(run, sheets, extent, target, *rows, error, &keptWorkbook, progress, true)) {
+    if (!build(run, sheets, extent, &target, *rows, error, &keptWorkbook, progress, true)) {
         *rows = 0;
         return false;
     }

@@ -63,6 +63,9 @@ public:
     // its place, or the journal's files. progress tells how much of the
     // journal's bytes went into the workbook.
     bool save(const QString& targetFile, QString* keptFile, const JournalFile::Progress& progress = {});
+    // The name the last save gave the workbook: targetFile, or when a file
+    // took that name while it was made, the next free one.
+    QString savedFileName() const { return savedFileName_; }
 
     // What journals hold: their bytes, and the rows (titles too), cells and
     // cells of text they make in a workbook.
@@ -130,9 +133,10 @@ private:
     bool writeDescription();
     void setFailed(const QString& reason);
     // Writes the sheets (name, journal) into a workbook at targetFile and
-    // marks the run saved (rows) before it takes that name.
+    // marks the run saved (rows) before it takes that name (or the next
+    // free one, which targetFile then tells).
     static bool build(UnsavedRun& run, const std::vector<std::pair<QString, JournalFile*>>& sheets,
-                      const Extent& extent, const QString& targetFile, qint64 rows, QString* error,
+                      const Extent& extent, QString* targetFile, qint64 rows, QString* error,
                       QString* keptWorkbook, const JournalFile::Progress& progress, bool cutLastLines);
     // Adds a row of values to extent.
     static void count(Extent* extent, const QList<QVariant>& values, qint64 bytes);
@@ -142,4 +146,5 @@ private:
     int nextFile_ = 1;
     bool failed_ = false;
     QString errorString_;
+    QString savedFileName_;
 };

@@ -17,8 +17,12 @@
 
 #include <xlsxwriter.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -242,19 +246,45 @@ bool XlsxDocument::writeCell(Sheet& sheet, int row, int column, const QVariant& 
     }
 }
 
-bool XlsxDocument::saveAs(const QString& fileName, const std::function<bool(qint64 size)>& beforeMove)
+qint64 XlsxDocument::complete(const std::function<void(Phase, qint64 done, qint64 total)>& progress)
 {
     stagingWhole_ = false;
     if (!workbook_) {
         errorString_ = QStringLiteral("the workbook is closed");
-        return false;
+        return -1;
     }
     for (const auto& sheet : sheets_)
         materialize(*sheet);
     written_.clear();
     for (const Sheet* sheet : materialized_)
         written_.push_back(Written{sheet->name, sheet->rows, sheet->cells});
-    const lxw_error error = workbook_close(workbook_);
+    if (progress)
+        progress(Phase::Packing, 0, 1);
+    lxw_error error = LXW_NO_ERROR;
+    {
+        // The library tells nothing while it packs: how far it is shows in
+        // the size of the staging file, looked at meanwhile.
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool packed = false;
+        std::thread watch;
+        if (progress) {
+            watch = std::thread([&] {
+                std::unique_lock<std::mutex> lock(mutex);
+                while (!wake.wait_for(lock, std::chrono::milliseconds(200), [&packed] { return packed; }))
+                    progress(Phase::Packing, QFileInfo(stagingFileName_).size(), 0);
+            });
+        }
+        error = workbook_close(workbook_);
+        if (watch.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                packed = true;
+            }
+            wake.notify_all();
+            watch.join();
+        }
+    }
     workbook_ = nullptr;
     sheets_.clear();
     materialized_.clear();
@@ -262,23 +292,39 @@ bool XlsxDocument::saveAs(const QString& fileName, const std::function<bool(qint
     if (error != LXW_NO_ERROR) {
         errorString_ = JournalFile::writeFailureText(stagingFileName_, QString::fromUtf8(lxw_strerror(error)));
         QFile::remove(stagingFileName_);
-        return false;
+        return -1;
     }
-    if (!verifyStagingFile()) {
+    if (progress)
+        progress(Phase::Packing, 1, 1);
+    if (progress)
+        readBackProgress_ = [&progress](qint64 done, qint64 total) { progress(Phase::ReadBack, done, total); };
+    const bool whole = verifyStagingFile();
+    readBackProgress_ = nullptr;
+    if (!whole) {
         QFile::remove(stagingFileName_);
-        return false;
+        return -1;
     }
     // On the disk before it takes its name: a power loss soon after the
     // save must not leave an empty workbook under it.
+    if (progress)
+        progress(Phase::Sync, 0, 1);
     QFile staging(stagingFileName_);
     if (!staging.open(QIODevice::ReadWrite) || !JournalFile::sync(staging)) {
         errorString_ = JournalFile::writeFailureText(stagingFileName_, staging.errorString(), staging.error());
         QFile::remove(stagingFileName_);
-        return false;
+        return -1;
     }
-    const qint64 size = staging.size();
-    staging.close();
+    if (progress)
+        progress(Phase::Sync, 1, 1);
     stagingWhole_ = true;
+    return staging.size();
+}
+
+bool XlsxDocument::saveAs(const QString& fileName, const std::function<bool(qint64 size)>& beforeMove)
+{
+    const qint64 size = complete();
+    if (size < 0)
+        return false;
     if (beforeMove && !beforeMove(size))
         return false;
     // A rename puts the whole workbook under its name at once, replacing a
@@ -395,7 +441,15 @@ bool XlsxDocument::verifyStagingFile()
         return ok && k >= 1 && k <= int(written_.size()) ? k - 1 : -1;
     };
     ZipArchiveCheck archive;
-    archive.setContentReader([&counts, &sheetOf](const QByteArray& name, const char* data, int size) {
+    qint64 unpacked = 0;
+    qint64 told = 0;
+    archive.setContentReader([this, &counts, &sheetOf, &unpacked, &told](const QByteArray& name, const char* data,
+                                                                       int size) {
+        unpacked += size;
+        if (readBackProgress_ && unpacked - told >= kCopyBlockSize) {
+            told = unpacked;
+            readBackProgress_(unpacked, 0);
+        }
         const int sheet = sheetOf(name);
         if (sheet < 0)
             return;

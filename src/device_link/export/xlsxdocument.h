@@ -77,6 +77,18 @@ public:
     // regardless of case ("_2", "_3", ... added).
     static QString validSheetName(const QString& name, const QStringList& names);
 
+    // The steps of complete, after the rows: the library packs the
+    // workbook, it is read back, it is synced.
+    enum class Phase { Packing, ReadBack, Sync };
+    // Completes the workbook at stagingFileName: packs it, reads it back
+    // whole and syncs it. Its size, or -1 with errorString (the staging
+    // file is then removed). progress (when given) tells how far each step
+    // has come (for the packing and the read-back: the bytes packed or
+    // unpacked so far, with a total of 0, as their sizes are not known
+    // before; the packing tells it from another thread, while the calling
+    // one waits). The document is closed
+    // afterwards, whatever the result.
+    qint64 complete(const std::function<void(Phase phase, qint64 done, qint64 total)>& progress = {});
     // Completes the workbook and moves it to fileName (an existing file is
     // replaced whole, never left half-written). The workbook is synced
     // before the move and fileName's folder after it, so a saved workbook
@@ -139,5 +151,6 @@ private:
     std::vector<Sheet*> materialized_;
     Sheet* selected_ = nullptr;
     bool stagingWhole_ = false;
+    std::function<void(qint64 done, qint64 total)> readBackProgress_; // while complete reads back
     QString errorString_;
 };

@@ -3,6 +3,7 @@
 #include "ModelView/View/currentmodelmanager.h"
 #include "common/zlog.h"
 #include "common/zpathlocal.h"
+#include "device_link/recording/saveprogress.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +17,15 @@
 #include <vector>
 
 namespace {
+
+// The shares of the time a recording's save takes (bench_save_blocking):
+// the file written, synced, and moved to its place; the run saved, and its
+// folder removed.
+constexpr double kCopyShare = 0.6;
+constexpr double kSyncShare = 0.38;
+constexpr double kPublishShare = 0.02;
+constexpr double kRunShare = 0.97;
+constexpr double kRemoveShare = 0.03;
 
 QByteArray indexRecord(qint64 ms, qint64 offset)
 {
@@ -109,18 +119,6 @@ void RecordingCharger::appendData(const QByteArray& chunk)
     emit recordingStopped(errorString_);
 }
 
-QString RecordingCharger::freeName(const QString& target)
-{
-    if (!QFileInfo::exists(target))
-        return target;
-    const QString stem = target.endsWith(QLatin1String(".dat")) ? target.chopped(4) : target;
-    for (int n = 2;; ++n) {
-        const QString name = QStringLiteral("%1_%2.dat").arg(stem).arg(n);
-        if (!QFileInfo::exists(name))
-            return name;
-    }
-}
-
 bool RecordingCharger::fail(const QString& reason)
 {
     errorString_ = ZPathLocal::writeFailure(fileName_, reason);
@@ -130,7 +128,8 @@ bool RecordingCharger::fail(const QString& reason)
 
 QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader header, JournalFile& index,
                                     qint64 indexBytes, JournalFile& data, qint64 dataBytes,
-                                    const QByteArray& dataTail, const JournalFile::Progress& progress)
+                                    const QByteArray& dataTail, const JournalFile::Progress& progress,
+                                    const std::function<void()>& written)
 {
     QFile file(staged);
     const auto failure = [&file, &staged] {
@@ -182,29 +181,33 @@ QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader h
                        "sizeof(header_)";
         return failure();
     }
+    if (written)
+        written();
     if (!JournalFile::sync(file)) {
         zCritical().noquote() << "the recording file could not be brought to the disk:" << file.errorString();
         return failure();
     }
     file.close();
-    if (progress)
-        progress(total, total);
     return QString();
 }
 
-QString RecordingCharger::saveRun(UnsavedRun& run, const QString& target, const RecordingFileHeader& header,
+QString RecordingCharger::saveRun(UnsavedRun& run, QString* target, const RecordingFileHeader& header,
                                   JournalFile& index, qint64 indexBytes, JournalFile& data, qint64 dataBytes,
                                   const QByteArray& dataTail, const JournalFile::Progress& progress)
 {
     const QString staged = run.stagingPath();
-    QString error = writeFile(staged, header, index, indexBytes, data, dataBytes, dataTail, progress);
+    SaveProgress steps(progress, {kCopyShare, kSyncShare, kPublishShare});
+    QString error = writeFile(staged, header, index, indexBytes, data, dataBytes, dataTail, steps.of(0),
+                              [&steps] { steps.step(0, 1, 1); });
     if (!error.isEmpty())
         return error;
-    if (!run.publish(staged, target, header.frameCount, &error)) {
-        zCritical().noquote() << "finish recording failed, can't save file" << target << error;
+    steps.step(1, 1, 1);
+    if (!run.publish(staged, target, header.frameCount, &error, steps.of(2))) {
+        zCritical().noquote() << "finish recording failed, can't save file" << *target << error;
         QFile::remove(staged);
         return error;
     }
+    steps.finish();
     return QString();
 }
 
@@ -228,14 +231,16 @@ bool RecordingCharger::finishRecording(const JournalFile::Progress& progress)
         zCritical().noquote() << "finish recording failed,can't open file" << fileName_;
         return fail(ZPathLocal::folderProblem(ZPathLocal::kRecording));
     }
-    const QString target = freeName(fileName_);
-    const QString error = saveRun(*run_, target, header_, *fileFrame_, fileFrame_->size(), *fileData_,
-                                  fileData_->size(), QByteArray(), progress);
+    QString target = UnsavedRun::freeName(fileName_);
+    SaveProgress steps(progress, {kRunShare, kRemoveShare});
+    const QString error = saveRun(*run_, &target, header_, *fileFrame_, fileFrame_->size(), *fileData_,
+                                  fileData_->size(), QByteArray(), steps.of(0));
     if (!error.isEmpty())
         return fail(error);
 
     closeRun();
     run_->remove();
+    steps.finish();
     state_ = State::Idle;
     savedFileName_ = target;
     zInfo().noquote() << "recording saved to" << target << "with" << header_.frameCount << "chunks";
@@ -508,12 +513,13 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
     const qint64 wholeBytes = at; // the chunks before a cut last one
     const QByteArray tail = cutChunk.isEmpty() ? QByteArray() : dataRecord(cutChunk);
 
-    const QString target = freeName(ZPathLocal::kRecording + QLatin1Char('/') + run.targetName());
+    QString target = UnsavedRun::freeName(ZPathLocal::kRecording + QLatin1Char('/') + run.targetName());
 
     // Data past a damaged length stays beside the recording, named so.
     QString restFile;
     if (restOffset >= 0) {
-        restFile = freeName(target.chopped(4) + QStringLiteral("_unreadable.bin"));
+        restFile = UnsavedRun::freeName(QFileInfo(target).absolutePath() + QLatin1Char('/')
+                                        + QFileInfo(target).completeBaseName() + QStringLiteral("_unreadable.bin"));
         QSaveFile rest(restFile);
         bool written = rest.open(QIODevice::WriteOnly);
         for (qint64 from = restOffset; written && from < dataSize; from += JournalFile::kCopyBlockSize) {
@@ -536,11 +542,12 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
         header.frameCount = count;
         header.durationMs = durationMs;
         const qint64 indexBytes = count * RecordingFileHeader::kIndexRecordSize;
-        const auto copied = [&progress, dataSize, indexBytes, total](qint64 done, qint64) {
-            if (progress)
-                progress(dataSize + indexBytes + done, total);
+        const auto copied = [&progress, dataSize, indexBytes, total](qint64 done, qint64 of) {
+            if (progress && of > 0)
+                progress(dataSize + indexBytes + qint64(double(dataSize + indexBytes) * double(done) / double(of)),
+                         total);
         };
-        *error = saveRun(run, target, header, rebuilt, indexBytes, data, wholeBytes, tail, copied);
+        *error = saveRun(run, &target, header, rebuilt, indexBytes, data, wholeBytes, tail, copied);
         if (!error->isEmpty())
             return false;
         *savedFile = target;

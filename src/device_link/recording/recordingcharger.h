@@ -119,21 +119,18 @@ private:
 
     // Writes the recording file staged (in the run folder) from the first
     // indexBytes of index and dataBytes of data followed by dataTail;
-    // header carries the count and duration. The file is synced. An empty
-    // text on success, else why it failed.
+    // header carries the count and duration. The file is synced (written
+    // is called before the sync). An empty text on success, else why it
+    // failed.
     static QString writeFile(const QString& staged, RecordingFileHeader header, JournalFile& index,
                              qint64 indexBytes, JournalFile& data, qint64 dataBytes, const QByteArray& dataTail,
-                             const JournalFile::Progress& progress);
-    // Writes the file of the run and moves it to target (UnsavedRun::publish):
-    // the run is marked saved, the file is in its place; the caller removes
-    // the run. An empty text on success.
-    static QString saveRun(UnsavedRun& run, const QString& target, const RecordingFileHeader& header,
+                             const JournalFile::Progress& progress, const std::function<void()>& written = {});
+    // Writes the file of the run and moves it to target (UnsavedRun::publish,
+    // which tells the name taken there): the run is marked saved, the file
+    // is in its place; the caller removes the run. An empty text on success.
+    static QString saveRun(UnsavedRun& run, QString* target, const RecordingFileHeader& header,
                            JournalFile& index, qint64 indexBytes, JournalFile& data, qint64 dataBytes,
                            const QByteArray& dataTail, const JournalFile::Progress& progress);
-    // target itself, or when a file of that name exists already (a
-    // recording started in the same second), the first free name with a
-    // number added.
-    static QString freeName(const QString& target);
 
     // Held apart, so that a recording to be saved can be handed over.
     std::unique_ptr<UnsavedRun> run_;

@@ -16,10 +16,12 @@
 #include <QSaveFile>
 #include <QSysInfo>
 
+#include <QTemporaryFile>
+
+#include <cerrno>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -32,6 +34,7 @@ const QString kTargetKey = QStringLiteral("target");
 const QString kFileKey = QStringLiteral("file");
 const QString kSizeKey = QStringLiteral("size");
 const QString kCountKey = QStringLiteral("count");
+const QString kStagedKey = QStringLiteral("staged");
 const QLatin1String kHiddenPrefix(".removed_");
 
 UnsavedRun::StepHook& stepHook()
@@ -148,6 +151,97 @@ QString fallbackTarget(UnsavedRun::Kind kind, const QString& start)
     return QStringLiteral("recovered_%1.%2")
         .arg(start.isEmpty() ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) : start,
              kind == UnsavedRun::Kind::Recording ? QStringLiteral("dat") : QStringLiteral("xlsx"));
+}
+
+// What became of giving a file a further name.
+enum class Placed {
+    Done,      // the file has the name
+    Taken,     // a file holds the name already
+    OtherDisk, // the name lies on another disk
+    Failed
+};
+
+// Gives the file from the name to unless a file holds it: a link (from
+// keeps its name too: linked is set), else a rename that replaces nothing.
+// On failure systemError tells why.
+Placed placeWithoutReplacing(const QString& from, const QString& to, bool* linked, QString* systemError)
+{
+    *linked = false;
+#ifdef Q_OS_LINUX
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray name = QFile::encodeName(to);
+    if (::link(source.constData(), name.constData()) == 0) {
+        *linked = true;
+        return Placed::Done;
+    }
+    int error = errno;
+    // A file system without links: a rename that replaces nothing.
+    if (error != EEXIST && error != EXDEV) {
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
+            return Placed::Done;
+        error = errno;
+        // Nor that: a rename once the name is seen free.
+        if (error == EINVAL || error == ENOSYS) {
+            if (QFileInfo::exists(to))
+                return Placed::Taken;
+            if (std::rename(source.constData(), name.constData()) == 0)
+                return Placed::Done;
+            error = errno;
+        }
+    }
+    if (error == EEXIST)
+        return Placed::Taken;
+    if (error == EXDEV)
+        return Placed::OtherDisk;
+    *systemError = qt_error_string(error);
+    return Placed::Failed;
+#else
+    // Qt's rename replaces no file.
+    if (QFileInfo::exists(to))
+        return Placed::Taken;
+    QFile file(from);
+    if (file.rename(to))
+        return Placed::Done;
+    if (QFileInfo::exists(to))
+        return Placed::Taken;
+    *systemError = file.errorString();
+    return Placed::Failed;
+#endif
+}
+
+// Takes back what placeWithoutReplacing did.
+void unplace(const QString& from, const QString& to, bool linked)
+{
+    if (linked)
+        QFile::remove(to);
+    else
+        std::rename(QFile::encodeName(to).constData(), QFile::encodeName(from).constData());
+}
+
+// A synced copy of staged in folder under a hidden name of its own, for a
+// target on another disk; empty with error when it cannot be made.
+QString copyInto(const QString& staged, const QString& folder, const QString& target, QString* error,
+                 const std::function<void(qint64, qint64)>& progress)
+{
+    QFile source(staged);
+    QTemporaryFile copy(folder + QStringLiteral("/.") + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
+    copy.setAutoRemove(true);
+    bool copied = source.open(QIODevice::ReadOnly) && copy.open();
+    const qint64 total = source.size();
+    qint64 done = 0;
+    while (copied && !source.atEnd()) {
+        const QByteArray block = source.read(JournalFile::kCopyBlockSize);
+        copied = !block.isEmpty() && copy.write(block) == block.size();
+        done += block.size();
+        if (copied && progress)
+            progress(done, total);
+    }
+    if (!copied || !JournalFile::sync(copy)) {
+        *error = JournalFile::writeFailureText(target, copy.errorString(), copy.error());
+        return QString();
+    }
+    copy.setAutoRemove(false);
+    return copy.fileName();
 }
 
 } // namespace
@@ -337,12 +431,14 @@ bool UnsavedRun::inferDescription()
     return true;
 }
 
-bool UnsavedRun::markSaved(const QString& target, qint64 size, qint64 count, QString* error)
+bool UnsavedRun::markSaved(const QString& target, qint64 size, qint64 count, QString* error, const QString& staged)
 {
     QJsonObject marker;
     marker.insert(kFileKey, QFileInfo(target).absoluteFilePath());
     marker.insert(kSizeKey, double(size));
     marker.insert(kCountKey, double(count));
+    if (!staged.isEmpty())
+        marker.insert(kStagedKey, QFileInfo(staged).absoluteFilePath());
     *error = writeJson(filePath(QLatin1String(kSavedName)), marker);
     return error->isEmpty();
 }
@@ -362,13 +458,77 @@ bool UnsavedRun::isSaved(QString* savedFile, qint64* count) const
     return true;
 }
 
+bool UnsavedRun::setAsideMismatch(QString* setAside, qint64* size, QString* error)
+{
+    setAside->clear();
+    *size = 0;
+    bool found = false;
+    const QJsonObject marker = readJson(filePath(QLatin1String(kSavedName)), &found);
+    const QString file = marker.value(kFileKey).toString();
+    const QFileInfo info(file);
+    // While the file to take the name is still there, the name was not
+    // taken by this run: the file under it is another's.
+    const QString staged = marker.value(kStagedKey).toString();
+    if (!found || file.isEmpty() || !info.isFile() || info.size() == qint64(marker.value(kSizeKey).toDouble(-1))
+        || (!staged.isEmpty() && QFileInfo::exists(staged)))
+        return true;
+    const QString suffix = info.suffix();
+    const QString aside = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
+        + QStringLiteral("_incomplete") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString name = freeName(aside);
+        bool linked = false;
+        QString systemError;
+        const Placed placed = placeWithoutReplacing(file, name, &linked, &systemError);
+        if (placed == Placed::Taken)
+            continue;
+        if (placed != Placed::Done) {
+            *error = tr("%1 does not match its save and cannot be set aside (%2)")
+                         .arg(QDir::toNativeSeparators(file),
+                              systemError.isEmpty() ? tr("it lies on another disk") : systemError);
+            return false;
+        }
+        if (linked && !QFile::remove(file)) {
+            QFile::remove(name);
+            *error = tr("%1 does not match its save and cannot be set aside (%2)")
+                         .arg(QDir::toNativeSeparators(file), tr("it cannot be renamed"));
+            return false;
+        }
+        JournalFile::syncFolder(info.absolutePath());
+        zWarning().noquote() << file << "holds" << info.size() << "bytes, its save" << marker.value(kSizeKey).toDouble()
+                             << "; it is set aside as" << name;
+        *setAside = name;
+        *size = info.size();
+        return true;
+    }
+    *error = tr("%1 does not match its save and cannot be set aside (%2)")
+                 .arg(QDir::toNativeSeparators(file), tr("no free name"));
+    return false;
+}
+
 void UnsavedRun::unmark()
 {
     QFile::remove(filePath(QLatin1String(kSavedName)));
     QFile::remove(stagingPath());
 }
 
-bool UnsavedRun::publish(const QString& staged, const QString& target, qint64 count, QString* error)
+QString UnsavedRun::freeName(const QString& target)
+{
+    if (!QFileInfo::exists(target))
+        return target;
+    const QFileInfo info(target);
+    const QString suffix = info.suffix();
+    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
+    for (int n = 2;; ++n) {
+        const QString name = suffix.isEmpty() ? QStringLiteral("%1_%2").arg(stem).arg(n)
+                                              : QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(suffix);
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+bool UnsavedRun::publish(const QString& staged, QString* target, qint64 count, QString* error,
+                         const std::function<void(qint64 done, qint64 total)>& progress)
 {
     error->clear();
     QFile file(staged);
@@ -379,29 +539,57 @@ bool UnsavedRun::publish(const QString& staged, const QString& target, qint64 co
     const qint64 size = file.size();
     file.close();
     reach(Step::CopyMade);
-    if (!markSaved(target, size, count, error))
+    const QString targetFolder = QFileInfo(*target).absolutePath();
+    const auto failed = [this](const QString& copy) {
+        if (!copy.isEmpty())
+            QFile::remove(copy);
+        unmark();
         return false;
-    reach(Step::Marked);
-    const QString targetFolder = QFileInfo(target).absolutePath();
-    if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
-        // Another disk: copied through a save file, which is synced before
-        // it takes the name.
-        QFile source(staged);
-        QSaveFile copy(target);
-        bool copied = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly);
-        while (copied && !source.atEnd()) {
-            const QByteArray block = source.read(JournalFile::kCopyBlockSize);
-            copied = !block.isEmpty() && copy.write(block) == block.size();
+    };
+    // What takes the name: the staged file, or its copy on target's disk.
+    QString source = staged;
+    QString copy;
+    QString name = *target;
+    bool linked = false;
+    for (int attempt = 0;; ++attempt) {
+        if (!markSaved(name, size, count, error, source))
+            return failed(copy);
+        reach(Step::Marked);
+        QString systemError;
+        const Placed placed = placeWithoutReplacing(source, name, &linked, &systemError);
+        if (placed == Placed::Done)
+            break;
+        if (placed == Placed::Taken && attempt < 1000) {
+            // Taken while the file was built: the next free name.
+            zInfo().noquote() << name << "was taken meanwhile; the next free name is tried";
+            name = freeName(*target);
+            continue;
         }
-        if (!copied || !JournalFile::sync(copy) || !copy.commit()) {
-            *error = JournalFile::writeFailureText(target, copy.errorString(), copy.error());
-            copy.cancelWriting();
-            unmark();
-            return false;
+        if (placed == Placed::OtherDisk && copy.isEmpty()) {
+            copy = copyInto(staged, targetFolder, name, error, progress);
+            if (copy.isEmpty())
+                return failed(copy);
+            source = copy;
+            continue;
         }
-        source.remove();
+        *error = JournalFile::writeFailureText(name, systemError.isEmpty() ? tr("no free name") : systemError);
+        return failed(copy);
     }
-    JournalFile::syncFolder(targetFolder);
+    // Only a name on the disk is a saved file: else the save fails, and the
+    // run stays whole.
+    if (!JournalFile::syncFolder(targetFolder)) {
+        const QString systemError = qt_error_string(errno);
+        unplace(source, name, linked);
+        *error = tr("the folder %1 could not be brought to the disk (%2)")
+                     .arg(QDir::toNativeSeparators(targetFolder), systemError);
+        zCritical().noquote() << "the save as" << name << "is taken back:" << *error;
+        return failed(copy);
+    }
+    if (linked)
+        QFile::remove(source);
+    if (!copy.isEmpty())
+        QFile::remove(staged);
+    *target = name;
     reach(Step::Published);
     return true;
 }

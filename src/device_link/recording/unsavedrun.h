@@ -23,12 +23,15 @@ class QLockFile;
 //
 // Saving a run: the finished file is built in the run folder ("saving.part")
 // and synced, the run is marked saved ("saved": the file's path, size and
-// count, synced) while it is still locked, the file is moved to its place
-// and that folder synced; then the run folder is unlocked, renamed to a
-// hidden name (no half-removed folder ever looks like a run) and removed.
-// A run found marked at the next start, whose file is in its place, is only
-// removed; so a kill at any moment leaves the run or the saved file, never
-// both and never neither.
+// count, synced) while it is still locked, the file is given its name in its
+// place (never replacing a file: when another took the name meanwhile, the
+// next free name is marked and taken) and that folder synced; then the run
+// folder is unlocked, renamed to a hidden name (no half-removed folder ever
+// looks like a run) and removed. A run found marked at the next start, whose
+// file is in its place, is only removed; so a kill at any moment leaves the
+// run or the saved file, never both and never neither. A marked file that
+// does not match its mark (cut short since) is set aside under a name that
+// says so, and the run is saved again.
 //
 // The folder lies in the program's data folder, not in the system's
 // temporary folder: that one is often emptied at every start of the system
@@ -89,17 +92,35 @@ public:
     // Where the finished file is built before it is moved to its place.
     QString stagingPath() const { return filePath(QLatin1String(kStagingName)); }
     // Moves staged (whole, in the run folder) to target: syncs it, marks
-    // the run saved as target with count, renames it (copies it when target
-    // lies on another disk) and syncs target's folder. False with error (in
-    // words for the user) when it could not; the run is then unmarked.
-    bool publish(const QString& staged, const QString& target, qint64 count, QString* error);
-    // Marks the run saved as target (size bytes, count chunks or rows).
-    bool markSaved(const QString& target, qint64 size, qint64 count, QString* error);
+    // the run saved as target with count, gives it that name (copies it
+    // first when target lies on another disk) and syncs target's folder. A
+    // file is never replaced: when one holds target by then, the next free
+    // name (freeName) is marked and taken, and target tells the name taken.
+    // progress (when given) tells the bytes of a copy to another disk. False
+    // with error (in words for the user) when it could not, also when
+    // target's folder could not be synced; the run is then unmarked and
+    // nothing stays under target.
+    bool publish(const QString& staged, QString* target, qint64 count, QString* error,
+                 const std::function<void(qint64 done, qint64 total)>& progress = {});
+    // Marks the run saved as target (size bytes, count chunks or rows);
+    // staged names the file that is to take that name, if any.
+    bool markSaved(const QString& target, qint64 size, qint64 count, QString* error,
+                   const QString& staged = QString());
     // Whether the run is marked saved and its file is in its place (as
     // marked): then savedFile and count tell what was saved.
     bool isSaved(QString* savedFile, qint64* count) const;
+    // A file the run's mark names that was put there by this run's save but
+    // no longer matches the mark (cut short since): it is given a name that
+    // says so, which no file holds ("<name>_incomplete.<suffix>"), and
+    // setAside tells that name and size its size (empty when there is no
+    // such file). False with error when it could not be renamed.
+    bool setAsideMismatch(QString* setAside, qint64* size, QString* error);
     // Drops a mark whose file is not in its place (the save was cut short).
     void unmark();
+
+    // target itself when no file holds that name, else the first name that
+    // none holds with a number added before its suffix ("<name>_2.<suffix>").
+    static QString freeName(const QString& target);
 
     // The run was saved: the folder goes.
     void remove();

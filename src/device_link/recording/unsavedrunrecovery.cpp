@@ -3,6 +3,7 @@
 #include "common/zlog.h"
 #include "device_link/export/exportjournal.h"
 #include "device_link/recording/recordingcharger.h"
+#include "device_link/recording/saveprogress.h"
 #include "device_link/recording/unsavedrun.h"
 
 #include <QDir>
@@ -12,6 +13,12 @@
 #include <limits>
 
 namespace {
+
+// A run's share of a recovery besides its bytes, and the shares of its
+// save and of the removal of its folder.
+constexpr double kFolderBytes = 65536;
+constexpr double kSaveShare = 0.97;
+constexpr double kRemoveShare = 0.03;
 
 int toCount(qint64 count)
 {
@@ -64,7 +71,20 @@ QStringList UnsavedRunRecovery::recoverAll(const JournalFile::Progress& progress
     QStringList told;
     ToldOnce once;
     std::vector<UnsavedRun::LeftAlone> leftAlone;
-    for (const auto& run : UnsavedRun::abandoned(&leftAlone)) {
+    const std::vector<std::unique_ptr<UnsavedRun>> runs = UnsavedRun::abandoned(&leftAlone);
+    // Each run's share of the whole: its bytes, and a little for its folder.
+    std::vector<double> shares;
+    for (const auto& run : runs) {
+        qint64 bytes = 0;
+        const QFileInfoList files = QDir(run->path()).entryInfoList(QDir::Files | QDir::Hidden);
+        for (const QFileInfo& file : files)
+            bytes += file.size();
+        shares.push_back(double(bytes) + kFolderBytes);
+    }
+    SaveProgress all(progress, shares);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const std::unique_ptr<UnsavedRun>& run = runs[i];
+        SaveProgress steps(all.of(int(i)), {kSaveShare, kRemoveShare});
         const bool recording = run->kind() == UnsavedRun::Kind::Recording;
         const QString folder = run->path();
         QString saved;
@@ -74,26 +94,39 @@ QStringList UnsavedRunRecovery::recoverAll(const JournalFile::Progress& progress
             // Saved, but stopped before its folder went.
             zInfo().noquote() << "the run in" << folder << "was saved as" << saved << "already; its folder goes";
         } else {
-            run->unmark();
+            // A file saved from it that was cut short since is set aside,
+            // named so, and the run saved again.
+            QString setAside;
+            qint64 setAsideSize = 0;
             QString error;
-            const bool ok = recording
-                ? RecordingCharger::saveAbandoned(*run, &saved, &count, &error, &notes, progress)
-                : ExportJournal::saveAbandoned(*run, &saved, &count, &error, progress);
+            bool ok = run->setAsideMismatch(&setAside, &setAsideSize, &error);
+            if (!setAside.isEmpty())
+                notes << tr("The file it had been saved as was not whole (%n byte(s)) and was set aside as %1.",
+                            nullptr, toCount(setAsideSize))
+                             .arg(QDir::toNativeSeparators(setAside));
+            if (ok) {
+                run->unmark();
+                ok = recording ? RecordingCharger::saveAbandoned(*run, &saved, &count, &error, &notes, steps.of(0))
+                               : ExportJournal::saveAbandoned(*run, &saved, &count, &error, steps.of(0));
+            }
             if (!ok) {
                 run->release();
                 zCritical().noquote() << "an interrupted" << (recording ? "recording" : "data export")
                                       << "could not be saved:" << error << "- it stays in" << folder;
-                const QString text = (recording ? tr("An interrupted recording could not be saved now: %1. It stays "
-                                                     "in %2; the next start tries again.")
-                                                  : tr("An interrupted data export could not be saved now: %1. It "
-                                                       "stays in %2; the next start tries again."))
-                                         .arg(error, QDir::toNativeSeparators(folder));
+                QString text = (recording ? tr("An interrupted recording could not be saved now: %1. It stays "
+                                               "in %2; the next start tries again.")
+                                          : tr("An interrupted data export could not be saved now: %1. It "
+                                               "stays in %2; the next start tries again."))
+                                   .arg(error, QDir::toNativeSeparators(folder));
+                if (!notes.isEmpty())
+                    text += QLatin1Char(' ') + notes.join(QLatin1Char(' '));
                 if (once.isNew(folder, text))
                     told << text;
                 continue;
             }
         }
         run->remove();
+        steps.finish();
         if (saved.isEmpty()) {
             if (!notes.isEmpty())
                 told << notes.join(QLatin1Char(' '));
@@ -122,5 +155,6 @@ QStringList UnsavedRunRecovery::recoverAll(const JournalFile::Progress& progress
             told << text;
     }
     once.store();
+    all.finish();
     return told;
 }

@@ -21,7 +21,7 @@ class UnsavedRunRecovery
     Q_DECLARE_TR_FUNCTIONS(WidgetDataPlayerBar)
 public:
     // Saves every abandoned run, oldest first. progress tells how far the
-    // save of the current run has come (done and total bytes of that run).
+    // whole recovery has come; it reaches its total once all is done.
     static QStringList recoverAll(const JournalFile::Progress& progress = {});
 
     static constexpr const char* kToldKey = "UnsavedRuns/Told";

@@ -33,7 +33,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
@@ -573,6 +575,57 @@ private slots:
             saved += bytes;
         }
         QCOMPARE(saved, sent.join());
+    }
+
+    // The panel's percentage covers the whole save: when the file is in its
+    // place but the run's folder is still there it is short of 100, and
+    // no value it shows is 100 while the folder is there.
+    void savePanelShowsTheWholeOnlyWhenTheSaveIsDone()
+    {
+        WidgetSaveProgress* saves = bar_->saveProgress();
+        auto* shown = saves->findChild<QProgressBar*>();
+        QVERIFY(shown);
+        QString folder;
+        QList<int> values;
+        QList<int> wholeWhileSaving;
+        const QMetaObject::Connection watching
+            = connect(shown, &QProgressBar::valueChanged, this, [&folder, &values, &wholeWhileSaving](int value) {
+                  values << value;
+                  if (value == 100 && QFileInfo::exists(folder))
+                      wholeWhileSaving << value;
+              });
+        const auto unwatch = qScopeGuard([watching] { disconnect(watching); });
+        QSemaphore published;
+        QSemaphore goOn;
+        UnsavedRun::setStepHook([&published, &goOn](UnsavedRun::Step step) {
+            if (step == UnsavedRun::Step::Published) {
+                published.release();
+                goOn.tryAcquire(1, 600000);
+            }
+        });
+        const auto unhook = qScopeGuard([] { UnsavedRun::setStepHook({}); });
+
+        bar_->actionRecording()->trigger();
+        folder = bar_->recorder()->runFolder();
+        QByteArray sent;
+        for (int n = 0; n < 64; ++n)
+            sent += frame(n);
+        sendFromDevice(sent);
+        QTRY_VERIFY(bar_->recorder()->fileSize() >= RecordingFileHeader::kSize + sent.size());
+        bar_->actionRecording()->trigger();
+        QVERIFY(published.tryAcquire(1, 60000));
+        // what the save told so far is shown
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(QFileInfo::exists(folder));
+        const int atPublished = saves->percent();
+        goOn.release();
+        QVERIFY(savesEnded());
+        QVERIFY2(atPublished < 100, qPrintable(QString::number(atPublished)));
+        QVERIFY(!values.isEmpty());
+        QCOMPARE(wholeWhileSaving, QList<int>());
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(QFileInfo::exists(bar_->savedRecordingFileName()));
     }
 
     // A recording and an export that both fail to save ask one question at a

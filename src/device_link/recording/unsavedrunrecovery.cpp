@@ -78,7 +78,7 @@ QStringList UnsavedRunRecovery::recoverAll(const JournalFile::Progress& progress
             QString error;
             const bool ok = recording
                 ? RecordingCharger::saveAbandoned(*run, &saved, &count, &error, &notes, progress)
-                : ExportJournal::saveAbandoned(*run, &saved, &count, &error, progress);
+                : ExportJournal::saveAbandoned(*run, &saved, &count, &error, &notes, progress);
             if (!ok) {
                 run->release();
                 zCritical().noquote() << "an interrupted" << (recording ? "recording" : "data export")

@@ -12,6 +12,16 @@
     </message>
 </context>
 <context>
+    <name>ExportJournal</name>
+    <message numerus="yes">
+        <source>%n byte(s) of it could not be read as rows and are kept in %1.</source>
+        <translation>
+            <numerusform>%n byte of it could not be read as rows and is kept in %1.</numerusform>
+            <numerusform>%n bytes of it could not be read as rows and are kept in %1.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>RecordingCharger</name>
     <message numerus="yes">
         <source>The times of %n of its chunks were lost with its index and are estimated.</source>

@@ -145,6 +145,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <translation>导出数据保存到 %1 失败：%2
 导出的数据行保留在 %3，将在下次启动时保存。</translation>
     </message>
+    <message>
+        <source>The data export was saved as %1.</source>
+        <translation>数据导出已保存为 %1。</translation>
+    </message>
 </context>
 <context>
     <name>DopVisualization</name>
@@ -282,6 +286,20 @@ The exported rows are kept in %3 and are saved at the next start.</source>
     <message>
         <source>%1 cannot be read (%2)</source>
         <translation>无法读取 %1（%2）</translation>
+    </message>
+    <message>
+        <source>%1 could not be read to its end</source>
+        <translation>无法将 %1 读取到末尾</translation>
+    </message>
+    <message>
+        <source>the damaged rows of the export could not be read again</source>
+        <translation>无法再次读取导出中损坏的行</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) of it could not be read as rows and are kept in %1.</source>
+        <translation>
+            <numerusform>其中 %n 个字节无法按数据行读取，已保存在 %1。</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -391,8 +391,130 @@ private slots:
         }
     }
 
+    // An export's row journal damaged as a bit flip, a torn write or a
+    // stray write leaves it: the rows around the damage are saved, the
+    // damaged bytes are kept beside the workbook, named to the user with
+    // their count, and the run goes once both are saved.
+    void damagedExportKeepsEveryIntactRow_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("live"); // the save at the export's end, else the recovery at the next start
+        QTest::newRow("intact") << "intact" << false;
+        QTest::newRow("quote at start of row 10 of 886") << "quote" << false;
+        QTest::newRow("quote, the rest file's name taken") << "quote, name taken" << false;
+        QTest::newRow("cut last row") << "cut" << false;
+        QTest::newRow("garbage in the middle") << "garbage" << false;
+        QTest::newRow("decimal point turned comma") << "comma" << false;
+        QTest::newRow("title row damaged") << "titles" << false;
+        QTest::newRow("nothing but a cut row") << "only cut" << false;
+        QTest::newRow("quote, saved at the end") << "quote" << true;
+        QTest::newRow("garbage, saved at the end") << "garbage" << true;
+        QTest::newRow("decimal point turned comma, saved at the end") << "comma" << true;
+    }
+    void damagedExportKeepsEveryIntactRow()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, live);
+        constexpr int kManyRows = 886;
+        const QStringList titles{"n", "half", "name"};
+        const auto values = [](int n) { return QList<QVariant>{n, n / 2.0, QStringLiteral("row %1").arg(n)}; };
+        ExportJournal journal;
+        QVERIFY(journal.start(kProtocol + QStringLiteral("_20260101_120000.xlsx")));
+        QCOMPARE(journal.addSheet(kProtocol, titles), kProtocol);
+        for (int n = 0; n < kManyRows; ++n)
+            QVERIFY(journal.writeRow(kProtocol, values(n)));
+        const QString sheetPath = journal.files().first();
+        QByteArray bytes = readAll(sheetPath);
+        // Where each line begins: the titles' line 0, row n's line n + 1.
+        QList<int> lineStart{0};
+        for (int at = bytes.indexOf('\n'); at >= 0; at = bytes.indexOf('\n', at + 1))
+            lineStart << at + 1;
+        QCOMPARE(lineStart.size(), kManyRows + 2);
+        int from = 0; // the damaged bytes
+        int to = 0;
+        if (damage.startsWith("quote")) {
+            from = lineStart.at(10);
+            to = lineStart.at(11);
+            bytes[from] = '"';
+        } else if (damage == "cut") {
+            bytes.chop(3);
+            from = lineStart.at(kManyRows);
+            to = bytes.size();
+        } else if (damage == "garbage") {
+            const int at = lineStart.at(400) + 5;
+            const QByteArray garbage
+                = QByteArray("\x01\xfe\x7fgarbage\"\"x,\r\n\xbb\xbb,\"") + QByteArray(20, char(0xaa));
+            bytes.replace(at, garbage.size(), garbage);
+            from = lineStart.at(400);
+            to = bytes.indexOf('\n', at + garbage.size()) + 1; // the first line end after it
+        } else if (damage == "comma") {
+            from = lineStart.at(302); // row 301: 301,150.5,"row 301"
+            to = lineStart.at(303);
+            const int point = bytes.indexOf("150.5", from);
+            QVERIFY(point > 0 && point < to);
+            bytes[point + 3] = ',';
+        } else if (damage == "titles") {
+            bytes[0] = 'x';
+            to = lineStart.at(1);
+        } else if (damage == "only cut") {
+            bytes.truncate(lineStart.at(1) + 5);
+            from = lineStart.at(1);
+            to = bytes.size();
+        }
+        QVERIFY(writeAll(sheetPath, bytes));
+        const QString base = ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000";
+        QString restFile = base + "_unreadable.bin";
+        if (damage.endsWith("name taken")) {
+            QVERIFY(writeAll(restFile, "an earlier one"));
+            restFile = base + "_unreadable_2.bin";
+        }
+
+        QString told;
+        if (live) {
+            QString keptFile;
+            QVERIFY2(journal.save(base + ".xlsx", &keptFile), qPrintable(journal.errorString()));
+            journal.remove();
+            told = journal.notes().join(' ');
+        } else {
+            journal.keep();
+            const QStringList texts = UnsavedRunRecovery::recoverAll();
+            QCOMPARE(texts.size(), 1);
+            told = texts.first();
+        }
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+        // The rows whose lines lie outside the damage, in the workbook.
+        QVector<QStringList> expected{from == 0 && to > 0 ? QStringList() : titles}; // row 1 empty without titles
+        for (int n = 0; n < kManyRows; ++n) {
+            if ((lineStart.at(n + 1) >= to || lineStart.at(n + 2) <= from) && lineStart.at(n + 2) <= bytes.size())
+                expected << QStringList{QString::number(n), QString::number(n / 2.0),
+                                        QStringLiteral("row %1").arg(n)};
+        }
+        const int kept = expected.size() - 1;
+        if (kept > 0) {
+            QCOMPARE(XlsxReadBack(base + ".xlsx").rows(kProtocol), expected);
+            QVERIFY2(live || told.contains(QStringLiteral("with %1 row").arg(kept)), qPrintable(told));
+        } else {
+            QVERIFY(!QFileInfo::exists(base + ".xlsx"));
+        }
+        if (to == 0) {
+            QCOMPARE(kept, kManyRows);
+            QVERIFY(!QFileInfo::exists(restFile));
+            QVERIFY2(!told.contains("could not be read"), qPrintable(told));
+            return;
+        }
+        // The damaged bytes, and nothing else, beside it.
+        QCOMPARE(readAll(restFile), bytes.mid(from, to - from));
+        QVERIFY2(told.contains(QStringLiteral("%1 byte(s) of it could not be read as rows and are kept in %2")
+                                   .arg(to - from)
+                                   .arg(QDir::toNativeSeparators(restFile))),
+                 qPrintable(told));
+        qInfo("%d of %d rows kept, %d bytes in %s", kept, kManyRows, to - from,
+              qPrintable(QFileInfo(restFile).fileName()));
+    }
+
     // An export whose description is lost is still found and saved, its
-    // sheets named after their files; a row whose write was cut is kept.
+    // sheets named after their files; a row whose write was cut is kept
+    // beside it.
     void exportWithoutDescriptionIsSaved()
     {
         QString folder;
@@ -409,14 +531,14 @@ private slots:
         const QStringList texts = UnsavedRunRecovery::recoverAll();
         QVERIFY(runFolders().isEmpty());
         QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts.first().contains("with 6 row"), qPrintable(texts.first()));
+        QVERIFY2(texts.first().contains("with 5 row") && texts.first().contains("6 byte(s)"), qPrintable(texts.first()));
         const QStringList saved = files(ZPathLocal::kExportData);
-        QCOMPARE(saved, QStringList{kProtocol + "_20260101_120000.xlsx"});
+        QCOMPARE(saved, (QStringList{kProtocol + "_20260101_120000.xlsx", kProtocol + "_20260101_120000_unreadable.bin"}));
         QVector<QStringList> expected{kTitles};
         for (int n = 0; n < kRows; ++n)
             expected << rowText(n);
-        expected << QStringList{"5", "row"};
         QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + '/' + saved.first()).rows("sheet_1"), expected);
+        QCOMPARE(readAll(ZPathLocal::kExportData + '/' + saved.at(1)), QByteArray("5,\"row"));
     }
 
     // A run that is left where it is is named once, with the reason, and

@@ -267,6 +267,7 @@ bool DataExportManager::finish(bool openFolder, const JournalFile::Progress& pro
     if (saved) {
         target = journal_->savedFileName();
         const qint64 rows = journal_->rowCount();
+        const QStringList notes = journal_->notes();
         journal_->remove();
         steps.finish();
         journal_.reset();
@@ -275,6 +276,11 @@ bool DataExportManager::finish(bool openFolder, const JournalFile::Progress& pro
         lastSavedFileName_ = target;
         locker.unlock();
         zInfo().noquote() << "data export saved to" << target << "with" << rows << "rows";
+        if (!notes.isEmpty())
+            ZMessageManager::showMessageBox(
+                QCoreApplication::translate("DataExportManager", "The data export was saved as %1.")
+                    .arg(QDir::toNativeSeparators(target))
+                + QLatin1Char(' ') + notes.join(QLatin1Char(' ')));
         if (openFolder)
             openPath(ZPathLocal::kExportData);
         return true;

@@ -2,6 +2,7 @@
 
 #include "common/zlog.h"
 #include "common/zpathlocal.h"
+#include "device_link/export/exportrowreader.h"
 #include "device_link/export/xlsxdocument.h"
 #include "device_link/recording/saveprogress.h"
 
@@ -11,11 +12,11 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 const QString kSheetsKey = QStringLiteral("sheets");
-constexpr qint64 kReadBlock = 1048576;
 // Bytes of the XML of a sheet around the values' text, besides the digits
 // of the row's number: a row's tags (which name it twice), a number cell's
 // and a text cell's (a column of up to three letters in its place).
@@ -49,23 +50,6 @@ QByteArray encodeValue(const QVariant& value)
         return '"' + text + '"';
     }
     }
-}
-
-QVariant decodeValue(const QByteArray& field, bool quoted)
-{
-    if (quoted)
-        return QString::fromUtf8(field);
-    if (field.isEmpty())
-        return QVariant();
-    if (field == "TRUE")
-        return true;
-    if (field == "FALSE")
-        return false;
-    bool ok = false;
-    const double number = field.toDouble(&ok);
-    if (ok)
-        return number;
-    return QString::fromUtf8(field);
 }
 
 // The sheets of a run's description: "<file>:<name>".
@@ -177,6 +161,7 @@ bool ExportJournal::writeRow(const QString& name, const QList<QVariant>& values)
     if (!sheet)
         return false;
     ++sheet->rows;
+    sheet->widths.insert(qMax(1, values.size()));
     const QByteArray line = encodeRow(values);
     count(&sheet->extent, values, line.size());
     if (sheet->journal->append(line))
@@ -280,15 +265,15 @@ ExportJournal::Extent ExportJournal::extent() const
     return all;
 }
 
-bool ExportJournal::build(UnsavedRun& run, const std::vector<std::pair<QString, JournalFile*>>& sheets,
-                          const Extent& extent, QString* targetFile, qint64 rows, QString* error,
-                          QString* keptWorkbook, const JournalFile::Progress& progress, bool cutLastLines)
+bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, const Extent& extent,
+                          QString* targetFile, qint64 rows, QString* error, QString* keptWorkbook,
+                          const JournalFile::Progress& progress, Rest* rest)
 {
     // Without the room the workbook takes it cannot be made, and trying
     // would only take the time to find out.
     qint64 total = 0;
-    for (const auto& entry : sheets)
-        total += entry.second->size();
+    for (const Source& sheet : sheets)
+        total += sheet.journal->size();
     const QString shortage = roomShortage(extent, run.path());
     if (!shortage.isEmpty()) {
         *error = shortage;
@@ -304,38 +289,51 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<std::pair<QString, 
     // rows, the library's packing, the read-back, the sync and the rest.
     SaveProgress steps(progress, {kRowsShare, kPackingShare, kReadBackShare, kSyncShare, kPublishShare});
     const Room room = roomNeeded(extent);
+    std::vector<Damage> damage;
     qint64 done = 0;
-    for (const auto& entry : sheets) {
-        JournalFile* journal = entry.second;
+    for (const Source& sheet : sheets) {
         // The title row waits until a data row follows: a sheet of titles
         // only is left out.
         QList<QVariant> titles;
         bool added = false;
-        int row = 0;
         const qint64 before = done;
-        forEachRow(
-            journal,
-            [&](const QList<QVariant>& values) {
-                if (++row == 1) {
+        const bool whole = readSheet(
+            sheet,
+            [&](int row, const QList<QVariant>& values) {
+                if (row == 1) {
                     titles = values;
                     return;
                 }
                 if (!added) {
                     added = true;
-                    document.addSheet(entry.first);
+                    document.addSheet(sheet.name);
                     for (int i = 0; i < titles.size(); ++i)
                         document.write(1, i + 1, titles.at(i));
                 }
                 for (int i = 0; i < values.size(); ++i)
                     document.write(row, i + 1, values.at(i));
             },
+            &damage,
             [&](qint64 read) {
                 done = before + read;
                 steps.step(0, done, total);
-            },
-            cutLastLines);
-        done = before + journal->size();
+            });
+        if (!whole) {
+            *error = tr("%1 could not be read to its end").arg(QDir::toNativeSeparators(sheet.journal->fileName()));
+            return false;
+        }
+        done = before + sheet.journal->size();
     }
+    // Every byte is in the workbook or beside it before the run is marked
+    // saved.
+    if (!damage.empty() && !writeRest(damage, *targetFile, rest, error))
+        return false;
+    const auto dropRest = [rest]() {
+        // The journal still holds the damaged bytes.
+        if (!rest->file.isEmpty())
+            QFile::remove(rest->file);
+        *rest = Rest();
+    };
     // What the library packs and what the read-back unpacks, as reckoned
     // for the room (the estimates end each step's share, never more).
     const qint64 packed = qMax<qint64>(1, room.workbook - kRoomMargin);
@@ -355,6 +353,7 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<std::pair<QString, 
     });
     if (size < 0) {
         *error = document.errorString();
+        dropRest();
         return false;
     }
     steps.step(3, 1, 1);
@@ -362,6 +361,7 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<std::pair<QString, 
     if (!run.publish(document.stagingFileName(), &target, rows, error, steps.of(4))) {
         if (document.hasWholeStagingFile() && QFileInfo::exists(document.stagingFileName()))
             *keptWorkbook = document.stagingFileName();
+        dropRest();
         return false;
     }
     *targetFile = target;
@@ -369,17 +369,101 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<std::pair<QString, 
     return true;
 }
 
+bool ExportJournal::readSheet(const Source& sheet, const std::function<void(int, const QList<QVariant>&)>& take,
+                              std::vector<Damage>* damage, const std::function<void(qint64)>& read)
+{
+    int row = 0;
+    return forEachRow(
+        sheet.journal,
+        [&](const QList<QVariant>& values) {
+            if (row > 0 && !sheet.widths.contains(values.size()))
+                return false;
+            take(++row, values);
+            return true;
+        },
+        [&](qint64 offset, qint64 bytes) {
+            if (offset == 0)
+                row = 1; // the title row is damaged
+            if (!damage->empty() && damage->back().journal == sheet.journal
+                && damage->back().offset + damage->back().bytes == offset)
+                damage->back().bytes += bytes;
+            else
+                damage->push_back(Damage{sheet.journal, offset, bytes});
+        },
+        read);
+}
+
+bool ExportJournal::writeRest(const std::vector<Damage>& damage, const QString& targetFile, Rest* rest,
+                              QString* error)
+{
+    // A name of its own kind that no file has: "<workbook>_unreadable.bin",
+    // else "<workbook>_unreadable_2.bin", ...; never one that is replaced.
+    const QFileInfo target(targetFile);
+    const QString folder = target.absolutePath();
+    const QString stem = folder + QLatin1Char('/') + target.completeBaseName() + QStringLiteral("_unreadable");
+    QFile file;
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? stem + QStringLiteral(".bin") : QStringLiteral("%1_%2.bin").arg(stem).arg(n);
+        if (QFileInfo::exists(name))
+            continue;
+        file.setFileName(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!QFileInfo::exists(name)) {
+            *error = JournalFile::writeFailureText(name, file.errorString(), file.error());
+            return false;
+        }
+    }
+    qint64 bytes = 0;
+    bool read = true;
+    bool written = true;
+    for (const Damage& range : damage) {
+        const qint64 end = range.offset + range.bytes;
+        for (qint64 from = range.offset; read && written && from < end; from += JournalFile::kCopyBlockSize) {
+            const qint64 wanted = qMin(JournalFile::kCopyBlockSize, end - from);
+            const QByteArray block = range.journal->read(from, wanted);
+            read = block.size() == wanted;
+            written = read && file.write(block) == wanted;
+        }
+        bytes += range.bytes;
+    }
+    if (!read || !written || !JournalFile::sync(file) || !JournalFile::syncFolder(folder)) {
+        *error = read ? JournalFile::writeFailureText(file.fileName(), file.errorString(), file.error())
+                      : tr("the damaged rows of the export could not be read again");
+        file.close();
+        QFile::remove(file.fileName());
+        return false;
+    }
+    file.close();
+    rest->file = file.fileName();
+    rest->bytes = bytes;
+    zWarning().noquote() << bytes << "bytes of the exported rows cannot be read as rows and are kept in"
+                         << rest->file;
+    return true;
+}
+
+QString ExportJournal::restNote(const Rest& rest)
+{
+    return tr("%n byte(s) of it could not be read as rows and are kept in %1.", nullptr,
+              int(qMin<qint64>(rest.bytes, std::numeric_limits<int>::max())))
+        .arg(QDir::toNativeSeparators(rest.file));
+}
+
 bool ExportJournal::save(const QString& targetFile, QString* keptFile, const JournalFile::Progress& progress)
 {
     keptFile->clear();
-    std::vector<std::pair<QString, JournalFile*>> sheets;
+    notes_.clear();
+    std::vector<Source> sheets;
     for (Sheet& sheet : sheets_)
-        sheets.emplace_back(sheet.name, sheet.journal.get());
+        sheets.push_back(Source{sheet.name, sheet.journal.get(), sheet.widths});
     QString error;
     QString keptWorkbook;
+    Rest rest;
     QString target = targetFile;
-    if (build(run_, sheets, extent(), &target, rowCount(), &error, &keptWorkbook, progress, false)) {
+    if (build(run_, sheets, extent(), &target, rowCount(), &error, &keptWorkbook, progress, &rest)) {
         savedFileName_ = target;
+        if (!rest.file.isEmpty())
+            notes_ << restNote(rest);
         return true;
     }
     errorString_ = error;
@@ -412,7 +496,7 @@ QString ExportJournal::keep()
 }
 
 bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* rows, QString* error,
-                                  const JournalFile::Progress& progress)
+                                  QStringList* notes, const JournalFile::Progress& progress)
 {
     savedFile->clear();
     *rows = 0;
@@ -442,7 +526,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     }
 
     std::vector<std::unique_ptr<JournalFile>> journals;
-    std::vector<std::pair<QString, JournalFile*>> sheets;
+    std::vector<Source> sheets;
     Extent extent;
     for (int i = 0; i < files.size(); ++i) {
         const QString path = run.filePath(files.at(i));
@@ -454,31 +538,86 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             *error = tr("%1 cannot be read (%2)").arg(QDir::toNativeSeparators(path), journal->errorString());
             return false;
         }
-        // Data rows: the lines after the title line.
+        // The titles (the first line), and how many rows hold each number
+        // of fields: a number that only one row holds, other than the
+        // titles', comes of damage (a lost or an added comma).
         Extent sheetExtent;
-        forEachRow(journal.get(), [&sheetExtent](const QList<QVariant>& values) { count(&sheetExtent, values, 0); },
-                   {}, true);
-        const qint64 lines = sheetExtent.rows;
-        if (lines < 2)
+        int titleWidth = -1;
+        bool first = true;
+        QHash<int, qint64> widths;
+        bool sheetDamaged = false;
+        const bool whole = forEachRow(
+            journal.get(),
+            [&](const QList<QVariant>& values) {
+                count(&sheetExtent, values, 0);
+                if (first)
+                    titleWidth = values.size();
+                else
+                    ++widths[values.size()];
+                first = false;
+                return true;
+            },
+            [&](qint64, qint64) {
+                first = false;
+                sheetDamaged = true;
+            });
+        if (!whole) {
+            *error = tr("%1 could not be read to its end").arg(QDir::toNativeSeparators(path));
+            return false;
+        }
+        Source sheet{names.at(i), journal.get(), {}};
+        if (titleWidth >= 0)
+            sheet.widths << titleWidth;
+        qint64 dataRows = 0;
+        for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
+            if (it.value() < 2 && it.key() != titleWidth) {
+                sheetDamaged = true;
+                continue;
+            }
+            sheet.widths << it.key();
+            dataRows += it.value();
+        }
+        if (dataRows == 0 && !sheetDamaged)
             continue;
-        *rows += lines - 1;
+        *rows += dataRows;
         extent.bytes += journal->size();
         extent.rows += sheetExtent.rows;
         extent.cells += sheetExtent.cells;
         extent.texts += sheetExtent.texts;
-        sheets.emplace_back(names.at(i), journal.get());
+        sheets.push_back(sheet);
         journals.push_back(std::move(journal));
     }
     if (sheets.empty())
         return true;
     QDir().mkpath(ZPathLocal::kExportData);
     QString target = UnsavedRun::freeName(ZPathLocal::kExportData + QLatin1Char('/') + run.targetName());
-    QString keptWorkbook;
-    if (!build(run, sheets, extent, &target, *rows, error, &keptWorkbook, progress, true)) {
-        *rows = 0;
-        return false;
+    Rest rest;
+    if (*rows == 0) {
+        // Nothing but damaged bytes: the run is saved as their file.
+        std::vector<Damage> damage;
+        for (const Source& sheet : sheets) {
+            if (!readSheet(sheet, [](int, const QList<QVariant>&) {}, &damage)) {
+                *error = tr("%1 could not be read to its end")
+                             .arg(QDir::toNativeSeparators(sheet.journal->fileName()));
+                return false;
+            }
+        }
+        if (!writeRest(damage, target, &rest, error))
+            return false;
+        if (!run.markSaved(rest.file, rest.bytes, 0, error)) {
+            QFile::remove(rest.file);
+            return false;
+        }
+    } else {
+        QString keptWorkbook;
+        if (!build(run, sheets, extent, &target, *rows, error, &keptWorkbook, progress, &rest)) {
+            *rows = 0;
+            return false;
+        }
+        *savedFile = target;
     }
-    *savedFile = target;
+    if (notes && !rest.file.isEmpty())
+        *notes << restNote(rest);
     return true;
 }
 
@@ -494,99 +633,66 @@ QByteArray ExportJournal::encodeRow(const QList<QVariant>& values)
     return line;
 }
 
-void ExportJournal::forEachRow(JournalFile* journal, const std::function<void(const QList<QVariant>&)>& take,
-                               const std::function<void(qint64 read)>& read, bool cutLastLine)
+bool ExportJournal::forEachRow(JournalFile* journal, const std::function<bool(const QList<QVariant>&)>& take,
+                               const std::function<void(qint64 offset, qint64 bytes)>& damaged,
+                               const std::function<void(qint64 read)>& read)
 {
-    // Read a block at a time; a row cut by a block's end waits for the next.
-    QByteArray text;
-    const qint64 size = journal->size();
-    for (qint64 offset = 0; offset < size;) {
-        const qint64 wanted = qMin(kReadBlock, size - offset);
-        const QByteArray block = journal->read(offset, wanted);
-        if (block.isEmpty())
-            break;
-        offset += block.size();
-        text += block;
-        for (const QList<QVariant>& values : decodeRows(&text))
-            take(values);
-        if (read)
-            read(offset);
-    }
-    if (!cutLastLine || text.isEmpty())
-        return;
-    // A row whose write was cut: its fields as far as they go (a text cut
-    // inside its quotes closed), or its text.
-    for (const char* end : {"\r\n", "\"\r\n"}) {
-        QByteArray line = text + end;
-        const QList<QList<QVariant>> rows = decodeRows(&line);
-        if (!rows.isEmpty()) {
-            take(rows.first());
+    ExportRowReader reader(journal);
+    // Damage waits until the next row, so that adjacent damage is told once.
+    qint64 damageOffset = 0;
+    qint64 damageBytes = 0;
+    const auto addDamage = [&](qint64 offset, qint64 bytes) {
+        if (damageBytes > 0 && damageOffset + damageBytes == offset) {
+            damageBytes += bytes;
             return;
         }
+        if (damageBytes > 0 && damaged)
+            damaged(damageOffset, damageBytes);
+        damageOffset = offset;
+        damageBytes = bytes;
+    };
+    const auto flush = [&] {
+        if (damageBytes > 0 && damaged)
+            damaged(damageOffset, damageBytes);
+        damageBytes = 0;
+    };
+    qint64 reported = 0;
+    for (;;) {
+        const ExportRowReader::Item item = reader.next();
+        if (read && reader.read() != reported) {
+            reported = reader.read();
+            read(reported);
+        }
+        switch (item) {
+        case ExportRowReader::Item::End:
+            flush();
+            return true;
+        case ExportRowReader::Item::Failed:
+            flush();
+            return false;
+        case ExportRowReader::Item::Damage:
+            addDamage(reader.offset(), reader.bytes());
+            break;
+        case ExportRowReader::Item::Row:
+            flush();
+            if (!take(reader.values()))
+                addDamage(reader.offset(), reader.bytes());
+            break;
+        }
     }
-    take({QString::fromUtf8(text)});
 }
 
 QList<QList<QVariant>> ExportJournal::decodeRows(QByteArray* text)
 {
     QList<QList<QVariant>> rows;
-    const char* const data = text->constData();
-    const int size = text->size();
-    int consumed = 0; // where the next line begins
-    int at = 0;
-    QList<QVariant> row;
-    QByteArray field;
-    bool quoted = false;
-    while (at < size) {
-        const char c = data[at];
-        if (c == '"' && field.isEmpty() && !quoted) {
-            // A quoted field: up to the quote that is not doubled.
-            quoted = true;
-            int end = at + 1;
-            bool closed = false;
-            while (end < size) {
-                if (data[end] == '"') {
-                    if (end + 1 < size && data[end + 1] == '"') {
-                        field += '"';
-                        end += 2;
-                        continue;
-                    }
-                    if (end + 1 == size)
-                        break; // the next block tells whether a quote follows
-                    closed = true;
-                    break;
-                }
-                field += data[end++];
-            }
-            if (!closed)
-                break; // the line goes on in text to come
-            at = end + 1;
-            continue;
-        }
-        if (c == ',') {
-            row << decodeValue(field, quoted);
-            field.clear();
-            quoted = false;
-            ++at;
-            continue;
-        }
-        if (c == '\r' && !quoted) {
-            ++at;
-            continue;
-        }
-        if (c == '\n') {
-            row << decodeValue(field, quoted);
-            rows << row;
-            row.clear();
-            field.clear();
-            quoted = false;
-            consumed = ++at;
-            continue;
-        }
-        if (c != '\r')
-            field += c;
-        ++at;
+    QList<QVariant> values;
+    qint64 at = 0;
+    qint64 end = 0;
+    while (ExportRowReader::parseRow(text->constData(), text->size(), at, &end, &values)
+           == ExportRowReader::Parse::Row) {
+        rows << values;
+        at = end;
     }
-    text->remove(0, consumed);
+    text->remove(0, int(at));
     return rows;
 }

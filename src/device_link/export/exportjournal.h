@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -61,11 +62,15 @@ public:
     // removes the run then. On failure errorString tells why, and keptFile
     // names where the rows are: a whole workbook that could not be moved to
     // its place, or the journal's files. progress tells how much of the
-    // journal's bytes went into the workbook.
+    // journal's bytes went into the workbook. Bytes of the journal that
+    // read back as no row are kept in a file beside the workbook (notes
+    // tell which, and how many).
     bool save(const QString& targetFile, QString* keptFile, const JournalFile::Progress& progress = {});
     // The name the last save gave the workbook: targetFile, or when a file
     // took that name while it was made, the next free one.
     QString savedFileName() const { return savedFileName_; }
+    // What the user is to learn about the last save besides its rows.
+    QStringList notes() const { return notes_; }
 
     // What journals hold: their bytes, and the rows (titles too), cells and
     // cells of text they make in a workbook.
@@ -105,19 +110,28 @@ public:
     // Saves an export that an earlier process left (its run is locked by
     // the caller) into the export folder. True when it was saved (savedFile
     // set) or held no data row (savedFile empty); rows tells how many.
+    // The journals are read by the rules they are written by: a row that
+    // breaks them (a stray quote, a cut row, garbage), or holds a number of
+    // fields no other row of its sheet holds, is damage. The rows around it
+    // are saved and its bytes kept in "<workbook>_unreadable.bin" beside
+    // the workbook; notes tell the user so.
     static bool saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* rows, QString* error,
-                              const JournalFile::Progress& progress = {});
+                              QStringList* notes = nullptr, const JournalFile::Progress& progress = {});
 
-    // One row as a CSV line, and the values of the lines of text (whole
-    // lines only; what follows the last line end is left in text and not
-    // taken).
+    // One row as a CSV line, and the values of the whole rows at the start
+    // of text (ExportRowReader's rules), taken out of text: what follows,
+    // a row not yet whole or one that breaks the rules, stays in text.
     static QByteArray encodeRow(const QList<QVariant>& values);
     static QList<QList<QVariant>> decodeRows(QByteArray* text);
-    // Each whole row of a journal, in order; read tells after each block
-    // how many bytes were read. With cutLastLine, text after the last line
-    // end (a row whose write was cut) is taken as a row too.
-    static void forEachRow(JournalFile* journal, const std::function<void(const QList<QVariant>&)>& take,
-                           const std::function<void(qint64 read)>& read = {}, bool cutLastLine = false);
+    // Each row of a journal, in order (ExportRowReader): take gets the
+    // values of a row and tells whether it belongs to the sheet (when not,
+    // its bytes are damage too); damaged gets each run of bytes that is no
+    // row, adjacent damage joined, before the rows after it; read tells
+    // after each block how many bytes were read. False when the journal
+    // could not be read to its end.
+    static bool forEachRow(JournalFile* journal, const std::function<bool(const QList<QVariant>&)>& take,
+                           const std::function<void(qint64 offset, qint64 bytes)>& damaged,
+                           const std::function<void(qint64 read)>& read = {});
 
 private:
     struct Sheet
@@ -126,18 +140,53 @@ private:
         QString file; // the file's name in the run folder
         std::unique_ptr<JournalFile> journal;
         qint64 rows = 0; // data rows
+        QSet<int> widths; // the numbers of fields of its data rows
         Extent extent;
+    };
+
+    // A sheet's journal to be saved, and the numbers of fields its data
+    // rows hold.
+    struct Source
+    {
+        QString name;
+        JournalFile* journal;
+        QSet<int> widths;
+    };
+    // Bytes of journals that are no rows, in order.
+    struct Damage
+    {
+        JournalFile* journal;
+        qint64 offset;
+        qint64 bytes;
+    };
+    // Where the damaged bytes of a save went.
+    struct Rest
+    {
+        QString file;
+        qint64 bytes = 0;
     };
 
     Sheet* findSheet(const QString& name);
     bool writeDescription();
     void setFailed(const QString& reason);
-    // Writes the sheets (name, journal) into a workbook at targetFile and
-    // marks the run saved (rows) before it takes that name (or the next
-    // free one, which targetFile then tells).
-    static bool build(UnsavedRun& run, const std::vector<std::pair<QString, JournalFile*>>& sheets,
-                      const Extent& extent, QString* targetFile, qint64 rows, QString* error,
-                      QString* keptWorkbook, const JournalFile::Progress& progress, bool cutLastLines);
+    // Writes the rows of the sheets into a workbook at targetFile and marks
+    // the run saved (rows) before it takes that name (or the next free one,
+    // which targetFile then tells); their damaged bytes go to a rest file
+    // (rest) first.
+    static bool build(UnsavedRun& run, const std::vector<Source>& sheets, const Extent& extent,
+                      QString* targetFile, qint64 rows, QString* error, QString* keptWorkbook,
+                      const JournalFile::Progress& progress, Rest* rest);
+    // Reads the rows of a sheet's journal that hold one of its widths to
+    // take, with their row numbers in the sheet (the titles 1; a
+    // damaged title row leaves row 1 empty), and adds its damage to damage.
+    static bool readSheet(const Source& sheet, const std::function<void(int row, const QList<QVariant>&)>& take,
+                          std::vector<Damage>* damage, const std::function<void(qint64 read)>& read = {});
+    // Copies the damaged bytes into a new file named after the workbook
+    // targetFile, synced with its folder.
+    static bool writeRest(const std::vector<Damage>& damage, const QString& targetFile, Rest* rest,
+                          QString* error);
+    // What the user is told of a rest file.
+    static QString restNote(const Rest& rest);
     // Adds a row of values to extent.
     static void count(Extent* extent, const QList<QVariant>& values, qint64 bytes);
 
@@ -147,4 +196,5 @@ private:
     bool failed_ = false;
     QString errorString_;
     QString savedFileName_;
+    QStringList notes_;
 };

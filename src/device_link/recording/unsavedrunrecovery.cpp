@@ -107,7 +107,7 @@ QStringList UnsavedRunRecovery::recoverAll(const JournalFile::Progress& progress
             if (ok) {
                 run->unmark();
                 ok = recording ? RecordingCharger::saveAbandoned(*run, &saved, &count, &error, &notes, steps.of(0))
-                               : ExportJournal::saveAbandoned(*run, &saved, &count, &error, steps.of(0));
+                               : ExportJournal::saveAbandoned(*run, &saved, &count, &error, &notes, steps.of(0));
             }
             if (!ok) {
                 run->release();

@@ -666,7 +666,9 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
             for (qint64 from = part.from; written && from < part.to; from += JournalFile::kCopyBlockSize) {
                 const qint64 wanted = qMin(JournalFile::kCopyBlockSize, part.to - from);
                 const QByteArray block = data.read(from, wanted);
-                written = block.size() == wanted && rest.write(block) == wanted;
+                if (block.size() != wanted)
+                    return unreadable(dataName, tr("it ended early"));
+                written = rest.write(block) == wanted;
             }
         }
         if (!written || !JournalFile::sync(rest) || !rest.commit()) {

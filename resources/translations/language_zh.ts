@@ -1519,12 +1519,12 @@ Do you want to Exit one key calibration?</source>
 <context>
     <name>RecordingCharger</name>
     <message>
-        <source>the index of the recording could not be read again</source>
-        <translation>无法再次读取录制的索引</translation>
+        <source>%1 cannot be read (%2)</source>
+        <translation>无法读取 %1（%2）</translation>
     </message>
     <message>
-        <source>the data of the recording could not be read again</source>
-        <translation>无法再次读取录制的数据</translation>
+        <source>it ended early</source>
+        <translation>文件提前结束</translation>
     </message>
     <message numerus="yes">
         <source>The times of %n of its chunks were lost with its index and are estimated.</source>

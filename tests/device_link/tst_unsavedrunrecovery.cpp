@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QtEndian>
 #include <QScopeGuard>
@@ -183,6 +184,34 @@ QList<qint64> indexTimes(const QByteArray& index)
     return times;
 }
 
+
+// A recording of 30 s: 1,500 chunks of 8 to 107 bytes, 20 ms apart, as the
+// recorder's journals hold them.
+struct Journals
+{
+    QList<recfile::Chunk> chunks;
+    QList<qint64> offsets;
+    QByteArray index;
+    QByteArray data;
+};
+
+Journals thirtySeconds()
+{
+    Journals j;
+    QRandomGenerator random(47);
+    for (int i = 0; i < 1500; ++i) {
+        recfile::Chunk chunk;
+        chunk.ms = 20 * i;
+        chunk.bytes.resize(8 + int(random.bounded(100)));
+        for (char& byte : chunk.bytes)
+            byte = char(random.bounded(256));
+        j.offsets << j.data.size();
+        j.index += recfile::le64(chunk.ms) + recfile::le64(j.data.size());
+        j.data += recfile::le32(quint32(chunk.bytes.size())) + chunk.bytes;
+        j.chunks << chunk;
+    }
+    return j;
+}
 } // namespace
 
 class TestUnsavedRunRecovery : public QObject
@@ -322,7 +351,7 @@ private slots:
         const QString dataPath = folder + "/data";
         const QByteArray index = readAll(indexPath);
         const QByteArray data = readAll(dataPath);
-        const QList<qint64> times = indexTimes(index);
+        QList<qint64> times = indexTimes(index);
         QCOMPARE(times.size(), kChunks.size());
         QList<QByteArray> expected = kChunks;
         QByteArray rest;
@@ -357,8 +386,10 @@ private slots:
             QByteArray damaged = data;
             damaged[at + 3] = char(0xF0);
             QVERIFY(writeAll(dataPath, damaged));
-            rest = damaged.mid(at);
-            expected = kChunks.mid(0, 3);
+            // only that chunk is lost: the index tells where the next begins
+            rest = damaged.mid(at, 4 + 1);
+            expected.removeAt(3);
+            times.removeAt(3);
         }
 
         const QStringList texts = UnsavedRunRecovery::recoverAll();
@@ -510,6 +541,133 @@ private slots:
                  qPrintable(told));
         qInfo("%d of %d rows kept, %d bytes in %s", kept, kManyRows, to - from,
               qPrintable(QFileInfo(restFile).fileName()));
+    }
+
+    // A recording's journals damaged in their middle, or not readable now:
+    // what the index tells of each chunk's place and time is used past the
+    // damage, only the damaged chunks go to the rest file, and a journal
+    // that is there but cannot be read keeps its run.
+    void recordingJournalsDamagedInTheMiddle_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("data journal a folder") << "data folder" << "is a directory";
+        QTest::newRow("data journal a link that loops") << "data loop" << "Too many levels of symbolic links";
+        QTest::newRow("data journal without read rights") << "data unreadable" << "Permission denied";
+        QTest::newRow("index a folder") << "index folder" << "is a directory";
+        QTest::newRow("4 KB of the data damaged in the middle") << "data damaged" << "could not be read as chunks";
+        QTest::newRow("index record duplicated") << "index duplicated" << "with 1500 chunk";
+        QTest::newRow("index records out of order") << "index swapped" << "with 1500 chunk";
+        QTest::newRow("index record with a wrong time") << "index time" << "times of 1 of its chunks";
+        QTest::newRow("data journal missing") << "data missing" << "";
+    }
+    void recordingJournalsDamagedInTheMiddle()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, told);
+        if (damage == "data unreadable" && geteuid() == 0)
+            QSKIP("read rights do not bind root");
+        RecordingCharger recorder;
+        QVERIFY(recorder.startRecording());
+        const QString folder = recorder.keepUnsavedRecording();
+        QVERIFY(!folder.isEmpty());
+        const QString indexPath = folder + "/index";
+        const QString dataPath = folder + "/data";
+        const Journals j = thirtySeconds();
+        QByteArray index = j.index;
+        QByteArray data = j.data;
+        QList<recfile::Chunk> expected = j.chunks;
+        QByteArray rest;
+        const bool unreadable = damage == "data folder" || damage == "data loop" || damage == "data unreadable"
+            || damage == "index folder";
+        if (damage == "data damaged") {
+            // 4 KB of noise from the middle of a chunk on: the chunks whose
+            // lengths it hits are lost, their neighbours kept.
+            const int from = int(j.offsets.at(750)) + 6;
+            QRandomGenerator noise(7);
+            for (int at = from; at < from + 4096; ++at)
+                data[at] = char(noise.bounded(256));
+            int first = 751;
+            int last = first;
+            while (j.offsets.at(last + 1) < from + 4096)
+                ++last;
+            rest = data.mid(int(j.offsets.at(first)), int(j.offsets.at(last + 1) - j.offsets.at(first)));
+            for (int i = 750; i < j.chunks.size(); ++i)
+                expected[i].bytes = data.mid(int(j.offsets.at(i)) + 4, j.chunks.at(i).bytes.size());
+            expected.erase(expected.begin() + first, expected.begin() + last + 1);
+            told = QStringLiteral("with %1 chunk").arg(expected.size());
+        } else if (damage == "index duplicated") {
+            index.insert(16 * 600, index.mid(16 * 600, 16));
+        } else if (damage == "index swapped") {
+            const QByteArray record = index.mid(16 * 600, 16);
+            index.replace(16 * 600, 16, index.mid(16 * 601, 16));
+            index.replace(16 * 601, 16, record);
+        } else if (damage == "index time") {
+            index.replace(16 * 600, 8, recfile::le64(29000));
+        }
+        QVERIFY(writeAll(indexPath, index));
+        QVERIFY(writeAll(dataPath, data));
+        if (damage == "data folder" || damage == "index folder") {
+            const QString path = damage == "data folder" ? dataPath : indexPath;
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkdir(path));
+        } else if (damage == "data loop") {
+            QVERIFY(QFile::remove(dataPath));
+            QVERIFY(QFile::link(dataPath, dataPath));
+        } else if (damage == "data unreadable") {
+            QVERIFY(QFile::setPermissions(dataPath, QFileDevice::Permissions()));
+        } else if (damage == "data missing") {
+            QVERIFY(QFile::remove(dataPath));
+        }
+
+        const QStringList texts = UnsavedRunRecovery::recoverAll();
+        if (damage == "data missing") {
+            // no recorded byte: nothing to save or tell
+            QVERIFY(texts.isEmpty());
+            QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+            QVERIFY(files(ZPathLocal::kRecording).isEmpty());
+            return;
+        }
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().contains(told), qPrintable(texts.first()));
+        if (unreadable) {
+            // The run stays as it was, named with the file and the reason,
+            // and is saved whole once the file can be read.
+            const QString blocked = damage == "index folder" ? indexPath : dataPath;
+            QVERIFY2(texts.first().contains(QDir::toNativeSeparators(blocked)), qPrintable(texts.first()));
+            QVERIFY(files(ZPathLocal::kRecording).isEmpty());
+            QCOMPARE(runFolders().size(), 1);
+            if (damage == "data unreadable")
+                QVERIFY(QFile::setPermissions(dataPath, QFile::ReadOwner | QFile::WriteOwner));
+            else
+                QVERIFY(QFile::remove(blocked) || QDir(blocked).removeRecursively());
+            if (damage == "index folder")
+                QCOMPARE(readAll(dataPath), data);
+            QVERIFY(writeAll(indexPath, index));
+            QVERIFY(writeAll(dataPath, data));
+            const QStringList later = UnsavedRunRecovery::recoverAll();
+            QCOMPARE(later.size(), 1);
+            QVERIFY2(later.first().contains("with 1500 chunk"), qPrintable(later.first()));
+        }
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+        QString name;
+        const QList<recfile::Chunk> chunks = savedRecording(&name);
+        QCOMPARE(chunks.size(), expected.size());
+        // Every time is the recorded one; a time out of order is estimated
+        // between its neighbours (here, 20 ms apart, the recorded one too).
+        for (int i = 0; i < chunks.size(); ++i) {
+            QCOMPARE(chunks.at(i).bytes, expected.at(i).bytes);
+            QCOMPARE(chunks.at(i).ms, expected.at(i).ms);
+        }
+        const QString restFile = ZPathLocal::kRecording + '/' + QFileInfo(name).completeBaseName() + "_unreadable.bin";
+        QCOMPARE(readAll(restFile), rest);
+        if (!rest.isEmpty()) {
+            QVERIFY2(texts.first().contains(QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2")
+                                                .arg(rest.size())
+                                                .arg(QDir::toNativeSeparators(restFile))),
+                     qPrintable(texts.first()));
+        }
+        QVERIFY2(texts.first().contains("estimated") == (damage == "index time"), qPrintable(texts.first()));
     }
 
     // An export whose description is lost is still found and saved, its

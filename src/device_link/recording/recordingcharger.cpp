@@ -12,9 +12,13 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -315,22 +319,36 @@ QString RecordingCharger::keepUnsavedRecording()
 
 namespace {
 
-// Reads a journal through a block of kCopyBlockSize, so that walking its
-// records costs one read per block, not one per record.
+// Reads a journal left by an earlier process through a block of
+// kCopyBlockSize, so that walking its records costs one read per block, not
+// one per record. A read that fails before the end of the file is told
+// apart from the end (failed, errorString).
 class BlockReader
 {
 public:
-    explicit BlockReader(JournalFile& file)
-        : file_(file)
+    // False when the file cannot be opened (errorString tells why).
+    bool open(const QString& fileName)
     {
+        file_.setFileName(fileName);
+        if (!file_.open(QIODevice::ReadOnly))
+            return false;
+        size_ = file_.size();
+        return true;
     }
+    qint64 size() const { return size_; }
+    bool failed() const { return failed_; }
+    QString errorString() const { return file_.errorString(); }
+
     // The length bytes at offset; false when the file does not hold them
     // all (at its end, or a read that failed).
     bool read(qint64 offset, int length, char* out)
     {
         if (offset < start_ || offset + length > start_ + block_.size()) {
             start_ = offset;
-            block_ = file_.read(offset, qMax<qint64>(length, JournalFile::kCopyBlockSize));
+            const qint64 wanted = qMin(qMax<qint64>(length, JournalFile::kCopyBlockSize), size_ - offset);
+            block_ = wanted > 0 && file_.seek(offset) ? file_.read(wanted) : QByteArray();
+            if (wanted > 0 && block_.size() < wanted)
+                failed_ = true;
             if (block_.size() < length)
                 return false;
         }
@@ -339,27 +357,67 @@ public:
     }
 
 private:
-    JournalFile& file_;
+    QFile file_;
+    qint64 size_ = 0;
+    bool failed_ = false;
     qint64 start_ = 0;
     QByteArray block_;
 };
+
+// Whether there is no file at all under path (not one that cannot be
+// opened or read).
+bool isMissing(const QString& path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT;
+}
 
 // A length prefix beyond this is not one the port delivered: the data is
 // damaged there.
 constexpr quint32 kLongestChunk = 64 * 1048576;
 
-// Chunks whose index records are missing or damaged: [first, last], timed
-// evenly between the good record of chunk before (at msBefore) and the one
-// of chunk after (at msAfter).
-struct Gap
+// A chunk of the data file, and its time (-1 while unknown).
+struct Chunk
 {
-    qint64 first;
-    qint64 last;
-    qint64 before;
-    qint64 msBefore;
-    qint64 after;
-    qint64 msAfter;
+    qint64 offset;
+    qint64 ms;
 };
+
+// Bytes of the data file that are not read as chunks.
+struct Range
+{
+    qint64 from;
+    qint64 to;
+};
+
+// Of the times known (ms >= 0), keeps the most that run in time order and
+// forgets the others: a damaged or misplaced time costs its own chunk only,
+// not every chunk after it.
+void keepOrderedTimes(std::vector<Chunk>& chunks)
+{
+    std::vector<qint64> tails;     // chunk ending the longest order of each length
+    std::vector<qint64> previous(chunks.size(), -1);
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const qint64 ms = chunks[i].ms;
+        if (ms < 0)
+            continue;
+        const auto at = std::upper_bound(tails.begin(), tails.end(), ms,
+                                         [&chunks](qint64 value, qint64 tail) { return value < chunks[tail].ms; });
+        if (at != tails.begin())
+            previous[i] = *(at - 1);
+        if (at == tails.end())
+            tails.push_back(qint64(i));
+        else
+            *at = qint64(i);
+    }
+    std::vector<char> kept(chunks.size(), 0);
+    for (qint64 i = tails.empty() ? -1 : tails.back(); i >= 0; i = previous[std::size_t(i)])
+        kept[std::size_t(i)] = 1;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (!kept[i])
+            chunks[i].ms = -1;
+    }
+}
 
 } // namespace
 
@@ -369,137 +427,196 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
     savedFile->clear();
     *chunks = 0;
     error->clear();
-    JournalFile index;
+    const auto unreadable = [error](const QString& fileName, const QString& reason) {
+        *error = tr("%1 cannot be read (%2)").arg(QDir::toNativeSeparators(fileName), reason);
+        zCritical().noquote() << "an interrupted recording cannot be read:" << fileName << reason;
+        return false;
+    };
+    // Without its data file a run holds no recorded byte; a data file or
+    // index that is there but cannot be opened keeps the run for a later
+    // start.
+    const QString dataName = run.filePath(QLatin1String(kDataName));
+    const QString indexName = run.filePath(QLatin1String(kIndexName));
     JournalFile data;
-    // Without its data file a run holds no recorded byte.
-    if (!data.openExisting(run.filePath(QLatin1String(kDataName))))
-        return true;
-    index.openExisting(run.filePath(QLatin1String(kIndexName)));
+    BlockReader dataReader;
+    if (!dataReader.open(dataName))
+        return isMissing(dataName) ? true : unreadable(dataName, dataReader.errorString());
+    if (!data.openExisting(dataName))
+        return unreadable(dataName, data.errorString());
+    BlockReader indexReader;
+    if (!indexReader.open(indexName) && !isMissing(indexName))
+        return unreadable(indexName, indexReader.errorString());
 
     // The end of the recording as the clock on the wall saw it: bounds the
     // times of the index and spaces the chunks after its last good record.
     const QDateTime start = run.startTime();
-    const QDateTime lastChange = QFileInfo(data.fileName()).lastModified();
+    const QDateTime lastChange = QFileInfo(dataName).lastModified();
     const qint64 wallEnd = start.isValid() && lastChange.isValid() ? qMax<qint64>(0, start.msecsTo(lastChange)) : -1;
     const qint64 latest = wallEnd >= 0 ? wallEnd + 24 * 3600 * 1000LL : std::numeric_limits<qint64>::max() / 2;
 
-    const qint64 dataSize = data.size();
-    const qint64 records = index.isOpen() ? index.size() / RecordingFileHeader::kIndexRecordSize : 0;
+    const qint64 dataSize = dataReader.size();
+    const qint64 records = indexReader.size() / RecordingFileHeader::kIndexRecordSize;
     const qint64 total = 2 * dataSize + 2 * records * RecordingFileHeader::kIndexRecordSize;
     const qint64 kReportEvery = 256 * 1024;
 
-    // The chunks: the chain of length-prefixed records of the data file.
-    // Each index record that names its chunk's place, in time order and
-    // within the run's time, gives that chunk its time.
-    BlockReader dataReader(data);
-    BlockReader indexReader(index);
-    std::vector<Gap> gaps;
-    qint64 count = 0;
+    // The index records that can be true: a place in the data file and a
+    // time within the run's. Sorted by place, the first record of a place
+    // in index order kept: they tell where chunks begin, whatever their
+    // order in the index.
+    std::vector<Chunk> told;
+    for (qint64 i = 0; i < records; ++i) {
+        char record[RecordingFileHeader::kIndexRecordSize];
+        if (!indexReader.read(i * RecordingFileHeader::kIndexRecordSize, int(RecordingFileHeader::kIndexRecordSize),
+                              record))
+            return unreadable(indexName, indexReader.errorString());
+        const qint64 ms = qFromLittleEndian<qint64>(record);
+        const qint64 offset = qFromLittleEndian<qint64>(record + 8);
+        if (offset >= 0 && offset < dataSize && ms >= 0 && ms <= latest)
+            told.push_back(Chunk{offset, ms});
+    }
+    std::stable_sort(told.begin(), told.end(), [](const Chunk& a, const Chunk& b) { return a.offset < b.offset; });
+    told.erase(std::unique(told.begin(), told.end(), [](const Chunk& a, const Chunk& b) { return a.offset == b.offset; }),
+               told.end());
+    const auto firstToldAfter = [&told](qint64 offset) {
+        return std::size_t(std::upper_bound(told.begin(), told.end(), offset,
+                                            [](qint64 value, const Chunk& c) { return value < c.offset; })
+                           - told.begin());
+    };
+
+    // The chunks: the chain of length-prefixed records of the data file,
+    // walked from one place the index tells to the next. A stretch of the
+    // chain is taken when it ends where the index tells a chunk begins (it
+    // may pass one such place, told by a damaged record); a stretch that
+    // breaks before (a damaged length) is given up up to that place, and the
+    // walk goes on from there. Past the index's last place the chain alone
+    // tells the chunks.
+    std::vector<Chunk> found;
+    std::vector<Range> damaged;
+    std::vector<qint64> stretch;
+    QByteArray cutChunk; // the bytes of a last chunk that was cut
+    qint64 wholeEnd = 0; // the end of the last whole chunk
     qint64 offset = 0;
-    qint64 lastGood = -1; // chunk of the last good record
-    qint64 lastMs = 0;
-    qint64 restOffset = -1; // where data that cannot be read as chunks begins
-    QByteArray cutChunk;    // the bytes of a last chunk that was cut
     qint64 reported = 0;
     while (offset < dataSize) {
-        char prefix[RecordingFileHeader::kLengthPrefixSize];
-        if (!dataReader.read(offset, int(RecordingFileHeader::kLengthPrefixSize), prefix))
-            break; // a length cut at the end: no chunk byte follows it
-        const quint32 length = qFromLittleEndian<quint32>(prefix);
-        const qint64 bytes = length == RecordingFileHeader::kNullLength ? 0 : qint64(length);
-        const qint64 end = offset + RecordingFileHeader::kLengthPrefixSize + bytes;
-        if (length != RecordingFileHeader::kNullLength && length > kLongestChunk) {
-            restOffset = offset;
-            break;
-        }
-        if (end > dataSize) {
-            // The last write was cut: its bytes are kept as a shorter chunk.
-            cutChunk = data.read(offset + RecordingFileHeader::kLengthPrefixSize,
-                                 dataSize - offset - RecordingFileHeader::kLengthPrefixSize);
-            if (cutChunk.isEmpty())
+        const std::size_t next = firstToldAfter(offset);
+        std::size_t passed = next;
+        stretch.clear();
+        qint64 at = offset;
+        bool whole = false;
+        bool cut = false;
+        for (;;) {
+            while (passed < told.size() && told[passed].offset < at)
+                ++passed;
+            if (passed >= next + 2)
                 break;
-        }
-        char record[RecordingFileHeader::kIndexRecordSize];
-        bool good = false;
-        qint64 ms = 0;
-        if (count < records
-            && indexReader.read(count * RecordingFileHeader::kIndexRecordSize,
-                                int(RecordingFileHeader::kIndexRecordSize), record)) {
-            ms = qFromLittleEndian<qint64>(record);
-            good = qFromLittleEndian<qint64>(record + 8) == offset && ms >= lastMs && ms <= latest;
-        }
-        if (good) {
-            if (!gaps.empty() && gaps.back().after < 0) {
-                gaps.back().after = count;
-                gaps.back().msAfter = ms;
+            if (at > offset && (at == dataSize || (passed < told.size() && told[passed].offset == at))) {
+                whole = true;
+                break;
             }
-            lastGood = count;
-            lastMs = ms;
-        } else if (gaps.empty() || gaps.back().after >= 0) {
-            gaps.push_back(Gap{count, count, qMax<qint64>(lastGood, 0), lastMs, -1, 0});
+            char prefix[RecordingFileHeader::kLengthPrefixSize];
+            if (!dataReader.read(at, int(RecordingFileHeader::kLengthPrefixSize), prefix)) {
+                if (dataReader.failed())
+                    return unreadable(dataName, dataReader.errorString());
+                break; // a length cut at the end
+            }
+            const quint32 length = qFromLittleEndian<quint32>(prefix);
+            if (length != RecordingFileHeader::kNullLength && length > kLongestChunk)
+                break;
+            const qint64 end = at + RecordingFileHeader::kLengthPrefixSize
+                + (length == RecordingFileHeader::kNullLength ? 0 : qint64(length));
+            if (end > dataSize) {
+                cut = true;
+                break;
+            }
+            stretch.push_back(at);
+            at = end;
         }
-        if (!gaps.empty() && gaps.back().after < 0)
-            gaps.back().last = count;
-        ++count;
-        if (!cutChunk.isEmpty())
+        if (whole || next >= told.size()) {
+            for (const qint64 chunk : stretch)
+                found.push_back(Chunk{chunk, -1});
+            wholeEnd = at;
+        }
+        if (whole) {
+            offset = at;
+        } else if (next < told.size()) {
+            // Damage between here and the next place the index tells.
+            if (!damaged.empty() && damaged.back().to == offset)
+                damaged.back().to = told[next].offset;
+            else
+                damaged.push_back(Range{offset, told[next].offset});
+            offset = told[next].offset;
+        } else {
+            // The end: a last write that was cut is kept as a shorter chunk;
+            // what follows a damaged length is no chunk.
+            if (cut) {
+                cutChunk = data.read(at + RecordingFileHeader::kLengthPrefixSize,
+                                     dataSize - at - RecordingFileHeader::kLengthPrefixSize);
+                if (!cutChunk.isEmpty())
+                    found.push_back(Chunk{at, -1});
+            } else if (at + qint64(RecordingFileHeader::kLengthPrefixSize) <= dataSize) {
+                damaged.push_back(Range{at, dataSize});
+            }
             break;
-        offset = end;
+        }
         if (progress && offset - reported >= kReportEvery) {
             reported = offset;
             progress(offset, total);
         }
     }
-    if (count == 0 && restOffset < 0)
+    qint64 restBytes = 0;
+    for (const Range& range : damaged)
+        restBytes += range.to - range.from;
+    const qint64 count = qint64(found.size());
+    if (count == 0 && restBytes == 0)
         return true;
-    qint64 durationMs = lastMs;
-    if (!gaps.empty() && gaps.back().after < 0) {
-        // The chunks after the last good record: up to the data file's last
-        // change.
-        gaps.back().after = count - 1;
-        gaps.back().msAfter = qMax(lastMs, wallEnd);
-        durationMs = gaps.back().msAfter;
-    }
-    qint64 estimated = 0;
-    for (const Gap& gap : gaps)
-        estimated += gap.last - gap.first + 1;
 
-    // The index of the saved file, every time now known.
+    // Each chunk's time from the index record of its place; the chunks whose
+    // records are missing or damaged are timed evenly between the
+    // neighbouring good ones (after the last good one, up to the data
+    // file's last change).
+    for (Chunk& chunk : found) {
+        const std::size_t i = firstToldAfter(chunk.offset);
+        if (i > 0 && told[i - 1].offset == chunk.offset)
+            chunk.ms = told[i - 1].ms;
+    }
+    std::vector<Chunk>().swap(told);
+    keepOrderedTimes(found);
+    qint64 estimated = 0;
+    for (qint64 i = 0; i < count;) {
+        if (found[std::size_t(i)].ms >= 0) {
+            ++i;
+            continue;
+        }
+        qint64 last = i;
+        while (last + 1 < count && found[std::size_t(last + 1)].ms < 0)
+            ++last;
+        const qint64 before = i > 0 ? i - 1 : 0;
+        const qint64 msBefore = i > 0 ? found[std::size_t(i - 1)].ms : 0;
+        const bool atEnd = last + 1 == count;
+        const qint64 after = atEnd ? count - 1 : last + 1;
+        const qint64 msAfter = atEnd ? qMax(msBefore, wallEnd) : found[std::size_t(last + 1)].ms;
+        const qint64 span = after - before;
+        for (qint64 k = i; k <= last; ++k)
+            found[std::size_t(k)].ms = span <= 0 ? msAfter : msBefore + (msAfter - msBefore) * (k - before) / span;
+        estimated += last - i + 1;
+        i = last + 1;
+    }
+
+    // The index of the saved file, every time now known, each place less
+    // the damaged bytes before it.
     JournalFile rebuilt;
     if (!rebuilt.create(run.filePath(QStringLiteral("index.rebuilt")))) {
         *error = rebuilt.errorString();
         return false;
     }
     QByteArray records16;
-    std::size_t gap = 0;
-    qint64 at = 0;
+    std::size_t range = 0;
+    qint64 dropped = 0;
     for (qint64 i = 0; i < count; ++i) {
-        while (gap < gaps.size() && gaps[gap].last < i)
-            ++gap;
-        qint64 ms = 0;
-        if (gap < gaps.size() && gaps[gap].first <= i) {
-            const Gap& g = gaps[gap];
-            const qint64 span = g.after - g.before;
-            ms = span <= 0 ? g.msAfter : g.msBefore + (g.msAfter - g.msBefore) * (i - g.before) / span;
-        } else {
-            char record[RecordingFileHeader::kIndexRecordSize];
-            if (!indexReader.read(i * RecordingFileHeader::kIndexRecordSize,
-                                  int(RecordingFileHeader::kIndexRecordSize), record)) {
-                *error = tr("the index of the recording could not be read again");
-                return false;
-            }
-            ms = qFromLittleEndian<qint64>(record);
-        }
-        records16 += indexRecord(ms, at);
-        char prefix[RecordingFileHeader::kLengthPrefixSize];
-        if (i + 1 < count || cutChunk.isEmpty()) {
-            if (!dataReader.read(at, int(RecordingFileHeader::kLengthPrefixSize), prefix)) {
-                *error = tr("the data of the recording could not be read again");
-                return false;
-            }
-            const quint32 length = qFromLittleEndian<quint32>(prefix);
-            at += RecordingFileHeader::kLengthPrefixSize
-                + (length == RecordingFileHeader::kNullLength ? 0 : qint64(length));
-        }
+        const Chunk& chunk = found[std::size_t(i)];
+        for (; range < damaged.size() && damaged[range].from < chunk.offset; ++range)
+            dropped += damaged[range].to - damaged[range].from;
+        records16 += indexRecord(chunk.ms, chunk.offset - dropped);
         if (records16.size() >= JournalFile::kCopyBlockSize || i + 1 == count) {
             if (!rebuilt.append(records16)) {
                 *error = rebuilt.errorString();
@@ -510,44 +627,77 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
                 progress(dataSize + rebuilt.size(), total);
         }
     }
-    const qint64 wholeBytes = at; // the chunks before a cut last one
     const QByteArray tail = cutChunk.isEmpty() ? QByteArray() : dataRecord(cutChunk);
+
+    // The whole chunks' bytes: the data file's first bytes, or, when damage
+    // lies between them, the kept stretches copied apart.
+    JournalFile* chunkBytes = &data;
+    qint64 chunkSize = wholeEnd;
+    JournalFile stretches;
+    if (!damaged.empty() && damaged.front().from < wholeEnd) {
+        if (!stretches.create(run.filePath(QStringLiteral("data.rebuilt")))) {
+            *error = stretches.errorString();
+            return false;
+        }
+        qint64 from = 0;
+        for (std::size_t r = 0; r <= damaged.size(); ++r) {
+            const qint64 to = r < damaged.size() ? qMin(damaged[r].from, wholeEnd) : wholeEnd;
+            for (qint64 at = from; at < to; at += JournalFile::kCopyBlockSize) {
+                const qint64 wanted = qMin(JournalFile::kCopyBlockSize, to - at);
+                const QByteArray block = data.read(at, wanted);
+                if (block.size() != wanted)
+                    return unreadable(dataName, tr("it ended early"));
+                if (!stretches.append(block)) {
+                    *error = stretches.errorString();
+                    return false;
+                }
+            }
+            if (r < damaged.size())
+                from = damaged[r].to;
+        }
+        chunkBytes = &stretches;
+        chunkSize = stretches.size();
+    }
 
     QString target = UnsavedRun::freeName(ZPathLocal::kRecording + QLatin1Char('/') + run.targetName());
 
-    // Data past a damaged length stays beside the recording, named so.
+    // The damaged bytes stay beside the recording, named so.
     QString restFile;
-    if (restOffset >= 0) {
+    if (restBytes > 0) {
         restFile = UnsavedRun::freeName(QFileInfo(target).absolutePath() + QLatin1Char('/')
                                         + QFileInfo(target).completeBaseName() + QStringLiteral("_unreadable.bin"));
         QSaveFile rest(restFile);
         bool written = rest.open(QIODevice::WriteOnly);
-        for (qint64 from = restOffset; written && from < dataSize; from += JournalFile::kCopyBlockSize) {
-            const qint64 wanted = qMin(JournalFile::kCopyBlockSize, dataSize - from);
-            const QByteArray block = data.read(from, wanted);
-            written = block.size() == wanted && rest.write(block) == wanted;
+        for (const Range& part : damaged) {
+            for (qint64 from = part.from; written && from < part.to; from += JournalFile::kCopyBlockSize) {
+                const qint64 wanted = qMin(JournalFile::kCopyBlockSize, part.to - from);
+                const QByteArray block = data.read(from, wanted);
+                if (block.size() != wanted)
+                    return unreadable(dataName, tr("it ended early"));
+                written = rest.write(block) == wanted;
+            }
         }
         if (!written || !JournalFile::sync(rest) || !rest.commit()) {
             *error = JournalFile::writeFailureText(restFile, rest.errorString(), rest.error());
             return false;
         }
         JournalFile::syncFolder(QFileInfo(restFile).absolutePath());
-        zWarning().noquote() << dataSize - restOffset << "bytes of the interrupted recording in" << run.path()
-                             << "cannot be read as chunks (a damaged length at" << restOffset << ") and are kept in"
-                             << restFile;
+        zWarning().noquote() << restBytes << "bytes of the interrupted recording in" << run.path() << "in"
+                             << damaged.size() << "place(s) cannot be read as chunks (a damaged length, first at"
+                             << damaged.front().from << ") and are kept in" << restFile;
     }
 
     if (count > 0) {
         RecordingFileHeader header;
         header.frameCount = count;
-        header.durationMs = durationMs;
+        header.durationMs = found.back().ms;
         const qint64 indexBytes = count * RecordingFileHeader::kIndexRecordSize;
         const auto copied = [&progress, dataSize, indexBytes, total](qint64 done, qint64 of) {
             if (progress && of > 0)
                 progress(dataSize + indexBytes + qint64(double(dataSize + indexBytes) * double(done) / double(of)),
                          total);
         };
-        *error = saveRun(run, &target, header, rebuilt, indexBytes, data, wholeBytes, tail, copied);
+        *error = saveRun(run, &target, header, rebuilt, indexBytes, *chunkBytes, chunkSize, tail, copied);
         if (!error->isEmpty())
             return false;
         *savedFile = target;
@@ -559,6 +709,7 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
             return false;
     }
     rebuilt.close();
+    stretches.close();
     if (progress)
         progress(total, total);
 
@@ -570,7 +721,7 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
             *notes << tr("Its last chunk was cut short; its %n byte(s) are kept.", nullptr, cutChunk.size());
         if (!restFile.isEmpty())
             *notes << tr("%n byte(s) of it could not be read as chunks and are kept in %1.", nullptr,
-                         int(qMin<qint64>(dataSize - restOffset, std::numeric_limits<int>::max())))
+                         int(qMin<qint64>(restBytes, std::numeric_limits<int>::max())))
                           .arg(QDir::toNativeSeparators(restFile));
     }
     return true;

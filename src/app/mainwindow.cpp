@@ -11,6 +11,7 @@
 #include "common/widgets/zcombobox.h"
 #include "common/widgets/zcomboboxeditable.h"
 #include "common/widgets/zkeyboardaccess.h"
+#include "common/widgets/zmenuwalk.h"
 #include "common/widgets/zscreenfit.h"
 #include "common/widgets/ztoolbar.h"
 #include "common/zhidedfeaturesmanager.h"
@@ -218,6 +219,8 @@ void MainWindow::initMenuBar()
     menuButton_->setToolTip(QStringLiteral("%1 (%2)").arg(tr("Menu"),
                                                           menuButton_->shortcut().toString(QKeySequence::NativeText)));
     menu_ = new QMenu(this);
+    // The arrows walk the menu's entries and boxes and never change a box.
+    ZMenuWalk::install(menu_);
     menuButton_->setMenu(menu_);
     toolBar()->addWidget(menuButton_);
 

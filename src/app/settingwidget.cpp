@@ -102,14 +102,14 @@ void SettingWidget::handleDataFps()
 {
     dataRefreshFps_ = dataFpsBox_->value();
     applyDataRefreshRate(dataRefreshFps_);
-    settings_->setValue(kDataRefreshFpsKey, dataRefreshFps_);
+    store(kDataRefreshFpsKey, dataRefreshFps_);
 }
 
 void SettingWidget::handleChartFps()
 {
     chartRefreshFps_ = chartFpsBox_->value();
     applyChartRefreshRate(chartRefreshFps_);
-    settings_->setValue(kChartRefreshFpsKey, chartRefreshFps_);
+    store(kChartRefreshFpsKey, chartRefreshFps_);
 }
 
 void SettingWidget::handleMaximumMemory()
@@ -117,7 +117,14 @@ void SettingWidget::handleMaximumMemory()
     maximumMemoryMb_ = maximumMemoryBox_->value();
     if (PlainTextEditWithFileManager::me)
         PlainTextEditWithFileManager::me->maximumMemory_ = double(maximumMemoryMb_);
-    settings_->setValue(kMaximumMemoryKey, maximumMemoryMb_);
+    store(kMaximumMemoryKey, maximumMemoryMb_);
+}
+
+void SettingWidget::store(const QString& key, int value)
+{
+    // A box left unchanged (its focus passing by) writes nothing.
+    if (!settings_->contains(key) || settings_->value(key).toInt() != value)
+        settings_->setValue(key, value);
 }
 
 void SettingWidget::applyDataRefreshRate(int fps)

@@ -52,6 +52,8 @@ private:
     void handleDataFps();
     void handleChartFps();
     void handleMaximumMemory();
+    // Stores a value that differs from the stored one.
+    void store(const QString& key, int value);
 
     // The data refresh manager of the model/view managers and the common
     // refresh manager (decoder-owned windows) take the data rate here.

@@ -1,0 +1,179 @@
+// A menu holding boxes walked by its keys: the arrows and Tab go from entry
+// to entry and from box to box, round the menu, and change nothing; a box
+// is edited once entered.
+#include "common/widgets/zmenuwalk.h"
+#include "testenvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include <memory>
+
+class TestZMenuWalk : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QMenu> menu_;
+    QSpinBox* first_ = nullptr;
+    QComboBox* choice_ = nullptr;
+    QSpinBox* last_ = nullptr;
+    QList<QObject*> stops_;
+
+    // Where the walk is: the box with the focus, else the active entry.
+    QObject* position() const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* box : {static_cast<QWidget*>(first_), static_cast<QWidget*>(choice_),
+                             static_cast<QWidget*>(last_)}) {
+            if (focus && (focus == box || box->isAncestorOf(focus)))
+                return box;
+        }
+        return menu_->activeAction();
+    }
+
+    void press(int key)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : menu_.get(), Qt::Key(key));
+    }
+
+    void walkTo(QObject* stop)
+    {
+        for (int i = 0; i < 2 * stops_.size() && position() != stop; ++i)
+            press(Qt::Key_Down);
+        QCOMPARE(position(), stop);
+    }
+
+private slots:
+    // One, Two (checkable), a page of three boxes, a hidden entry, a
+    // submenu, Three after a separator.
+    void init()
+    {
+        menu_ = std::make_unique<QMenu>();
+        ZMenuWalk::install(menu_.get());
+        QAction* one = menu_->addAction(QStringLiteral("One"));
+        QAction* two = menu_->addAction(QStringLiteral("Two"));
+        two->setCheckable(true);
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        first_ = new QSpinBox(page);
+        first_->setRange(1, 120);
+        first_->setValue(10);
+        choice_ = new QComboBox(page);
+        choice_->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        choice_->setCurrentIndex(1);
+        last_ = new QSpinBox(page);
+        last_->setRange(50, 10240);
+        last_->setValue(200);
+        for (QWidget* box : {static_cast<QWidget*>(first_), static_cast<QWidget*>(choice_),
+                             static_cast<QWidget*>(last_)})
+            layout->addWidget(box);
+        page->setFocusPolicy(Qt::TabFocus);
+        page->setFocusProxy(first_);
+        auto* pageAction = new QWidgetAction(menu_.get());
+        pageAction->setDefaultWidget(page);
+        menu_->addAction(pageAction);
+        menu_->addAction(QStringLiteral("Hidden"))->setVisible(false);
+        QMenu* sub = menu_->addMenu(QStringLiteral("Language"));
+        sub->addAction(QStringLiteral("English"));
+        menu_->addSeparator();
+        QAction* three = menu_->addAction(QStringLiteral("Three"));
+        stops_ = {one, two, first_, choice_, last_, sub->menuAction(), three};
+        menu_->popup(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(menu_.get()));
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu_.get());
+    }
+
+    void cleanup() { menu_.reset(); }
+
+    // Twice round by one key: one stop further each press, from the last
+    // entry to the first (or back); no box changes, no entry is triggered.
+    void walkChangesNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("step");
+        QTest::newRow("Down") << int(Qt::Key_Down) << 1;
+        QTest::newRow("Up") << int(Qt::Key_Up) << -1;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << 1;
+        QTest::newRow("Backtab") << int(Qt::Key_Backtab) << -1;
+    }
+    void walkChangesNothing()
+    {
+        QFETCH(int, key);
+        QFETCH(int, step);
+        QSignalSpy triggered(menu_.get(), &QMenu::triggered);
+        QSignalSpy changed(first_, QOverload<int>::of(&QSpinBox::valueChanged));
+        QSignalSpy chosen(choice_, QOverload<int>::of(&QComboBox::currentIndexChanged));
+        QSignalSpy lastChanged(last_, QOverload<int>::of(&QSpinBox::valueChanged));
+        QList<QObject*> walked;
+        for (int i = 0; i <= 2 * stops_.size(); ++i) {
+            press(key);
+            walked << position();
+        }
+        QStringList wrong;
+        for (int i = 1; i < walked.size(); ++i) {
+            const int from = stops_.indexOf(walked.at(i - 1));
+            const int to = stops_.indexOf(walked.at(i));
+            if (from < 0 || to != (from + step + stops_.size()) % stops_.size())
+                wrong << QStringLiteral("press %1: stop %2 after %3").arg(i).arg(to).arg(from);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        QCOMPARE(first_->value(), 10);
+        QCOMPARE(choice_->currentIndex(), 1);
+        QCOMPARE(last_->value(), 200);
+        QCOMPARE(changed.count() + chosen.count() + lastChanged.count() + triggered.count(), 0);
+        QVERIFY(menu_->isVisible());
+    }
+
+    // Entered by a key, a box takes the arrows until Enter ends the edit;
+    // then the arrows walk on. Enter never triggers an entry.
+    void boxEditedOnceEntered_data()
+    {
+        QTest::addColumn<int>("enter");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("F2") << int(Qt::Key_F2);
+    }
+    void boxEditedOnceEntered()
+    {
+        QFETCH(int, enter);
+        QSignalSpy triggered(menu_.get(), &QMenu::triggered);
+        QSignalSpy finished(first_, &QSpinBox::editingFinished);
+        walkTo(first_);
+        press(enter);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(first_->value(), 8);
+        press(Qt::Key_Return);
+        QVERIFY(finished.count() >= 1);
+        QCOMPARE(position(), first_);
+        press(Qt::Key_Down);
+        QCOMPARE(position(), choice_);
+        QCOMPARE(first_->value(), 8);
+        QCOMPARE(triggered.count(), 0);
+        QVERIFY(menu_->isVisible());
+    }
+
+    // Typing into a box enters it.
+    void typingEntersABox()
+    {
+        walkTo(last_);
+        last_->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("300"));
+        press(Qt::Key_Up);
+        QCOMPARE(last_->value(), 301);
+        press(Qt::Key_Return);
+        press(Qt::Key_Up);
+        QCOMPARE(position(), choice_);
+        QCOMPARE(last_->value(), 301);
+    }
+};
+
+ZTEST_MAIN(TestZMenuWalk)
+#include "tst_zmenuwalk.moc"

@@ -969,13 +969,21 @@ private slots:
             QVERIFY(writeAll(folder + "/data", data));
             const QFileInfo target(recorder.fileName());
             const QString rest = target.absolutePath() + '/' + target.completeBaseName() + "_unreadable.bin";
-            if (run == 1 && firstRest != rest)
-                QVERIFY(QFile::rename(firstRest, rest)); // as if both ran in one second
+            if (run == 1) {
+                // As if both ran in one second, the first recording moved
+                // away since: only the rest file's name is taken.
+                for (const QString& name : QDir(ZPathLocal::kRecording).entryList({"*.dat"}, QDir::Files))
+                    QVERIFY(QFile::remove(ZPathLocal::kRecording + '/' + name));
+                if (firstRest != rest)
+                    QVERIFY(QFile::rename(firstRest, rest));
+            }
             const QStringList told = UnsavedRunRecovery::recoverAll();
             QCOMPARE(told.size(), 1);
             const QString kept = run == 0 ? rest : numbered(rest, "2");
             QVERIFY2(told.first().contains(QDir::toNativeSeparators(kept)), qPrintable(told.first()));
-            QVERIFY(readAll(kept).endsWith(data.mid(4 + 3)));
+            // The damaged chunk, from its length on (the index locates the rest).
+            const QByteArray restBytes = readAll(kept);
+            QVERIFY(!restBytes.isEmpty() && data.startsWith(restBytes));
             firstRest = rest;
         }
         for (const QString& name : QDir(ZPathLocal::kRecording).entryList({"*.dat"}, QDir::Files))

@@ -125,8 +125,8 @@ public:
     static QList<QList<QVariant>> decodeRows(QByteArray* text);
     // Each row of a journal, in order (ExportRowReader): take gets the
     // values of a row and tells whether it belongs to the sheet (when not,
-    // its bytes are damage too); damaged gets each run of bytes that is no
-    // row, adjacent damage joined, before the rows after it; read tells
+    // its bytes are damage too); damaged gets the runs of bytes that are
+    // no row, in order, each before the rows after it; read tells
     // after each block how many bytes were read. False when the journal
     // could not be read to its end.
     static bool forEachRow(JournalFile* journal, const std::function<bool(const QList<QVariant>&)>& take,

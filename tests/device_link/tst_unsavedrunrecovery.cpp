@@ -661,12 +661,10 @@ private slots:
         }
         const QString restFile = ZPathLocal::kRecording + '/' + QFileInfo(name).completeBaseName() + "_unreadable.bin";
         QCOMPARE(readAll(restFile), rest);
-        if (!rest.isEmpty()) {
-            QVERIFY2(texts.first().contains(QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2")
-                                                .arg(rest.size())
-                                                .arg(QDir::toNativeSeparators(restFile))),
-                     qPrintable(texts.first()));
-        }
+        const QString restTold = QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2")
+                                     .arg(rest.size())
+                                     .arg(QDir::toNativeSeparators(restFile));
+        QVERIFY2(texts.first().contains(restTold) == !rest.isEmpty(), qPrintable(texts.first()));
         QVERIFY2(texts.first().contains("estimated") == (damage == "index time"), qPrintable(texts.first()));
     }
 

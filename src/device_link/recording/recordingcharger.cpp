@@ -475,8 +475,8 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
             told.push_back(Chunk{offset, ms});
     }
     std::stable_sort(told.begin(), told.end(), [](const Chunk& a, const Chunk& b) { return a.offset < b.offset; });
-    told.erase(std::unique(told.begin(), told.end(), [](const Chunk& a, const Chunk& b) { return a.offset == b.offset; }),
-               told.end());
+    const auto samePlace = [](const Chunk& a, const Chunk& b) { return a.offset == b.offset; };
+    told.erase(std::unique(told.begin(), told.end(), samePlace), told.end());
     const auto firstToldAfter = [&told](qint64 offset) {
         return std::size_t(std::upper_bound(told.begin(), told.end(), offset,
                                             [](qint64 value, const Chunk& c) { return value < c.offset; })

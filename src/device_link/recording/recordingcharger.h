@@ -86,14 +86,18 @@ public:
 
     // Saves a recording that an earlier process left unsaved (its run is
     // locked by the caller) into the recording folder: every chunk its data
-    // file holds, whole or cut at its end. The chunks' times come from the
-    // index; where its records are missing or damaged they are spaced
-    // evenly between the neighbouring good ones (after the last good one,
-    // up to the data file's last change). Data that cannot be read as
-    // chunks (a damaged length) is kept in a file beside the recording.
-    // True when it was saved (savedFile set) or held no chunk (savedFile
-    // empty); chunks tells how many were saved, notes (when given) what the
-    // user is to know beyond that.
+    // file holds, whole or cut at its end. The index records tell where
+    // chunks begin and when they came, whatever their order in the index;
+    // past a damaged length the chunks are found again at the next place an
+    // index record tells, and only the bytes between (the damaged chunks)
+    // are kept in a file beside the recording. Where records are missing or
+    // damaged (a time out of order among the others) the chunks' times are
+    // spaced evenly between the neighbouring good ones (after the last good
+    // one, up to the data file's last change). True when it was saved
+    // (savedFile set) or held no recorded byte (savedFile empty); chunks tells
+    // how many were saved, notes (when given) what the user is to know
+    // beyond that. False, with error naming the file and why, when the data
+    // file or index is there but cannot be read: the run stays as it is.
     static bool saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* chunks, QString* error,
                               QStringList* notes = nullptr, const JournalFile::Progress& progress = {});
 

@@ -2818,6 +2818,10 @@ Do you want to Exit one key calibration?</source>
         <translation>波特率“%1”不是有效的数字，未打开串口。</translation>
     </message>
     <message>
+        <source>The serial port %1 could not be opened (%2); it is connected as soon as its device answers.</source>
+        <translation>无法打开串口 %1（%2）；设备一有应答即自动连接。</translation>
+    </message>
+    <message>
         <source>Failed to open the serial port,                                                              please check whether the serial port driver                                                               is normal or whether the current serial port is occupied.Error code:</source>
         <translation>打开串口失败，请检查串口驱动是否正常或当前串口是否被占用。错误代码：</translation>
     </message>

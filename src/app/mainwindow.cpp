@@ -632,8 +632,10 @@ void MainWindow::switchProtocol(const QString& name)
 
 void MainWindow::openSerialPort()
 {
-    if (ZUiSerialPortAssistant::me)
-        ZUiSerialPortAssistant::me->changeStatus(true);
+    // The option may have been switched off since the port showed; a
+    // failure is the terminal's to tell, without a box nobody asked for.
+    if (ZUiSerialPortAssistant::me && autoConnectAction_ && autoConnectAction_->isChecked())
+        ZUiSerialPortAssistant::me->connectAutomatically();
 }
 
 void MainWindow::recognizeDevice(int ms)

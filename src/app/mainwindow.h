@@ -164,7 +164,7 @@ private:
     QStringList protocolNames() const;
     // setCurrentProtocol(name, this) of protocol switching.
     void switchProtocol(const QString& name);
-    // Opens the port through the serial terminal.
+    // Auto-connect's opening of the port through the serial terminal.
     void openSerialPort();
     // WidgetSystemInfo::me->recognizeDeviceAfterReceivedData(ms) runs here.
     void recognizeDevice(int ms);

@@ -3,7 +3,9 @@
 // the port reports itself closed, every frame that came in whole was
 // decoded, a running recording saves a complete file that replays the same
 // frames, a running export saves a row for each of them, and a new
-// connection works at once.
+// connection works at once. With auto-connect on, a device that comes back
+// after any hang-up is read again, however long its node is no terminal or
+// refuses to open meanwhile, and no box stands in the way.
 #include "dialoganswerer.h"
 #include "recordingfile.h"
 #include "testenvironment.h"
@@ -30,7 +32,9 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -92,16 +96,18 @@ private:
     ZSerialPort* port_ = nullptr;
     std::unique_ptr<ExportingProtocol> decoder_;
     QStringList told_;
+    QStringList toldOnStatusBar_;
 
     // Connects the terminal to the device as the user does: the port is
     // listed, chosen and connected.
-    bool connectTo(const VirtualSerialDevice& device)
+    bool connectTo(const VirtualSerialDevice& device) { return connectTo(device.portPath()); }
+    bool connectTo(const QString& path)
     {
         QComboBox* names = terminal_->cmbPortName();
-        port_->addUnlistedPort(device.portPath());
-        if (!QTest::qWaitFor([&] { return names->findText(device.portPath()) >= 0; }, 3000))
+        port_->addUnlistedPort(path);
+        if (!QTest::qWaitFor([&] { return names->findText(path) >= 0; }, 3000))
             return false;
-        names->setCurrentIndex(names->findText(device.portPath()));
+        names->setCurrentIndex(names->findText(path));
         terminal_->actionConnect()->trigger();
         return port_->isOpen();
     }
@@ -122,7 +128,7 @@ private slots:
         setUrlOpener([](const QString&) { return true; });
         setCurrentProtocolNameProvider([] { return QStringLiteral("Zolta_Test_Unplug"); });
         ZMessageManager::showOnMessageBox_ = [this](const QString& text) { told_ << text; };
-        ZMessageManager::showOnStatusBar_ = [](const QString&) {};
+        ZMessageManager::showOnStatusBar_ = [this](const QString& text) { toldOnStatusBar_ << text; };
 
         ZThreadManager* threads = ZThreadManager::createInstance();
         auto* extraction = ProtocolFrameExtraction::createInstance(nullptr);
@@ -283,6 +289,147 @@ private slots:
         QVERIFY(decodedAfter(afterReconnect, next));
         terminal_->actionConnect()->trigger();
         QVERIFY(!port_->isOpen());
+    }
+
+    // The device goes away (its line hangs up, it is unplugged, or it has
+    // not been connected yet) and its node is for a while no terminal or
+    // refuses to open. Auto-connect, answered here as the main window
+    // answers it, reads the device again once it works, tells a failed
+    // opening once in the status bar and never in a box; switched off, it
+    // opens nothing.
+    void deviceIsReadAgainAfterAnyHangUp_data()
+    {
+        QTest::addColumn<QString>("away"); // "hang-up", "unplug" or "shown" (first shown, not yet connected)
+        QTest::addColumn<QString>("node"); // meanwhile: "terminal", "no terminal" or "refusing"
+        QTest::addColumn<bool>("autoConnect");
+        QTest::addColumn<int>("toldOnStatusBar");
+        QTest::newRow("hang-up, node stays") << "hang-up" << "terminal" << true << 0;
+        QTest::newRow("hang-up, node stays and is no terminal for a while") << "hang-up" << "no terminal" << true << 0;
+        QTest::newRow("hang-up, node stays and refuses opens for a while") << "hang-up" << "refusing" << true << 0;
+        QTest::newRow("unplugged, node comes back") << "unplug" << "terminal" << true << 0;
+        QTest::newRow("unplugged, node comes back refusing opens for a while") << "unplug" << "refusing" << true << 0;
+        QTest::newRow("shown, refusing opens for a while") << "shown" << "refusing" << true << 1;
+        QTest::newRow("hang-up, auto-connect off") << "hang-up" << "terminal" << false << 0;
+    }
+    void deviceIsReadAgainAfterAnyHangUp()
+    {
+        QFETCH(QString, away);
+        QFETCH(QString, node);
+        QFETCH(bool, autoConnect);
+        QFETCH(int, toldOnStatusBar);
+        // Longer than the terminal's own attempts to open.
+        const int whileMs = ZSerialPort::kOpenRetryMs * ZUiSerialPortAssistant::kOpenAttempts + 2000;
+        toldOnStatusBar_.clear();
+        // Whatever an earlier row left.
+        terminal_->changeStatus(false);
+        QTemporaryDir folder;
+        auto device = std::make_unique<VirtualSerialDevice>();
+        // A path of the test's own: another test may take a terminal's
+        // number as soon as it is free.
+        const QString link = device->linkIn(folder.path());
+        QVERIFY(!link.isEmpty());
+
+        // The main window's auto-connect: the port that shows, or the device
+        // of a port given up that answers, is opened a moment later.
+        QObject autoConnector;
+        const auto connectLater = [this] {
+            QTimer::singleShot(200, terminal_, [this] { terminal_->connectAutomatically(); });
+        };
+        if (autoConnect) {
+            connect(port_, &ZSerialPort::singlePortInserted, &autoConnector, connectLater);
+            connect(port_, &ZSerialPort::givenUpPortAnswers, &autoConnector, connectLater);
+        }
+        port_->setProbingGivenUpPort(autoConnect);
+
+        // Any box is taken down and noted, and so is an opening of the
+        // terminal by the program once the device went while auto-connect
+        // is off.
+        QStringList boxes;
+        bool deviceWent = false;
+        bool openedWhileOff = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box && box->isVisible()) {
+                    boxes << box->text();
+                    box->done(QMessageBox::Ok);
+                }
+            }
+            openedWhileOff = openedWhileOff || (!autoConnect && deviceWent && device->programOpenings() > 0);
+        });
+        look.start(20);
+
+        QByteArray expected;
+        const auto readAgain = [&](const QByteArray& bytes) {
+            QSignalSpy arrived(port_, &ZSerialPort::dataArrived);
+            if (!device->write(bytes))
+                return false;
+            QByteArray all;
+            return QTest::qWaitFor(
+                [&] {
+                    for (; !arrived.isEmpty(); arrived.removeFirst())
+                        all += arrived.first().at(0).toByteArray();
+                    return all == bytes;
+                },
+                5000);
+        };
+
+        if (away == "shown") {
+            // Refusing from the first: the port shows, auto-connect's
+            // opening fails.
+            QVERIFY(device->setRefusingOpens(true));
+            port_->addUnlistedPort(link);
+            QComboBox* names = terminal_->cmbPortName();
+            QTRY_VERIFY(names->findText(link) >= 0);
+            names->setCurrentIndex(names->findText(link));
+            emit port_->singlePortInserted();
+            QTRY_VERIFY(!toldOnStatusBar_.isEmpty() || !boxes.isEmpty());
+        } else {
+            QVERIFY(connectTo(link));
+            QVERIFY(readAgain("before"));
+            if (away == "unplug") {
+                device->unplug();
+                QTRY_VERIFY(!port_->isOpen());
+                // Another device, on the same path.
+                QTest::qWait(ZSerialPort::kProbeIntervalMs);
+                device = std::make_unique<VirtualSerialDevice>();
+                if (node == "refusing")
+                    QVERIFY(device->setRefusingOpens(true));
+                QCOMPARE(device->linkIn(folder.path()), link);
+            } else {
+                if (!device->hangUp())
+                    QSKIP("this system does not let the test hang a terminal up");
+                if (node == "refusing")
+                    QVERIFY(device->setRefusingOpens(true));
+                else if (node == "no terminal")
+                    QVERIFY(device->setNodeIsTerminal(false));
+                QTRY_VERIFY(!port_->isOpen());
+            }
+        }
+        deviceWent = true;
+        if (node != "terminal") {
+            QTest::qWait(whileMs);
+            QVERIFY(!port_->isOpen());
+            QVERIFY(node == "no terminal" ? device->setNodeIsTerminal(true) : device->setRefusingOpens(false));
+        }
+
+        if (autoConnect) {
+            QTRY_VERIFY_WITH_TIMEOUT(port_->isOpen(), 10000);
+            QCOMPARE(terminal_->cmbPortName()->currentText(), link);
+            QVERIFY(readAgain("after"));
+            terminal_->actionConnect()->trigger();
+            QVERIFY(!port_->isOpen());
+        } else {
+            // Checked all the while by the look: the probes it would make.
+            QTest::qWait(2 * ZSerialPort::kProbeIntervalMs + ZSerialPort::kProbeSettleMs + 400);
+            QVERIFY(!port_->isOpen());
+            QVERIFY(!openedWhileOff);
+        }
+        look.stop();
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
+        QCOMPARE(toldOnStatusBar_.size(), toldOnStatusBar);
+        port_->setProbingGivenUpPort(false);
     }
 };
 

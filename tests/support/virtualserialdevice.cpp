@@ -137,6 +137,52 @@ bool VirtualSerialDevice::hangUp()
     return true;
 }
 
+bool VirtualSerialDevice::setRefusingOpens(bool on)
+{
+    int lock = on ? 1 : 0;
+    if (masterFd_ < 0 || ::ioctl(masterFd_, TIOCSPTLCK, &lock) != 0) {
+        qWarning("the terminal cannot be %s: %s", on ? "locked" : "unlocked", strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool VirtualSerialDevice::setNodeIsTerminal(bool on)
+{
+    if (linkPath_.isEmpty())
+        return false;
+    // Made beside the link, then moved over it in one step.
+    const QString standIn = linkPath_ + QStringLiteral(".new");
+    QFile::remove(standIn);
+    bool made = false;
+    if (on) {
+        made = QFile::link(slavePath_, standIn);
+    } else {
+        QFile file(standIn);
+        made = file.open(QIODevice::WriteOnly) && file.write("no terminal") > 0;
+    }
+    if (!made || ::rename(QFile::encodeName(standIn).constData(), QFile::encodeName(linkPath_).constData()) != 0) {
+        qWarning("the node cannot be replaced: %s", strerror(errno));
+        QFile::remove(standIn);
+        return false;
+    }
+    return true;
+}
+
+int VirtualSerialDevice::programOpenings() const
+{
+    if (slavePath_.isEmpty())
+        return 0;
+    int count = 0;
+    const QFileInfoList descriptors = QDir(QStringLiteral("/proc/self/fd"))
+                                          .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& descriptor : descriptors) {
+        if (descriptor.symLinkTarget() == slavePath_)
+            ++count;
+    }
+    return slaveFd_ >= 0 ? count - 1 : count;
+}
+
 int VirtualSerialDevice::baudRate() const
 {
     termios tio {};

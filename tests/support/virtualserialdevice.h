@@ -60,6 +60,21 @@ public:
     // takes CAP_SYS_ADMIN).
     bool hangUp();
 
+    // While on, every new opening of the terminal fails with an I/O error
+    // (QSerialPort's ResourceError), as a node that is there before its
+    // device works refuses them; what is open stays open. False where the
+    // system does not allow it.
+    bool setRefusingOpens(bool on);
+
+    // Puts a regular file in the place of the link made by linkIn(), or the
+    // link back: the node stays, but is no terminal meanwhile. The change is
+    // atomic, so the path never goes. False without a link.
+    bool setNodeIsTerminal(bool on);
+
+    // How many times the test's own process (the program under test) holds
+    // the terminal open, the device's own end not counted.
+    int programOpenings() const;
+
 signals:
     void bytesReceived(const QByteArray& bytes);
 

@@ -14,6 +14,7 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -459,14 +460,29 @@ void ZSerialPort::checkGivenUpPort(bool watcherOnly)
         return;
     }
     if (givenUpNodeWent_) {
-        // A node that went and came back is a device plugged in again.
-        announceGivenUpPort();
+        // A node that went and came back is likely a device plugged in
+        // again; whether it works yet (a node may come before its device is
+        // set up) its line tells, asked at once. Later checks back off anew.
+        givenUpNodeWent_ = false;
+        probeIntervalMs_ = kProbeIntervalMs;
+        startProbe();
         return;
     }
     // A node that stayed shows nothing of its device; the line is asked on
     // the timer's turn alone.
     if (!watcherOnly)
         startProbe();
+}
+
+void ZSerialPort::watchForDevice()
+{
+    if (isOpen() || portName().isEmpty())
+        return;
+    givenUpPort_ = portName();
+    givenUpNodeWent_ = false;
+    // The failed opening was a check of its own: the next one backs off.
+    if (probing_ && !probeRunning_)
+        scheduleProbe(true);
 }
 
 #ifdef Q_OS_UNIX
@@ -479,6 +495,14 @@ void ZSerialPort::startProbe()
     const int fd = ::open(QFile::encodeName(deviceFile(givenUpPort_)).constData(),
                           O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        scheduleProbe(true);
+        return;
+    }
+    // A node that opens but is no terminal (not yet one, or something else
+    // put in its place) would refuse the port's own opening.
+    termios line{};
+    if (::tcgetattr(fd, &line) != 0) {
+        ::close(fd);
         scheduleProbe(true);
         return;
     }

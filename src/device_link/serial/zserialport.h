@@ -26,11 +26,14 @@ class QTimer;
 // and on reads that fail again and again within a moment with no byte
 // between, as on a line that hung up while its node stays; a read that fails
 // now and then is no reason. While asked to (auto-connect), the port watches
-// for the device of a line given up, whatever the reason, and tells when it
-// is back: a node that went and has come back (a device plugged in again)
-// is told at once, without opening it; a node that stayed is opened on the
-// side to see whether its line answers. The checks back off from once a
-// second to once every few seconds while the device stays away, and one
+// for the device of a line given up, whatever the reason, and of a port
+// whose automatic opening failed, and tells when it is back: its node is
+// opened on the side, at once when a node that went has come back (a device
+// plugged in again), and the device counts as back when the node is a
+// terminal whose line has not hung up a moment later. A node that is there
+// but refuses to open, or is no terminal yet, is watched on. The checks back
+// off from once a second to once every few seconds while the device stays
+// away, and one
 // side opening is kept until the next has opened the line, so that the line
 // never closes between checks and its modem lines stay as the first check
 // set them: a board that resets on DTR is not reset by every check. A port
@@ -99,6 +102,10 @@ public:
     // The port given up, until its device is back, it is opened or another
     // port is chosen; empty with none.
     QString givenUpPort() const { return givenUpPort_; }
+    // Watches the chosen port for its device as a line given up: an opening
+    // that was not asked for by the user failed, and the device may answer
+    // later (a node that is there before its device works).
+    void watchForDevice();
 
     static constexpr int kScanIntervalMs = 100;
     static constexpr int kWatchedScanIntervalMs = 5000;
@@ -129,8 +136,9 @@ signals:
     void existedPortsChanged(QStringList portNames);
     void singlePortInserted();
     void statisticsUpdated();
-    // The device of the port given up is back (only while probing); it is
-    // not opened here.
+    // The device of the port given up is back (only while probing): its
+    // node opened as a terminal whose line answers. The port is not opened
+    // here.
     void givenUpPortAnswers();
 
 private:
@@ -154,8 +162,8 @@ private:
     // backing off, or none.
     void updateProbeTimer();
     void scheduleProbe(bool backOff);
-    // Looks for the device of the given-up port; only for a node that went
-    // and came back when asked by the device watcher.
+    // Looks for the device of the given-up port; asked by the device
+    // watcher, only for a node that went and has come back.
     void checkGivenUpPort(bool watcherOnly = false);
     // Whether the given-up port's device node is there for this user.
     bool isGivenUpNodePresent() const;
@@ -190,7 +198,7 @@ private:
     QElapsedTimer failureClock_;
     bool probing_ = false;
     QString givenUpPort_;
-    // The given-up port's node has been missing since it was given up.
+    // The given-up port's node was missing at the last check.
     bool givenUpNodeWent_ = false;
     int probeIntervalMs_ = kProbeIntervalMs;
     QTimer* probeTimer_ = nullptr;

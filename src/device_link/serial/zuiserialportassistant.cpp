@@ -112,6 +112,14 @@ ZUiSerialPortAssistant::ZUiSerialPortAssistant(QWidget* parent)
     connect(port_, &ZSerialPort::dataArrived, this, &ZUiSerialPortAssistant::handleArrivedData);
     connect(port_, &ZSerialPort::statusChanged, this, &ZUiSerialPortAssistant::handleStatusChanged);
     connect(port_, &ZSerialPort::statisticsUpdated, this, &ZUiSerialPortAssistant::updateStatistics);
+    // The device of a port given up is back: the choice shows that port
+    // again (a node that went took it away meanwhile), and auto-connect
+    // opens what it shows.
+    connect(port_, &ZSerialPort::givenUpPortAnswers, this, [this] {
+        const int index = cmbPortName_->findText(port_->portName(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index >= 0)
+            cmbPortName_->setCurrentIndex(index);
+    });
     connect(actionConnect_, &QAction::triggered, this, &ZUiSerialPortAssistant::changeStatus);
     connect(switch_, &QToolButton::clicked, this, &ZUiSerialPortAssistant::changeStatus);
     connect(clearStatistics_, &QPushButton::clicked, this, [this] {
@@ -356,7 +364,21 @@ bool ZUiSerialPortAssistant::changeStatus(bool open)
             port_->close();
         return true;
     }
+    return openPort(true);
+}
 
+bool ZUiSerialPortAssistant::connectAutomatically()
+{
+    if (port_->isOpen())
+        return true;
+    // The user's own opening runs in its waits; it decides.
+    if (opening_)
+        return false;
+    return openPort(false);
+}
+
+bool ZUiSerialPortAssistant::openPort(bool userAsked)
+{
     actionConnect_->setEnabled(false);
     switch_->setEnabled(false);
     opening_ = true;
@@ -374,9 +396,9 @@ bool ZUiSerialPortAssistant::changeStatus(bool open)
         // Opening at whatever rate the port had before would talk to the
         // device at a rate the user did not choose.
         zWarning() << "baud rate is no number:" << rateText;
-        QMessageBox::warning(ZMessageManager::dialogParent(this), tr("Error"),
-                             tr("The baud rate \"%1\" is not a valid number. The serial port was not opened.")
-                                 .arg(rateText));
+        tellOpenFailure(
+            tr("The baud rate \"%1\" is not a valid number. The serial port was not opened.").arg(rateText),
+            userAsked, QMessageBox::Warning);
         actionConnect_->setChecked(false);
         switch_->setChecked(false);
         restoreControls();
@@ -390,14 +412,38 @@ bool ZUiSerialPortAssistant::changeStatus(bool open)
 
     const bool opened = port_->open(kOpenAttempts);
     if (!opened) {
-        QMessageBox box(QMessageBox::Critical, tr("Error"), openFailureText(), QMessageBox::Ok,
-                        ZMessageManager::dialogParent(this));
-        box.exec();
+        if (userAsked) {
+            tellOpenFailure(openFailureText(), true, QMessageBox::Critical);
+        } else {
+            tellOpenFailure(tr("The serial port %1 could not be opened (%2); it is connected as soon as its "
+                               "device answers.")
+                                .arg(port_->portName(), port_->errorName()),
+                            false, QMessageBox::Critical);
+            // A node may be there before its device works; it is watched
+            // on, never given up.
+            port_->watchForDevice();
+        }
         actionConnect_->setChecked(false);
         switch_->setChecked(false);
     }
     restoreControls();
     return opened;
+}
+
+void ZUiSerialPortAssistant::tellOpenFailure(const QString& text, bool userAsked, QMessageBox::Icon icon)
+{
+    if (userAsked) {
+        QMessageBox box(icon, tr("Error"), text, QMessageBox::Ok, ZMessageManager::dialogParent(this));
+        box.exec();
+        return;
+    }
+    // A box nobody asked for would stand in the user's way (and keep the
+    // program from closing: a window under a modal box takes no close); the
+    // status bar, and with it the log, tells it once.
+    if (automaticFailureTold_)
+        return;
+    automaticFailureTold_ = true;
+    ZMessageManager::showStatus(text);
 }
 
 QString ZUiSerialPortAssistant::openFailureText() const
@@ -485,6 +531,8 @@ void ZUiSerialPortAssistant::handlePortsChanged(QStringList portNames)
 
 void ZUiSerialPortAssistant::handleStatusChanged(bool isOpen)
 {
+    if (isOpen)
+        automaticFailureTold_ = false;
     for (QComboBox* combo : {static_cast<QComboBox*>(cmbPortName_), static_cast<QComboBox*>(cmbBaudRate_),
                              cmbDataBits_, cmbStopBits_, cmbParity_, cmbFlowControl_})
         combo->setEnabled(!isOpen);

@@ -2,6 +2,7 @@
 
 #include "common/widgets/zmainwindow.h"
 
+#include <QMessageBox>
 #include <QSettings>
 
 #include <memory>
@@ -47,6 +48,12 @@ public:
     // Opens the port with the chosen settings (30 attempts), or closes it.
     // A failure to open is shown in an error box.
     bool changeStatus(bool open);
+    // Opens the port as changeStatus(true) does, for auto-connect: nobody
+    // asked for it, so a failure is told in the status bar and the log, once
+    // until the port opens, instead of in a box, and the port is watched for
+    // its device (which answers with givenUpPortAnswers). An open port stays
+    // as it is.
+    bool connectAutomatically();
     // Sets the port's rate; with updateUi also selects the rate in the
     // baud-rate choice, adding it when it is missing.
     bool setCurrentBaudrate(int rate, bool updateUi);
@@ -78,6 +85,12 @@ private:
     QString openFailureText() const;
     // Lets the user name a port that the system does not list.
     void askUnlistedPort();
+    // Opens the port with the chosen settings; a failure is told as the
+    // user asked for the opening or not.
+    bool openPort(bool userAsked);
+    // Tells a failure to open: in a box to a user who asked, else in the
+    // status bar and the log once until the port opens.
+    void tellOpenFailure(const QString& text, bool userAsked, QMessageBox::Icon icon);
 
     ZSerialPort* port_ = nullptr;
     std::unique_ptr<QTextDecoder> decoder_;
@@ -107,4 +120,6 @@ private:
     QSettings settings_;
     // While opening, a port scan must not give the switch back.
     bool opening_ = false;
+    // An automatic opening failed and was told since the port was last open.
+    bool automaticFailureTold_ = false;
 };

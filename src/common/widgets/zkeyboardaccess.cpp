@@ -1,12 +1,16 @@
 #include "common/widgets/zkeyboardaccess.h"
 
+#include "common/widgets/zaccessiblebutton.h"
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -66,6 +70,7 @@ void ZKeyboardAccess::install()
         return;
     filter = new ZKeyboardAccess(qApp);
     qApp->installEventFilter(filter);
+    QAccessible::installFactory(&ZAccessibleButton::create);
     for (QWidget* widget : QApplication::allWidgets()) {
         if (widget->testAttribute(Qt::WA_WState_Polished))
             prepare(widget);
@@ -94,6 +99,12 @@ void ZKeyboardAccess::prepare(QWidget* widget)
     if (qobject_cast<QToolButton*>(widget) && qobject_cast<QToolBar*>(widget->parentWidget())
         && widget->focusPolicy() == Qt::NoFocus)
         widget->setFocusPolicy(Qt::TabFocus);
+    // Tab moves on from a table, the arrows move within it.
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+        view->setTabKeyNavigation(false);
+    // A scroll area only holds controls: Tab goes to them, not to it.
+    if (qobject_cast<QScrollArea*>(widget))
+        widget->setFocusPolicy(Qt::NoFocus);
     if (!(widget->focusPolicy() & Qt::TabFocus))
         return;
     const bool namedHere = widget->property(kNamedHere).toBool();

@@ -11,7 +11,10 @@ class QWidget;
 // - a focusable control that has neither a text, an accessible name nor a
 //   label naming it (a label's buddy) is named after its action's text, its
 //   tool tip or its placeholder text; a tool bar's overflow button is named
-//   "More tools".
+//   "More tools";
+// - Tab leaves a table or list (the arrows move within it), and a scroll
+//   area is no stop of its own (its controls are);
+// - a button's accessible "Press" and "Toggle" click it.
 // The names follow later tool-tip changes. GUI thread.
 class ZKeyboardAccess : public QObject
 {

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QLayout>
+#include <QMenu>
+#include <QWidgetAction>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -111,12 +114,56 @@ ZToolBar::ZToolBar(QWidget* parent)
     : QToolBar(parent)
 {
     styleExtensionButton();
+    plugOverflowMenu();
 }
 
 ZToolBar::ZToolBar(const QString& title, QWidget* parent)
     : QToolBar(title, parent)
 {
     styleExtensionButton();
+    plugOverflowMenu();
+}
+
+QList<QAction*> ZToolBar::overflowedActions() const
+{
+    QList<QAction*> overflowed;
+    for (QAction* action : actions()) {
+        QWidget* widget = widgetForAction(action);
+        if (action->isVisible() && widget && !widget->isVisibleTo(this))
+            overflowed << action;
+    }
+    return overflowed;
+}
+
+void ZToolBar::plugOverflowMenu()
+{
+    QToolButton* button = extensionButton();
+    if (!button || !layout())
+        return;
+    overflowMenu_ = new QMenu(this);
+    // The bar would grow over what lies below it; the actions that do not
+    // fit open below the button as a menu instead. A control other than a
+    // button (a box, a label) cannot move into a menu: with one among them
+    // the bar grows as before.
+    disconnect(button, &QAbstractButton::clicked, layout(), nullptr);
+    connect(button, &QAbstractButton::clicked, this, [this, button] {
+        button->setChecked(false);
+        const QList<QAction*> overflowed = overflowedActions();
+        bool onlyButtons = true;
+        for (QAction* action : overflowed) {
+            auto* tool = qobject_cast<QToolButton*>(widgetForAction(action));
+            onlyButtons = onlyButtons && (action->isSeparator() || (tool && tool->defaultAction() == action));
+        }
+        if (!onlyButtons) {
+            QMetaObject::invokeMethod(layout(), "setExpanded", Q_ARG(bool, true));
+            return;
+        }
+        overflowMenu_->clear();
+        for (QAction* action : overflowed)
+            overflowMenu_->addAction(action);
+        const bool horizontal = orientation() == Qt::Horizontal;
+        overflowMenu_->popup(button->mapToGlobal(horizontal ? button->rect().bottomLeft() : button->rect().topRight()));
+    });
 }
 
 QToolButton* ZToolBar::extensionButton() const

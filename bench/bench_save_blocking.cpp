@@ -8,7 +8,9 @@
 // 200 Hz: 640-byte chunks, and rows of 212 numbers.
 // Prints for each the longest time the GUI thread did not answer (the wait
 // of a call queued to it every 5 ms; the goal is under 100 ms) and the time
-// until everything was saved.
+// until everything was saved; and for each save the save panel showed,
+// when it first showed 100 % and when that save ended (the goal: 100 %
+// only at its end).
 // Arguments: [minutes] (default 60).
 #include "benchprogram.h"
 #include "benchstats.h"
@@ -21,12 +23,14 @@
 #include "device_link/export/dataexportobserver.h"
 #include "device_link/recording/recordingcharger.h"
 #include "device_link/recording/widgetdataplayerbar.h"
+#include "device_link/recording/widgetsaveprogress.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -136,6 +140,76 @@ struct Figures
     double savedMs = 0;
 };
 
+// What the save panel showed: for each save (by its text), when it first
+// showed 100 % and when it last showed that save, in ms from start.
+class PanelWatch
+{
+public:
+    explicit PanelWatch(WidgetSaveProgress* saves)
+        : saves_(saves)
+    {
+        QObject::connect(saves->findChild<QProgressBar*>(), &QProgressBar::valueChanged, saves,
+                         [this](int value) { look(value); });
+        QObject::connect(&tick_, &QTimer::timeout, saves, [this] { look(saves_->percent()); });
+    }
+    void start()
+    {
+        start_ = Clock::now();
+        saves_seen_.clear();
+        tick_.start(10);
+    }
+    void stop() { tick_.stop(); }
+    void print(const char* what) const
+    {
+        for (const Seen& seen : saves_seen_)
+            std::printf("%-9s panel: %s: 100 %% shown %s, done at %.1f s (%d%% at %.1f s of it)\n", what,
+                        qPrintable(seen.text),
+                        seen.fullMs < 0 ? "never before it ended"
+                                        : qPrintable(QStringLiteral("at %1 s").arg(seen.fullMs / 1000, 0, 'f', 1)),
+                        seen.lastMs / 1000, seen.halfPercent, seen.halfMs / 1000);
+    }
+
+private:
+    struct Seen
+    {
+        QString text;
+        double firstMs;
+        double lastMs;
+        double fullMs = -1;
+        double halfMs = -1; // half way through the save: what it showed then
+        int halfPercent = -1;
+        std::vector<std::pair<double, int>> shown;
+    };
+    void look(int percent)
+    {
+        const QString text = saves_->text().section(QStringLiteral(" (and"), 0, 0);
+        if (text.isEmpty())
+            return;
+        const double ms = msSince(start_);
+        if (saves_seen_.empty() || saves_seen_.back().text != text)
+            saves_seen_.push_back(Seen{text, ms, ms});
+        Seen& seen = saves_seen_.back();
+        seen.lastMs = ms;
+        if (percent >= 100 && seen.fullMs < 0)
+            seen.fullMs = ms;
+        if (percent >= 0)
+            seen.shown.emplace_back(ms, percent);
+        // what it showed half way
+        const double half = (seen.firstMs + seen.lastMs) / 2;
+        for (const auto& at : seen.shown) {
+            if (at.first <= half) {
+                seen.halfMs = at.first - seen.firstMs;
+                seen.halfPercent = at.second;
+            }
+        }
+    }
+
+    WidgetSaveProgress* saves_;
+    QTimer tick_;
+    Clock::time_point start_;
+    std::vector<Seen> saves_seen_;
+};
+
 void print(const char* what, const Figures& f)
 {
     std::printf("%-9s longest GUI stall %8.1f ms (99th percentile %6.1f ms), saved after %8.1f ms\n", what,
@@ -214,10 +288,14 @@ int main(int argc, char** argv)
 
     // The bar saves what the child left once the event loop runs.
     WidgetDataPlayerBar* bar = WidgetDataPlayerBar::createInstance(nullptr);
+    PanelWatch panel(bar->saveProgress());
+    panel.start();
     BenchProgram::LatencyProbe probe;
     probe.start();
     const Figures recovery = measure(
         probe, [] {}, [&told] { return told.join(QLatin1Char('\n')).count(QLatin1String("interrupted")) >= 2; });
+    panel.stop();
+    panel.print("recovery");
     std::printf("recovered: %.1f MB of recording, %.1f MB of workbook\n",
                 sizeOf(ZPathLocal::kRecording, ".dat") / 1048576.0, sizeOf(ZPathLocal::kExportData, ".xlsx") / 1048576.0);
     QDir(ZPathLocal::kRecording).removeRecursively();
@@ -238,6 +316,7 @@ int main(int argc, char** argv)
     fillRuns(bar->recorder(), &exporting, frames);
     // the probe's calls that waited behind the filling are not measured
     runUntil([start = Clock::now()] { return msSince(start) > 200; });
+    panel.start();
     const Figures stop = measure(
         probe,
         [bar] {
@@ -245,6 +324,9 @@ int main(int argc, char** argv)
             bar->actionExport()->trigger();
         },
         [] { return filesIn(ZPathLocal::kRecording, ".dat").size() == 1 && filesIn(ZPathLocal::kExportData, ".xlsx").size() == 1; });
+    runUntil([bar] { return !bar->isSaving(); });
+    panel.stop();
+    panel.print("stop");
     std::printf("saved: %.1f MB of recording, %.1f MB of workbook\n", sizeOf(ZPathLocal::kRecording, ".dat") / 1048576.0,
                 sizeOf(ZPathLocal::kExportData, ".xlsx") / 1048576.0);
 

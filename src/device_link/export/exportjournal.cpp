@@ -25,12 +25,12 @@ constexpr qint64 kNumberTagBytes = 18;
 constexpr qint64 kTextTagBytes = 39;
 // For the workbook's fixed parts and the disks' own blocks.
 constexpr qint64 kRoomMargin = 65536;
-// The shares of a workbook's save (bench_save_blocking): the rows, the
+// The shares of a workbook's save (bench_save_progress): the rows, the
 // packing, the read-back, the sync, and the move to its place.
-constexpr double kRowsShare = 0.36;
-constexpr double kPackingShare = 0.36;
-constexpr double kReadBackShare = 0.22;
-constexpr double kSyncShare = 0.05;
+constexpr double kRowsShare = 0.49;
+constexpr double kPackingShare = 0.37;
+constexpr double kReadBackShare = 0.11;
+constexpr double kSyncShare = 0.02;
 constexpr double kPublishShare = 0.01;
 
 QByteArray encodeValue(const QVariant& value)
@@ -285,7 +285,7 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, co
         *error = document.errorString();
         return false;
     }
-    // The steps' shares of the time a save takes (bench_save_blocking): the
+    // The steps' shares of the time a save takes (bench_save_progress): the
     // rows, the library's packing, the read-back, the sync and the rest.
     SaveProgress steps(progress, {kRowsShare, kPackingShare, kReadBackShare, kSyncShare, kPublishShare});
     const Room room = roomNeeded(extent);

@@ -22,7 +22,7 @@
 
 namespace {
 
-// The shares of the time a recording's save takes (bench_save_blocking):
+// The shares of the time a recording's save takes (bench_save_progress):
 // the file written, synced, and moved to its place; the run saved, and its
 // folder removed.
 constexpr double kCopyShare = 0.6;

@@ -6,7 +6,7 @@
 
 // How far a save made of steps in order has come, told as one done of total
 // (JournalFile::Progress): each step has its share of the whole (by the time
-// it takes, measured by bench_save_blocking) and tells its own done of
+// it takes, measured by bench_save_progress) and tells its own done of
 // total. The whole reaches its total only at finish(), once the save is
 // done; until then it never goes back.
 class SaveProgress

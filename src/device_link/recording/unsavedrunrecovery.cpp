@@ -14,8 +14,11 @@
 
 namespace {
 
-// A run's share of a recovery besides its bytes, and the shares of its
-// save and of the removal of its folder.
+// A run's share of a recovery: its bytes, a byte of an export's rows
+// counting as much as kExportByte of a recording (bench_save_progress: a
+// workbook takes that much longer to make), besides a little for its
+// folder; and the shares of its save and of the removal of its folder.
+constexpr double kExportByte = 22;
 constexpr double kFolderBytes = 65536;
 constexpr double kSaveShare = 0.97;
 constexpr double kRemoveShare = 0.03;
@@ -79,7 +82,8 @@ QStringList UnsavedRunRecovery::recoverAll(const JournalFile::Progress& progress
         const QFileInfoList files = QDir(run->path()).entryInfoList(QDir::Files | QDir::Hidden);
         for (const QFileInfo& file : files)
             bytes += file.size();
-        shares.push_back(double(bytes) + kFolderBytes);
+        shares.push_back(double(bytes) * (run->kind() == UnsavedRun::Kind::Export ? kExportByte : 1.0)
+                         + kFolderBytes);
     }
     SaveProgress all(progress, shares);
     for (std::size_t i = 0; i < runs.size(); ++i) {

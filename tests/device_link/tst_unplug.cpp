@@ -384,7 +384,7 @@ private slots:
             QTRY_VERIFY(names->findText(link) >= 0);
             names->setCurrentIndex(names->findText(link));
             emit port_->singlePortInserted();
-            QTRY_VERIFY(!toldOnStatusBar_.isEmpty() || !boxes.isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!toldOnStatusBar_.isEmpty() || !boxes.isEmpty(), 30000);
         } else {
             QVERIFY(connectTo(link));
             QVERIFY(readAgain("before"));

@@ -116,9 +116,15 @@ ZUiSerialPortAssistant::ZUiSerialPortAssistant(QWidget* parent)
     // again (a node that went took it away meanwhile), and auto-connect
     // opens what it shows.
     connect(port_, &ZSerialPort::givenUpPortAnswers, this, [this] {
-        const int index = cmbPortName_->findText(port_->portName(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index >= 0)
-            cmbPortName_->setCurrentIndex(index);
+        // The port has a path under /dev without it (pts/3 for /dev/pts/3).
+        const QString device = port_->deviceFileName();
+        for (int i = 0; i < cmbPortName_->count(); ++i) {
+            const QString name = cmbPortName_->itemText(i);
+            if (name == device || QStringLiteral("/dev/") + name == device) {
+                cmbPortName_->setCurrentIndex(i);
+                return;
+            }
+        }
     });
     connect(actionConnect_, &QAction::triggered, this, &ZUiSerialPortAssistant::changeStatus);
     connect(switch_, &QToolButton::clicked, this, &ZUiSerialPortAssistant::changeStatus);

@@ -145,6 +145,44 @@ private slots:
         QCOMPARE(nested->verticalSpacing(), 9);
     }
 
+    // A preferred line of n items: the size hint is just wide enough for
+    // the first n side by side (and as high as the flow then is); the least
+    // size stays the widest item.
+    void preferredLineLength_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("onTheFirstLine");
+        QTest::newRow("unset") << 0 << 1;
+        QTest::newRow("two") << 2 << 2;
+        QTest::newRow("three") << 3 << 3;
+        QTest::newRow("more than there are") << 9 << 4;
+    }
+    void preferredLineLength()
+    {
+        QFETCH(int, items);
+        QFETCH(int, onTheFirstLine);
+        QWidget host;
+        auto* layout = new ZFlowLayout(&host, 5, 4, 6);
+        QList<Tile*> tiles;
+        for (const QSize& size : {QSize(40, 10), QSize(60, 20), QSize(30, 10), QSize(50, 12)}) {
+            tiles << new Tile(QString::number(tiles.size()), size);
+            layout->addWidget(tiles.last());
+        }
+        layout->setPreferredLineLength(items);
+        const QSize hint = layout->sizeHint();
+        if (items > 0)
+            QCOMPARE(hint.height(), layout->heightForWidth(hint.width()));
+        layout->setGeometry(QRect(QPoint(0, 0), hint));
+        for (int i = 0; i < tiles.size(); ++i)
+            QCOMPARE(tiles.at(i)->y() == 5, i < onTheFirstLine);
+        // one pixel less and the last of them wraps
+        if (items > 1 && items <= tiles.size()) {
+            layout->setGeometry(QRect(0, 0, hint.width() - 1, hint.height()));
+            QVERIFY(tiles.at(items - 1)->y() > 5);
+        }
+        QCOMPARE(layout->minimumSize(), QSize(60 + 10, 20 + 10));
+    }
+
     void emptyLayout()
     {
         ZFlowLayout layout(4, 0, 0);

@@ -116,9 +116,35 @@ int ZFlowLayout::heightForWidth(int width) const
     return doLayout(QRect(0, 0, width, 0), true);
 }
 
+void ZFlowLayout::setPreferredLineLength(int items)
+{
+    preferredLineLength_ = qMax(0, items);
+    invalidate();
+}
+
 QSize ZFlowLayout::sizeHint() const
 {
-    return minimumSize();
+    const QSize least = minimumSize();
+    if (preferredLineLength_ <= 0 || items_.isEmpty())
+        return least;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    getContentsMargins(&left, &top, &right, &bottom);
+    int width = left + right;
+    const int line = qMin(preferredLineLength_, items_.size());
+    for (int i = 0; i < line; ++i)
+        width += items_.at(i)->sizeHint().width() + (i > 0 ? spacingAfter(items_.at(i - 1), Qt::Horizontal) : 0);
+    // an item wraps where it reaches the right edge's last pixel
+    width = qMax(width + 1, least.width());
+    return QSize(width, heightForWidth(width));
+}
+
+int ZFlowLayout::spacingAfter(QLayoutItem* item, Qt::Orientation orientation) const
+{
+    int space = orientation == Qt::Horizontal ? horizontalSpacing() : verticalSpacing();
+    QWidget* widget = item->widget();
+    if (space == -1 && widget)
+        space = widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, orientation);
+    return space;
 }
 
 int ZFlowLayout::doLayout(const QRect& rect, bool testOnly) const
@@ -131,13 +157,8 @@ int ZFlowLayout::doLayout(const QRect& rect, bool testOnly) const
     int lineHeight = 0;
 
     for (QLayoutItem* item : items_) {
-        QWidget* widget = item->widget();
-        int spaceX = horizontalSpacing();
-        if (spaceX == -1 && widget)
-            spaceX = widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal);
-        int spaceY = verticalSpacing();
-        if (spaceY == -1 && widget)
-            spaceY = widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Vertical);
+        const int spaceX = spacingAfter(item, Qt::Horizontal);
+        const int spaceY = spacingAfter(item, Qt::Vertical);
         const QSize hint = item->sizeHint();
         if (lineHeight > 0 && x + hint.width() > rightLimit) {
             y += lineHeight + spaceY;

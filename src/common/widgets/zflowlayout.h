@@ -35,11 +35,19 @@ public:
 
     const QList<int>& keys() const { return keys_; }
 
+    // The size hint: as wide as this many items side by side (the first
+    // ones), as high as they then need; 0 (at first): the widest item.
+    void setPreferredLineLength(int items);
+
 private:
     int doLayout(const QRect& rect, bool testOnly) const;
+    // The room after the item to the next one across or down: the layout's
+    // spacing, else the style's between two buttons.
+    int spacingAfter(QLayoutItem* item, Qt::Orientation orientation) const;
 
     QList<QLayoutItem*> items_;
     QList<int> keys_;
     int hSpace_;
     int vSpace_;
+    int preferredLineLength_ = 0;
 };

@@ -295,6 +295,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <source>the damaged rows of the export could not be read again</source>
         <translation>无法再次读取导出中损坏的行</translation>
     </message>
+    <message>
+        <source>A data export that was interrupted (the program ended without saving it) held no whole row.</source>
+        <translation>一次被中断的数据导出（程序未保存即结束）没有完整的数据行。</translation>
+    </message>
     <message numerus="yes">
         <source>%n byte(s) of it could not be read as rows and are kept in %1.</source>
         <translation>

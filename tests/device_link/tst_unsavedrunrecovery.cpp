@@ -526,6 +526,7 @@ private slots:
             QVERIFY2(live || told.contains(QStringLiteral("with %1 row").arg(kept)), qPrintable(told));
         } else {
             QVERIFY(!QFileInfo::exists(base + ".xlsx"));
+            QVERIFY2(told.contains("held no whole row"), qPrintable(told));
         }
         if (to == 0) {
             QCOMPARE(kept, kManyRows);

@@ -608,6 +608,9 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             QFile::remove(rest.file);
             return false;
         }
+        if (notes)
+            *notes << tr("A data export that was interrupted (the program ended without saving it) held no whole "
+                         "row.");
     } else {
         QString keptWorkbook;
         if (!build(run, sheets, extent, &target, *rows, error, &keptWorkbook, progress, &rest)) {

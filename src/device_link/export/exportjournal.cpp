@@ -31,6 +31,8 @@ constexpr double kPackingShare = 0.37;
 constexpr double kReadBackShare = 0.11;
 constexpr double kSyncShare = 0.02;
 constexpr double kPublishShare = 0.01;
+// The share of counting the rows of a journal left by another process.
+constexpr double kCountShare = 0.35;
 
 QByteArray encodeValue(const QVariant& value)
 {
@@ -444,6 +446,13 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     std::vector<std::unique_ptr<JournalFile>> journals;
     std::vector<std::pair<QString, JournalFile*>> sheets;
     Extent extent;
+    // The rows are counted first (bench_save_progress: about a third of
+    // the time), then the workbook is made.
+    SaveProgress steps(progress, {kCountShare, 1.0 - kCountShare});
+    qint64 journalBytes = 0;
+    for (const QString& file : qAsConst(files))
+        journalBytes += QFileInfo(run.filePath(file)).size();
+    qint64 counted = 0;
     for (int i = 0; i < files.size(); ++i) {
         const QString path = run.filePath(files.at(i));
         if (!QFileInfo::exists(path))
@@ -456,8 +465,10 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
         }
         // Data rows: the lines after the title line.
         Extent sheetExtent;
-        forEachRow(journal.get(), [&sheetExtent](const QList<QVariant>& values) { count(&sheetExtent, values, 0); },
-                   {}, true);
+        forEachRow(
+            journal.get(), [&sheetExtent](const QList<QVariant>& values) { count(&sheetExtent, values, 0); },
+            [&steps, counted, journalBytes](qint64 read) { steps.step(0, counted + read, journalBytes); }, true);
+        counted += journal->size();
         const qint64 lines = sheetExtent.rows;
         if (lines < 2)
             continue;
@@ -474,7 +485,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     QDir().mkpath(ZPathLocal::kExportData);
     QString target = UnsavedRun::freeName(ZPathLocal::kExportData + QLatin1Char('/') + run.targetName());
     QString keptWorkbook;
-    if (!build(run, sheets, extent, &target, *rows, error, &keptWorkbook, progress, true)) {
+    if (!build(run, sheets, extent, &target, *rows, error, &keptWorkbook, steps.of(1), true)) {
         *rows = 0;
         return false;
     }

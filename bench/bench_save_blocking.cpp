@@ -69,15 +69,7 @@ public:
         sequence_ = sequence;
         updateExport();
     }
-    QList<QVariant> handleExportValues() override
-    {
-        QList<QVariant> values;
-        values.reserve(kColumns);
-        values << double(sequence_) * 5 << double(sequence_);
-        for (int c = 2; c < kColumns; ++c)
-            values << (c % 7 == 0 ? QVariant(int(sequence_ % 1000 + c)) : QVariant(double(sequence_ % 4000) / 3.0 + c));
-        return values;
-    }
+    QList<QVariant> handleExportValues() override { return benchNodeFrame2Row(sequence_, kColumns); }
 
 private:
     quint32 sequence_ = 0;

@@ -18,6 +18,7 @@
 #include "common/zpathlocal.h"
 #include "device_link/export/exportjournal.h"
 #include "device_link/recording/recordingcharger.h"
+#include "device_link/recording/saveprogress.h"
 #include "device_link/recording/unsavedrunrecovery.h"
 
 #include <QCoreApplication>
@@ -38,16 +39,6 @@ constexpr int kFramesPerSecond = 200;
 constexpr int kColumns = 212;
 const QString kProtocol = QStringLiteral("Zolta_Bench_Frame2");
 
-QList<QVariant> row(qint64 n)
-{
-    QList<QVariant> values;
-    values.reserve(kColumns);
-    values << double(n) * 5 << double(n);
-    for (int c = 2; c < kColumns; ++c)
-        values << (c % 7 == 0 ? QVariant(int(n % 1000 + c)) : QVariant(double(n % 4000) / 3.0 + c));
-    return values;
-}
-
 // An export of frames rows, left in its journal.
 bool fillExport(ExportJournal& journal, qint64 frames)
 {
@@ -57,7 +48,7 @@ bool fillExport(ExportJournal& journal, qint64 frames)
     if (!journal.start(kProtocol + QStringLiteral("_bench.xlsx")) || journal.addSheet(kProtocol, titles).isEmpty())
         return false;
     for (qint64 n = 0; n < frames; ++n) {
-        if (!journal.writeRow(kProtocol, row(n)))
+        if (!journal.writeRow(kProtocol, benchNodeFrame2Row(quint32(n), kColumns)))
             return false;
     }
     return true;
@@ -157,11 +148,14 @@ int main(int argc, char** argv)
         if (!fillExport(journal, frames))
             return 1;
         measure("export", [&journal](const JournalFile::Progress& progress) {
+            // as the export's end saves it: the workbook, then the rows' folder goes
+            SaveProgress steps(progress, {0.97, 0.03});
             QString kept;
             const bool saved
-                = journal.save(ZPathLocal::kExportData + QStringLiteral("/export.xlsx"), &kept, progress);
+                = journal.save(ZPathLocal::kExportData + QStringLiteral("/export.xlsx"), &kept, steps.of(0));
             if (saved)
                 journal.remove();
+            steps.finish();
             return saved;
         });
     }

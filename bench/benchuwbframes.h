@@ -3,6 +3,8 @@
 // Frames of the UWB output protocols as the benchmarks' devices send them.
 
 #include <QByteArray>
+#include <QList>
+#include <QVariant>
 
 #include <cmath>
 #include <cstring>
@@ -75,4 +77,17 @@ inline QByteArray benchNodeFrame0(quint32 sequence, int blocks)
         f.append(QByteArray(8, char(sequence + b)));
     }
     return benchSealed(f);
+}
+
+// The exported row of node frame 2 number sequence as the save benchmarks
+// write it: columns numbers (two times, then values; every seventh a whole
+// number).
+inline QList<QVariant> benchNodeFrame2Row(quint32 sequence, int columns)
+{
+    QList<QVariant> values;
+    values.reserve(columns);
+    values << double(sequence) * 5 << double(sequence);
+    for (int c = 2; c < columns; ++c)
+        values << (c % 7 == 0 ? QVariant(int(sequence % 1000 + c)) : QVariant(double(sequence % 4000) / 3.0 + c));
+    return values;
 }

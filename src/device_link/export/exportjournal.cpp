@@ -32,6 +32,8 @@ constexpr double kPackingShare = 0.37;
 constexpr double kReadBackShare = 0.11;
 constexpr double kSyncShare = 0.02;
 constexpr double kPublishShare = 0.01;
+// The share of counting the rows of a journal left by another process.
+constexpr double kCountShare = 0.35;
 
 QByteArray encodeValue(const QVariant& value)
 {
@@ -528,6 +530,13 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     std::vector<std::unique_ptr<JournalFile>> journals;
     std::vector<Source> sheets;
     Extent extent;
+    // The rows are counted first (bench_save_progress: about a third of
+    // the time), then the workbook is made.
+    SaveProgress steps(progress, {kCountShare, 1.0 - kCountShare});
+    qint64 journalBytes = 0;
+    for (const QString& file : qAsConst(files))
+        journalBytes += QFileInfo(run.filePath(file)).size();
+    qint64 counted = 0;
     for (int i = 0; i < files.size(); ++i) {
         const QString path = run.filePath(files.at(i));
         if (!QFileInfo::exists(path))
@@ -560,7 +569,9 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             [&](qint64, qint64) {
                 first = false;
                 sheetDamaged = true;
-            });
+            },
+            [&steps, counted, journalBytes](qint64 read) { steps.step(0, counted + read, journalBytes); });
+        counted += journal->size();
         if (!whole) {
             *error = tr("%1 could not be read to its end").arg(QDir::toNativeSeparators(path));
             return false;
@@ -613,7 +624,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
                          "row.");
     } else {
         QString keptWorkbook;
-        if (!build(run, sheets, extent, &target, *rows, error, &keptWorkbook, progress, &rest)) {
+        if (!build(run, sheets, extent, &target, *rows, error, &keptWorkbook, steps.of(1), &rest)) {
             *rows = 0;
             return false;
         }

@@ -2,6 +2,8 @@
 
 #include "common/widgets/zcolorlabel.h"
 #include "common/widgets/zfitscrollarea.h"
+#include "common/widgets/zflowlayout.h"
+#include "common/widgets/zfont.h"
 #include "common/widgets/zinputdialog.h"
 #include "common/zcolorschememanager.h"
 #include "common/ziconsmanager.h"
@@ -18,6 +20,13 @@
 
 ZUiColorSchemeManager* ZUiColorSchemeManager::me = nullptr;
 
+namespace {
+// Columns of colours the window would like; fewer where it is narrower.
+constexpr int kPreferredColumns = 4;
+// A swatch's width in characters of its font.
+constexpr int kSwatchCharacters = 8;
+} // namespace
+
 void ZUiColorSchemeManager::createInstance(QWidget* parent)
 {
     if (!me)
@@ -32,39 +41,58 @@ ZUiColorSchemeManager::ZUiColorSchemeManager(QWidget* parent)
     if (ZIconsManager::me)
         setWindowIcon(ZIconsManager::me->icon(EIconGeneral::kConfig));
 
-    // Opens as large as its rows would like (ZMainWindow), as far as the
-    // screen has room: what does not fit scrolls.
-    auto* scroll = new ZFitScrollArea(this);
-    auto* content = new QWidget(scroll);
-    auto* vLayout = new QVBoxLayout(content);
+    // The buttons stand above the colours and stay in view; the colours
+    // wrap into as many columns as the window has room for, and scroll
+    // down where the screen is low. The window opens as large as four
+    // columns would like (ZMainWindow), as far as the screen has room.
+    auto* central = new QWidget(this);
+    auto* vLayout = new QVBoxLayout(central);
 
     auto* row = new QHBoxLayout;
-    delete_ = new QPushButton(tr("Delete"), content);
-    copy_ = new QPushButton(tr("Copy"), content);
-    schemeList_ = new QComboBox(content);
-    apply_ = new QPushButton(tr("Apply"), content);
+    delete_ = new QPushButton(tr("Delete"), central);
+    copy_ = new QPushButton(tr("Copy"), central);
+    schemeList_ = new QComboBox(central);
+    apply_ = new QPushButton(tr("Apply"), central);
     row->addWidget(delete_);
     row->addWidget(copy_);
     row->addWidget(schemeList_, 1);
     row->addWidget(apply_);
     vLayout->addLayout(row);
 
-    auto* grid = new QGridLayout;
+    auto* scroll = new ZFitScrollArea(central);
+    scroll->setShrinksAlong(Qt::Vertical);
+    auto* content = new QWidget(scroll);
+    auto* flow = new ZFlowLayout(content, 0, -1, -1);
+    flow->setPreferredLineLength(kPreferredColumns);
+    QList<QLabel*> names;
     for (int role = 0; role < ZColorSchemeManager::kColorTypeCount; ++role) {
         const QString key =
             ZColorSchemeManager::skColorTypeNames_.value(static_cast<ZColorSchemeManager::ZColorType>(role));
-        auto* swatch = new ZColorLabel(content);
-        swatch->setFixedWidth(60);
+        auto* pair = new QWidget(content);
+        auto* pairLayout = new QHBoxLayout(pair);
+        pairLayout->setContentsMargins(0, 0, 0, 0);
+        auto* name = new QLabel(key, pair);
+        auto* swatch = new ZColorLabel(pair);
+        // as wide as a name's few characters, in the font in use
+        swatch->setFixedWidth(fontWidth(swatch->font(), kSwatchCharacters));
         swatch->setFrameShape(QFrame::Box);
-        grid->addWidget(new QLabel(key, content), role % 5, 2 * (role / 5));
-        grid->addWidget(swatch, role % 5, 2 * (role / 5) + 1);
+        name->setBuddy(swatch);
+        pairLayout->addWidget(name);
+        pairLayout->addWidget(swatch);
+        flow->addWidget(pair);
+        names << name;
         connect(swatch, &ZColorLabel::colorChanged, this, [this, role](QColor color) { checkChange(role, color); });
         swatches_.append(swatch);
     }
-    vLayout->addLayout(grid);
-    vLayout->addStretch(1);
+    // The columns line up: every name as wide as the widest.
+    int widest = 0;
+    for (const QLabel* name : qAsConst(names))
+        widest = qMax(widest, name->sizeHint().width());
+    for (QLabel* name : qAsConst(names))
+        name->setMinimumWidth(widest);
     scroll->setWidget(content);
-    setCentralWidget(scroll);
+    vLayout->addWidget(scroll, 1);
+    setCentralWidget(central);
 
     connect(delete_, &QPushButton::clicked, this, &ZUiColorSchemeManager::deleteCurrent);
     connect(copy_, &QPushButton::clicked, this, &ZUiColorSchemeManager::copyCurrent);

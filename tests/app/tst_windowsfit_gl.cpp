@@ -14,6 +14,7 @@
 #include "ModelView/View/modelviewmanager.h"
 #include "ModelView/View/modelviewmanagers.h"
 #include "ModelView/View/viewmanager.h"
+#include "common/widgets/zcolorlabel.h"
 #include "common/widgets/zflowlayout.h"
 #include "common/widgets/zscreenfit.h"
 #include "common/widgets/ztoolbar.h"
@@ -49,6 +50,7 @@
 #include "testenvironment.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
@@ -64,6 +66,10 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+
+// The controls of an open window that do its job or show its values.
+using Picker = std::function<QList<QWidget*>(QWidget*)>;
+Q_DECLARE_METATYPE(Picker)
 
 namespace {
 
@@ -133,6 +139,45 @@ void saveShot(QWidget* window)
                                   QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').remove(','),
                                   dark() ? QStringLiteral("-dark") : QString());
     window->grab().save(name);
+}
+
+// Where the control stands beyond the room across of one of its ancestors
+// up to the window (a scroll area's view, a pane, the window): "" when it
+// lies within all of them. Up and down things may scroll; sideways nothing
+// that does the window's job or shows a value may hide.
+QString cutAcross(QWidget* control, QWidget* window)
+{
+    if (!control->isVisibleTo(window))
+        return QStringLiteral("hidden");
+    for (QWidget* ancestor = control->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        const int left = control->mapTo(ancestor, QPoint(0, 0)).x();
+        if (left < 0 || left + control->width() > ancestor->width())
+            return QStringLiteral("%1 to %2 across, beyond %3 %4 wide")
+                .arg(left)
+                .arg(left + control->width())
+                .arg(QString::fromLatin1(ancestor->metaObject()->className()))
+                .arg(ancestor->width());
+        if (ancestor == window)
+            break;
+    }
+    return QString();
+}
+
+// What a control is, for a message.
+QString nameOf(const QWidget* control)
+{
+    QString text;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        text = button->text();
+    else if (const auto* label = qobject_cast<const QLabel*>(control))
+        text = label->text();
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(control->metaObject()->className()), text);
+}
+
+// The room the window takes on the screen with its frame.
+QSize withFrame(const QSize& size, const QWidget* window)
+{
+    return size + ZScreenFit::frameExtent(window);
 }
 
 
@@ -250,6 +295,10 @@ private slots:
                  qPrintable(QStringLiteral("least size %1, room %2").arg(describe(least), describe(kRoom))));
         QVERIFY2(window->width() <= kRoom.width() && window->height() <= kRoom.height(),
                  qPrintable(QStringLiteral("opened %1, room %2").arg(describe(window->size()), describe(kRoom))));
+        // with the borders of its frame as well
+        const QSize framed = withFrame(window->size().expandedTo(least), window);
+        QVERIFY2(framed.width() <= kAvailable.width() && framed.height() <= kAvailable.height(),
+                 qPrintable(QStringLiteral("framed %1, available %2").arg(describe(framed), describe(kAvailable.size()))));
         // Nothing wider than the window within it: what does not fit
         // scrolls or wraps (a layout's minimum may be set aside by a size
         // of its own).
@@ -261,6 +310,68 @@ private slots:
                                              child->objectName())
                                         .arg(child->geometry().right())
                                         .arg(window->width())));
+        }
+        saveShot(window);
+        window->close();
+    }
+
+    // The controls that do each window's job, and the values it shows,
+    // stand in view as the window opens: none beyond the window's or a
+    // pane's right edge, none behind a sideways scroll.
+    void jobControlsInView_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<Picker>("controls");
+        QTest::newRow("colour schemes") << Opener([this] {
+            ZUiColorSchemeManager::createInstance(program_->window());
+            ZUiColorSchemeManager::me->show();
+            return ZUiColorSchemeManager::me;
+        }) << Picker([](QWidget*) {
+            ZUiColorSchemeManager* window = ZUiColorSchemeManager::me;
+            QList<QWidget*> controls{window->deleteButton(), window->copyButton(), window->schemeList(),
+                                     window->applyButton()};
+            for (ZColorLabel* swatch : window->swatches())
+                controls << swatch;
+            return controls;
+        });
+        QTest::newRow("angle-of-arrival settings") << Opener([] {
+            auto* window = Pellaron::AoaProductHandle::me->widgetSetting();
+            window->actionVisible()->trigger();
+            return window;
+        }) << Picker([](QWidget*) {
+            auto* window = Pellaron::AoaProductHandle::me->widgetSetting();
+            return QList<QWidget*>{window->readButton(), window->writeButton(), window->restartButton()};
+        });
+        QTest::newRow("time-of-flight settings") << Opener([] {
+            auto* window = Quenvira::ProductHandle::me->widgetSetting();
+            window->actionVisible()->trigger();
+            return window;
+        }) << Picker([](QWidget*) {
+            auto* window = Quenvira::ProductHandle::me->widgetSetting();
+            QList<QWidget*> controls{window->readButton(), window->writeButton()};
+            for (QButtonGroup* group : {window->interfaceGroup(), window->outputGroup(), window->rangeGroup()})
+                for (QAbstractButton* button : group->buttons()) {
+                    if (button->isVisibleTo(window))
+                        controls << button;
+                }
+            return controls;
+        });
+    }
+    void jobControlsInView()
+    {
+        QFETCH(Opener, open);
+        QFETCH(Picker, controls);
+        QWidget* window = open();
+        QVERIFY(window && window->isWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // the page rearranges itself after a moment
+        QTest::qWait(400);
+        const QList<QWidget*> picked = controls(window);
+        QVERIFY(!picked.isEmpty());
+        for (QWidget* control : picked) {
+            QVERIFY(control);
+            const QString cut = cutAcross(control, window);
+            QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(nameOf(control), cut)));
         }
         saveShot(window);
         window->close();
@@ -411,6 +522,9 @@ private slots:
         // a 1366 x 768 screen at 150 %
         QTest::newRow("1.5x") << "" << "" << "1366x768" << "1.5";
         QTest::newRow("Chinese, 1.5x") << "Chinese" << "" << "1366x768" << "1.5";
+        // a 3840 x 2160 screen at 200 %
+        QTest::newRow("2x") << "" << "" << "3840x2160" << "2";
+        QTest::newRow("Chinese, 2x") << "Chinese" << "" << "3840x2160" << "2";
     }
     void otherLanguagesAndFonts()
     {
@@ -433,7 +547,8 @@ private slots:
         run.setProcessEnvironment(environment);
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("windowFitsTheScreen"), QStringLiteral("frameWindowsFitTheDataArea")});
+                  {QStringLiteral("windowFitsTheScreen"), QStringLiteral("jobControlsInView"),
+                   QStringLiteral("frameWindowsFitTheDataArea")});
         QVERIFY(run.waitForStarted());
         QVERIFY(run.waitForFinished(300000));
         const QString output = QString::fromLocal8Bit(run.readAll());

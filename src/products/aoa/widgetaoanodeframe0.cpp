@@ -2,7 +2,7 @@
 
 #include "products/pellaron/displays/takerecords.h"
 
-#include <QHBoxLayout>
+#include <QLayout>
 
 namespace Pellaron {
 
@@ -12,9 +12,7 @@ WidgetAoaNodeFrame0::WidgetAoaNodeFrame0(const QSize& nodeSize, DataResourceItem
     : WidgetNodeFrameBase(nodeSize, protocolNameOf(ProtocolAoaNodeFrame0::me, kProtocolAoaNodeFrame0), item, parent)
 {
     head_.create(this);
-    auto* row = new QHBoxLayout;
-    head_.addTo(row);
-    leftLayout_->addLayout(row);
+    head_.addTo(addHeaderRow());
 }
 
 DataWidgetBase* WidgetAoaNodeFrame0::createWindow(DataResourceItem* item, QWidget* parent)

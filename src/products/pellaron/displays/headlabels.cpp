@@ -2,7 +2,7 @@
 
 #include "products/pellaron/displays/framelabels.h"
 
-#include <QBoxLayout>
+#include <QLayout>
 
 namespace Pellaron {
 
@@ -13,7 +13,7 @@ void HeadLabels::create(QWidget* parent)
     voltageLabel_ = generateVoltageLabel(parent);
 }
 
-void HeadLabels::addTo(QBoxLayout* layout) const
+void HeadLabels::addTo(QLayout* layout) const
 {
     layout->addWidget(localTimeLabel_);
     layout->addWidget(systemTimeLabel_);

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-class QBoxLayout;
+class QLayout;
 class QWidget;
 class ZLabel;
 
@@ -16,7 +16,7 @@ public:
     // Makes the three labels, children of parent.
     void create(QWidget* parent);
     // Adds them to the layout, in this order.
-    void addTo(QBoxLayout* layout) const;
+    void addTo(QLayout* layout) const;
     // The times in decimal, the voltage in V (mV / 1000).
     void show(quint32 localTime, quint32 systemTime, quint16 millivolts);
     // Empties the three values.

@@ -1,6 +1,6 @@
 #include "products/pellaron/displays/widgetanchorframe0.h"
 
-#include <QHBoxLayout>
+#include <QLayout>
 
 namespace Pellaron {
 
@@ -9,14 +9,13 @@ const QSize WidgetAnchorFrame0::kNodeSize(400, 200);
 WidgetAnchorFrame0::WidgetAnchorFrame0(const QSize& nodeSize, DataResourceItem* item, QWidget* parent)
     : WidgetNodeFrameBase(nodeSize, protocolNameOf(ProtocolAnchorFrame0::me, kProtocolAnchorFrame0), item, parent)
 {
-    auto* row = new QHBoxLayout;
+    QLayout* row = addHeaderRow();
     if (ProtocolAnchorFrame0::me && ProtocolAnchorFrame0::me->isDiagnosticsEnabled()) {
         plrLabel_ = generateNameLabel(Name::packetLossRate, this);
         row->addWidget(plrLabel_);
     }
     head_.create(this);
     head_.addTo(row);
-    leftLayout_->addLayout(row);
 }
 
 DataWidgetBase* WidgetAnchorFrame0::createWindow(DataResourceItem* item, QWidget* parent)

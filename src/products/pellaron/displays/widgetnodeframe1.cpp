@@ -1,6 +1,6 @@
 #include "products/pellaron/displays/widgetnodeframe1.h"
 
-#include <QHBoxLayout>
+#include <QLayout>
 
 namespace Pellaron {
 
@@ -10,9 +10,7 @@ WidgetNodeFrame1::WidgetNodeFrame1(const QSize& nodeSize, DataResourceItem* item
     : WidgetNodeFrameBase(nodeSize, protocolNameOf(ProtocolNodeFrame1::me, kProtocolNodeFrame1), item, parent)
 {
     head_.create(this);
-    auto* row = new QHBoxLayout;
-    head_.addTo(row);
-    leftLayout_->addLayout(row);
+    head_.addTo(addHeaderRow());
 }
 
 DataWidgetBase* WidgetNodeFrame1::createWindow(DataResourceItem* item, QWidget* parent)

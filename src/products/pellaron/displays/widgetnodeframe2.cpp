@@ -1,6 +1,6 @@
 #include "products/pellaron/displays/widgetnodeframe2.h"
 
-#include <QHBoxLayout>
+#include <QLayout>
 
 namespace Pellaron {
 
@@ -13,11 +13,10 @@ WidgetNodeFrame2::WidgetNodeFrame2(const QSize& nodeSize, DataResourceItem* item
         plrLabel_ = generateNameLabel(Name::packetLossRate, this);
     head_.create(this);
     rows_.create(this);
-    auto* row = new QHBoxLayout;
+    QLayout* row = addHeaderRow();
     if (plrLabel_)
         row->addWidget(plrLabel_);
     head_.addTo(row);
-    leftLayout_->addLayout(row);
     rows_.addTo(leftLayout_);
 }
 

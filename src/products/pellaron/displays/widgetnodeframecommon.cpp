@@ -22,6 +22,8 @@ namespace Pellaron {
 namespace {
 constexpr int kMinimumTileSide = 25;
 constexpr int kMaximumTileSide = 10000;
+// Header values the left column would like to show on one line.
+constexpr int kHeaderValuesPerLine = 8;
 } // namespace
 
 QString WidgetNodeFrameCommon::nodeWidthKey(const QString& protocolName)
@@ -49,7 +51,8 @@ WidgetNodeFrameCommon::WidgetNodeFrameCommon(const QSize& nodeSize, const QStrin
 
     // The left column scrolls where the window is narrower or lower than
     // its rows (a large font, a small screen), so that the window never
-    // asks the data area for more than the screen has.
+    // asks the data area for more than the screen has; its header values
+    // wrap before they scroll.
     auto* leftArea = new ZFitScrollArea(splitter);
     auto* left = new QWidget(leftArea);
     leftLayout_ = new QVBoxLayout(left);
@@ -113,6 +116,15 @@ bool WidgetNodeFrameCommon::isDataCleared()
     const bool cleared = item_->isDataCleared();
     item_->setDataCleared(false);
     return cleared;
+}
+
+QLayout* WidgetNodeFrameCommon::addHeaderRow()
+{
+    auto* row = new ZFlowLayout(0, -1, -1);
+    // one line where the column has the room
+    row->setPreferredLineLength(kHeaderValuesPerLine);
+    leftLayout_->addLayout(row);
+    return row;
 }
 
 void WidgetNodeFrameCommon::fitDefaultTileSize(const QSize& least)

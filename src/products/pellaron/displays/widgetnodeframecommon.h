@@ -68,6 +68,9 @@ public:
     static QString nodeHeightKey(const QString& protocolName);
 
 protected:
+    // A row of header values below the sender, wrapping where the left
+    // column is narrower than the row (a large font, a small screen).
+    QLayout* addHeaderRow();
     // Grows the default tile size to least (what a tile's lines need in the
     // font in use), width and height each where none is stored; a stored
     // width or height is the user's and stays.

@@ -933,6 +933,18 @@ The exported rows are kept in %3 and are saved at the next start.</source>
 <context>
     <name>Pellaron::WidgetNodeFrameCommon</name>
     <message>
+        <source>Node Height</source>
+        <translation>节点高度</translation>
+    </message>
+    <message>
+        <source>Node Width</source>
+        <translation>节点宽度</translation>
+    </message>
+    <message>
+        <source>Raw frames</source>
+        <translation>原始数据帧</translation>
+    </message>
+    <message>
         <source>Nodes of current frame</source>
         <translation>当前帧节点数</translation>
     </message>
@@ -1995,6 +2007,10 @@ Do you want to Exit one key calibration?</source>
 <context>
     <name>WidgetCheckUpdate</name>
     <message>
+        <source>Release notes</source>
+        <translation>更新说明</translation>
+    </message>
+    <message>
         <source>Later</source>
         <translation>稍后</translation>
     </message>
@@ -2152,6 +2168,14 @@ Do you want to Exit one key calibration?</source>
 </context>
 <context>
     <name>WidgetFirmwareUpdate</name>
+    <message>
+        <source>Release notes of all firmware</source>
+        <translation>所有固件的更新说明</translation>
+    </message>
+    <message>
+        <source>Release notes of the new firmware</source>
+        <translation>新固件的更新说明</translation>
+    </message>
     <message>
         <source>Firmware update</source>
         <translation>固件更新</translation>
@@ -2733,6 +2757,10 @@ Do you want to Exit one key calibration?</source>
 <context>
     <name>ZUiSerialPortAssistant</name>
     <message>
+        <source>Received data</source>
+        <translation>接收的数据</translation>
+    </message>
+    <message>
         <source>Serial Port</source>
         <comment>SerialPort Assistant</comment>
         <translation>串口助手</translation>
@@ -2904,6 +2932,10 @@ Do you want to Exit one key calibration?</source>
 </context>
 <context>
     <name>ZWidgetLogger</name>
+    <message>
+        <source>Log history</source>
+        <translation>日志历史</translation>
+    </message>
     <message>
         <source>Logger </source>
         <translation>日志 </translation>

@@ -26,6 +26,7 @@ WidgetCheckUpdate::WidgetCheckUpdate(QWidget* parent)
     , getUpdate_(new QPushButton(tr("Get Update"), this))
 {
     releaseNotesEdit_->setReadOnly(true);
+    releaseNotesEdit_->setAccessibleName(tr("Release notes"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(releaseNotesEdit_);
     auto* buttons = new QHBoxLayout;

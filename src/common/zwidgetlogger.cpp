@@ -179,6 +179,7 @@ void ZWidgetLogger::buildHistoryWindow()
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     historyView_ = new QTextEdit(historyWindow_);
     historyView_->setReadOnly(true);
+    historyView_->setAccessibleName(tr("Log history"));
     layout->addWidget(toolBar);
     layout->addWidget(historyView_);
     historyWindow_->resize(QSettings().value(kLogWindowSizeKey, QSize(800, 450)).toSize());

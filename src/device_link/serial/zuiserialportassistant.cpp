@@ -294,6 +294,7 @@ void ZUiSerialPortAssistant::buildWidgets()
     auto* splitter = new QSplitter(Qt::Vertical, central);
     receivePane_ = new PlainTextEditWithFile(splitter);
     receivePane_->setObjectName(QStringLiteral("receivePane"));
+    receivePane_->setAccessibleName(tr("Received data"));
     receivePane_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     tabs_ = new QTabWidget(splitter);
     tabs_->addTab(buildSingleTransmitTab(), tr("Single Transmit"));

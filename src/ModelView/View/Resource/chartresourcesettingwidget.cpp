@@ -26,6 +26,8 @@ ChartResourceSettingWidget::ChartResourceSettingWidget(ChartResourceItem* item, 
     nameLabel_ = new ZColorTextLabel(this);
     nameLabel_->setChangeColorEnabled(false);
     rowLayout_->addWidget(nameLabel_, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    // The series' name names its check box for screen readers.
+    nameLabel_->setBuddy(visibleBox_);
 
     popup_ = new ZPopupShadowWindow(this);
     popup_->contentLayout()->setContentsMargins(0, 0, 0, 0);

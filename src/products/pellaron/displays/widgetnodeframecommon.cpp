@@ -88,12 +88,14 @@ WidgetNodeFrameCommon::WidgetNodeFrameCommon(const QSize& nodeSize, const QStrin
 
     nodeWidthSpinBox_ = new QSpinBox(this);
     nodeWidthSpinBox_->setPrefix(tr("Node Width: "));
+    nodeWidthSpinBox_->setAccessibleName(tr("Node Width"));
     nodeWidthSpinBox_->setRange(kMinimumTileSide, kMaximumTileSide);
     nodeWidthSpinBox_->setValue(settings_->value(nodeWidthKey(name_), nodeSize.width()).toInt());
     connect(nodeWidthSpinBox_, &QSpinBox::editingFinished, this, &WidgetNodeFrameCommon::applyTileWidth);
 
     nodeHeightSpinBox_ = new QSpinBox(this);
     nodeHeightSpinBox_->setPrefix(tr("Node Height: "));
+    nodeHeightSpinBox_->setAccessibleName(tr("Node Height"));
     nodeHeightSpinBox_->setRange(kMinimumTileSide, kMaximumTileSide);
     nodeHeightSpinBox_->setValue(settings_->value(nodeHeightKey(name_), nodeSize.height()).toInt());
     connect(nodeHeightSpinBox_, &QSpinBox::editingFinished, this, &WidgetNodeFrameCommon::applyTileHeight);
@@ -104,6 +106,7 @@ WidgetNodeFrameCommon::WidgetNodeFrameCommon(const QSize& nodeSize, const QStrin
     fitTilesColumn();
 
     rawTextEdit_ = new PlainTextEditWithFile(this);
+    rawTextEdit_->setAccessibleName(tr("Raw frames"));
     leftLayout_->addWidget(rawTextEdit_);
     roleIdLabel_ = new QLabel(this);
     leftLayout_->addWidget(roleIdLabel_);

@@ -143,6 +143,8 @@ void WidgetFirmwareUpdate::initUIResource()
     allNotesView_ = new QPlainTextEdit(central);
     for (QPlainTextEdit* view : {newNotesView_, allNotesView_})
         view->setReadOnly(true);
+    newNotesView_->setAccessibleName(tr("Release notes of the new firmware"));
+    allNotesView_->setAccessibleName(tr("Release notes of all firmware"));
     notesStack_->addWidget(newNotesView_);
     notesStack_->addWidget(allNotesView_);
     column->addLayout(notesStack_, 1);

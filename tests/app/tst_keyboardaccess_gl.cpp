@@ -3,7 +3,10 @@
 // reach its entries, Escape closes the pages (not the main window), and
 // every input a user can focus in any window has a name a screen reader
 // reads (its accessible name, a label naming it, or its own text), distinct
-// from the other inputs' names in that window.
+// from the other inputs' names in that window and from its value. The arrow
+// keys walk the menu without changing its boxes; Tab leaves tables and
+// passes scroll areas by. The tool bars are walked again on the small and the large
+// screens the windows must fit.
 #include "app/mainwindow.h"
 #include "app/productsmanager.h"
 #include "app/widgetcheckupdate.h"
@@ -11,6 +14,9 @@
 #include "ModelView/View/modelviewmanagers.h"
 #include "ModelView/View/viewmanager.h"
 #include "app/protocolswitch.h"
+#include "app/settingwidget.h"
+#include "common/widgets/zscreenfit.h"
+#include "common/widgets/ztoolbar.h"
 #include "customize_protocol/widgetprotocolmanager.h"
 #include "device_link/serial/zuiserialportassistant.h"
 #include "device_link/system/product.h"
@@ -24,10 +30,12 @@
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "products/quenvira/producthandle.h"
 #include "products/quenvira/widgetsetting.h"
+#include "emulatedscreen.h"
 #include "productwindows.h"
 #include "programrig.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAbstractSlider>
@@ -35,6 +43,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSpinBox>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -96,17 +107,34 @@ QList<QWidget*> focusableControls(QWidget* window)
     return controls;
 }
 
-// A control the user works with (not a view, tab bar or scroll area,
-// whose items and text a screen reader reads).
+// A control the user works with or reads (a text pane, read-only or not),
+// not a view or tab bar whose items a screen reader reads.
 bool isInput(const QWidget* widget)
 {
-    if (auto* text = qobject_cast<const QPlainTextEdit*>(widget))
-        return !text->isReadOnly();
-    if (auto* text = qobject_cast<const QTextEdit*>(widget))
-        return !text->isReadOnly();
+    if (qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget))
+        return true;
     return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget)
         || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QLineEdit*>(widget)
         || qobject_cast<const QAbstractSlider*>(widget);
+}
+
+// A text pane is named apart from its inputs' rule that no two share a
+// name: two panes may well show the same kind of text.
+bool isTextPane(const QWidget* widget)
+{
+    return qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget);
+}
+
+// What the control holds, as a screen reader reads it as its value.
+QString valueOf(QWidget* widget)
+{
+    if (auto* box = qobject_cast<QComboBox*>(widget))
+        return plain(box->currentText());
+    if (auto* box = qobject_cast<QAbstractSpinBox*>(widget))
+        return plain(box->text());
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        return plain(line->text());
+    return QString();
 }
 
 QString describe(const QWidget* widget)
@@ -132,6 +160,93 @@ class TestKeyboardAccess : public QObject
 
     MainWindow* window() const { return program_->window(); }
 
+    // Opens the menu (by F10, or by a click on its button) and runs walk
+    // within the menu's own loop; the menu is closed after it.
+    void walkMenu(const std::function<void(QMenu*)>& walk, bool byF10 = true)
+    {
+        QMenu* menu = window()->mainMenu();
+        bool walked = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (QApplication::activePopupWidget() != menu)
+                return;
+            poll.stop();
+            walk(menu);
+            walked = true;
+            // closed as the user closes it
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        // the button's last menu closed and the button up again
+        QTRY_VERIFY(!menu->isVisible() && !window()->menuButton()->isDown());
+        QTest::qWait(0);
+        poll.start();
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        window()->menuButton()->setFocus();
+        if (byF10)
+            QTest::keyClick(window(), Qt::Key_F10);
+        else
+            QTest::mousePress(window()->menuButton(), Qt::LeftButton);
+        QVERIFY2(QTest::qWaitFor([&] { return walked; }, 10000), "the menu did not open");
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
+    // The entries of the menu the arrows stop at in their order: each shown
+    // action, and in a widget action each control in it.
+    QList<QObject*> menuStops() const
+    {
+        QMenu* menu = window()->mainMenu();
+        QList<QObject*> stops;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible() || !action->isEnabled())
+                continue;
+            auto* widgetAction = qobject_cast<QWidgetAction*>(action);
+            if (!widgetAction || !widgetAction->defaultWidget()) {
+                stops << action;
+                continue;
+            }
+            for (QWidget* field : focusableControls(menu)) {
+                if (widgetAction->defaultWidget() == field || widgetAction->defaultWidget()->isAncestorOf(field))
+                    stops << field;
+            }
+        }
+        return stops;
+    }
+
+    // Where the walk is: the control inside the menu with the focus, else
+    // the menu's active entry.
+    QObject* menuPosition() const
+    {
+        QMenu* menu = window()->mainMenu();
+        QWidget* focus = focusedControl(QApplication::focusWidget());
+        if (focus && focus != menu && menu->isAncestorOf(focus))
+            return focus;
+        return menu->activeAction();
+    }
+
+    static QString nameOf(const QObject* stop)
+    {
+        if (auto* action = qobject_cast<const QAction*>(stop))
+            return plain(action->text());
+        auto* widget = qobject_cast<const QWidget*>(stop);
+        return widget ? describe(widget) + QStringLiteral(" ") + spokenName(const_cast<QWidget*>(widget))
+                      : QStringLiteral("nothing");
+    }
+
+    // Every stored setting and the text of every box of the menu.
+    QMap<QString, QVariant> settingsAndBoxes() const
+    {
+        QMap<QString, QVariant> values;
+        QSettings settings;
+        settings.sync();
+        for (const QString& key : settings.allKeys())
+            values.insert(key, settings.value(key));
+        for (QAbstractSpinBox* box : window()->mainMenu()->findChildren<QAbstractSpinBox*>())
+            values.insert(QStringLiteral("box ") + box->accessibleName(), box->text());
+        return values;
+    }
+
     // Presses Tab from the first control on until the focus comes back:
     // every control the focus reached, in order.
     QList<QWidget*> tabRound(QWidget* start)
@@ -148,6 +263,39 @@ class TestKeyboardAccess : public QObject
         return reached;
     }
 
+    static void polishAll(QWidget* shown)
+    {
+        shown->ensurePolished();
+        for (QWidget* widget : shown->findChildren<QWidget*>())
+            widget->ensurePolished();
+    }
+
+    // Closes a window a row opened (the main window and its menu stay).
+    void closePage(QWidget* shown)
+    {
+        if (shown != window() && shown != window()->mainMenu())
+            shown->close();
+    }
+
+    // The windows whose controls are checked, each opened as the user does.
+    void addWindowRows()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::newRow("main window") << Opener([this] { return window(); });
+        QTest::newRow("menu") << Opener([this] { return window()->mainMenu(); });
+        QTest::newRow("UWB settings") << Opener([] {
+            Pellaron::WidgetSetting* page = Pellaron::ProductHandle::me->widgetSetting();
+            page->actionVisible()->trigger();
+            page->wirelessView()->setVisible(true);
+            return page;
+        });
+        addProductWindowRows();
+        QTest::newRow("software update") << Opener([this] {
+            WidgetCheckUpdate* update = window()->checkUpdateWindow();
+            update->show();
+            return update;
+        });
+    }
 private slots:
     void initTestCase()
     {
@@ -159,14 +307,25 @@ private slots:
         QVERIFY(ProductsManager::me->setCurrentProduct(ProductType::Pellaron, 0));
         setCurrentProtocol(QStringLiteral("Zolta_Pellaron_Node_Frame2"), this);
         QTRY_VERIFY(ModelViewManagers::me->currentManager());
-        window()->resize(1580, 900);
+        if (EmulatedScreen::isRunAgain()) {
+            // the window as large as the emulated screen has room for
+            ZScreenFit::setScreenOverride(EmulatedScreen::screen(), EmulatedScreen::available());
+            window()->resize(EmulatedScreen::available().width(),
+                             EmulatedScreen::available().height() - EmulatedScreen::kTitleBar);
+        } else {
+            window()->resize(1580, 900);
+        }
         window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(window()));
         window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window()));
     }
 
-    void cleanupTestCase() { program_.reset(); }
+    void cleanupTestCase()
+    {
+        program_.reset();
+        ZScreenFit::setScreenOverride(QRect(), QRect());
+    }
 
     // Tab goes round every control of the tool bars: each shown action's
     // button (the port and rate boxes, connect, record, replay, export,
@@ -194,31 +353,69 @@ private slots:
                 }
             }
         }
+        // The actions that do not fit: their bar's overflow button is in the
+        // round and opens them as a menu, the bar keeping its size.
+        for (ZToolBar* bar : window()->findChildren<ZToolBar*>()) {
+            const QList<QAction*> overflowed = bar->overflowedActions();
+            if (!bar->isVisible() || overflowed.isEmpty())
+                continue;
+            QToolButton* more = bar->extensionButton();
+            if (!reached.contains(more)) {
+                for (QAction* action : overflowed)
+                    missing << plain(action->text()) + QStringLiteral(" (overflowed, its button not reached)");
+                continue;
+            }
+            const QSize size = bar->size();
+            more->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(more, Qt::Key_Space);
+            QTRY_VERIFY(bar->overflowMenu() && bar->overflowMenu()->isVisible());
+            for (QAction* action : overflowed) {
+                if (!action->isSeparator() && !bar->overflowMenu()->actions().contains(action))
+                    missing << plain(action->text()) + QStringLiteral(" (not in the overflow menu)");
+            }
+            QCOMPARE(bar->size(), size);
+            bar->overflowMenu()->close();
+        }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    }
+
+    // The same on the screens the windows must fit, the bars holding fewer
+    // of their actions: this program run again on each.
+    void tabReachesEveryToolBarControlOnEachScreen_data()
+    {
+        QTest::addColumn<QString>("dpi");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("scale");
+        QTest::newRow("1280x720, 144 dpi") << "144" << "" << "";
+        QTest::newRow("1366x768 at 1.5x") << "" << "1366x768" << "1.5";
+        QTest::newRow("3840x2160 at 2x") << "" << "3840x2160" << "2";
+    }
+    void tabReachesEveryToolBarControlOnEachScreen()
+    {
+        if (EmulatedScreen::isRunAgain())
+            QSKIP("a run on another screen");
+        QFETCH(QString, dpi);
+        QFETCH(QString, screen);
+        QFETCH(QString, scale);
+        QString output;
+        QVERIFY2(EmulatedScreen::runAgain({QStringLiteral("tabReachesEveryToolBarControl")}, QString(), dpi, screen,
+                                          scale, &output),
+                 qPrintable(output));
     }
 
     // F10 opens the menu; Tab (Down outside the boxes) walks every shown
     // entry, the settings' boxes in it included.
     void menuByKeyboard()
     {
-        QMenu* menu = window()->mainMenu();
         QStringList missing;
-        bool walked = false;
-        QTimer poll;
-        poll.setInterval(20);
-        // The menu runs a loop of its own: walked from within it.
-        connect(&poll, &QTimer::timeout, this, [&] {
-            QWidget* popup = QApplication::activePopupWidget();
-            if (popup != menu)
-                return;
-            poll.stop();
+        walkMenu([&](QMenu* menu) {
             QSet<QAction*> active;
             QSet<QWidget*> focused;
             for (int i = 0; i < 60; ++i) {
-                QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Tab);
+                QTest::keyClick(menu->focusWidget() ? menu->focusWidget() : menu, Qt::Key_Tab);
                 if (menu->activeAction())
                     active << menu->activeAction();
-                focused << focusedControl(popup->focusWidget());
+                focused << focusedControl(menu->focusWidget());
             }
             for (QAction* action : menu->actions()) {
                 if (action->isSeparator() || !action->isVisible() || !action->isEnabled())
@@ -232,45 +429,93 @@ private slots:
                     missing << plain(action->text());
                 }
             }
-            walked = true;
-            menu->close();
         });
-        poll.start();
-        window()->menuButton()->setFocus();
-        QTest::keyClick(window(), Qt::Key_F10);
-        QTRY_VERIFY2(walked, "F10 did not open the menu");
-        QTRY_VERIFY(!menu->isVisible());
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    }
+
+    // Walked twice round by one key, the menu stops at each entry and box
+    // in turn, one step each press, round from the last to the first (or
+    // back); nothing is stored and no box changes.
+    void menuWalkChangesNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("step");
+        QTest::newRow("Down") << int(Qt::Key_Down) << 1;
+        QTest::newRow("Up") << int(Qt::Key_Up) << -1;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << 1;
+        QTest::newRow("Backtab") << int(Qt::Key_Backtab) << -1;
+    }
+    void menuWalkChangesNothing()
+    {
+        QFETCH(int, key);
+        QFETCH(int, step);
+        const QList<QObject*> stops = menuStops();
+        QVERIFY(stops.size() > 3);
+        const QMap<QString, QVariant> before = settingsAndBoxes();
+        QList<QObject*> walked;
+        walkMenu([&](QMenu* menu) {
+            for (int i = 0; i <= 2 * stops.size(); ++i) {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && (focus == menu || menu->isAncestorOf(focus)) ? focus : menu, Qt::Key(key));
+                walked << menuPosition();
+            }
+        }, false);
+        QStringList wrong;
+        for (int i = 1; i < walked.size(); ++i) {
+            const int from = stops.indexOf(walked.at(i - 1));
+            const int to = stops.indexOf(walked.at(i));
+            if (from < 0 || to != (from + step + stops.size()) % stops.size())
+                wrong << QStringLiteral("press %1: %2 after %3").arg(i).arg(nameOf(walked.at(i)), nameOf(walked.at(i - 1)));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        const QMap<QString, QVariant> after = settingsAndBoxes();
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+        QCOMPARE(after.keys(), before.keys());
+    }
+
+    // A box of the menu is edited once entered (by Enter or F2): then the
+    // arrows change it, Enter ends the edit and stores it, and the arrows
+    // walk on.
+    void menuBoxEditedOnceEntered_data()
+    {
+        QTest::addColumn<int>("enter");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("F2") << int(Qt::Key_F2);
+    }
+    void menuBoxEditedOnceEntered()
+    {
+        QFETCH(int, enter);
+        SettingWidget* page = window()->settingWidget();
+        QSpinBox* data = page->dataFpsBox();
+        const int rate = data->value();
+        QVERIFY(rate > SettingWidget::kMinimumFps);
+        QObject* after = nullptr;
+        walkMenu([&](QMenu* menu) {
+            for (int i = 0; i < 30 && menuPosition() != data; ++i)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : menu, Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(enter));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            after = menuPosition();
+        }, false);
+        QCOMPARE(data->value(), rate - 1);
+        QCOMPARE(QSettings().value(SettingWidget::kDataRefreshFpsKey).toInt(), rate - 1);
+        QCOMPARE(after, page->chartFpsBox());
+        data->setValue(rate);
+        emit data->editingFinished();
     }
 
     // Every window: each control the user can focus has a name, and no two
     // inputs of a window share one.
-    void everyFocusableControlIsNamed_data()
-    {
-        QTest::addColumn<Opener>("open");
-        QTest::newRow("main window") << Opener([this] { return window(); });
-        QTest::newRow("menu") << Opener([this] { return window()->mainMenu(); });
-        QTest::newRow("UWB settings") << Opener([] {
-            Pellaron::WidgetSetting* page = Pellaron::ProductHandle::me->widgetSetting();
-            page->actionVisible()->trigger();
-            page->wirelessView()->setVisible(true);
-            return page;
-        });
-        addProductWindowRows();
-        QTest::newRow("software update") << Opener([this] {
-            WidgetCheckUpdate* update = window()->checkUpdateWindow();
-            update->show();
-            return update;
-        });
-    }
+    void everyFocusableControlIsNamed_data() { addWindowRows(); }
     void everyFocusableControlIsNamed()
     {
         QFETCH(Opener, open);
         QWidget* shown = open();
         QVERIFY(shown);
-        shown->ensurePolished();
-        for (QWidget* widget : shown->findChildren<QWidget*>())
-            widget->ensurePolished();
+        polishAll(shown);
         QStringList unnamed;
         QMap<QString, QStringList> inputsByName;
         for (QWidget* control : focusableControls(shown)) {
@@ -279,7 +524,9 @@ private slots:
             const QString name = spokenName(control);
             if (name.isEmpty())
                 unnamed << describe(control);
-            else if (!qobject_cast<QAbstractButton*>(control))
+            else if (name == valueOf(control))
+                unnamed << describe(control) + QStringLiteral(" named by its value \"%1\"").arg(name);
+            else if (!qobject_cast<QAbstractButton*>(control) && !isTextPane(control))
                 inputsByName[name] << describe(control);
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
@@ -289,8 +536,55 @@ private slots:
                 shared << it.key() + QStringLiteral(": ") + it.value().join(QStringLiteral("; "));
         }
         QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QLatin1Char('\n'))));
-        if (shown != window() && shown != window()->mainMenu())
-            shown->close();
+        closePage(shown);
+    }
+
+    // Tab moves on from every table and list of a window (the arrows move
+    // within it), also with a cell chosen.
+    void tabLeavesEveryTable_data() { addWindowRows(); }
+    void tabLeavesEveryTable()
+    {
+        QFETCH(Opener, open);
+        QWidget* shown = open();
+        QVERIFY(shown);
+        if (shown == window()->mainMenu())
+            QSKIP("the menu holds no table");
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        shown->activateWindow();
+        QStringList kept;
+        for (QAbstractItemView* view : shown->findChildren<QAbstractItemView*>()) {
+            if (view->window() != shown || !view->isVisibleTo(shown) || !(view->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (view->model() && view->model()->rowCount() > 0 && view->model()->columnCount() > 0)
+                view->setCurrentIndex(view->model()->index(0, 0));
+            view->setFocus(Qt::TabFocusReason);
+            QWidget* focus = QApplication::focusWidget();
+            if (focus != view && !view->isAncestorOf(focus))
+                continue; // a view that cannot take the focus now
+            QTest::keyClick(focus, Qt::Key_Tab);
+            focus = QApplication::focusWidget();
+            if (focus == view || view->isAncestorOf(focus))
+                kept << describe(view);
+        }
+        QVERIFY2(kept.isEmpty(), qPrintable(kept.join(QLatin1Char('\n'))));
+        closePage(shown);
+    }
+
+    // A scroll area only holds controls: Tab passes it by.
+    void containersAreNoTabStops_data() { addWindowRows(); }
+    void containersAreNoTabStops()
+    {
+        QFETCH(Opener, open);
+        QWidget* shown = open();
+        QVERIFY(shown);
+        polishAll(shown);
+        QStringList stops;
+        for (QWidget* control : focusableControls(shown)) {
+            if (qobject_cast<QScrollArea*>(control))
+                stops << describe(control);
+        }
+        QVERIFY2(stops.isEmpty(), qPrintable(stops.join(QLatin1Char('\n'))));
+        closePage(shown);
     }
 
     // Escape closes a page from any of its controls, the main window stays.
@@ -313,5 +607,17 @@ private slots:
     }
 };
 
-ZTEST_MAIN(TestKeyboardAccess)
+// The test environment first; the 96-dpi fonts of the other tests only where
+// this run is not one with a large font or a scale.
+int main(int argc, char** argv)
+{
+    TestEnvironment environment;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, !qEnvironmentVariableIsSet(EmulatedScreen::kDpiVariable)
+                                          && !qEnvironmentVariableIsSet(EmulatedScreen::kScaleVariable));
+    TestEnvironment::applyProgramIdentity();
+    TestKeyboardAccess test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_keyboardaccess_gl.moc"

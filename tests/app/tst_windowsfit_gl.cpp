@@ -44,6 +44,7 @@
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "products/quenvira/producthandle.h"
 #include "products/quenvira/widgetsetting.h"
+#include "emulatedscreen.h"
 #include "graphlooktest.h"
 #include "productwindows.h"
 #include "programrig.h"
@@ -73,30 +74,19 @@ Q_DECLARE_METATYPE(Picker)
 
 namespace {
 
-// What the child runs tell: the language and the font's dpi of this run.
-const char* const kLanguageVariable = "ZARVOLIN_TEST_LANGUAGE";
-const char* const kDpiVariable = "QT_FONT_DPI";
-
-const char* const kScreenVariable = "ZARVOLIN_TEST_SCREEN";
-const char* const kScaleVariable = "QT_SCALE_FACTOR";
+// What the child runs tell: the language, the font's dpi, the screen and
+// its scale of this run.
+using EmulatedScreen::kDpiVariable;
+using EmulatedScreen::kLanguageVariable;
+using EmulatedScreen::kScaleVariable;
 
 // A 1280 x 720 screen (another: ZARVOLIN_TEST_SCREEN, e.g. 1366x768) with a
 // panel of 32 pixels at the top; a title bar takes up to 40 pixels of what
 // is left. Scaled (QT_SCALE_FACTOR) the program's pixels are larger: the
 // screen holds fewer of them.
-QSize screenSize()
-{
-    QSize size(1280, 720);
-    const QStringList sides = qEnvironmentVariable(kScreenVariable).split(QLatin1Char('x'));
-    if (sides.size() == 2 && sides.at(0).toInt() > 0 && sides.at(1).toInt() > 0)
-        size = QSize(sides.at(0).toInt(), sides.at(1).toInt());
-    const double scale = qEnvironmentVariable(kScaleVariable).toDouble();
-    return scale > 1 ? QSize(int(size.width() / scale), int(size.height() / scale)) : size;
-}
-const QRect kScreen(QPoint(0, 0), screenSize());
-constexpr int kPanel = 32;
-const QRect kAvailable(0, kPanel, kScreen.width(), kScreen.height() - kPanel);
-constexpr int kTitleBar = 40;
+const QRect kScreen = EmulatedScreen::screen();
+const QRect kAvailable = EmulatedScreen::available();
+using EmulatedScreen::kTitleBar;
 const QSize kRoom(kAvailable.width(), kAvailable.height() - kTitleBar);
 
 // For a look at the windows in a dark scheme: ZARVOLIN_TEST_DARK.
@@ -528,31 +518,17 @@ private slots:
     }
     void otherLanguagesAndFonts()
     {
-        if (qEnvironmentVariableIsSet(kLanguageVariable) || qEnvironmentVariableIsSet(kDpiVariable)
-            || qEnvironmentVariableIsSet(kScaleVariable))
+        if (EmulatedScreen::isRunAgain())
             QSKIP("a run in another language or font");
         QFETCH(QString, language);
         QFETCH(QString, dpi);
         QFETCH(QString, screen);
         QFETCH(QString, scale);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kLanguageVariable), language);
-        if (!dpi.isEmpty())
-            environment.insert(QString::fromLatin1(kDpiVariable), dpi);
-        if (!screen.isEmpty())
-            environment.insert(QString::fromLatin1(kScreenVariable), screen);
-        if (!scale.isEmpty())
-            environment.insert(QString::fromLatin1(kScaleVariable), scale);
-        QProcess run;
-        run.setProcessEnvironment(environment);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("windowFitsTheScreen"), QStringLiteral("jobControlsInView"),
-                   QStringLiteral("frameWindowsFitTheDataArea")});
-        QVERIFY(run.waitForStarted());
-        QVERIFY(run.waitForFinished(300000));
-        const QString output = QString::fromLocal8Bit(run.readAll());
-        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, qPrintable(output));
+        QString output;
+        QVERIFY2(EmulatedScreen::runAgain({QStringLiteral("windowFitsTheScreen"), QStringLiteral("jobControlsInView"),
+                                           QStringLiteral("frameWindowsFitTheDataArea")},
+                                          language, dpi, screen, scale, &output),
+                 qPrintable(output));
     }
 };
 

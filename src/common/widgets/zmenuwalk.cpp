@@ -109,8 +109,17 @@ void ZMenuWalk::step(QWidget* box, bool forward)
         boxes.at(to)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return;
     }
-    // On to the next entry as the menu goes by its arrows; into a page of
-    // boxes from below at its last box.
+    // On to the next entry as the menu goes by its arrows, from the page's
+    // entry (a menu opened again gives the focus back to its box while no
+    // entry is active yet); into a page of boxes from below at its last box.
+    for (QAction* action : menu_->actions()) {
+        auto* page = qobject_cast<QWidgetAction*>(action);
+        if (box && page && page->defaultWidget() && page->defaultWidget()->isAncestorOf(box)
+            && menu_->activeAction() != action) {
+            menu_->setActiveAction(action);
+            box->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        }
+    }
     QKeyEvent arrow(QEvent::KeyPress, forward ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
     passing_ = true;
     QCoreApplication::sendEvent(menu_, &arrow);

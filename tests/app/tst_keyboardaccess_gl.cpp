@@ -31,6 +31,7 @@
 #include "products/quenvira/producthandle.h"
 #include "products/quenvira/widgetsetting.h"
 #include "emulatedscreen.h"
+#include "menusteps.h"
 #include "productwindows.h"
 #include "programrig.h"
 
@@ -488,15 +489,7 @@ private slots:
     // Walked twice round by one key, the menu stops at each entry and box
     // in turn, one step each press, round from the last to the first (or
     // back); nothing is stored and no box changes.
-    void menuWalkChangesNothing_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("step");
-        QTest::newRow("Down") << int(Qt::Key_Down) << 1;
-        QTest::newRow("Up") << int(Qt::Key_Up) << -1;
-        QTest::newRow("Tab") << int(Qt::Key_Tab) << 1;
-        QTest::newRow("Backtab") << int(Qt::Key_Backtab) << -1;
-    }
+    void menuWalkChangesNothing_data() { addMenuStepRows(); }
     void menuWalkChangesNothing()
     {
         QFETCH(int, key);
@@ -512,13 +505,7 @@ private slots:
                 walked << menuPosition();
             }
         }, false);
-        QStringList wrong;
-        for (int i = 1; i < walked.size(); ++i) {
-            const int from = stops.indexOf(walked.at(i - 1));
-            const int to = stops.indexOf(walked.at(i));
-            if (from < 0 || to != (from + step + stops.size()) % stops.size())
-                wrong << QStringLiteral("press %1: %2 after %3").arg(i).arg(nameOf(walked.at(i)), nameOf(walked.at(i - 1)));
-        }
+        const QStringList wrong = wrongMenuSteps(walked, stops, step, &TestKeyboardAccess::nameOf);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
         const QMap<QString, QVariant> after = settingsAndBoxes();
         for (auto it = before.cbegin(); it != before.cend(); ++it)

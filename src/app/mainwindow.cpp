@@ -11,6 +11,7 @@
 #include "common/widgets/zcombobox.h"
 #include "common/widgets/zcomboboxeditable.h"
 #include "common/widgets/zkeyboardaccess.h"
+#include "common/widgets/zmenubutton.h"
 #include "common/widgets/zmenuwalk.h"
 #include "common/widgets/zscreenfit.h"
 #include "common/widgets/ztoolbar.h"
@@ -209,12 +210,11 @@ void MainWindow::initMainWindowWidget()
 
 void MainWindow::initMenuBar()
 {
-    menuButton_ = new QToolButton(this);
+    menuButton_ = new ZMenuButton(this);
     menuButton_->setObjectName(QStringLiteral("QToolButton_Without_menu_indicator"));
     menuButton_->setIcon(ZIconsManager::schemeIcon(EIconGeneral::kMenu));
     menuButton_->setText(tr("Menu"));
-    menuButton_->setPopupMode(QToolButton::InstantPopup);
-    // F10 reaches the menu as it reaches a menu bar.
+    // F10 reaches the menu as it reaches a menu bar, every time it is pressed.
     menuButton_->setShortcut(QKeySequence(Qt::Key_F10));
     menuButton_->setToolTip(QStringLiteral("%1 (%2)").arg(tr("Menu"),
                                                           menuButton_->shortcut().toString(QKeySequence::NativeText)));

@@ -31,6 +31,7 @@
 #include "products/quenvira/producthandle.h"
 #include "products/quenvira/widgetsetting.h"
 #include "emulatedscreen.h"
+#include "menusteps.h"
 #include "productwindows.h"
 #include "programrig.h"
 
@@ -155,6 +156,8 @@ QString describe(const QWidget* widget)
 class TestKeyboardAccess : public QObject
 {
     Q_OBJECT
+
+    enum Closing { CloseByEscape, CloseByEntry, CloseByClickOutside };
 
     std::unique_ptr<ProgramRig> program_;
 
@@ -433,18 +436,60 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
+    // F10 opens the menu every time, however it was closed before: by
+    // Escape, by choosing an entry or by a click outside it, each round
+    // pressed on at once where the focus is then.
+    void f10OpensTheMenuEveryTime_data()
+    {
+        QTest::addColumn<int>("closing");
+        QTest::newRow("Escape") << int(CloseByEscape);
+        QTest::newRow("an entry chosen") << int(CloseByEntry);
+        QTest::newRow("a click outside") << int(CloseByClickOutside);
+    }
+    void f10OpensTheMenuEveryTime()
+    {
+        QFETCH(int, closing);
+        QMenu* menu = window()->mainMenu();
+        // an entry that opens no window of its own, chosen an even number of times
+        QAction* entry = window()->autoConnectAction();
+        const bool entryChecked = entry->isChecked();
+        QTRY_VERIFY(!menu->isVisible() && !window()->menuButton()->isDown());
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        int opened = 0;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (QApplication::activePopupWidget() != menu)
+                return;
+            ++opened;
+            poll.stop();
+            if (closing == CloseByEscape) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+            } else if (closing == CloseByEntry) {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+            } else {
+                const QPoint outside(menu->width() + 60, menu->height() / 2);
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, outside);
+            }
+        });
+        const int rounds = 6;
+        for (int round = 0; round < rounds; ++round) {
+            poll.start();
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : window(), Qt::Key_F10);
+            QVERIFY2(QTest::qWaitFor([&] { return opened > round; }, 10000),
+                     qPrintable(QStringLiteral("F10 number %1 did not open the menu").arg(round + 1)));
+            QTRY_VERIFY(!menu->isVisible());
+        }
+        QCOMPARE(opened, rounds);
+        QCOMPARE(entry->isChecked(), entryChecked);
+    }
+
     // Walked twice round by one key, the menu stops at each entry and box
     // in turn, one step each press, round from the last to the first (or
     // back); nothing is stored and no box changes.
-    void menuWalkChangesNothing_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("step");
-        QTest::newRow("Down") << int(Qt::Key_Down) << 1;
-        QTest::newRow("Up") << int(Qt::Key_Up) << -1;
-        QTest::newRow("Tab") << int(Qt::Key_Tab) << 1;
-        QTest::newRow("Backtab") << int(Qt::Key_Backtab) << -1;
-    }
+    void menuWalkChangesNothing_data() { addMenuStepRows(); }
     void menuWalkChangesNothing()
     {
         QFETCH(int, key);
@@ -460,13 +505,7 @@ private slots:
                 walked << menuPosition();
             }
         }, false);
-        QStringList wrong;
-        for (int i = 1; i < walked.size(); ++i) {
-            const int from = stops.indexOf(walked.at(i - 1));
-            const int to = stops.indexOf(walked.at(i));
-            if (from < 0 || to != (from + step + stops.size()) % stops.size())
-                wrong << QStringLiteral("press %1: %2 after %3").arg(i).arg(nameOf(walked.at(i)), nameOf(walked.at(i - 1)));
-        }
+        const QStringList wrong = wrongMenuSteps(walked, stops, step, &TestKeyboardAccess::nameOf);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
         const QMap<QString, QVariant> after = settingsAndBoxes();
         for (auto it = before.cbegin(); it != before.cend(); ++it)

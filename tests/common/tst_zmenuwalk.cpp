@@ -2,6 +2,7 @@
 // to entry and from box to box, round the menu, and change nothing; a box
 // is edited once entered.
 #include "common/widgets/zmenuwalk.h"
+#include "menusteps.h"
 #include "testenvironment.h"
 
 #include <QAction>
@@ -95,15 +96,7 @@ private slots:
 
     // Twice round by one key: one stop further each press, from the last
     // entry to the first (or back); no box changes, no entry is triggered.
-    void walkChangesNothing_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("step");
-        QTest::newRow("Down") << int(Qt::Key_Down) << 1;
-        QTest::newRow("Up") << int(Qt::Key_Up) << -1;
-        QTest::newRow("Tab") << int(Qt::Key_Tab) << 1;
-        QTest::newRow("Backtab") << int(Qt::Key_Backtab) << -1;
-    }
+    void walkChangesNothing_data() { addMenuStepRows(); }
     void walkChangesNothing()
     {
         QFETCH(int, key);
@@ -117,13 +110,8 @@ private slots:
             press(key);
             walked << position();
         }
-        QStringList wrong;
-        for (int i = 1; i < walked.size(); ++i) {
-            const int from = stops_.indexOf(walked.at(i - 1));
-            const int to = stops_.indexOf(walked.at(i));
-            if (from < 0 || to != (from + step + stops_.size()) % stops_.size())
-                wrong << QStringLiteral("press %1: stop %2 after %3").arg(i).arg(to).arg(from);
-        }
+        const QStringList wrong = wrongMenuSteps(
+            walked, stops_, step, [this](QObject* stop) { return QStringLiteral("stop %1").arg(stops_.indexOf(stop)); });
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
         QCOMPARE(first_->value(), 10);
         QCOMPARE(choice_->currentIndex(), 1);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QToolButton>
+
+// A tool button that pops up its menu at once, by a click or by its
+// shortcut. A plain tool button takes its shortcut for an animated click
+// whose timer starts only once the menu has closed again; the same shortcut
+// pressed while that timer runs clicks without opening anything, so every
+// second press right after a close was lost. Here the shortcut opens the
+// menu every time. GUI thread.
+class ZMenuButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit ZMenuButton(QWidget* parent = nullptr);
+
+protected:
+    bool event(QEvent* event) override;
+};

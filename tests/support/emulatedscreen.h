@@ -5,6 +5,7 @@
 // the screen it emulates follows from them.
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QProcess>
 #include <QRect>
 #include <QSize>
@@ -74,7 +75,10 @@ inline bool runAgain(const QStringList& functions, const QString& language, cons
     run.start(QCoreApplication::applicationFilePath(), functions);
     const bool finished = run.waitForStarted() && run.waitForFinished(300000);
     *output = QString::fromLocal8Bit(run.readAll());
-    return finished && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+    const bool passed = finished && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+    if (!passed) // whole: a failure's own message is cut short
+        qWarning().noquote() << *output;
+    return passed;
 }
 
 } // namespace EmulatedScreen

@@ -45,10 +45,10 @@ namespace {
 using BenchStats::Clock;
 using BenchStats::msSince;
 
-constexpr int kNodes = 40;
-constexpr int kFramesPerSecond = 200;
-constexpr int kColumns = 212;
-const QString kProtocol = QStringLiteral("Zolta_Bench_Frame2");
+constexpr int kNodes = kBenchNodes;
+constexpr int kFramesPerSecond = kBenchFramesPerSecond;
+constexpr int kColumns = kBenchColumns;
+const QString kProtocol = QString::fromLatin1(kBenchProtocol);
 
 // A decoder that exports rows of kColumns numbers, written straight by the
 // bench.

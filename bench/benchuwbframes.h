@@ -79,6 +79,14 @@ inline QByteArray benchNodeFrame0(quint32 sequence, int blocks)
     return benchSealed(f);
 }
 
+// What the save benchmarks record and export: node frame 2 of kBenchNodes
+// nodes at kBenchFramesPerSecond, rows of kBenchColumns numbers under the
+// protocol kBenchProtocol.
+constexpr int kBenchNodes = 40;
+constexpr int kBenchFramesPerSecond = 200;
+constexpr int kBenchColumns = 212;
+inline const char* const kBenchProtocol = "Zolta_Bench_Frame2";
+
 // The exported row of node frame 2 number sequence as the save benchmarks
 // write it: columns numbers (two times, then values; every seventh a whole
 // number).

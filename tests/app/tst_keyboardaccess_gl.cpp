@@ -636,9 +636,24 @@ private slots:
         for (ZMainWindow* page : pages) {
             page->actionVisible()->trigger();
             QVERIFY(QTest::qWaitForWindowExposed(page));
-            QWidget* control = focusableControls(page).value(0, page);
+            // The key goes where the focus is once the page is the active
+            // window (it becomes so a while after it shows, later on a busy
+            // machine).
+            page->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(page));
+            // the first control that takes the focus (a page whose device is
+            // not there has its controls disabled: the page itself)
+            QWidget* control = page;
+            for (QWidget* candidate : focusableControls(page)) {
+                if (candidate->isEnabled()) {
+                    control = candidate;
+                    break;
+                }
+            }
             control->setFocus();
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
+            QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->window() == page,
+                         qPrintable(page->windowTitle()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QTRY_VERIFY2(!page->isVisible(), qPrintable(page->windowTitle()));
         }
         QTest::keyClick(window()->menuButton(), Qt::Key_Escape);

@@ -456,6 +456,11 @@ private slots:
         QTRY_VERIFY(!menu->isVisible() && !window()->menuButton()->isDown());
         window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window()));
+        // The focus comes to the main window a while after it is active (a
+        // page closed just before may still hold it).
+        if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != window())
+            window()->menuButton()->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == window());
         int opened = 0;
         QTimer poll;
         poll.setInterval(20);

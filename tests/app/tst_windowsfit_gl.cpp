@@ -391,6 +391,23 @@ private slots:
             page->wirelessView()->setVisible(true);
             return page;
         }) << Picker([](QWidget* window) { return visibleOf<QComboBox>(window) + visibleOf<QAbstractSpinBox>(window); });
+        // the header values of the frame windows at the window's least
+        // width, as a narrow data area holds them
+        const QList<QPair<const char*, std::function<QWidget*()>>> frames{
+            {"node frame 2",
+             [] { return new Pellaron::WidgetNodeFrame2(Pellaron::WidgetNodeFrame2::kNodeSize, nullptr, nullptr); }},
+            {"angle of arrival", [] {
+                 return new Pellaron::WidgetAoaNodeFrame0(Pellaron::WidgetAoaNodeFrame0::kNodeSize, nullptr, nullptr);
+             }}};
+        for (const auto& frame : frames) {
+            QTest::newRow(frame.first) << Opener([this, frame] {
+                QWidget* window = keep(frame.second());
+                const QSize least = leastSize(window);
+                window->resize(least.width(), qMax(least.height(), kRoom.height() / 2));
+                window->show();
+                return window;
+            }) << Picker([](QWidget* window) { return visibleOf<ZLabel>(window); });
+        }
     }
     void jobControlsInView()
     {

@@ -18,9 +18,7 @@ namespace Pellaron {
 
 namespace {
 constexpr int kRunningModes = 15;
-// Two columns: with three the page is wider than a small screen (a large
-// font, 1280 pixels) and its anchor table went out of view.
-constexpr int kButtonsPerColumn = 6;
+constexpr int kButtonsPerColumn = 4;
 constexpr quint8 kNoMode = 0xFF;
 } // namespace
 

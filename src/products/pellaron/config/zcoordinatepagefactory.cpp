@@ -18,7 +18,7 @@ int ZCoordinatePageFactory::columnWidth(const QWidget* table)
 {
     // the text with the room a cell leaves on each side of it
     const int textMargin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-    return table->fontMetrics().horizontalAdvance(kWidestValue) + 2 * textMargin + table->fontMetrics().averageCharWidth();
+    return table->fontMetrics().horizontalAdvance(kWidestValue) + 2 * textMargin;
 }
 
 ZCoordinatePageFactory::ZCoordinatePageFactory(QObject* parent)

@@ -16,6 +16,8 @@
 #include "ModelView/View/viewmanager.h"
 #include "common/widgets/zcolorlabel.h"
 #include "common/widgets/zflowlayout.h"
+#include "common/widgets/zlabel.h"
+#include "common/widgets/zmultipagewidget.h"
 #include "common/widgets/zscreenfit.h"
 #include "common/widgets/ztoolbar.h"
 #include "common/zcolorschememanager.h"
@@ -31,6 +33,8 @@
 #include "products/pellaron/config/producthandle.h"
 #include "products/pellaron/config/widgetahrscalibration.h"
 #include "products/pellaron/config/widgetsetting.h"
+#include "products/pellaron/config/zcoordinateitem.h"
+#include "products/pellaron/config/zcoordinatepagefactory.h"
 #include "products/pellaron/config/widgetwirelesssetting.h"
 #include "products/pellaron/displays/dopvisualization.h"
 #include "products/pellaron/displays/protocolnmea0183manager.h"
@@ -51,7 +55,10 @@
 #include "testenvironment.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
@@ -162,6 +169,18 @@ QString nameOf(const QWidget* control)
     else if (const auto* label = qobject_cast<const QLabel*>(control))
         text = label->text();
     return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(control->metaObject()->className()), text);
+}
+
+// The controls of a kind the window shows.
+template <typename T>
+QList<QWidget*> visibleOf(QWidget* window)
+{
+    QList<QWidget*> shown;
+    for (T* control : window->findChildren<T*>()) {
+        if (control->isVisibleTo(window))
+            shown << control;
+    }
+    return shown;
 }
 
 // The room the window takes on the screen with its frame.
@@ -346,6 +365,49 @@ private slots:
                 }
             return controls;
         });
+        QTest::newRow("UWB settings") << Opener([] {
+            Pellaron::WidgetSetting* page = Pellaron::ProductHandle::me->widgetSetting();
+            // a group of ten anchors, as a node's reply brings it
+            Pellaron::ZCoordinateItem* coordinates = page->coordinateItem();
+            if (coordinates->pageWidget()->pages().isEmpty()) {
+                coordinates->pageFactory()->setIndexAndRow(0, Pellaron::ZCoordinatePageFactory::kMaxRows);
+                coordinates->pageWidget()->addNewPage(QStringLiteral("Group 0"));
+            }
+            page->actionVisible()->trigger();
+            // sized to its content as after a node's reply
+            QTimer::singleShot(Pellaron::WidgetSetting::kAdjustSizeDelayMs, page,
+                               [page] { ZScreenFit::resizeToHint(page); });
+            return page;
+        }) << Picker([](QWidget* window) {
+            auto* page = static_cast<Pellaron::WidgetSetting*>(window);
+            ZMultiPageWidget* pages = page->coordinateItem()->pageWidget();
+            QList<QWidget*> controls{page->readButton(),     page->writeButton(),      page->restartButton(),
+                                     pages->previousButton(), pages->nextButton(), pages->pages().value(0)};
+            return controls + visibleOf<QComboBox>(window);
+        });
+        QTest::newRow("UWB settings, wireless setting") << Opener([] {
+            Pellaron::WidgetSetting* page = Pellaron::ProductHandle::me->widgetSetting();
+            page->actionVisible()->trigger();
+            page->wirelessView()->setVisible(true);
+            return page;
+        }) << Picker([](QWidget* window) { return visibleOf<QComboBox>(window) + visibleOf<QAbstractSpinBox>(window); });
+        // the header values of the frame windows at the window's least
+        // width, as a narrow data area holds them
+        const QList<QPair<const char*, std::function<QWidget*()>>> frames{
+            {"node frame 2",
+             [] { return new Pellaron::WidgetNodeFrame2(Pellaron::WidgetNodeFrame2::kNodeSize, nullptr, nullptr); }},
+            {"angle of arrival", [] {
+                 return new Pellaron::WidgetAoaNodeFrame0(Pellaron::WidgetAoaNodeFrame0::kNodeSize, nullptr, nullptr);
+             }}};
+        for (const auto& frame : frames) {
+            QTest::newRow(frame.first) << Opener([this, frame] {
+                QWidget* window = keep(frame.second());
+                const QSize least = leastSize(window);
+                window->resize(least.width(), qMax(least.height(), kRoom.height() / 2));
+                window->show();
+                return window;
+            }) << Picker([](QWidget* window) { return visibleOf<ZLabel>(window); });
+        }
     }
     void jobControlsInView()
     {
@@ -362,6 +424,19 @@ private slots:
             QVERIFY(control);
             const QString cut = cutAcross(control, window);
             QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(nameOf(control), cut)));
+            // a box as high as its text needs (an underscore stays in view)
+            if (qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control))
+                QVERIFY2(control->height() >= control->sizeHint().height(),
+                         qPrintable(QStringLiteral("%1 %2 high of %3")
+                                        .arg(nameOf(control))
+                                        .arg(control->height())
+                                        .arg(control->sizeHint().height())));
+            // a table shows all its columns without a sideways scroll
+            if (auto* table = qobject_cast<QAbstractItemView*>(control))
+                QVERIFY2(table->horizontalScrollBar()->maximum() == 0,
+                         qPrintable(QStringLiteral("%1 scrolls sideways by %2")
+                                        .arg(nameOf(control))
+                                        .arg(table->horizontalScrollBar()->maximum())));
         }
         saveShot(window);
         window->close();

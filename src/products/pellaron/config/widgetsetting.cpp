@@ -295,6 +295,11 @@ void WidgetSetting::buildLayout()
     // Upper row: settings and view side by side; lower column: the
     // settings alone (the view hidden below them).
     centralLayout_ = new QVBoxLayout(central);
+    // Half the style's margin at the sides: the page's columns side by side
+    // then fit a 1280-pixel screen with a large font, and the anchor table
+    // stays in view.
+    const QMargins margins = centralLayout_->contentsMargins();
+    centralLayout_->setContentsMargins(margins.left() / 2, margins.top(), margins.right() / 2, margins.bottom());
     upperRow_ = new QHBoxLayout;
     lowerColumn_ = new QVBoxLayout;
     centralLayout_->addLayout(upperRow_);

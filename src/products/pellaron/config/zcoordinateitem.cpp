@@ -46,7 +46,8 @@ ZCoordinateItem::ZCoordinateItem(QWidget* parent)
     , factory_(new ZCoordinatePageFactory)
     , pages_(new ZMultiPageWidget(factory_, this))
 {
-    setMinimumSize(300, 300);
+    // as wide as its table needs, high enough for a group's rows
+    setMinimumHeight(kMinimumHeight);
     pages_->setEditable(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -48,6 +48,7 @@ public:
     using Markers = QPair<QPointer<BaseResourceItem>, QPointer<BaseResourceItem>>; // 2-D, 3-D
     static constexpr int kSlots = 10;
     static constexpr qint32 kMaxCoordinate = 8388607; // mm
+    static constexpr int kMinimumHeight = 300;
 
     explicit ZCoordinateItem(QWidget* parent = nullptr);
 

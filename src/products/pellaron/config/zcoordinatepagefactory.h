@@ -7,7 +7,8 @@
 namespace Pellaron {
 
 // Maker of the pages of the anchor coordinate item: one table per group of
-// ten anchors, columns "X/m", "Y/m", "Z/m" (75 pixels each), rows labelled
+// ten anchors, columns "X/m", "Y/m", "Z/m" (as wide as the widest value in
+// the table's font), rows labelled
 // A<10 x group + row>. A group has ten slots in the parameter frame, so a
 // page has at most ten rows, and its rows cannot be inserted or deleted
 // (that would shift the anchors against their slots).
@@ -28,6 +29,9 @@ public:
     int rows() const { return rows_; }
 
     QWidget* createPage(QWidget* parent) override;
+
+    // A column as wide as the widest coordinate in the table's font.
+    static int columnWidth(const QWidget* table);
 
 private:
     int index_ = 0;

@@ -1,21 +1,23 @@
 #include "products/pellaron/displays/widgetarray.h"
 
+#include "common/widgets/zflowlayout.h"
 #include "common/widgets/zlabel.h"
 #include "products/pellaron/displays/framelabels.h"
 
-#include <QGridLayout>
 
 namespace Pellaron {
 
 WidgetArray::WidgetArray(const QString& title, int count, QWidget* parent, int columns)
     : QGroupBox(title, parent)
 {
-    columns = qMax(1, columns);
-    auto* layout = new QGridLayout(this);
+    // columns to a line where the box has the room, fewer where it is
+    // narrow: every value stays in view
+    auto* layout = new ZFlowLayout(this);
+    layout->setPreferredLineLength(qMax(1, columns));
     labels_.reserve(qMax(0, count));
     for (int i = 0; i < count; ++i) {
         auto* label = new ZLabel(QStringLiteral("%1: ").arg(i), this, kValueWidth);
-        layout->addWidget(label, i / columns, i % columns);
+        layout->addWidget(label);
         labels_.append(label);
     }
 }

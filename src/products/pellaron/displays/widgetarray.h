@@ -7,8 +7,9 @@ class ZLabel;
 
 namespace Pellaron {
 
-// A titled box of count numbered values ("0: ", "1: " ...), columns to a row,
-// each value field 12 characters wide.
+// A titled box of count numbered values ("0: ", "1: " ...), columns to a line
+// where the box has the room (fewer, wrapping, where it is narrow), each value
+// field 12 characters wide.
 class WidgetArray : public QGroupBox
 {
     Q_OBJECT

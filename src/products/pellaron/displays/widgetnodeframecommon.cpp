@@ -49,11 +49,13 @@ WidgetNodeFrameCommon::WidgetNodeFrameCommon(const QSize& nodeSize, const QStrin
     auto* splitter = splitter_;
     layout->addWidget(splitter);
 
-    // The left column scrolls where the window is narrower or lower than
-    // its rows (a large font, a small screen), so that the window never
-    // asks the data area for more than the screen has; its header values
-    // wrap before they scroll.
+    // The left column scrolls up and down where the window is lower than
+    // its rows (a large font, a small screen); across it is never narrower
+    // than its content, whose header values and rows wrap to the column's
+    // width, so that no value hides behind a sideways scroll and the window
+    // still fits the data area.
     auto* leftArea = new ZFitScrollArea(splitter);
+    leftArea->setShrinksAlong(Qt::Vertical);
     auto* left = new QWidget(leftArea);
     leftLayout_ = new QVBoxLayout(left);
     toolBar_ = new QToolBar(left);
@@ -79,7 +81,7 @@ WidgetNodeFrameCommon::WidgetNodeFrameCommon(const QSize& nodeSize, const QStrin
     splitter->addWidget(right);
     // Neither column is pushed out of sight by the splitter.
     splitter->setChildrenCollapsible(false);
-    // The tiles get the room they ask for first; the left column scrolls.
+    // The tiles get the room they ask for first; the left column wraps.
     splitter->setStretchFactor(1, 1);
 
     settings_ = new QSettings(this);

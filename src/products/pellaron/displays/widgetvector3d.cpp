@@ -1,9 +1,9 @@
 #include "products/pellaron/displays/widgetvector3d.h"
 
+#include "common/widgets/zflowlayout.h"
 #include "common/widgets/zlabel.h"
 #include "products/pellaron/displays/framelabels.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 
 namespace Pellaron {
@@ -14,7 +14,11 @@ WidgetVector3D::WidgetVector3D(const QString& title, QWidget* parent)
     , yLabel_(new ZLabel(QStringLiteral("y: "), this, kValueWidth))
     , zLabel_(new ZLabel(QStringLiteral("z: "), this, kValueWidth))
 {
-    auto* layout = new QHBoxLayout(this);
+    // On one line where the column has the room; where it is narrow (a
+    // large font, a small screen) the values wrap under each other rather
+    // than hide behind a sideways scroll.
+    auto* layout = new ZFlowLayout(this);
+    layout->setPreferredLineLength(4);
     // The rows stand one below the other (up to seven in a window, more in
     // tiles): the column's spacing parts them, the style's margins above and
     // below each would take the raw frame pane's room on small screens.

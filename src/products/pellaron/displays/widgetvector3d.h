@@ -7,7 +7,8 @@ class ZLabel;
 namespace Pellaron {
 
 // One row of three values: a title, then "x: ", "y: " and "z: " with value
-// fields 12 characters wide.
+// fields 12 characters wide; they wrap under each other where the row is
+// narrow.
 class WidgetVector3D : public QWidget
 {
     Q_OBJECT

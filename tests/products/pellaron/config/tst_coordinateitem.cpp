@@ -201,7 +201,8 @@ private slots:
         QStringList columns, rows;
         for (int c = 0; c < 3; ++c) {
             columns << table->horizontalHeaderItem(c)->text();
-            QCOMPARE(table->columnWidth(c), 75);
+            // the farthest coordinate fits its cell
+            QVERIFY(table->columnWidth(c) > table->fontMetrics().horizontalAdvance("-8388.61"));
         }
         for (int r = 0; r < table->rowCount(); ++r)
             rows << table->verticalHeaderItem(r)->text();

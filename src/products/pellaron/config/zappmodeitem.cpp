@@ -1,6 +1,7 @@
 #include "products/pellaron/config/zappmodeitem.h"
 
 #include "common/hidedfeature.h"
+#include "common/widgets/zflowlayout.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
 #include "common/zmessagehandler.h"
@@ -41,16 +42,23 @@ ZAppModeItem::ZAppModeItem(ZRoleItem* roleItem, QWidget* parent)
     QFont normal = bold;
     normal.setWeight(QFont::Normal);
 
-    auto* columns = new QHBoxLayout(this);
+    // A column per mode family side by side where the page has the room;
+    // where it is narrow (a large font, a small screen) the last columns
+    // wrap beneath the first rather than widen the page past the screen.
+    auto* columns = new ZFlowLayout(this);
+    columns->setPreferredLineLength((int(kLocalModes.size()) + kButtonsPerColumn - 1) / kButtonsPerColumn);
+    QWidget* columnBox = nullptr;
     QVBoxLayout* column = nullptr;
     for (int i = 0; i < kLocalModes.size(); ++i) {
         if (i % kButtonsPerColumn == 0) {
-            column = new QVBoxLayout;
+            columnBox = new QWidget(this);
+            column = new QVBoxLayout(columnBox);
+            column->setContentsMargins(0, 0, 0, 0);
             column->setAlignment(Qt::AlignTop);
-            columns->addLayout(column);
+            columns->addWidget(columnBox);
         }
         const quint8 mode = kLocalModes.at(i);
-        auto* button = new QRadioButton(kModeNames.at(mode), this);
+        auto* button = new QRadioButton(kModeNames.at(mode), columnBox);
         button->setFont(normal);
         localModeGroup_->addButton(button, mode);
         column->addWidget(button);

@@ -373,7 +373,6 @@ private slots:
                 coordinates->pageFactory()->setIndexAndRow(0, Pellaron::ZCoordinatePageFactory::kMaxRows);
                 coordinates->pageWidget()->addNewPage(QStringLiteral("Group 0"));
             }
-            page->wirelessView()->setVisible(false);
             page->actionVisible()->trigger();
             // sized to its content as after a node's reply
             QTimer::singleShot(Pellaron::WidgetSetting::kAdjustSizeDelayMs, page,

@@ -1,7 +1,6 @@
 #include "products/pellaron/config/zappmodeitem.h"
 
 #include "common/hidedfeature.h"
-#include "common/widgets/zflowlayout.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
 #include "common/zmessagehandler.h"
@@ -42,23 +41,16 @@ ZAppModeItem::ZAppModeItem(ZRoleItem* roleItem, QWidget* parent)
     QFont normal = bold;
     normal.setWeight(QFont::Normal);
 
-    // A column per mode family side by side where the page has the room;
-    // where it is narrow (a large font, a small screen) the last columns
-    // wrap beneath the first rather than widen the page past the screen.
-    auto* columns = new ZFlowLayout(this);
-    columns->setPreferredLineLength((int(kLocalModes.size()) + kButtonsPerColumn - 1) / kButtonsPerColumn);
-    QWidget* columnBox = nullptr;
+    auto* columns = new QHBoxLayout(this);
     QVBoxLayout* column = nullptr;
     for (int i = 0; i < kLocalModes.size(); ++i) {
         if (i % kButtonsPerColumn == 0) {
-            columnBox = new QWidget(this);
-            column = new QVBoxLayout(columnBox);
-            column->setContentsMargins(0, 0, 0, 0);
+            column = new QVBoxLayout;
             column->setAlignment(Qt::AlignTop);
-            columns->addWidget(columnBox);
+            columns->addLayout(column);
         }
         const quint8 mode = kLocalModes.at(i);
-        auto* button = new QRadioButton(kModeNames.at(mode), columnBox);
+        auto* button = new QRadioButton(kModeNames.at(mode), this);
         button->setFont(normal);
         localModeGroup_->addButton(button, mode);
         column->addWidget(button);

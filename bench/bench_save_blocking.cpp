@@ -45,12 +45,9 @@ namespace {
 using BenchStats::Clock;
 using BenchStats::msSince;
 
-constexpr int kNodes = kBenchNodes;
-constexpr int kFramesPerSecond = kBenchFramesPerSecond;
-constexpr int kColumns = kBenchColumns;
 const QString kProtocol = QString::fromLatin1(kBenchProtocol);
 
-// A decoder that exports rows of kColumns numbers, written straight by the
+// A decoder that exports rows of kBenchColumns numbers, written straight by the
 // bench.
 class ExportingProtocol : public TestProtocol, public DataExportObserver
 {
@@ -59,7 +56,7 @@ public:
         : TestProtocol(kProtocol, TestProtocol::Fixed, QByteArray::fromHex("5504"), 640)
         , DataExportObserver(this)
     {
-        for (int c = 0; c < kColumns; ++c)
+        for (int c = 0; c < kBenchColumns; ++c)
             exportHeaders_ << QStringLiteral("value %1").arg(c);
         setIsUsingForRead(true);
     }
@@ -69,7 +66,7 @@ public:
         sequence_ = sequence;
         updateExport();
     }
-    QList<QVariant> handleExportValues() override { return benchNodeFrame2Row(sequence_, kColumns); }
+    QList<QVariant> handleExportValues() override { return benchNodeFrame2Row(sequence_, kBenchColumns); }
 
 private:
     quint32 sequence_ = 0;
@@ -88,7 +85,7 @@ void fillRuns(RecordingCharger* recorder, ExportingProtocol* exporting, qint64 f
 {
     const Clock::time_point start = Clock::now();
     for (qint64 n = 0; n < frames; ++n) {
-        recorder->appendData(benchNodeFrame2(quint32(n), kNodes));
+        recorder->appendData(benchNodeFrame2(quint32(n), kBenchNodes));
         exporting->writeRow(quint32(n));
         if (n % 100000 == 0)
             std::fprintf(stderr, "  %lld of %lld frames (%.0f s)\n", n, frames, msSince(start) / 1000);
@@ -254,7 +251,7 @@ int main(int argc, char** argv)
 {
     const bool child = argc > 1 && QByteArray(argv[1]) == "child";
     const double minutes = argc > (child ? 2 : 1) ? QByteArray(argv[child ? 2 : 1]).toDouble() : 60.0;
-    const qint64 frames = qint64(minutes * 60 * kFramesPerSecond);
+    const qint64 frames = qint64(minutes * 60 * kBenchFramesPerSecond);
     if (child)
         return runChild(argc, argv, frames);
 
@@ -265,8 +262,8 @@ int main(int argc, char** argv)
     QStringList told;
     ZMessageManager::showOnMessageBox_ = [&told](const QString& text) { told << text; };
 
-    std::printf("%.1f minutes at %d Hz: %lld frames of %d bytes, rows of %d numbers\n", minutes, kFramesPerSecond,
-                frames, int(benchNodeFrame2(0, kNodes).size()), kColumns);
+    std::printf("%.1f minutes at %d Hz: %lld frames of %d bytes, rows of %d numbers\n", minutes, kBenchFramesPerSecond,
+                frames, int(benchNodeFrame2(0, kBenchNodes).size()), kBenchColumns);
 
     // The killed process's runs.
     std::fprintf(stderr, "making the runs of the killed process\n");

@@ -34,21 +34,18 @@ namespace {
 using BenchStats::Clock;
 using BenchStats::msSince;
 
-constexpr int kNodes = kBenchNodes;
-constexpr int kFramesPerSecond = kBenchFramesPerSecond;
-constexpr int kColumns = kBenchColumns;
 const QString kProtocol = QString::fromLatin1(kBenchProtocol);
 
 // An export of frames rows, left in its journal.
 bool fillExport(ExportJournal& journal, qint64 frames)
 {
     QStringList titles;
-    for (int c = 0; c < kColumns; ++c)
+    for (int c = 0; c < kBenchColumns; ++c)
         titles << QStringLiteral("value %1").arg(c);
     if (!journal.start(kProtocol + QStringLiteral("_bench.xlsx")) || journal.addSheet(kProtocol, titles).isEmpty())
         return false;
     for (qint64 n = 0; n < frames; ++n) {
-        if (!journal.writeRow(kProtocol, benchNodeFrame2Row(quint32(n), kColumns)))
+        if (!journal.writeRow(kProtocol, benchNodeFrame2Row(quint32(n), kBenchColumns)))
             return false;
     }
     return true;
@@ -114,14 +111,14 @@ int main(int argc, char** argv)
     const double exportMinutes = argc > 2 ? QByteArray(argv[2]).toDouble() : 5.0;
 
     {
-        const qint64 frames = qint64(recoveryMinutes * 60 * kFramesPerSecond);
+        const qint64 frames = qint64(recoveryMinutes * 60 * kBenchFramesPerSecond);
         std::fprintf(stderr, "leaving a recording and an export of %.1f minutes\n", recoveryMinutes);
         RecordingCharger recorder;
         ExportJournal journal;
         if (!recorder.startRecording() || !fillExport(journal, frames))
             return 1;
         for (qint64 n = 0; n < frames; ++n)
-            recorder.appendData(benchNodeFrame2(quint32(n), kNodes));
+            recorder.appendData(benchNodeFrame2(quint32(n), kBenchNodes));
         recorder.keepUnsavedRecording();
         journal.keep();
         measure("recovery", [](const JournalFile::Progress& progress) {
@@ -129,20 +126,20 @@ int main(int argc, char** argv)
         });
     }
     {
-        const qint64 frames = qint64(recoveryMinutes * 60 * kFramesPerSecond);
+        const qint64 frames = qint64(recoveryMinutes * 60 * kBenchFramesPerSecond);
         std::fprintf(stderr, "recording %.1f minutes\n", recoveryMinutes);
         RecordingCharger recorder;
         recorder.setOpensFolderAfterSaving(false);
         if (!recorder.startRecording())
             return 1;
         for (qint64 n = 0; n < frames; ++n)
-            recorder.appendData(benchNodeFrame2(quint32(n), kNodes));
+            recorder.appendData(benchNodeFrame2(quint32(n), kBenchNodes));
         measure("recording", [&recorder](const JournalFile::Progress& progress) {
             return recorder.finishRecording(progress);
         });
     }
     {
-        const qint64 frames = qint64(exportMinutes * 60 * kFramesPerSecond);
+        const qint64 frames = qint64(exportMinutes * 60 * kBenchFramesPerSecond);
         std::fprintf(stderr, "exporting %.1f minutes\n", exportMinutes);
         ExportJournal journal;
         if (!fillExport(journal, frames))

@@ -446,7 +446,7 @@ void ZUiSerialPortAssistant::tellOpenFailure(const QString& text, bool userAsked
     }
     // A box nobody asked for would stand in the user's way (and keep the
     // program from closing: a window under a modal box takes no close); the
-    // status bar, and with it the log, tells it once.
+    // status channel (the log window and file) tells it once.
     if (automaticFailureTold_)
         return;
     automaticFailureTold_ = true;

@@ -373,10 +373,11 @@ private slots:
                 coordinates->pageFactory()->setIndexAndRow(0, Pellaron::ZCoordinatePageFactory::kMaxRows);
                 coordinates->pageWidget()->addNewPage(QStringLiteral("Group 0"));
             }
+            // the page as it opens on a node in a positioning mode
+            page->wirelessView()->setVisible(false);
             page->actionVisible()->trigger();
             // sized to its content as after a node's reply
-            QTimer::singleShot(Pellaron::WidgetSetting::kAdjustSizeDelayMs, page,
-                               [page] { ZScreenFit::resizeToHint(page); });
+            QTimer::singleShot(Pellaron::WidgetSetting::kAdjustSizeDelayMs, page, &Pellaron::WidgetSetting::fitToContent);
             return page;
         }) << Picker([](QWidget* window) {
             auto* page = static_cast<Pellaron::WidgetSetting*>(window);

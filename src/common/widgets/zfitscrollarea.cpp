@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLayout>
+#include <QScrollBar>
 #include <QStyle>
 
 ZFitScrollArea::ZFitScrollArea(QWidget* parent)
@@ -58,7 +59,35 @@ QSize ZFitScrollArea::minimumSizeHint() const
 bool ZFitScrollArea::eventFilter(QObject* watched, QEvent* event)
 {
     // The content's layout changed what it asks for: so does the area.
-    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
         updateGeometry();
+        settleVerticalBar();
+    }
     return QScrollArea::eventFilter(watched, event);
+}
+
+void ZFitScrollArea::resizeEvent(QResizeEvent* event)
+{
+    settleVerticalBar();
+    QScrollArea::resizeEvent(event);
+}
+
+void ZFitScrollArea::settleVerticalBar()
+{
+    // Content that wraps rather than scrolls sideways (its height follows its
+    // width) gets the vertical bar only if it is too high at the area's whole
+    // width. Left to itself the bar, once shown, narrows the content, wraps
+    // it higher and so stays, even where the area grew wide enough.
+    QWidget* content = widget();
+    if (shrinks_ != Qt::Vertical || !content || !content->layout() || !content->layout()->hasHeightForWidth())
+        return;
+    // the room with no bar (a bar always on is taken off already)
+    QSize room = maximumViewportSize();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        room.rwidth() += verticalScrollBar()->sizeHint().width();
+    const int needed = qMax(content->layout()->totalHeightForWidth(room.width()),
+                            content->minimumSizeHint().expandedTo(content->minimumSize()).height());
+    const Qt::ScrollBarPolicy policy = needed > room.height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
 }

@@ -25,7 +25,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void settleVerticalBar();
+
     Qt::Orientations shrinks_ = Qt::Horizontal | Qt::Vertical;
 };

@@ -2,6 +2,7 @@
 
 #include "common/dothem.h"
 #include "common/widgets/zfitscrollarea.h"
+#include "common/widgets/zflowlayout.h"
 #include "common/widgets/zscreenfit.h"
 #include "common/widgets/ztoolbar.h"
 #include "common/widgets/zvtoolbarwidget.h"
@@ -60,9 +61,9 @@ bool WidgetSetting::skMeasuring_ = false;
 namespace {
 
 // Takes the widget out of whichever of the layouts holds it.
-void takeOut(QWidget* widget, std::initializer_list<QBoxLayout*> layouts)
+void takeOut(QWidget* widget, std::initializer_list<QLayout*> layouts)
 {
-    for (QBoxLayout* layout : layouts)
+    for (QLayout* layout : layouts)
         layout->removeWidget(widget);
 }
 
@@ -134,10 +135,7 @@ WidgetSetting::WidgetSetting(QWidget* parent)
 
     adjustSizeTimer_.setSingleShot(true);
     adjustSizeTimer_.setInterval(kAdjustSizeDelayMs);
-    connect(&adjustSizeTimer_, &QTimer::timeout, this, [this] {
-        if (!wirelessView_ || !wirelessView_->isVisible())
-            ZScreenFit::resizeToHint(this);
-    });
+    connect(&adjustSizeTimer_, &QTimer::timeout, this, &WidgetSetting::fitToContent);
 
     makeOperationBar();
     initUIResource();
@@ -242,9 +240,9 @@ void WidgetSetting::buildLayout()
     // like as far as the screen has room.
     auto* page = new QVBoxLayout(centralWidget());
     page->setContentsMargins(0, 0, 0, 0);
-    auto* pageArea = new ZFitScrollArea(centralWidget());
-    QWidget* central = new QWidget(pageArea);
-    page->addWidget(pageArea);
+    pageArea_ = new ZFitScrollArea(centralWidget());
+    QWidget* central = new QWidget(pageArea_);
+    page->addWidget(pageArea_);
 
     // The settings: tool bar, system column, item holder side by side.
     controlColumn_ = new QWidget(central);
@@ -287,7 +285,10 @@ void WidgetSetting::buildLayout()
     coordinateBox->setContentsMargins(0, 0, 0, 0);
     coordinateBox->addWidget(coordinateItem_);
 
-    itemHolder_ = new QHBoxLayout;
+    // The items and the anchor table side by side where the page has the
+    // width, else the table below the items (a small screen, a large font).
+    itemHolder_ = new ZFlowLayout(0);
+    itemHolder_->setPreferredLineLength(2);
     toolRow->addWidget(toolBar_);
     toolRow->addLayout(systemColumn);
     toolRow->addLayout(itemHolder_);
@@ -306,11 +307,12 @@ void WidgetSetting::buildLayout()
     centralLayout_->addLayout(lowerColumn_);
 
     // The hidden arrangement.
+    pageArea_->setShrinksAlong(Qt::Vertical);
     scrollArea_->hide();
     itemHolder_->addWidget(itemRow_);
     itemHolder_->addWidget(coordinateColumn_);
     lowerColumn_->addWidget(controlColumn_);
-    pageArea->setWidget(central);
+    pageArea_->setWidget(central);
 }
 
 void WidgetSetting::handleWirelessViewVisibility(bool visible)
@@ -320,6 +322,8 @@ void WidgetSetting::handleWirelessViewVisibility(bool visible)
     takeOut(controlColumn_, {upperRow_, lowerColumn_});
     takeOut(wirelessView_, {upperRow_, lowerColumn_});
     if (visible) {
+        // beside the view the page may scroll sideways as well
+        pageArea_->setShrinksAlong(Qt::Horizontal | Qt::Vertical);
         scrollArea_->show();
         scrollBox_->addWidget(itemRow_);
         scrollBox_->addWidget(coordinateColumn_);
@@ -328,9 +332,12 @@ void WidgetSetting::handleWirelessViewVisibility(bool visible)
         QTimer::singleShot(kAdjustSizeDelayMs, this, &WidgetSetting::fitScrollArea);
     } else {
         setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        // the items alone wrap rather than scroll sideways
+        pageArea_->setShrinksAlong(Qt::Vertical);
         scrollArea_->hide();
         itemHolder_->addWidget(itemRow_);
         itemHolder_->addWidget(coordinateColumn_);
+        itemHolder_->invalidate();
         lowerColumn_->addWidget(controlColumn_);
         lowerColumn_->addWidget(wirelessView_);
         adjustSizeLater();
@@ -366,6 +373,21 @@ void WidgetSetting::handleRunningModeChanged(LPSMode mode)
     wirelessView_->setVisible(wireless);
     for (QToolButton* button : {readButton_, writeButton_, restartButton_})
         button->setEnabled(!wireless);
+}
+
+void WidgetSetting::fitToContent()
+{
+    if (wirelessView_ && wirelessView_->isVisible())
+        return;
+    ZScreenFit::resizeToHint(this);
+    // Wrapped where the screen is narrow, the page is higher than its hint:
+    // as high as it is, as far as the screen has room, once the layouts took
+    // the new width.
+    QTimer::singleShot(0, this, [this] {
+        const int hidden = pageArea_->widget()->height() - pageArea_->viewport()->height();
+        if (hidden > 0 && !(wirelessView_ && wirelessView_->isVisible()))
+            ZScreenFit::resizeWithin(this, size() + QSize(0, hidden));
+    });
 }
 
 void WidgetSetting::adjustSizeLater()

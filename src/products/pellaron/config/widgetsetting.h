@@ -24,6 +24,8 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+class ZFitScrollArea;
+class ZFlowLayout;
 class ZVToolBarWidget;
 
 namespace Pellaron {
@@ -111,6 +113,11 @@ public:
     // Every item from the displayed frame, the items shown for the page's
     // local mode and role, the wireless-setting view told of both.
     void updateUi();
+    // The window as large as the page would like, as far as the screen has
+    // room; the items and the anchor table wrapped under each other on a
+    // narrow screen, as high as they then are. Without the wireless-setting
+    // view only; a change of the shown items calls it after a moment.
+    void fitToContent();
     // The tile of the node on the cable (made when there is none); null
     // before a read told its role and id.
     WidgetNode* nodeConnectedDirectly() const;
@@ -232,9 +239,10 @@ private:
     QHBoxLayout* upperRow_ = nullptr;
     QVBoxLayout* lowerColumn_ = nullptr;
     QWidget* controlColumn_ = nullptr;
-    QHBoxLayout* itemHolder_ = nullptr;
+    ZFlowLayout* itemHolder_ = nullptr;
     QWidget* itemRow_ = nullptr;
     QWidget* coordinateColumn_ = nullptr;
+    ZFitScrollArea* pageArea_ = nullptr;
     QScrollArea* scrollArea_ = nullptr;
     QVBoxLayout* scrollBox_ = nullptr;
     ZIWirelessView* wirelessView_ = nullptr;

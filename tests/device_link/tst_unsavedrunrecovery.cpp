@@ -557,6 +557,8 @@ private slots:
         QTest::newRow("data journal without read rights") << "data unreadable" << "Permission denied";
         QTest::newRow("index a folder") << "index folder" << "is a directory";
         QTest::newRow("4 KB of the data damaged in the middle") << "data damaged" << "could not be read as chunks";
+        QTest::newRow("the same, the rest file's name taken")
+            << "data damaged, name taken" << "could not be read as chunks";
         QTest::newRow("index record duplicated") << "index duplicated" << "with 1500 chunk";
         QTest::newRow("index records out of order") << "index swapped" << "with 1500 chunk";
         QTest::newRow("index record with a wrong time") << "index time" << "times of 1 of its chunks";
@@ -581,7 +583,7 @@ private slots:
         QByteArray rest;
         const bool unreadable = damage == "data folder" || damage == "data loop" || damage == "data unreadable"
             || damage == "index folder";
-        if (damage == "data damaged") {
+        if (damage.startsWith("data damaged")) {
             // 4 KB of noise from the middle of a chunk on: the chunks whose
             // lengths it hits are lost, their neighbours kept.
             const int from = int(j.offsets.at(750)) + 6;
@@ -619,6 +621,17 @@ private slots:
             QVERIFY(QFile::setPermissions(dataPath, QFileDevice::Permissions()));
         } else if (damage == "data missing") {
             QVERIFY(QFile::remove(dataPath));
+        }
+
+        // A file of another program under the rest file's name stays.
+        QString taken;
+        if (damage.endsWith("name taken")) {
+            const std::vector<std::unique_ptr<UnsavedRun>> runs = UnsavedRun::abandoned();
+            QCOMPARE(int(runs.size()), 1);
+            taken = ZPathLocal::kRecording + '/' + QFileInfo(runs.front()->targetName()).completeBaseName()
+                + "_unreadable.bin";
+            QVERIFY(QDir().mkpath(ZPathLocal::kRecording));
+            QVERIFY(writeAll(taken, "an earlier one"));
         }
 
         const QStringList texts = UnsavedRunRecovery::recoverAll();
@@ -660,8 +673,11 @@ private slots:
             QCOMPARE(chunks.at(i).bytes, expected.at(i).bytes);
             QCOMPARE(chunks.at(i).ms, expected.at(i).ms);
         }
-        const QString restFile = ZPathLocal::kRecording + '/' + QFileInfo(name).completeBaseName() + "_unreadable.bin";
+        const QString restFile = ZPathLocal::kRecording + '/' + QFileInfo(name).completeBaseName()
+            + (taken.isEmpty() ? "_unreadable.bin" : "_unreadable_2.bin");
         QCOMPARE(readAll(restFile), rest);
+        if (!taken.isEmpty())
+            QCOMPARE(readAll(taken), QByteArray("an earlier one"));
         const QString restTold = QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2")
                                      .arg(rest.size())
                                      .arg(QDir::toNativeSeparators(restFile));

@@ -402,20 +402,11 @@ bool ExportJournal::writeRest(const std::vector<Damage>& damage, const QString& 
     // else "<workbook>_unreadable_2.bin", ...; never one that is replaced.
     const QFileInfo target(targetFile);
     const QString folder = target.absolutePath();
-    const QString stem = folder + QLatin1Char('/') + target.completeBaseName() + QStringLiteral("_unreadable");
     QFile file;
-    for (int n = 1;; ++n) {
-        const QString name = n == 1 ? stem + QStringLiteral(".bin") : QStringLiteral("%1_%2.bin").arg(stem).arg(n);
-        if (QFileInfo::exists(name))
-            continue;
-        file.setFileName(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            break;
-        if (!QFileInfo::exists(name)) {
-            *error = JournalFile::writeFailureText(name, file.errorString(), file.error());
-            return false;
-        }
-    }
+    if (!UnsavedRun::createFree(folder + QLatin1Char('/') + target.completeBaseName()
+                                    + QStringLiteral("_unreadable.bin"),
+                                &file, error))
+        return false;
     qint64 bytes = 0;
     bool read = true;
     bool written = true;
@@ -429,14 +420,15 @@ bool ExportJournal::writeRest(const std::vector<Damage>& damage, const QString& 
         }
         bytes += range.bytes;
     }
-    if (!read || !written || !JournalFile::sync(file) || !JournalFile::syncFolder(folder)) {
+    if (!read || !written) {
         *error = read ? JournalFile::writeFailureText(file.fileName(), file.errorString(), file.error())
                       : tr("the damaged rows of the export could not be read again");
         file.close();
         QFile::remove(file.fileName());
         return false;
     }
-    file.close();
+    if (!UnsavedRun::closeFree(&file, error))
+        return false;
     rest->file = file.fileName();
     rest->bytes = bytes;
     zWarning().noquote() << bytes << "bytes of the exported rows cannot be read as rows and are kept in"

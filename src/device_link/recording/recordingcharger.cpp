@@ -664,24 +664,34 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
     // The damaged bytes stay beside the recording, named so.
     QString restFile;
     if (restBytes > 0) {
-        restFile = UnsavedRun::freeName(QFileInfo(target).absolutePath() + QLatin1Char('/')
-                                        + QFileInfo(target).completeBaseName() + QStringLiteral("_unreadable.bin"));
-        QSaveFile rest(restFile);
-        bool written = rest.open(QIODevice::WriteOnly);
+        // Created new, never replacing a file that took the name meanwhile.
+        QFile rest;
+        if (!UnsavedRun::createFree(QFileInfo(target).absolutePath() + QLatin1Char('/')
+                                        + QFileInfo(target).completeBaseName() + QStringLiteral("_unreadable.bin"),
+                                    &rest, error))
+            return false;
+        restFile = rest.fileName();
+        bool written = true;
+        bool read = true;
         for (const Range& part : damaged) {
-            for (qint64 from = part.from; written && from < part.to; from += JournalFile::kCopyBlockSize) {
+            for (qint64 from = part.from; read && written && from < part.to; from += JournalFile::kCopyBlockSize) {
                 const qint64 wanted = qMin(JournalFile::kCopyBlockSize, part.to - from);
                 const QByteArray block = data.read(from, wanted);
-                if (block.size() != wanted)
-                    return unreadable(dataName, tr("it ended early"));
-                written = rest.write(block) == wanted;
+                read = block.size() == wanted;
+                written = read && rest.write(block) == wanted;
             }
         }
-        if (!written || !JournalFile::sync(rest) || !rest.commit()) {
-            *error = JournalFile::writeFailureText(restFile, rest.errorString(), rest.error());
+        if (!read || !written) {
+            if (written)
+                unreadable(dataName, tr("it ended early"));
+            else
+                *error = JournalFile::writeFailureText(restFile, rest.errorString(), rest.error());
+            rest.close();
+            QFile::remove(restFile);
             return false;
         }
-        JournalFile::syncFolder(QFileInfo(restFile).absolutePath());
+        if (!UnsavedRun::closeFree(&rest, error))
+            return false;
         zWarning().noquote() << restBytes << "bytes of the interrupted recording in" << run.path() << "in"
                              << damaged.size() << "place(s) cannot be read as chunks (a damaged length, first at"
                              << damaged.front().from << ") and are kept in" << restFile;
@@ -698,15 +708,21 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
                          total);
         };
         *error = saveRun(run, &target, header, rebuilt, indexBytes, *chunkBytes, chunkSize, tail, copied);
-        if (!error->isEmpty())
+        if (!error->isEmpty()) {
+            // the run stays whole and is saved again, with its rest, later
+            if (!restFile.isEmpty())
+                QFile::remove(restFile);
             return false;
+        }
         *savedFile = target;
         *chunks = count;
     } else {
         // Nothing but unreadable data: the run is saved as that file.
         QFileInfo restInfo(restFile);
-        if (!run.markSaved(restFile, restInfo.size(), 0, error))
+        if (!run.markSaved(restFile, restInfo.size(), 0, error)) {
+            QFile::remove(restFile);
             return false;
+        }
     }
     rebuilt.close();
     stretches.close();

@@ -527,6 +527,44 @@ QString UnsavedRun::freeName(const QString& target)
     }
 }
 
+bool UnsavedRun::createFree(const QString& target, QFile* file, QString* error)
+{
+    for (;;) {
+        const QString name = freeName(target);
+        file->setFileName(name);
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        // taken between the look and the open: the next one
+        if (!QFileInfo::exists(name)) {
+            *error = JournalFile::writeFailureText(name, file->errorString(), file->error());
+            return false;
+        }
+    }
+}
+
+bool UnsavedRun::closeFree(QFile* file, QString* error)
+{
+    const QString name = file->fileName();
+    const QString folder = QFileInfo(name).absolutePath();
+    bool synced = JournalFile::sync(*file);
+    if (!synced)
+        *error = JournalFile::writeFailureText(name, file->errorString(), file->error());
+    file->close();
+    if (synced && !JournalFile::syncFolder(folder)) {
+        *error = folderSyncFailureText(folder);
+        synced = false;
+    }
+    if (!synced)
+        QFile::remove(name);
+    return synced;
+}
+
+QString UnsavedRun::folderSyncFailureText(const QString& folder)
+{
+    return tr("the folder %1 could not be brought to the disk (%2)")
+        .arg(QDir::toNativeSeparators(folder), qt_error_string(errno));
+}
+
 bool UnsavedRun::publish(const QString& staged, QString* target, qint64 count, QString* error,
                          const std::function<void(qint64 done, qint64 total)>& progress)
 {
@@ -578,10 +616,8 @@ bool UnsavedRun::publish(const QString& staged, QString* target, qint64 count, Q
     // Only a name on the disk is a saved file: else the save fails, and the
     // run stays whole.
     if (!JournalFile::syncFolder(targetFolder)) {
-        const QString systemError = qt_error_string(errno);
+        *error = folderSyncFailureText(targetFolder);
         unplace(source, name, linked);
-        *error = tr("the folder %1 could not be brought to the disk (%2)")
-                     .arg(QDir::toNativeSeparators(targetFolder), systemError);
         zCritical().noquote() << "the save as" << name << "is taken back:" << *error;
         return failed(copy);
     }

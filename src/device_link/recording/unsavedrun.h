@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QFile;
 class QLockFile;
 
 // The folder in which a running recording or export keeps what it has
@@ -121,6 +122,15 @@ public:
     // target itself when no file holds that name, else the first name that
     // none holds with a number added before its suffix ("<name>_2.<suffix>").
     static QString freeName(const QString& target);
+    // Creates file at freeName(target), a name no file holds at that moment
+    // (opened new only: a file that took the name meanwhile moves it on to
+    // the next), open for writing. False with the reason told in error when
+    // it cannot be created.
+    static bool createFree(const QString& target, QFile* file, QString* error);
+    // Brings a file createFree() made, written whole, to the disk with its
+    // folder entry and closes it. On failure the file is removed and error
+    // tells why.
+    static bool closeFree(QFile* file, QString* error);
 
     // The run was saved: the folder goes.
     void remove();
@@ -141,6 +151,8 @@ public:
     static constexpr const char* kStagingName = "saving.part";
 
 private:
+    // A failed sync of folder, told with the system's reason (errno).
+    static QString folderSyncFailureText(const QString& folder);
     // Locks the folder at path; false with reason (empty when a living
     // process of this computer holds it).
     bool lock(const QString& path, QString* reason);

@@ -7,6 +7,7 @@
 #include "seriallinkrig.h"
 #include "testenvironment.h"
 
+#include "common/widgets/zkeyboardaccess.h"
 #include "common/widgets/zmultipagewidget.h"
 #include "common/widgets/ztablewidget.h"
 #include "common/widgets/zvtoolbarwidget.h"
@@ -26,6 +27,7 @@
 #include "graphlooktest.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -129,6 +131,8 @@ class TestWidgetSetting : public QObject
 private slots:
     void initTestCase()
     {
+        // as the program's window does before any page is made
+        ZKeyboardAccess::install();
         ZColorSchemeManager::createInstance(TestEnvironment::instance()->root() + "/color_scheme", this)
             ->applyColorScheme(QString());
         // pictures in Chinese or in a dark scheme, on request
@@ -573,16 +577,35 @@ private slots:
 
     // "Wireless Setting" switches the node into DT_MODE0: the view stands
     // beside the settings, which scroll, and Read, Write and Restart wait;
-    // clicking it again takes the node back.
+    // clicking it again takes the node back. A screen reader's Toggle and
+    // Press do what the click does.
+    void wirelessSettingSwitchesTheArrangement_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("click") << QString();
+        QTest::newRow("screen reader's Toggle") << QAccessibleActionInterface::toggleAction();
+        QTest::newRow("screen reader's Press") << QAccessibleActionInterface::pressAction();
+    }
     void wirelessSettingSwitchesTheArrangement()
     {
+        QFETCH(QString, way);
         resetNode(kRoleAnchor, 0, kLPMode0, kLPMode0);
         showAndRead();
         QToolButton* wireless = button("Wireless Setting");
         QVERIFY(wireless->isVisible());
         takeParameterFrames();
+        const auto activate = [wireless, way] {
+            if (way.isEmpty()) {
+                wireless->click();
+                return;
+            }
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(wireless);
+            QVERIFY(accessible && accessible->actionInterface());
+            QVERIFY(accessible->actionInterface()->actionNames().contains(way));
+            accessible->actionInterface()->doAction(way);
+        };
 
-        wireless->click();
+        activate();
         QList<QByteArray> frames = takeParameterFrames();
         QCOMPARE(commandsOf(frames), QList<int>{0x02});
         QCOMPARE(int(quint8(frames.first().at(17))), 0x03); // local LP_MODE0, running DT_MODE0
@@ -603,7 +626,7 @@ private slots:
             QVERIFY(!action->isEnabled());
         QVERIFY(page_->appModeItem()->isTempInDTMode0());
 
-        wireless->click();
+        activate();
         frames = takeParameterFrames();
         QCOMPARE(commandsOf(frames), QList<int>{0x02});
         QCOMPARE(int(quint8(frames.first().at(17))), 0x00);

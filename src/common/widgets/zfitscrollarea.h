@@ -16,7 +16,10 @@ public:
 
     // The directions in which the area may be made smaller than its content
     // (both at first). Along the others it keeps the content's minimum, and
-    // leaves room for the scroll bar of the other direction.
+    // leaves room for the scroll bar of the other direction. Content that
+    // wraps (its height follows its width) in an area that shrinks only
+    // along the vertical gets the vertical bar only while it is too high at
+    // the area's whole width.
     void setShrinksAlong(Qt::Orientations orientations);
 
     // The content's size hint (at least its minimum) with the frame.

@@ -6,7 +6,6 @@
 #include <QIconEngine>
 #include <QLayout>
 #include <QMenu>
-#include <QWidgetAction>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>

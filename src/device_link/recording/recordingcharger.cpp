@@ -682,7 +682,7 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
             }
         }
         if (!read || !written) {
-            if (written)
+            if (!read)
                 unreadable(dataName, tr("it ended early"));
             else
                 *error = JournalFile::writeFailureText(restFile, rest.errorString(), rest.error());

@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSysInfo>
-
 #include <QTemporaryFile>
 
 #include <cerrno>

@@ -4,7 +4,6 @@
 #include "common/widgets/zlabel.h"
 #include "products/pellaron/displays/framelabels.h"
 
-
 namespace Pellaron {
 
 WidgetArray::WidgetArray(const QString& title, int count, QWidget* parent, int columns)

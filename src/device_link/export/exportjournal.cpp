@@ -4,6 +4,7 @@
 #include "common/zpathlocal.h"
 #include "device_link/export/exportrowreader.h"
 #include "device_link/export/xlsxdocument.h"
+#include "device_link/recording/newfile.h"
 #include "device_link/recording/saveprogress.h"
 
 #include <QDir>
@@ -403,7 +404,7 @@ bool ExportJournal::writeRest(const std::vector<Damage>& damage, const QString& 
     const QFileInfo target(targetFile);
     const QString folder = target.absolutePath();
     QFile file;
-    if (!UnsavedRun::createFree(folder + QLatin1Char('/') + target.completeBaseName()
+    if (!NewFile::create(folder + QLatin1Char('/') + target.completeBaseName()
                                     + QStringLiteral("_unreadable.bin"),
                                 &file, error))
         return false;
@@ -427,7 +428,7 @@ bool ExportJournal::writeRest(const std::vector<Damage>& damage, const QString& 
         QFile::remove(file.fileName());
         return false;
     }
-    if (!UnsavedRun::closeFree(&file, error))
+    if (!NewFile::commit(&file, error))
         return false;
     rest->file = file.fileName();
     rest->bytes = bytes;
@@ -593,7 +594,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     if (sheets.empty())
         return true;
     QDir().mkpath(ZPathLocal::kExportData);
-    QString target = UnsavedRun::freeName(ZPathLocal::kExportData + QLatin1Char('/') + run.targetName());
+    QString target = NewFile::freeName(ZPathLocal::kExportData + QLatin1Char('/') + run.targetName());
     Rest rest;
     if (*rows == 0) {
         // Nothing but damaged bytes: the run is saved as their file.

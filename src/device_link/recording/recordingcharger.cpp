@@ -3,6 +3,7 @@
 #include "ModelView/View/currentmodelmanager.h"
 #include "common/zlog.h"
 #include "common/zpathlocal.h"
+#include "device_link/recording/newfile.h"
 #include "device_link/recording/saveprogress.h"
 
 #include <QDateTime>
@@ -235,7 +236,7 @@ bool RecordingCharger::finishRecording(const JournalFile::Progress& progress)
         zCritical().noquote() << "finish recording failed,can't open file" << fileName_;
         return fail(ZPathLocal::folderProblem(ZPathLocal::kRecording));
     }
-    QString target = UnsavedRun::freeName(fileName_);
+    QString target = NewFile::freeName(fileName_);
     SaveProgress steps(progress, {kRunShare, kRemoveShare});
     const QString error = saveRun(*run_, &target, header_, *fileFrame_, fileFrame_->size(), *fileData_,
                                   fileData_->size(), QByteArray(), steps.of(0));
@@ -659,14 +660,14 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
         chunkSize = stretches.size();
     }
 
-    QString target = UnsavedRun::freeName(ZPathLocal::kRecording + QLatin1Char('/') + run.targetName());
+    QString target = NewFile::freeName(ZPathLocal::kRecording + QLatin1Char('/') + run.targetName());
 
     // The damaged bytes stay beside the recording, named so.
     QString restFile;
     if (restBytes > 0) {
         // Created new, never replacing a file that took the name meanwhile.
         QFile rest;
-        if (!UnsavedRun::createFree(QFileInfo(target).absolutePath() + QLatin1Char('/')
+        if (!NewFile::create(QFileInfo(target).absolutePath() + QLatin1Char('/')
                                         + QFileInfo(target).completeBaseName() + QStringLiteral("_unreadable.bin"),
                                     &rest, error))
             return false;
@@ -690,7 +691,7 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
             QFile::remove(restFile);
             return false;
         }
-        if (!UnsavedRun::closeFree(&rest, error))
+        if (!NewFile::commit(&rest, error))
             return false;
         zWarning().noquote() << restBytes << "bytes of the interrupted recording in" << run.path() << "in"
                              << damaged.size() << "place(s) cannot be read as chunks (a damaged length, first at"

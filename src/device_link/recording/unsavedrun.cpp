@@ -3,6 +3,7 @@
 #include "common/zlog.h"
 #include "common/zpathlocal.h"
 #include "device_link/recording/journalfile.h"
+#include "device_link/recording/newfile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,10 +16,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSysInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdio>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -150,97 +149,6 @@ QString fallbackTarget(UnsavedRun::Kind kind, const QString& start)
     return QStringLiteral("recovered_%1.%2")
         .arg(start.isEmpty() ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) : start,
              kind == UnsavedRun::Kind::Recording ? QStringLiteral("dat") : QStringLiteral("xlsx"));
-}
-
-// What became of giving a file a further name.
-enum class Placed {
-    Done,      // the file has the name
-    Taken,     // a file holds the name already
-    OtherDisk, // the name lies on another disk
-    Failed
-};
-
-// Gives the file from the name to unless a file holds it: a link (from
-// keeps its name too: linked is set), else a rename that replaces nothing.
-// On failure systemError tells why.
-Placed placeWithoutReplacing(const QString& from, const QString& to, bool* linked, QString* systemError)
-{
-    *linked = false;
-#ifdef Q_OS_LINUX
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray name = QFile::encodeName(to);
-    if (::link(source.constData(), name.constData()) == 0) {
-        *linked = true;
-        return Placed::Done;
-    }
-    int error = errno;
-    // A file system without links: a rename that replaces nothing.
-    if (error != EEXIST && error != EXDEV) {
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
-            return Placed::Done;
-        error = errno;
-        // Nor that: a rename once the name is seen free.
-        if (error == EINVAL || error == ENOSYS) {
-            if (QFileInfo::exists(to))
-                return Placed::Taken;
-            if (std::rename(source.constData(), name.constData()) == 0)
-                return Placed::Done;
-            error = errno;
-        }
-    }
-    if (error == EEXIST)
-        return Placed::Taken;
-    if (error == EXDEV)
-        return Placed::OtherDisk;
-    *systemError = qt_error_string(error);
-    return Placed::Failed;
-#else
-    // Qt's rename replaces no file.
-    if (QFileInfo::exists(to))
-        return Placed::Taken;
-    QFile file(from);
-    if (file.rename(to))
-        return Placed::Done;
-    if (QFileInfo::exists(to))
-        return Placed::Taken;
-    *systemError = file.errorString();
-    return Placed::Failed;
-#endif
-}
-
-// Takes back what placeWithoutReplacing did.
-void unplace(const QString& from, const QString& to, bool linked)
-{
-    if (linked)
-        QFile::remove(to);
-    else
-        std::rename(QFile::encodeName(to).constData(), QFile::encodeName(from).constData());
-}
-
-// A synced copy of staged in folder under a hidden name of its own, for a
-// target on another disk; empty with error when it cannot be made.
-QString copyInto(const QString& staged, const QString& folder, const QString& target, QString* error,
-                 const std::function<void(qint64, qint64)>& progress)
-{
-    QFile source(staged);
-    QTemporaryFile copy(folder + QStringLiteral("/.") + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
-    copy.setAutoRemove(true);
-    bool copied = source.open(QIODevice::ReadOnly) && copy.open();
-    const qint64 total = source.size();
-    qint64 done = 0;
-    while (copied && !source.atEnd()) {
-        const QByteArray block = source.read(JournalFile::kCopyBlockSize);
-        copied = !block.isEmpty() && copy.write(block) == block.size();
-        done += block.size();
-        if (copied && progress)
-            progress(done, total);
-    }
-    if (!copied || !JournalFile::sync(copy)) {
-        *error = JournalFile::writeFailureText(target, copy.errorString(), copy.error());
-        return QString();
-    }
-    copy.setAutoRemove(false);
-    return copy.fileName();
 }
 
 } // namespace
@@ -475,13 +383,13 @@ bool UnsavedRun::setAsideMismatch(QString* setAside, qint64* size, QString* erro
     const QString aside = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
         + QStringLiteral("_incomplete") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString name = freeName(aside);
+        const QString name = NewFile::freeName(aside);
         bool linked = false;
         QString systemError;
-        const Placed placed = placeWithoutReplacing(file, name, &linked, &systemError);
-        if (placed == Placed::Taken)
+        const NewFile::Placed placed = NewFile::place(file, name, &linked, &systemError);
+        if (placed == NewFile::Placed::Taken)
             continue;
-        if (placed != Placed::Done) {
+        if (placed != NewFile::Placed::Done) {
             *error = tr("%1 does not match its save and cannot be set aside (%2)")
                          .arg(QDir::toNativeSeparators(file),
                               systemError.isEmpty() ? tr("it lies on another disk") : systemError);
@@ -511,61 +419,8 @@ void UnsavedRun::unmark()
     QFile::remove(stagingPath());
 }
 
-QString UnsavedRun::freeName(const QString& target)
-{
-    if (!QFileInfo::exists(target))
-        return target;
-    const QFileInfo info(target);
-    const QString suffix = info.suffix();
-    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
-    for (int n = 2;; ++n) {
-        const QString name = suffix.isEmpty() ? QStringLiteral("%1_%2").arg(stem).arg(n)
-                                              : QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(suffix);
-        if (!QFileInfo::exists(name))
-            return name;
-    }
-}
-
-bool UnsavedRun::createFree(const QString& target, QFile* file, QString* error)
-{
-    for (;;) {
-        const QString name = freeName(target);
-        file->setFileName(name);
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return true;
-        // taken between the look and the open: the next one
-        if (!QFileInfo::exists(name)) {
-            *error = JournalFile::writeFailureText(name, file->errorString(), file->error());
-            return false;
-        }
-    }
-}
-
-bool UnsavedRun::closeFree(QFile* file, QString* error)
-{
-    const QString name = file->fileName();
-    const QString folder = QFileInfo(name).absolutePath();
-    bool synced = JournalFile::sync(*file);
-    if (!synced)
-        *error = JournalFile::writeFailureText(name, file->errorString(), file->error());
-    file->close();
-    if (synced && !JournalFile::syncFolder(folder)) {
-        *error = folderSyncFailureText(folder);
-        synced = false;
-    }
-    if (!synced)
-        QFile::remove(name);
-    return synced;
-}
-
-QString UnsavedRun::folderSyncFailureText(const QString& folder)
-{
-    return tr("the folder %1 could not be brought to the disk (%2)")
-        .arg(QDir::toNativeSeparators(folder), qt_error_string(errno));
-}
-
 bool UnsavedRun::publish(const QString& staged, QString* target, qint64 count, QString* error,
-                         const std::function<void(qint64 done, qint64 total)>& progress)
+                         const JournalFile::Progress& progress)
 {
     error->clear();
     QFile file(staged);
@@ -593,17 +448,17 @@ bool UnsavedRun::publish(const QString& staged, QString* target, qint64 count, Q
             return failed(copy);
         reach(Step::Marked);
         QString systemError;
-        const Placed placed = placeWithoutReplacing(source, name, &linked, &systemError);
-        if (placed == Placed::Done)
+        const NewFile::Placed placed = NewFile::place(source, name, &linked, &systemError);
+        if (placed == NewFile::Placed::Done)
             break;
-        if (placed == Placed::Taken && attempt < 1000) {
+        if (placed == NewFile::Placed::Taken && attempt < 1000) {
             // Taken while the file was built: the next free name.
             zInfo().noquote() << name << "was taken meanwhile; the next free name is tried";
-            name = freeName(*target);
+            name = NewFile::freeName(*target);
             continue;
         }
-        if (placed == Placed::OtherDisk && copy.isEmpty()) {
-            copy = copyInto(staged, targetFolder, name, error, progress);
+        if (placed == NewFile::Placed::OtherDisk && copy.isEmpty()) {
+            copy = NewFile::copyInto(staged, targetFolder, name, error, progress);
             if (copy.isEmpty())
                 return failed(copy);
             source = copy;
@@ -615,8 +470,8 @@ bool UnsavedRun::publish(const QString& staged, QString* target, qint64 count, Q
     // Only a name on the disk is a saved file: else the save fails, and the
     // run stays whole.
     if (!JournalFile::syncFolder(targetFolder)) {
-        *error = folderSyncFailureText(targetFolder);
-        unplace(source, name, linked);
+        *error = NewFile::folderSyncFailureText(targetFolder);
+        NewFile::unplace(source, name, linked);
         zCritical().noquote() << "the save as" << name << "is taken back:" << *error;
         return failed(copy);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device_link/recording/journalfile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
@@ -96,13 +98,13 @@ public:
     // the run saved as target with count, gives it that name (copies it
     // first when target lies on another disk) and syncs target's folder. A
     // file is never replaced: when one holds target by then, the next free
-    // name (freeName) is marked and taken, and target tells the name taken.
+    // name (NewFile::freeName) is marked and taken, and target tells the name taken.
     // progress (when given) tells the bytes of a copy to another disk. False
     // with error (in words for the user) when it could not, also when
     // target's folder could not be synced; the run is then unmarked and
     // nothing stays under target.
     bool publish(const QString& staged, QString* target, qint64 count, QString* error,
-                 const std::function<void(qint64 done, qint64 total)>& progress = {});
+                 const JournalFile::Progress& progress = {});
     // Marks the run saved as target (size bytes, count chunks or rows);
     // staged names the file that is to take that name, if any.
     bool markSaved(const QString& target, qint64 size, qint64 count, QString* error,
@@ -118,19 +120,6 @@ public:
     bool setAsideMismatch(QString* setAside, qint64* size, QString* error);
     // Drops a mark whose file is not in its place (the save was cut short).
     void unmark();
-
-    // target itself when no file holds that name, else the first name that
-    // none holds with a number added before its suffix ("<name>_2.<suffix>").
-    static QString freeName(const QString& target);
-    // Creates file at freeName(target), a name no file holds at that moment
-    // (opened new only: a file that took the name meanwhile moves it on to
-    // the next), open for writing. False with the reason told in error when
-    // it cannot be created.
-    static bool createFree(const QString& target, QFile* file, QString* error);
-    // Brings a file createFree() made, written whole, to the disk with its
-    // folder entry and closes it. On failure the file is removed and error
-    // tells why.
-    static bool closeFree(QFile* file, QString* error);
 
     // The run was saved: the folder goes.
     void remove();
@@ -151,8 +140,6 @@ public:
     static constexpr const char* kStagingName = "saving.part";
 
 private:
-    // A failed sync of folder, told with the system's reason (errno).
-    static QString folderSyncFailureText(const QString& folder);
     // Locks the folder at path; false with reason (empty when a living
     // process of this computer holds it).
     bool lock(const QString& path, QString* reason);

@@ -1,0 +1,144 @@
+#include "device_link/recording/newfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+QString NewFile::freeName(const QString& target)
+{
+    if (!QFileInfo::exists(target))
+        return target;
+    const QFileInfo info(target);
+    const QString suffix = info.suffix();
+    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
+    for (int n = 2;; ++n) {
+        const QString name = suffix.isEmpty() ? QStringLiteral("%1_%2").arg(stem).arg(n)
+                                              : QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(suffix);
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+bool NewFile::create(const QString& target, QFile* file, QString* error)
+{
+    for (;;) {
+        const QString name = freeName(target);
+        file->setFileName(name);
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        // taken between the look and the open: the next one
+        if (!QFileInfo::exists(name)) {
+            *error = JournalFile::writeFailureText(name, file->errorString(), file->error());
+            return false;
+        }
+    }
+}
+
+bool NewFile::commit(QFile* file, QString* error)
+{
+    const QString name = file->fileName();
+    const QString folder = QFileInfo(name).absolutePath();
+    bool synced = JournalFile::sync(*file);
+    if (!synced)
+        *error = JournalFile::writeFailureText(name, file->errorString(), file->error());
+    file->close();
+    if (synced && !JournalFile::syncFolder(folder)) {
+        *error = folderSyncFailureText(folder);
+        synced = false;
+    }
+    if (!synced)
+        QFile::remove(name);
+    return synced;
+}
+
+QString NewFile::folderSyncFailureText(const QString& folder)
+{
+    return tr("the folder %1 could not be brought to the disk (%2)")
+        .arg(QDir::toNativeSeparators(folder), qt_error_string(errno));
+}
+
+NewFile::Placed NewFile::place(const QString& from, const QString& to, bool* linked, QString* systemError)
+{
+    *linked = false;
+#ifdef Q_OS_LINUX
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray name = QFile::encodeName(to);
+    if (::link(source.constData(), name.constData()) == 0) {
+        *linked = true;
+        return Placed::Done;
+    }
+    int error = errno;
+    // A file system without links: a rename that replaces nothing.
+    if (error != EEXIST && error != EXDEV) {
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
+            return Placed::Done;
+        error = errno;
+        // Nor that: a rename once the name is seen free.
+        if (error == EINVAL || error == ENOSYS) {
+            if (QFileInfo::exists(to))
+                return Placed::Taken;
+            if (std::rename(source.constData(), name.constData()) == 0)
+                return Placed::Done;
+            error = errno;
+        }
+    }
+    if (error == EEXIST)
+        return Placed::Taken;
+    if (error == EXDEV)
+        return Placed::OtherDisk;
+    *systemError = qt_error_string(error);
+    return Placed::Failed;
+#else
+    // Qt's rename replaces no file.
+    if (QFileInfo::exists(to))
+        return Placed::Taken;
+    QFile file(from);
+    if (file.rename(to))
+        return Placed::Done;
+    if (QFileInfo::exists(to))
+        return Placed::Taken;
+    *systemError = file.errorString();
+    return Placed::Failed;
+#endif
+}
+
+void NewFile::unplace(const QString& from, const QString& to, bool linked)
+{
+    if (linked)
+        QFile::remove(to);
+    else
+        std::rename(QFile::encodeName(to).constData(), QFile::encodeName(from).constData());
+}
+
+QString NewFile::copyInto(const QString& source, const QString& folder, const QString& target, QString* error,
+                          const JournalFile::Progress& progress)
+{
+    QFile from(source);
+    QTemporaryFile copy(folder + QStringLiteral("/.") + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
+    copy.setAutoRemove(true);
+    bool copied = from.open(QIODevice::ReadOnly) && copy.open();
+    const qint64 total = from.size();
+    qint64 done = 0;
+    while (copied && !from.atEnd()) {
+        const QByteArray block = from.read(JournalFile::kCopyBlockSize);
+        copied = !block.isEmpty() && copy.write(block) == block.size();
+        done += block.size();
+        if (copied && progress)
+            progress(done, total);
+    }
+    if (!copied || !JournalFile::sync(copy)) {
+        *error = JournalFile::writeFailureText(target, copy.errorString(), copy.error());
+        return QString();
+    }
+    copy.setAutoRemove(false);
+    return copy.fileName();
+}

@@ -19,6 +19,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QScopeGuard>
 #include <QtTest>
@@ -27,6 +29,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -771,14 +774,24 @@ private slots:
         QVERIFY(runFolders().isEmpty());
     }
 private:
-    // Each finish or recovery of a recording or an export.
-    void addKindsAndWays()
+    // Each finish or recovery of a recording or an export, and for each
+    // (when given) each of cases, in a column of that name.
+    void addKindsAndWays(const char* column = nullptr, const QStringList& cases = {QString()})
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("recovery");
+        if (column)
+            QTest::addColumn<QString>(column);
         for (const QString kind : {"recording", "export"}) {
-            for (const bool recovery : {false, true})
-                QTest::addRow("%s, %s", qPrintable(kind), recovery ? "recovery" : "finish") << kind << recovery;
+            for (const bool recovery : {false, true}) {
+                for (const QString& each : cases) {
+                    QTestData& row = QTest::addRow("%s, %s%s%s", qPrintable(kind), recovery ? "recovery" : "finish",
+                                                   column ? ", " : "", qPrintable(each))
+                        << kind << recovery;
+                    if (column)
+                        row << each;
+                }
+            }
         }
     }
 
@@ -861,27 +874,40 @@ private:
 
 private slots:
     // Another instance takes the name chosen for the file while the file is
-    // built: its file stays whole, and the run takes the next free name,
+    // built, with a file or with a link (also one that leads nowhere): what
+    // holds the name stays as it is, and the run takes the next free name,
     // which the user is told.
-    void nameTakenDuringTheBuildIsNotReplaced_data() { addKindsAndWays(); }
+    void nameTakenDuringTheBuildIsNotReplaced_data()
+    {
+        addKindsAndWays("holder", {"file", "link that leads nowhere"});
+    }
     void nameTakenDuringTheBuildIsNotReplaced()
     {
         QFETCH(QString, kind);
         QFETCH(bool, recovery);
+        QFETCH(QString, holder);
         const QByteArray other("the file of another instance");
+        const QString nowhere = TestEnvironment::instance()->root() + "/nowhere/file";
         QString planned;
         QStringList told;
         QString folder;
         const QString saved = saveRun(
             kind, recovery,
-            [&other, &planned](UnsavedRun::Step step, const QString& name) {
+            [&](UnsavedRun::Step step, const QString& name) {
                 planned = name;
-                if (step == UnsavedRun::Step::CopyMade && !QFileInfo::exists(name))
+                if (step != UnsavedRun::Step::CopyMade || QFileInfo(name).isSymLink() || QFileInfo::exists(name))
+                    return;
+                if (holder == "file")
                     writeAll(name, other);
+                else
+                    QFile::link(nowhere, name);
             },
             &told, &folder);
         QVERIFY2(!saved.isEmpty(), qPrintable(told.join('\n')));
-        QCOMPARE(readAll(planned), other);
+        if (holder == "file")
+            QCOMPARE(readAll(planned), other);
+        else
+            QCOMPARE(QFileInfo(planned).symLinkTarget(), nowhere);
         const QString second = numbered(planned, "2");
         QVERIFY(holdsTheRun(kind, second));
         if (recovery) {
@@ -890,7 +916,7 @@ private slots:
         } else {
             QCOMPARE(saved, second);
         }
-        QCOMPARE(files(targetFolder(kind)).size(), 2);
+        QCOMPARE(QDir(targetFolder(kind)).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2);
         QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
     }
 
@@ -936,6 +962,40 @@ private slots:
         QVERIFY(holdsTheRun(kind, planned));
         QCOMPARE(files(targetFolder(kind)), QStringList{QFileInfo(planned).fileName()});
         QVERIFY(runFolders().isEmpty());
+    }
+
+    // A saved file may be read by whoever may read new files in its folder,
+    // on the disk of the unsaved runs as on another (where it is copied to
+    // first): it has the mode every new file gets (0666 less the umask).
+    void savedFileHasTheModeOfNewFiles_data() { addKindsAndWays("disk", {"same disk", "another disk"}); }
+    void savedFileHasTheModeOfNewFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, recovery);
+        QFETCH(QString, disk);
+        QTemporaryDir other(QStringLiteral("/dev/shm/zarvolin_saved_XXXXXX"));
+        const QString root = TestEnvironment::instance()->root();
+        QString& folder = kind == "recording" ? ZPathLocal::kRecording : ZPathLocal::kExportData;
+        const QString kept = folder;
+        const auto restore = qScopeGuard([&folder, &kept] { folder = kept; });
+        if (disk == "another disk") {
+            if (!other.isValid() || QStorageInfo(other.path()).rootPath() == QStorageInfo(root).rootPath())
+                QSKIP("no second file system");
+            folder = other.path();
+        }
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QStringList told;
+        QString runFolder;
+        QString planned;
+        const QString saved = saveRun(
+            kind, recovery, [&planned](UnsavedRun::Step, const QString& name) { planned = name; }, &told, &runFolder);
+        QVERIFY2(!saved.isEmpty(), qPrintable(told.join('\n')));
+        QVERIFY(holdsTheRun(kind, planned));
+        struct stat status;
+        QCOMPARE(::stat(QFile::encodeName(planned).constData(), &status), 0);
+        QCOMPARE(QString::number(status.st_mode & 0777, 8), QString::number(0666 & ~mask, 8));
+        QCOMPARE(files(folder), QStringList{QFileInfo(planned).fileName()});
     }
 
     // A file saved from a run was cut short before the run's folder went:

@@ -3,19 +3,30 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+bool NewFile::isTaken(const QString& name)
+{
+#ifdef Q_OS_UNIX
+    // Any entry of the folder: a link that leads nowhere holds its name too.
+    struct stat status;
+    return ::lstat(QFile::encodeName(name).constData(), &status) == 0;
+#else
+    return QFileInfo::exists(name) || QFileInfo(name).isSymLink();
+#endif
+}
+
 QString NewFile::freeName(const QString& target)
 {
-    if (!QFileInfo::exists(target))
+    if (!isTaken(target))
         return target;
     const QFileInfo info(target);
     const QString suffix = info.suffix();
@@ -23,7 +34,7 @@ QString NewFile::freeName(const QString& target)
     for (int n = 2;; ++n) {
         const QString name = suffix.isEmpty() ? QStringLiteral("%1_%2").arg(stem).arg(n)
                                               : QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(suffix);
-        if (!QFileInfo::exists(name))
+        if (!isTaken(name))
             return name;
     }
 }
@@ -36,7 +47,7 @@ bool NewFile::create(const QString& target, QFile* file, QString* error)
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return true;
         // taken between the look and the open: the next one
-        if (!QFileInfo::exists(name)) {
+        if (!isTaken(name)) {
             *error = JournalFile::writeFailureText(name, file->errorString(), file->error());
             return false;
         }
@@ -84,7 +95,7 @@ NewFile::Placed NewFile::place(const QString& from, const QString& to, bool* lin
         error = errno;
         // Nor that: a rename once the name is seen free.
         if (error == EINVAL || error == ENOSYS) {
-            if (QFileInfo::exists(to))
+            if (isTaken(to))
                 return Placed::Taken;
             if (std::rename(source.constData(), name.constData()) == 0)
                 return Placed::Done;
@@ -99,12 +110,12 @@ NewFile::Placed NewFile::place(const QString& from, const QString& to, bool* lin
     return Placed::Failed;
 #else
     // Qt's rename replaces no file.
-    if (QFileInfo::exists(to))
+    if (isTaken(to))
         return Placed::Taken;
     QFile file(from);
     if (file.rename(to))
         return Placed::Done;
-    if (QFileInfo::exists(to))
+    if (isTaken(to))
         return Placed::Taken;
     *systemError = file.errorString();
     return Placed::Failed;
@@ -123,11 +134,18 @@ QString NewFile::copyInto(const QString& source, const QString& folder, const QS
                           const JournalFile::Progress& progress)
 {
     QFile from(source);
-    QTemporaryFile copy(folder + QStringLiteral("/.") + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
-    copy.setAutoRemove(true);
-    bool copied = from.open(QIODevice::ReadOnly) && copy.open();
+    if (!from.open(QIODevice::ReadOnly)) {
+        *error = tr("%1 cannot be read (%2)").arg(QDir::toNativeSeparators(source), from.errorString());
+        return QString();
+    }
+    // Made as every new file is (what the umask leaves of 0666), not as a
+    // temporary file only its owner may read.
+    QFile copy;
+    if (!create(folder + QStringLiteral("/.") + QFileInfo(target).fileName() + QStringLiteral(".part"), &copy, error))
+        return QString();
     const qint64 total = from.size();
     qint64 done = 0;
+    bool copied = true;
     while (copied && !from.atEnd()) {
         const QByteArray block = from.read(JournalFile::kCopyBlockSize);
         copied = !block.isEmpty() && copy.write(block) == block.size();
@@ -137,8 +155,10 @@ QString NewFile::copyInto(const QString& source, const QString& folder, const QS
     }
     if (!copied || !JournalFile::sync(copy)) {
         *error = JournalFile::writeFailureText(target, copy.errorString(), copy.error());
+        copy.close();
+        QFile::remove(copy.fileName());
         return QString();
     }
-    copy.setAutoRemove(false);
+    copy.close();
     return copy.fileName();
 }

@@ -15,7 +15,10 @@ class NewFile
 {
     Q_DECLARE_TR_FUNCTIONS(NewFile)
 public:
-    // target itself when no file holds that name, else the first name that
+    // Whether an entry of its folder holds name: a file, a folder, a link
+    // (also one that leads nowhere).
+    static bool isTaken(const QString& name);
+    // target itself when no entry holds that name, else the first name that
     // none holds with a number added before its suffix ("<name>_2.<suffix>").
     static QString freeName(const QString& target);
     // Creates file at freeName(target), a name no file holds at that moment
@@ -42,8 +45,9 @@ public:
     // Takes back what place() did.
     static void unplace(const QString& from, const QString& to, bool linked);
     // A synced copy of source in folder under a hidden name of its own, for
-    // a target (named after it) on another disk; empty with error when it
-    // cannot be made. progress tells the bytes copied.
+    // a target (named after it) on another disk, made as any new file (0666
+    // less the umask); empty with error when it cannot be made. progress
+    // tells the bytes copied.
     static QString copyInto(const QString& source, const QString& folder, const QString& target, QString* error,
                             const JournalFile::Progress& progress = {});
 

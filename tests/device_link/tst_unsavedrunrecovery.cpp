@@ -16,6 +16,8 @@
 #include "device_link/recording/unsavedrunrecovery.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -68,15 +70,17 @@ void exportRows(ExportJournal& journal)
         QVERIFY(journal.writeRow(kProtocol, row(n)));
 }
 
+const QStringList kSteps{"copy-made", "marked", "placed", "published", "hidden"};
+
 UnsavedRun::Step stepNamed(const QByteArray& name)
 {
-    const QList<QByteArray> names{"copy-made", "marked", "published", "hidden"};
-    return UnsavedRun::Step(names.indexOf(name));
+    return UnsavedRun::Step(kSteps.indexOf(QString::fromLatin1(name)));
 }
 
 // The child: "--child save <recording|export> <step>" records or exports
 // and saves, ending at step; "--child leave <recording|export>" ends while
-// recording or exporting; "--child recover <step>" recovers, ending at step.
+// recording or exporting; "--child recover <step>" recovers, ending at step
+// ("<step>#<n>": where it is reached the n-th time).
 int childMain(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -87,9 +91,10 @@ int childMain(int argc, char** argv)
     const QByteArray kind = argc > 3 ? QByteArray(argv[3]) : QByteArray();
     const QByteArray step = what == "recover" ? kind : (argc > 4 ? QByteArray(argv[4]) : QByteArray());
     if (!step.isEmpty()) {
-        const UnsavedRun::Step end = stepNamed(step);
-        UnsavedRun::setStepHook([end](UnsavedRun::Step reached) {
-            if (reached == end)
+        const UnsavedRun::Step end = stepNamed(step.split('#').first());
+        const int times = step.contains('#') ? step.split('#').last().toInt() : 1;
+        UnsavedRun::setStepHook([end, times, reached = 0](UnsavedRun::Step step) mutable {
+            if (step == end && ++reached == times)
                 _exit(0);
         });
     }
@@ -277,7 +282,7 @@ private slots:
         QTest::addColumn<QString>("step");
         for (const QString kind : {"recording", "export"}) {
             for (const bool recovery : {false, true}) {
-                for (const QString step : {"copy-made", "marked", "published", "hidden"})
+                for (const QString& step : kSteps)
                     QTest::addRow("%s, %s, after %s", qPrintable(kind), recovery ? "recovery" : "finish",
                                   qPrintable(step))
                         << kind << recovery << step;
@@ -998,19 +1003,25 @@ private slots:
         QCOMPARE(files(folder), QStringList{QFileInfo(planned).fileName()});
     }
 
-    // A file saved from a run was cut short before the run's folder went:
-    // the next start sets it aside under a name that says so, tells that
-    // name, and saves the run again under its own name.
+    // A file saved from a run was cut short before the run's folder went,
+    // once it had its name (the file it was linked from still there too,
+    // and cut with it) or once the save was done: the next start sets it
+    // aside under a name that says so, tells that name, and saves the run
+    // again under its own name.
     void savedFileShorterThanItsMarkIsSetAside_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("recording") << "recording";
-        QTest::newRow("export") << "export";
+        QTest::addColumn<QString>("step");
+        for (const QString kind : {"recording", "export"}) {
+            for (const QString step : {"placed", "published"})
+                QTest::addRow("%s, after %s", qPrintable(kind), qPrintable(step)) << kind << step;
+        }
     }
     void savedFileShorterThanItsMarkIsSetAside()
     {
         QFETCH(QString, kind);
-        QCOMPARE(runChild({"save", kind, "published"}), 0);
+        QFETCH(QString, step);
+        QCOMPARE(runChild({"save", kind, step}), 0);
         const QString folder = targetFolder(kind);
         const QStringList saved = files(folder);
         QCOMPARE(saved.size(), 1);
@@ -1027,6 +1038,68 @@ private slots:
         QVERIFY2(told.first().contains(QDir::toNativeSeparators(file) + " with 5 "), qPrintable(told.first()));
         QVERIFY(holdsTheRun(kind, file));
         QCOMPARE(files(folder).size(), 2);
+        QVERIFY(runFolders().isEmpty());
+    }
+
+    // The program ended once the run was marked saved, before the file took
+    // its name; since, another file of the same size took that name. It is
+    // not taken for the saved file: it stays as it is, and the run is saved
+    // beside it and told.
+    void sameSizeFileUnderTheMarkedNameIsAnothers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("recording") << "recording";
+        QTest::newRow("export") << "export";
+    }
+    void sameSizeFileUnderTheMarkedNameIsAnothers()
+    {
+        QFETCH(QString, kind);
+        QCOMPARE(runChild({"save", kind, "marked"}), 0);
+        QCOMPARE(runFolders().size(), 1);
+        const QJsonObject mark
+            = QJsonDocument::fromJson(readAll(UnsavedRun::folder() + '/' + runFolders().first() + "/saved")).object();
+        const QString name = mark.value("file").toString();
+        QVERIFY(!name.isEmpty() && !QFileInfo::exists(name));
+        const QByteArray other(int(mark.value("size").toDouble()), 'o');
+        QVERIFY(writeAll(name, other));
+
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(readAll(name), other);
+        const QString second = numbered(name, "2");
+        QVERIFY(holdsTheRun(kind, second));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QDir::toNativeSeparators(second) + " with 5 "), qPrintable(told.first()));
+        QVERIFY(runFolders().isEmpty());
+    }
+
+    // A recovery that saves a recording with a rest file ends at any step
+    // of its save: the next start leaves one recording and one rest file,
+    // never a second copy of either, and what it tells names them.
+    void restFileOfAnInterruptedRecoveryIsKeptOnce_data()
+    {
+        QTest::addColumn<QString>("step");
+        for (const QString step : {"copy-made", "marked", "placed", "marked#2", "placed#2", "published", "hidden"})
+            QTest::newRow(qPrintable(step)) << step;
+    }
+    void restFileOfAnInterruptedRecoveryIsKeptOnce()
+    {
+        QFETCH(QString, step);
+        RecordingCharger recorder;
+        const QString folder = leftRecording(recorder);
+        QByteArray data = readAll(folder + "/data");
+        data[3] = char(0xF0); // the first length tells of 4 GB
+        QVERIFY(writeAll(folder + "/data", data));
+        const QString first = QFileInfo(recorder.fileName()).fileName();
+        const QString rest = QFileInfo(first).completeBaseName() + "_unreadable.bin";
+
+        QCOMPARE(runChild({"recover", step}), 0);
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(files(ZPathLocal::kRecording), (QStringList{first, rest}));
+        QCOMPARE(readAll(ZPathLocal::kRecording + '/' + rest), data.left(4 + 3));
+        QCOMPARE(savedRecording().size(), kChunks.size() - 1);
+        QVERIFY(told.size() <= 1);
+        if (!told.isEmpty())
+            QVERIFY2(told.first().contains(first) && told.first().contains(rest), qPrintable(told.first()));
         QVERIFY(runFolders().isEmpty());
     }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class RestFile;
 class XlsxDocument;
 
 // The rows of a running export, kept on disk until the workbook is made:
@@ -172,7 +173,7 @@ private:
     // Writes the rows of the sheets into a workbook at targetFile and marks
     // the run saved (rows) before it takes that name (or the next free one,
     // which targetFile then tells); their damaged bytes go to a rest file
-    // (rest) first.
+    // beside it, which rest tells.
     static bool build(UnsavedRun& run, const std::vector<Source>& sheets, const Extent& extent,
                       QString* targetFile, qint64 rows, QString* error, QString* keptWorkbook,
                       const JournalFile::Progress& progress, Rest* rest);
@@ -181,12 +182,8 @@ private:
     // damaged title row leaves row 1 empty), and adds its damage to damage.
     static bool readSheet(const Source& sheet, const std::function<void(int row, const QList<QVariant>&)>& take,
                           std::vector<Damage>* damage, const std::function<void(qint64 read)>& read = {});
-    // Copies the damaged bytes into a new file named after the workbook
-    // targetFile, synced with its folder.
-    static bool writeRest(const std::vector<Damage>& damage, const QString& targetFile, Rest* rest,
-                          QString* error);
-    // What the user is told of a rest file.
-    static QString restNote(const Rest& rest);
+    // Copies the damaged bytes into rest, synced.
+    static bool writeRest(const std::vector<Damage>& damage, RestFile* rest, QString* error);
     // Adds a row of values to extent.
     static void count(Extent* extent, const QList<QVariant>& values, qint64 bytes);
 

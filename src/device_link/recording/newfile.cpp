@@ -24,16 +24,21 @@ bool NewFile::isTaken(const QString& name)
 #endif
 }
 
-QString NewFile::freeName(const QString& target)
+QString NewFile::numberedName(const QString& target, int n)
 {
-    if (!isTaken(target))
+    if (n < 2)
         return target;
     const QFileInfo info(target);
     const QString suffix = info.suffix();
     const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
-    for (int n = 2;; ++n) {
-        const QString name = suffix.isEmpty() ? QStringLiteral("%1_%2").arg(stem).arg(n)
-                                              : QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(suffix);
+    return suffix.isEmpty() ? QStringLiteral("%1_%2").arg(stem).arg(n)
+                            : QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(suffix);
+}
+
+QString NewFile::freeName(const QString& target)
+{
+    for (int n = 1;; ++n) {
+        const QString name = numberedName(target, n);
         if (!isTaken(name))
             return name;
     }

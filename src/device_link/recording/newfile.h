@@ -18,6 +18,9 @@ public:
     // Whether an entry of its folder holds name: a file, a folder, a link
     // (also one that leads nowhere).
     static bool isTaken(const QString& name);
+    // target with a number n added before its suffix ("<name>_<n>.<suffix>");
+    // target itself for n below 2.
+    static QString numberedName(const QString& target, int n);
     // target itself when no entry holds that name, else the first name that
     // none holds with a number added before its suffix ("<name>_2.<suffix>").
     static QString freeName(const QString& target);

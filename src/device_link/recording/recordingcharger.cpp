@@ -3,7 +3,7 @@
 #include "ModelView/View/currentmodelmanager.h"
 #include "common/zlog.h"
 #include "common/zpathlocal.h"
-#include "device_link/recording/newfile.h"
+#include "device_link/recording/restfile.h"
 #include "device_link/recording/saveprogress.h"
 
 #include <QDateTime>
@@ -136,6 +136,9 @@ QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader h
                                     const QByteArray& dataTail, const JournalFile::Progress& progress,
                                     const std::function<void()>& written)
 {
+    // Made new: a file an earlier save left under the name may be linked to
+    // a saved one, which must stay as it is.
+    QFile::remove(staged);
     QFile file(staged);
     const auto failure = [&file, &staged] {
         const QString text = JournalFile::writeFailureText(staged, file.errorString(), file.error());
@@ -143,7 +146,7 @@ QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader h
         QFile::remove(staged);
         return text;
     };
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
         zCritical().noquote() << "finish recording failed,can't open file" << staged << file.errorString();
         return failure();
     }
@@ -196,20 +199,21 @@ QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader h
     return QString();
 }
 
-QString RecordingCharger::saveRun(UnsavedRun& run, QString* target, const RecordingFileHeader& header,
-                                  JournalFile& index, qint64 indexBytes, JournalFile& data, qint64 dataBytes,
-                                  const QByteArray& dataTail, const JournalFile::Progress& progress)
+QString RecordingCharger::saveRun(UnsavedRun& run, UnsavedRun::Publication* publication,
+                                  const RecordingFileHeader& header, JournalFile& index, qint64 indexBytes,
+                                  JournalFile& data, qint64 dataBytes, const QByteArray& dataTail,
+                                  const JournalFile::Progress& progress)
 {
-    const QString staged = run.stagingPath();
+    publication->staged = run.stagingPath();
     SaveProgress steps(progress, {kCopyShare, kSyncShare, kPublishShare});
-    QString error = writeFile(staged, header, index, indexBytes, data, dataBytes, dataTail, steps.of(0),
+    QString error = writeFile(publication->staged, header, index, indexBytes, data, dataBytes, dataTail, steps.of(0),
                               [&steps] { steps.step(0, 1, 1); });
     if (!error.isEmpty())
         return error;
     steps.step(1, 1, 1);
-    if (!run.publish(staged, target, header.frameCount, &error, steps.of(2))) {
-        zCritical().noquote() << "finish recording failed, can't save file" << *target << error;
-        QFile::remove(staged);
+    if (!run.publish(publication, &error, steps.of(2))) {
+        zCritical().noquote() << "finish recording failed, can't save file" << publication->target << error;
+        QFile::remove(publication->staged);
         return error;
     }
     steps.finish();
@@ -236,12 +240,15 @@ bool RecordingCharger::finishRecording(const JournalFile::Progress& progress)
         zCritical().noquote() << "finish recording failed,can't open file" << fileName_;
         return fail(ZPathLocal::folderProblem(ZPathLocal::kRecording));
     }
-    QString target = NewFile::freeName(fileName_);
+    UnsavedRun::Publication publication;
+    publication.target = fileName_;
+    publication.count = header_.frameCount;
     SaveProgress steps(progress, {kRunShare, kRemoveShare});
-    const QString error = saveRun(*run_, &target, header_, *fileFrame_, fileFrame_->size(), *fileData_,
+    const QString error = saveRun(*run_, &publication, header_, *fileFrame_, fileFrame_->size(), *fileData_,
                                   fileData_->size(), QByteArray(), steps.of(0));
     if (!error.isEmpty())
         return fail(error);
+    const QString target = publication.target;
 
     closeRun();
     run_->remove();
@@ -660,43 +667,27 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
         chunkSize = stretches.size();
     }
 
-    QString target = NewFile::freeName(ZPathLocal::kRecording + QLatin1Char('/') + run.targetName());
+    UnsavedRun::Publication publication;
+    publication.target = ZPathLocal::kRecording + QLatin1Char('/') + run.targetName();
+    publication.count = count;
+    if (estimated > 0)
+        publication.notes << tr("The times of %n of its chunks were lost with its index and are estimated.", nullptr,
+                                int(qMin<qint64>(estimated, std::numeric_limits<int>::max())));
+    if (!cutChunk.isEmpty())
+        publication.notes << tr("Its last chunk was cut short; its %n byte(s) are kept.", nullptr, cutChunk.size());
 
     // The damaged bytes stay beside the recording, named so.
-    QString restFile;
-    if (restBytes > 0) {
-        // Created new, never replacing a file that took the name meanwhile.
-        QFile rest;
-        if (!NewFile::create(QFileInfo(target).absolutePath() + QLatin1Char('/')
-                                        + QFileInfo(target).completeBaseName() + QStringLiteral("_unreadable.bin"),
-                                    &rest, error))
+    RestFile rest(run);
+    for (const Range& part : damaged) {
+        if (!rest.add(data, part.from, part.to - part.from, error))
             return false;
-        restFile = rest.fileName();
-        bool written = true;
-        bool read = true;
-        for (const Range& part : damaged) {
-            for (qint64 from = part.from; read && written && from < part.to; from += JournalFile::kCopyBlockSize) {
-                const qint64 wanted = qMin(JournalFile::kCopyBlockSize, part.to - from);
-                const QByteArray block = data.read(from, wanted);
-                read = block.size() == wanted;
-                written = read && rest.write(block) == wanted;
-            }
-        }
-        if (!read || !written) {
-            if (!read)
-                unreadable(dataName, tr("it ended early"));
-            else
-                *error = JournalFile::writeFailureText(restFile, rest.errorString(), rest.error());
-            rest.close();
-            QFile::remove(restFile);
-            return false;
-        }
-        if (!NewFile::commit(&rest, error))
-            return false;
+    }
+    if (!rest.finish(error))
+        return false;
+    if (!rest.isEmpty())
         zWarning().noquote() << restBytes << "bytes of the interrupted recording in" << run.path() << "in"
                              << damaged.size() << "place(s) cannot be read as chunks (a damaged length, first at"
-                             << damaged.front().from << ") and are kept in" << restFile;
-    }
+                             << damaged.front().from << ")";
 
     if (count > 0) {
         RecordingFileHeader header;
@@ -708,22 +699,19 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
                 progress(dataSize + indexBytes + qint64(double(dataSize + indexBytes) * double(done) / double(of)),
                          total);
         };
-        *error = saveRun(run, &target, header, rebuilt, indexBytes, *chunkBytes, chunkSize, tail, copied);
-        if (!error->isEmpty()) {
-            // the run stays whole and is saved again, with its rest, later
-            if (!restFile.isEmpty())
-                QFile::remove(restFile);
-            return false;
-        }
-        *savedFile = target;
+        publication.rest = rest.isEmpty() ? QString() : rest.path();
+        *error = saveRun(run, &publication, header, rebuilt, indexBytes, *chunkBytes, chunkSize, tail, copied);
+        if (!error->isEmpty())
+            return false; // the run stays whole and is saved again, with its rest, later
+        *savedFile = publication.target;
         *chunks = count;
     } else {
         // Nothing but unreadable data: the run is saved as that file.
-        QFileInfo restInfo(restFile);
-        if (!run.markSaved(restFile, restInfo.size(), 0, error)) {
-            QFile::remove(restFile);
+        publication.staged = rest.path();
+        publication.target = RestFile::nameBeside(publication.target);
+        if (!run.publish(&publication, error))
             return false;
-        }
+        publication.restFile = publication.target;
     }
     rebuilt.close();
     stretches.close();
@@ -731,15 +719,10 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
         progress(total, total);
 
     if (notes) {
-        if (estimated > 0)
-            *notes << tr("The times of %n of its chunks were lost with its index and are estimated.", nullptr,
-                         int(qMin<qint64>(estimated, std::numeric_limits<int>::max())));
-        if (!cutChunk.isEmpty())
-            *notes << tr("Its last chunk was cut short; its %n byte(s) are kept.", nullptr, cutChunk.size());
-        if (!restFile.isEmpty())
-            *notes << tr("%n byte(s) of it could not be read as chunks and are kept in %1.", nullptr,
-                         int(qMin<qint64>(restBytes, std::numeric_limits<int>::max())))
-                          .arg(QDir::toNativeSeparators(restFile));
+        *notes << publication.notes;
+        if (!publication.restFile.isEmpty())
+            *notes << RestFile::note(UnsavedRun::Kind::Recording, restBytes, publication.restFile);
     }
     return true;
 }
+

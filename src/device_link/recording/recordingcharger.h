@@ -129,10 +129,11 @@ private:
     static QString writeFile(const QString& staged, RecordingFileHeader header, JournalFile& index,
                              qint64 indexBytes, JournalFile& data, qint64 dataBytes, const QByteArray& dataTail,
                              const JournalFile::Progress& progress, const std::function<void()>& written = {});
-    // Writes the file of the run and moves it to target (UnsavedRun::publish,
-    // which tells the name taken there): the run is marked saved, the file
-    // is in its place; the caller removes the run. An empty text on success.
-    static QString saveRun(UnsavedRun& run, QString* target, const RecordingFileHeader& header,
+    // Writes the file of the run and puts it in its place with what else
+    // the publication holds (UnsavedRun::publish, which tells the names
+    // taken there): the run is marked saved, the files are in their places;
+    // the caller removes the run. An empty text on success.
+    static QString saveRun(UnsavedRun& run, UnsavedRun::Publication* publication, const RecordingFileHeader& header,
                            JournalFile& index, qint64 indexBytes, JournalFile& data, qint64 dataBytes,
                            const QByteArray& dataTail, const JournalFile::Progress& progress);
 

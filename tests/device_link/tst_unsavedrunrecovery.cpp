@@ -3,6 +3,7 @@
 // with every intact byte, or kept where it is and named to the user once.
 // A kill is a child process (this program started again with "--child")
 // that ends itself at the chosen step of the save.
+#include "damagedjournals.h"
 #include "recordingfile.h"
 #include "scratchmount.h"
 #include "testenvironment.h"
@@ -28,6 +29,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -691,6 +693,96 @@ private slots:
                                      .arg(QDir::toNativeSeparators(restFile));
         QVERIFY2(texts.first().contains(restTold) == !rest.isEmpty(), qPrintable(texts.first()));
         QVERIFY2(texts.first().contains("estimated") == (damage == "index time"), qPrintable(texts.first()));
+    }
+
+    // Journals damaged as power losses, stray writes and faulty copies leave
+    // them, their chunks random bytes or binary frames (cut anywhere, or
+    // whole, all of one size): every chunk whose
+    // record the damage left whole is saved once, with its recorded time
+    // unless its index record is lost too; no chunk that never was (none of
+    // zeros, none of a range written twice); every other byte of the data
+    // journal is beside it, in order, to the last; and the note tells what
+    // was damaged, how many chunks were saved and which times are estimated.
+    void damagedJournalsKeepEveryIntactChunk_data()
+    {
+        using journals::Damage;
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("bytes");
+        const QList<std::tuple<const char*, Damage::Kind, int, int>> damages{
+            {"a page of the data zeroed", Damage::ZeroDataPage, 700, 0},
+            {"the pages of the data and of its index records zeroed", Damage::ZeroBothPages, 700, 0},
+            {"a page of the data and the index from its records on zeroed", Damage::ZeroIndexToTheEnd, 700, 0},
+            {"1000 bytes deleted", Damage::DeleteRange, 600, 1000},
+            {"1000 bytes written twice", Damage::DuplicateRange, 600, 1000},
+            {"3 bytes put in", Damage::InsertBytes, 800, 3},
+            {"1 byte of a length at the end", Damage::TornLength, 0, 1},
+            {"3 bytes of a length at the end", Damage::TornLength, 0, 3},
+            {"a page of zeros at the end", Damage::ZerosAtTheEnd, 0, 0}};
+        for (const QString payload : {"noise", "frames", "whole frames"}) {
+            for (const auto& damage : damages) {
+                // Chunks all of one size tell no shift of the index's places:
+                // past a range deleted or put in, their times are estimated.
+                if (payload == "whole frames" && std::get<1>(damage) >= Damage::DeleteRange
+                    && std::get<1>(damage) <= Damage::InsertBytes)
+                    continue;
+                QTest::addRow("%s, %s", std::get<0>(damage), qPrintable(payload))
+                    << payload << int(std::get<1>(damage)) << std::get<2>(damage) << std::get<3>(damage);
+            }
+        }
+    }
+    void damagedJournalsKeepEveryIntactChunk()
+    {
+        QFETCH(QString, payload);
+        QFETCH(int, kind);
+        QFETCH(int, at);
+        QFETCH(int, bytes);
+        RecordingCharger recorder;
+        QVERIFY(recorder.startRecording());
+        const QString folder = recorder.keepUnsavedRecording();
+        const journals::Journals recorded = journals::record(
+            1500,
+            payload == "noise"    ? journals::Payload::Noise
+                : payload == "frames" ? journals::Payload::Frames
+                                      : journals::Payload::WholeFrames,
+            47);
+        const journals::Damaged damaged
+            = journals::damage(recorded, journals::Damage{journals::Damage::Kind(kind), at, bytes});
+        QVERIFY(writeAll(folder + "/index", damaged.index));
+        QVERIFY(writeAll(folder + "/data", damaged.data));
+
+        const QStringList texts = UnsavedRunRecovery::recoverAll();
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+        QCOMPARE(texts.size(), 1);
+        const QString& told = texts.first();
+        QString name;
+        const QList<recfile::Chunk> chunks = savedRecording(&name);
+        QCOMPARE(chunks.size(), damaged.kept.size());
+        for (int i = 0; i < chunks.size(); ++i) {
+            QCOMPARE(chunks.at(i).bytes, damaged.kept.at(i).bytes);
+            if (damaged.timeKnown.at(i))
+                QCOMPARE(chunks.at(i).ms, damaged.kept.at(i).ms);
+            if (i > 0)
+                QVERIFY(chunks.at(i).ms >= chunks.at(i - 1).ms);
+        }
+        QVERIFY2(told.contains(QStringLiteral("with %1 chunk").arg(damaged.kept.size())), qPrintable(told));
+        const QString restFile = ZPathLocal::kRecording + '/' + QFileInfo(name).completeBaseName() + "_unreadable.bin";
+        QCOMPARE(readAll(restFile), damaged.rest);
+        QVERIFY2(told.contains(QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2")
+                                   .arg(damaged.rest.size())
+                                   .arg(QDir::toNativeSeparators(restFile))),
+                 qPrintable(told));
+        QVERIFY2(told.contains("Its recorded data was damaged in"), qPrintable(told));
+        QVERIFY2(told.contains("zeros") == (kind <= journals::Damage::ZeroIndexToTheEnd
+                                             || kind == journals::Damage::ZerosAtTheEnd),
+                 qPrintable(told));
+        if (damaged.estimated > 0)
+            QVERIFY2(told.contains(QStringLiteral("The times of %1 of its chunks").arg(damaged.estimated)),
+                     qPrintable(told));
+        else
+            QVERIFY2(!told.contains("estimated"), qPrintable(told));
+        QVERIFY2(!told.contains("cut short"), qPrintable(told));
     }
 
     // An export whose description is lost is still found and saved, its

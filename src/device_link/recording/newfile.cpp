@@ -98,14 +98,8 @@ NewFile::Placed NewFile::place(const QString& from, const QString& to, bool* lin
         if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
             return Placed::Done;
         error = errno;
-        // Nor that: a rename once the name is seen free.
-        if (error == EINVAL || error == ENOSYS) {
-            if (isTaken(to))
-                return Placed::Taken;
-            if (std::rename(source.constData(), name.constData()) == 0)
-                return Placed::Done;
-            error = errno;
-        }
+        if (error == EINVAL || error == ENOSYS)
+            return Placed::NoLinks;
     }
     if (error == EEXIST)
         return Placed::Taken;
@@ -114,17 +108,39 @@ NewFile::Placed NewFile::place(const QString& from, const QString& to, bool* lin
     *systemError = qt_error_string(error);
     return Placed::Failed;
 #else
-    // Qt's rename replaces no file.
-    if (isTaken(to))
-        return Placed::Taken;
-    QFile file(from);
-    if (file.rename(to))
-        return Placed::Done;
-    if (isTaken(to))
-        return Placed::Taken;
-    *systemError = file.errorString();
-    return Placed::Failed;
+    Q_UNUSED(from)
+    Q_UNUSED(to)
+    Q_UNUSED(systemError)
+    return Placed::NoLinks;
 #endif
+}
+
+NewFile::Placed NewFile::copyAs(const QString& from, const QString& to, QString* systemError)
+{
+    QFile source(from);
+    QFile target(to);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *systemError = source.errorString();
+        return Placed::Failed;
+    }
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (isTaken(to))
+            return Placed::Taken;
+        *systemError = target.errorString();
+        return Placed::Failed;
+    }
+    bool copied = true;
+    while (copied && !source.atEnd()) {
+        const QByteArray block = source.read(JournalFile::kCopyBlockSize);
+        copied = !block.isEmpty() && target.write(block) == block.size();
+    }
+    if (!copied || !JournalFile::sync(target)) {
+        *systemError = copied ? target.errorString() : source.errorString();
+        target.close();
+        QFile::remove(to);
+        return Placed::Failed;
+    }
+    return Placed::Done;
 }
 
 void NewFile::unplace(const QString& from, const QString& to, bool linked)

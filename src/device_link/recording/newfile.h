@@ -39,12 +39,17 @@ public:
         Done,      // the file has the name
         Taken,     // a file holds the name already
         OtherDisk, // the name lies on another disk
+        NoLinks,   // its file system gives names neither by a link nor by a rename that replaces nothing
         Failed
     };
     // Gives the file from the name to unless a file holds it: a link (from
     // keeps its name too: linked is set), else a rename that replaces
     // nothing. On failure systemError tells why.
     static Placed place(const QString& from, const QString& to, bool* linked, QString* systemError);
+    // Copies the file from to the name to, made new (where place cannot),
+    // and brings it to the disk: Taken when a file holds the name. A copy
+    // cut short (a crash) stays under the name; from keeps its own.
+    static Placed copyAs(const QString& from, const QString& to, QString* systemError);
     // Takes back what place() did.
     static void unplace(const QString& from, const QString& to, bool linked);
     // A synced copy of source in folder under a hidden name of its own, for

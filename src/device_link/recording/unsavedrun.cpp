@@ -354,6 +354,7 @@ struct UnsavedRun::Placing
     bool placed = false; // by this save
     bool linked = false; // source keeps its name too
     bool found = false;  // a file with its bytes held the name already
+    bool copied = false; // copied to the name (its file system has no links)
 };
 
 namespace {
@@ -426,12 +427,17 @@ Found findMarked(const QJsonObject& mark)
 
 bool UnsavedRun::writeMark(const Placing& file, const Placing& rest, const Publication& publication, QString* error)
 {
-    QJsonObject mark = markOf(file.name, file.size, file.found ? QString() : file.source);
+    // A file found there or copied there is not linked from what was
+    // staged: the name is this save's by the mark alone.
+    const auto linkedFrom = [](const Placing& placing) {
+        return placing.found || placing.copied ? QString() : placing.source;
+    };
+    QJsonObject mark = markOf(file.name, file.size, linkedFrom(file));
     mark.insert(kCountKey, double(publication.count));
     if (!publication.notes.isEmpty())
         mark.insert(kNotesKey, QJsonArray::fromStringList(publication.notes));
     if (!rest.staged.isEmpty())
-        mark.insert(kRestKey, markOf(rest.name, rest.size, rest.found ? QString() : rest.source));
+        mark.insert(kRestKey, markOf(rest.name, rest.size, linkedFrom(rest)));
     *error = writeJson(filePath(QLatin1String(kSavedName)), mark);
     return error->isEmpty();
 }
@@ -458,7 +464,16 @@ bool UnsavedRun::place(Placing* placing, const QString& first, const std::functi
             return false;
         reach(Step::Marked);
         QString systemError;
-        switch (NewFile::place(placing->source, placing->name, &placing->linked, &systemError)) {
+        NewFile::Placed placed = NewFile::place(placing->source, placing->name, &placing->linked, &systemError);
+        if (placed == NewFile::Placed::NoLinks) {
+            // Copied to the name, made new; marked so before.
+            placing->copied = true;
+            if (!mark())
+                return false;
+            placed = NewFile::copyAs(placing->source, placing->name, &systemError);
+            placing->linked = placed == NewFile::Placed::Done;
+        }
+        switch (placed) {
         case NewFile::Placed::Done:
             placing->placed = true;
             reach(Step::Placed);
@@ -477,6 +492,7 @@ bool UnsavedRun::place(Placing* placing, const QString& first, const std::functi
                 continue;
             }
             break;
+        case NewFile::Placed::NoLinks:
         case NewFile::Placed::Failed:
             break;
         }
@@ -595,7 +611,11 @@ bool UnsavedRun::setAside(const QString& file, qint64 size, bool isRest, QString
         const QString name = NewFile::freeName(aside);
         bool linked = false;
         QString systemError;
-        const NewFile::Placed placed = NewFile::place(file, name, &linked, &systemError);
+        NewFile::Placed placed = NewFile::place(file, name, &linked, &systemError);
+        if (placed == NewFile::Placed::NoLinks) {
+            placed = NewFile::copyAs(file, name, &systemError);
+            linked = placed == NewFile::Placed::Done;
+        }
         if (placed == NewFile::Placed::Taken)
             continue;
         if (placed != NewFile::Placed::Done)

@@ -870,6 +870,28 @@ private slots:
         QCOMPARE(savedRecording().size(), kChunks.size());
         QVERIFY(runFolders().isEmpty());
     }
+    // Two instances start at once: while this one has found a run but not
+    // locked it yet, the other saves it and removes its folder. This one
+    // tells nothing of that run (it is not left anywhere), and the run is
+    // saved once.
+    void runSavedByAnotherInstanceMeanwhileIsNotTold()
+    {
+        QCOMPARE(runChild({"leave", "recording"}), 0);
+        QCOMPARE(runFolders().size(), 1);
+        int otherExit = -2;
+        UnsavedRun::setStepHook([&otherExit](UnsavedRun::Step step) {
+            if (step == UnsavedRun::Step::Found && otherExit == -2)
+                otherExit = runChild({"recover"});
+        });
+        const auto unhook = qScopeGuard([] { UnsavedRun::setStepHook({}); });
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(otherExit, 3); // the other instance recovered all
+        QVERIFY2(told.isEmpty(), qPrintable(told.join('\n')));
+        QCOMPARE(savedRecording().size(), kChunks.size());
+        QCOMPARE(files(ZPathLocal::kRecording).size(), 1);
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+    }
+
 private:
     // Each finish or recovery of a recording or an export, and for each
     // (when given) each of cases, in a column of that name.

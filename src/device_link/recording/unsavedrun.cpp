@@ -23,6 +23,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +128,21 @@ bool isHeld(const QString& fileName)
 #endif
 }
 
+// Whether the process pid of this computer lives.
+bool isAlive(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+#else
+    Q_UNUSED(pid)
+    return true;
+#endif
+}
+
+// Time another instance takes at most to let go of a run's lock it is done
+// with.
+constexpr int kLetGoMs = 2000;
+
 // Why a lock file nobody holds is stale, or an empty text when it is not:
 // it cannot be read (empty, cut, not a lock file), or it was written before
 // the system last started (by a process of another computer too).
@@ -218,6 +234,9 @@ bool UnsavedRun::lock(const QString& path, QString* reason)
     const QLockFile::LockError error = lock_->error();
     const bool hasInfo = lock_->getLockInfo(&pid, &host, &application);
     lock_.reset();
+    // Another instance saved the run and removed its folder meanwhile.
+    if (!QFileInfo(path).isDir())
+        return false;
     if (error == QLockFile::LockFailedError) {
         const bool local = !hasInfo || host.isEmpty() || host == QSysInfo::machineHostName();
         // A living process of this computer works on it: nothing to tell.
@@ -225,6 +244,19 @@ bool UnsavedRun::lock(const QString& path, QString* reason)
             return false;
         if (!local) {
             *reason = tr("it is in use by %1 (process %2) on the computer %3").arg(application).arg(pid).arg(host);
+            return false;
+        }
+        // Another instance of this computer let go of it just now (once it
+        // saved the run it removes it): afterwards the run is gone or free.
+        lock_ = std::make_unique<QLockFile>(fileName);
+        lock_->setStaleLockTime(0);
+        if (lock_->tryLock(kLetGoMs))
+            return true;
+        lock_.reset();
+        if (!QFileInfo(path).isDir() || isHeld(fileName))
+            return false;
+        if (hasInfo && isAlive(pid)) {
+            *reason = tr("it is in use by another instance of the program (process %1)").arg(pid);
             return false;
         }
     }
@@ -689,6 +721,7 @@ std::vector<std::unique_ptr<UnsavedRun>> UnsavedRun::abandoned(std::vector<LeftA
 
     const QFileInfoList folders = root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : folders) {
+        reach(Step::Found);
         auto run = std::make_unique<UnsavedRun>();
         QString reason;
         if (!run->lock(info.absoluteFilePath(), &reason)) {

@@ -50,13 +50,14 @@ class UnsavedRun
 public:
     enum class Kind { Recording, Export };
 
-    // The steps of a save, in order.
+    // The steps of a save, in order, and where an abandoned run is found.
     enum class Step {
         CopyMade,  // the file is whole and synced in the run folder
         Marked,    // the run is marked saved
         Placed,    // a file has its name (the file it was linked from still too)
         Published, // the files are in their places
-        Hidden     // the run folder has its hidden name and is being removed
+        Hidden,    // the run folder has its hidden name and is being removed
+        Found      // (not of a save) a run an earlier process left is found, not locked yet
     };
     // Called after each step (tests end the process there).
     using StepHook = std::function<void(Step)>;

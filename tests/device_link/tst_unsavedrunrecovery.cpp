@@ -1186,31 +1186,55 @@ private slots:
         QVERIFY(runFolders().isEmpty());
     }
 
-    // A recovery that saves a recording with a rest file ends at any step
-    // of its save: the next start leaves one recording and one rest file,
-    // never a second copy of either, and what it tells names them.
+    // A recovery that saves a recording or an export with a rest file ends
+    // at any step of its save: the next start leaves one saved file and one
+    // rest file, never a second copy of either, and what it tells names
+    // them.
     void restFileOfAnInterruptedRecoveryIsKeptOnce_data()
     {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("step");
-        for (const QString step : {"copy-made", "marked", "placed", "marked#2", "placed#2", "published", "hidden"})
-            QTest::newRow(qPrintable(step)) << step;
+        for (const QString kind : {"recording", "export"}) {
+            for (const QString step : {"copy-made", "marked", "placed", "marked#2", "placed#2", "published", "hidden"})
+                QTest::addRow("%s, %s", qPrintable(kind), qPrintable(step)) << kind << step;
+        }
     }
     void restFileOfAnInterruptedRecoveryIsKeptOnce()
     {
+        QFETCH(QString, kind);
         QFETCH(QString, step);
-        RecordingCharger recorder;
-        const QString folder = leftRecording(recorder);
-        QByteArray data = readAll(folder + "/data");
-        data[3] = char(0xF0); // the first length tells of 4 GB
-        QVERIFY(writeAll(folder + "/data", data));
-        const QString first = QFileInfo(recorder.fileName()).fileName();
+        QString first;
+        QByteArray restBytes;
+        if (kind == "recording") {
+            RecordingCharger recorder;
+            const QString folder = leftRecording(recorder);
+            QByteArray data = readAll(folder + "/data");
+            data[3] = char(0xF0); // the first length tells of 4 GB
+            QVERIFY(writeAll(folder + "/data", data));
+            first = QFileInfo(recorder.fileName()).fileName();
+            restBytes = data.left(4 + 3);
+        } else {
+            ExportJournal journal;
+            exportRows(journal);
+            // a row whose write was cut
+            restBytes = "5,\"row";
+            QFile sheet(journal.files().first());
+            QVERIFY(sheet.open(QIODevice::Append) && sheet.write(restBytes) == restBytes.size());
+            sheet.close();
+            first = journal.targetName();
+            journal.keep();
+        }
         const QString rest = QFileInfo(first).completeBaseName() + "_unreadable.bin";
 
         QCOMPARE(runChild({"recover", step}), 0);
         const QStringList told = UnsavedRunRecovery::recoverAll();
-        QCOMPARE(files(ZPathLocal::kRecording), (QStringList{first, rest}));
-        QCOMPARE(readAll(ZPathLocal::kRecording + '/' + rest), data.left(4 + 3));
-        QCOMPARE(savedRecording().size(), kChunks.size() - 1);
+        const QString folder = targetFolder(kind);
+        QCOMPARE(files(folder), (QStringList{first, rest}));
+        QCOMPARE(readAll(folder + '/' + rest), restBytes);
+        if (kind == "recording")
+            QCOMPARE(savedRecording().size(), kChunks.size() - 1);
+        else
+            QCOMPARE(XlsxReadBack(folder + '/' + first).rows(kProtocol).size(), kRows + 1);
         QVERIFY(told.size() <= 1);
         if (!told.isEmpty())
             QVERIFY2(told.first().contains(first) && told.first().contains(rest), qPrintable(told.first()));

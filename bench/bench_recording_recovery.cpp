@@ -17,6 +17,7 @@
 //           memory flat.
 // Arguments: "damage", "size" or none for both; after "size", the sizes in
 // MB.
+#include "benchstats.h"
 #include "benchuwbframes.h"
 #include "../tests/device_link/damagedjournals.h"
 #include "ModelView/View/currentmodelmanager.h"
@@ -290,17 +291,6 @@ bool measureSize(qint64 megabytes, bool zeroed)
     return true;
 }
 
-long peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -326,7 +316,7 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         const QStringList told = UnsavedRunRecovery::recoverAll();
-        std::printf("%lld %ld\n", clock.elapsed(), peakResidentKb());
+        std::printf("%lld %ld\n", clock.elapsed(), BenchStats::peakResidentKb());
         std::fflush(stdout);
         check(chunksWritten, lost);
         return told.size() == 1 ? 0 : 1;

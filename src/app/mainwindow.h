@@ -117,6 +117,9 @@ private:
     // Saves of recordings or exports still run, or wait for an answer: the
     // close waits for them (and comes again when they are done).
     bool waitForSaves();
+    // The close begins: every loop that talks to a device stops, and the
+    // other windows close as their own close buttons close them.
+    void endDeviceWork();
 
     void updateTitle();
     void runFirstShowJobs();

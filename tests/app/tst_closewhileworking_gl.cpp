@@ -5,6 +5,7 @@
 // update cut short by the close is told at the next start.
 #include "customize_protocol/widgetprotocolmanager.h"
 #include "device_link/serial/zserialport.h"
+#include "device_link/serial/zserialportinterfacemanager.h"
 #include "device_link/serial/zuiserialportassistant.h"
 #include "device_link/system/widgetsysteminfo.h"
 #include "dialoganswerer.h"
@@ -60,7 +61,11 @@ class TestCloseWhileWorking : public QObject
     std::unique_ptr<ProgramRig> program_;
     std::unique_ptr<ScriptableDevice> device_;
     QTemporaryDir files_;
-    // What the device heard from the moment the close was asked for.
+    // What the program wrote to its port, and what the device heard, from
+    // the moment the close was asked for. A burst fills the line faster
+    // than the device (served by the same thread) reads it, and the port
+    // gives up: the device then hears nothing of it.
+    QList<QByteArray> sentAfterClose_;
     QList<QByteArray> heardAfterClose_;
     bool closeAsked_ = false;
 
@@ -68,6 +73,12 @@ class TestCloseWhileWorking : public QObject
     void start()
     {
         program_ = std::make_unique<ProgramRig>(this);
+        ZSerialPortInterfaceManager* link = ZSerialPortInterfaceManager::instance();
+        link->sendDataHandle = [this, write = link->sendDataHandle](const QByteArray& bytes) {
+            if (closeAsked_)
+                sentAfterClose_ << bytes;
+            return write(bytes);
+        };
         QVERIFY(ProgramRig::openPort(device_->portPath()));
         QVERIFY(WidgetSystemInfo::me->recognizeDevice());
         QVERIFY(ProductHandle::me);
@@ -128,6 +139,7 @@ private slots:
 
     void init()
     {
+        sentAfterClose_.clear();
         heardAfterClose_.clear();
         closeAsked_ = false;
     }
@@ -190,7 +202,8 @@ private slots:
             return;
 
         QCOMPARE(polls, 3);
-        QCOMPARE(heardAfterClose_.size(), 1);
+        QCOMPARE(sentAfterClose_.size(), 1);
+        QCOMPARE(heardAfterClose_, sentAfterClose_);
         const QByteArray back = heardAfterClose_.first();
         QVERIFY(isParameterCommand(back, kSwitchCommand));
         QCOMPARE(int(quint8(back.at(17))), 0x11); // local LP_MODE1, running LP_MODE1
@@ -242,6 +255,7 @@ private slots:
             return;
 
         QCOMPARE(relays, 7);
+        QCOMPARE(sentAfterClose_, QList<QByteArray>());
         QCOMPARE(heardAfterClose_, QList<QByteArray>());
         for (const ScriptableDevice::Node* node : nodes)
             QVERIFY(node->bootloader.active && !node->bootloader.complete);

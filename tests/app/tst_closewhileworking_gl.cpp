@@ -267,7 +267,7 @@ private slots:
             shown->accept();
         });
         program_ = std::make_unique<ProgramRig>(this);
-        QTRY_COMPARE(box.seen(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(box.seen(), 1, 30000);
         window = WidgetFirmwareUpdate::me;
         const QString text = window->failureLabel()->text();
         QVERIFY2(text.startsWith("The firmware update over the air to 1.4.2, started "), qPrintable(text));

@@ -352,6 +352,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <source>The firmware file (%1 bytes) is larger than an update can carry: at most %2 bytes (65535 KB, the largest size the update request can announce)</source>
         <translation>固件文件（%1 字节）超出一次升级可承载的大小：最多 %2 字节（65535 KB，即升级请求可声明的最大大小）</translation>
     </message>
+    <message>
+        <source>Firmware update cut short: the program was closed</source>
+        <translation>固件更新被中断：程序已关闭</translation>
+    </message>
 </context>
 <context>
     <name>JournalFile</name>
@@ -2315,6 +2319,38 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>Do you want to update firmware of local node?</source>
         <translation>是否更新本地节点的固件？</translation>
+    </message>
+    <message>
+        <source>Outcome of the firmware update</source>
+        <translation>固件更新结果</translation>
+    </message>
+    <message>
+        <source>The firmware update failed: %1</source>
+        <translation>固件更新失败：%1</translation>
+    </message>
+    <message>
+        <source>The nodes that heard the update may wait in their bootloader and run no firmware until an update completes. Keep them powered and within range of the node on the cable, and click &quot;%1&quot; to send the firmware again.</source>
+        <translation>收到更新的节点可能停留在引导程序中，在更新完成之前不运行任何固件。请保持它们通电并处于有线连接节点的通信范围内，然后点击“%1”重新发送固件。</translation>
+    </message>
+    <message>
+        <source>The node on the cable waits in its bootloader and runs no firmware until an update completes. Keep it connected and click &quot;%1&quot; to send the firmware again.</source>
+        <translation>有线连接的节点停留在引导程序中，在更新完成之前不运行任何固件。请保持连接并点击“%1”重新发送固件。</translation>
+    </message>
+    <message>
+        <source>The firmware update over the air to %1, started %2, did not finish: the program ended during it.</source>
+        <translation>于 %2 开始的无线固件更新（%1）未完成：程序在更新期间结束。</translation>
+    </message>
+    <message>
+        <source>The firmware update over the cable to %1, started %2, did not finish: the program ended during it.</source>
+        <translation>于 %2 开始的有线固件更新（%1）未完成：程序在更新期间结束。</translation>
+    </message>
+    <message>
+        <source>an unknown version</source>
+        <translation>未知版本</translation>
+    </message>
+    <message>
+        <source>The node on the cable was asked to take new firmware and may wait in its bootloader. Keep it connected and click &quot;%1&quot; to try again.</source>
+        <translation>有线连接的节点已被要求接收新固件，可能停留在引导程序中。请保持连接并点击“%1”重试。</translation>
     </message>
 </context>
 <context>

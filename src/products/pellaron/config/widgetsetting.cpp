@@ -430,7 +430,7 @@ bool WidgetSetting::pause(int ms)
     if (ms <= 0)
         return true;
     bool aborted = false;
-    ZTimerManager::waitFor(ms, [this, &aborted](const std::function<void()>& wake) {
+    const ZTimerManager::WaitEnd end = ZTimerManager::waitUntil(ms, [this, &aborted](const std::function<void()>& wake) {
         ZTimerManager::WaitConnection result;
         result.connection = QObject::connect(this, &WidgetSetting::waitsAborted, [wake, &aborted] {
             aborted = true;
@@ -440,7 +440,7 @@ bool WidgetSetting::pause(int ms)
         result.release = [connection] { QObject::disconnect(connection); };
         return result;
     });
-    return !aborted;
+    return !aborted && end != ZTimerManager::WaitEnd::kClosing;
 }
 
 void WidgetSetting::runUserAction(const std::function<QString()>& operation, const QString& failed,
@@ -625,7 +625,10 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     if (!isConnected()
         || !sendData(protocol->commandSwitchMode(appModeItem_->requestedRunningMode()))
         || waitFailed(msWaitReturnInfo(kFrameBytes, kSwitchExtraMs), protocol, &ProtocolBase::dataParseFinished)) {
-        showOperationOutcome(statusBar(), failed, true);
+        // The program closes: the request went out, its answer is not
+        // waited for.
+        if (!ZTimerManager::isClosing())
+            showOperationOutcome(statusBar(), failed, true);
         return false;
     }
 
@@ -729,15 +732,19 @@ void WidgetSetting::getCoordinate()
     elapsed.start();
     const QByteArray command = protocol->commandCoordinateMeasure();
     bool replied = false;
-    // Ends when the node leaves CM_MODE, the port closes or the page goes.
-    while (isConnected() && isVisible() && appModeItem_->runningMode() == kCMMode) {
+    // Ends when the node leaves CM_MODE, the port closes, the page goes or
+    // the program closes.
+    const auto measuring = [this] {
+        return isConnected() && isVisible() && appModeItem_->runningMode() == kCMMode && !ZTimerManager::isClosing();
+    };
+    while (measuring()) {
         sendData(command);
         if (!waitFailed(kCoordinateWaitMs, protocol, &ProtocolBase::dataParseFinished)) {
             protocol->showReply(protocol->receivedFrame());
             appModeItem_->updateUI();
             coordinateItem_->updateUI();
             replied = true;
-            ZTimerManager::delay(kCoordinatePauseMs);
+            pause(kCoordinatePauseMs);
         }
         if (elapsed.elapsed() > oneKeyQuestionMs_) {
             elapsed.restart();
@@ -747,7 +754,7 @@ void WidgetSetting::getCoordinate()
             }
         }
     }
-    if (!replied)
+    if (!replied && !ZTimerManager::isClosing())
         showOperationOutcome(statusBar(), tr("One key calibration failed"), true);
 }
 

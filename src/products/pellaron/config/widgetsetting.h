@@ -48,8 +48,10 @@ class ZRoleItem;
 // Every device operation registers the parameter protocol for reading while
 // it runs and waits in a nested event loop for the reply or its time-out;
 // a wait also ends, as a time-out, when the port closes (an unplugged
-// device included) or the page closes or hides. Closing the page takes the
-// node back to its stored local mode. GUI thread only.
+// device included) or the page closes or hides, and at once while the
+// program closes (no loop sends more then). Closing the page, also as part
+// of the program's close, takes the node back to its stored local mode. GUI
+// thread only.
 class WidgetSetting : public ZMainWindow, public ZSerialPortInterface
 {
     Q_OBJECT
@@ -152,8 +154,8 @@ public:
     // out, or the wait was ended by waitsAborted()).
     template <typename Sender, typename Signal>
     bool waitFailed(int ms, const Sender* sender, Signal signal);
-    // Waits ms (not at all for 0 or less); false when waitsAborted() ended
-    // the wait early.
+    // Waits ms (not at all for 0 or less); false when waitsAborted() or the
+    // program's close ended the wait early.
     bool pause(int ms);
 
     QToolButton* readButton() const { return readButton_; }

@@ -2922,6 +2922,10 @@ Do you want to Exit one key calibration?</source>
         <translation>打开串口 %1 失败：它正被另一个程序占用。请关闭该程序或选择其他串口后重试。</translation>
     </message>
     <message>
+        <source>The serial port %1 is in use by another program; it is connected as soon as that program lets it go.</source>
+        <translation>串口 %1 正被另一个程序占用；该程序释放它后将立即连接。</translation>
+    </message>
+    <message>
         <source>NoParity</source>
         <translation>无校验</translation>
     </message>

@@ -62,7 +62,7 @@ QByteArray journalOf(const QString& what, qint64 size)
             bytes += ExportJournal::encodeRow(benchNodeFrame2Row(n, kBenchColumns));
     } else if (what == QLatin1String("numbers")) {
         while (bytes.size() < size)
-            bytes += "1.25,";
+            bytes += "1,";
     } else if (what == QLatin1String("text")) {
         bytes += '"';
         bytes += QByteArray(int(size) - 1, 'a');

@@ -94,7 +94,8 @@ int main(int argc, char** argv)
         const QString path = folder.filePath(QString::fromLatin1(what));
         {
             QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(journalOf(QString::fromLatin1(what), mib * 1048576)) < 0) {
+            const QByteArray bytes = journalOf(QString::fromLatin1(what), mib * 1048576);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                 return 1;
             }

@@ -266,10 +266,10 @@ void exportRecoverySeeds()
         nodeRows << row;
     }
     put("export_recovery", "node_frame_2", seed({41, 46, 36, 26}, nodeRows, QByteArray()));
-    put("export_recovery", "node_frame_2_earlier_version", seed({}, nodeRows, "1000,1000.25,"cut"));
+    put("export_recovery", "node_frame_2_earlier_version", seed({}, nodeRows, "1000,1000.25,\"cut"));
     const QList<QList<QVariant>> texts{
         {QStringLiteral("n"), QStringLiteral("name"), QStringLiteral("odd")},
-        {1, QStringLiteral("a,b "quoted"\r\n"), true},
+        {1, QStringLiteral("a,b \"quoted\"\r\n"), true},
         {2, QStringLiteral("_x0041_ \x01\x0b"), false},
         {3, QString(QChar(0xFEFF)) + QStringLiteral("first") + QChar(0xFFFF), QVariant()},
         {4, QStringLiteral("nul").append(QChar(0)), 1e300},

@@ -1052,11 +1052,10 @@ private slots:
             return;
         }
         QCOMPARE(readAll(restFile), restBytes);
-        const QString note = fate == "held" ? QStringLiteral("1 row(s) of it hold a text that a workbook cannot hold as "
-                                                             "it is (a NUL character, say) and are kept unchanged in %1.")
-                                            : QStringLiteral("%1 byte(s) of it could not be read as rows and are kept "
-                                                             "in %2.")
-                                                  .arg(restBytes.size());
+        const QString note = fate == "held"
+            ? QStringLiteral("1 row(s) of it hold a text that a workbook cannot hold as it is (a NUL character, say) "
+                             "and are kept unchanged in %1.")
+            : QStringLiteral("%1 byte(s) of it could not be read as rows and are kept in %2.").arg(restBytes.size());
         QVERIFY2(told.contains(note.arg(QDir::toNativeSeparators(restFile))), qPrintable(told));
     }
 
@@ -1085,7 +1084,8 @@ private slots:
         const QStringList texts = UnsavedRunRecovery::recoverAll();
         const double held = memory.megabytes();
         QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts.first().contains("with 5 row") && texts.first().contains(QString::number(line.size()) + " byte(s)"),
+        QVERIFY2(texts.first().contains("with 5 row")
+                     && texts.first().contains(QStringLiteral("%1 byte(s) of it could not be read").arg(line.size())),
                  qPrintable(texts.first()));
         QVERIFY(holdsTheRun("export", ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000.xlsx"));
         QVERIFY(readAll(ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000_unreadable.bin") == line);

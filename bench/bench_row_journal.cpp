@@ -6,7 +6,8 @@
 //   noise       random bytes without a line end;
 // each read the way a save reads it (ExportJournal::forEachRow).
 // Prints for each the time, the memory it held at its peak above what the
-// process held before, and the rows and damaged bytes it found.
+// process held before (each read in a process of its own), and the rows
+// and damaged bytes it found.
 // Goal: time in proportion to the size and memory of about one read block,
 // whatever the journal holds.
 // Arguments: [MiB per journal (16)].
@@ -21,9 +22,13 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,10 +84,41 @@ QByteArray journalOf(const QString& what, qint64 size)
     return bytes;
 }
 
+// Reads the journal at path and prints its figures (in a process of its
+// own, so that no case finds the memory another freed).
+int measure(const char* what, const QString& path)
+{
+    JournalFile journal;
+    if (!journal.openExisting(path)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 1;
+    }
+    resetPeak();
+    const long before = statusKiB("VmRSS");
+    qint64 rows = 0;
+    qint64 damaged = 0;
+    const Clock::time_point start = Clock::now();
+    const bool whole = ExportJournal::forEachRow(
+        &journal,
+        [&rows](const QList<QVariant>&, qint64, qint64) {
+            ++rows;
+            return true;
+        },
+        [&damaged](qint64, qint64 bytes) { damaged += bytes; });
+    const double ms = msSince(start);
+    const long peak = statusKiB("VmHWM");
+    std::printf("%-8s %8.0f ms, %7.1f MB held at the peak, %lld rows, %lld damaged bytes%s\n", what, ms,
+                double(peak - before) / 1024.0, static_cast<long long>(rows), static_cast<long long>(damaged),
+                whole ? "" : " (not read to its end)");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--measure") == 0)
+        return measure(argv[2], QFile::decodeName(argv[3]));
     const qint64 mib = argc > 1 ? qMax(1, std::atoi(argv[1])) : 16;
     QTemporaryDir folder;
     if (!folder.isValid()) {
@@ -90,6 +126,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%lld MiB journals\n", static_cast<long long>(mib));
+    std::fflush(stdout);
     for (const char* what : {"rows", "numbers", "text", "noise"}) {
         const QString path = folder.filePath(QString::fromLatin1(what));
         {
@@ -100,28 +137,17 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        JournalFile journal;
-        if (!journal.openExisting(path)) {
-            std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        const QByteArray file = QFile::encodeName(path);
+        const pid_t child = fork();
+        if (child == 0) {
+            execl(argv[0], argv[0], "--measure", what, file.constData(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "the reading of %s failed\n", what);
             return 1;
         }
-        resetPeak();
-        const long before = statusKiB("VmRSS");
-        qint64 rows = 0;
-        qint64 damaged = 0;
-        const Clock::time_point start = Clock::now();
-        const bool whole = ExportJournal::forEachRow(
-            &journal,
-            [&rows](const QList<QVariant>&, qint64, qint64) {
-                ++rows;
-                return true;
-            },
-            [&damaged](qint64, qint64 bytes) { damaged += bytes; });
-        const double ms = msSince(start);
-        const long peak = statusKiB("VmHWM");
-        std::printf("%-8s %8.0f ms, %7.1f MB held at the peak, %lld rows, %lld damaged bytes%s\n", what, ms,
-                    double(peak - before) / 1024.0, static_cast<long long>(rows), static_cast<long long>(damaged),
-                    whole ? "" : " (not read to its end)");
     }
     return 0;
 }

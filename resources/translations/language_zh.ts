@@ -284,10 +284,6 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <translation>%1 所在的磁盘空间不足：生成工作簿需要约 %2 MB，当前可用 %3 MB</translation>
     </message>
     <message>
-        <source>%1 cannot be read (%2)</source>
-        <translation>无法读取 %1（%2）</translation>
-    </message>
-    <message>
         <source>%1 could not be read to its end</source>
         <translation>无法将 %1 读取到末尾</translation>
     </message>
@@ -299,10 +295,20 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <source>A data export that was interrupted (the program ended without saving it) held no whole row.</source>
         <translation>一次被中断的数据导出（程序未保存即结束）没有完整的数据行。</translation>
     </message>
+    <message>
+        <source>A data export that was interrupted (the program ended without saving it) held no row that a workbook can hold.</source>
+        <translation>一次被中断的数据导出（程序未保存即结束）没有工作簿能够保存的数据行。</translation>
+    </message>
     <message numerus="yes">
         <source>%n byte(s) of it could not be read as rows and are kept in %1.</source>
         <translation>
             <numerusform>其中 %n 个字节无法按数据行读取，已保存在 %1。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s) of it hold a text that a workbook cannot hold as it is (a NUL character, say) and are kept unchanged in %1.</source>
+        <translation>
+            <numerusform>其中 %n 行含有工作簿无法原样保存的文本（例如 NUL 字符），已原样保存在 %1。</numerusform>
         </translation>
     </message>
 </context>
@@ -366,6 +372,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
     <message>
         <source>%1 cannot be written (%2)</source>
         <translation>无法写入 %1（%2）</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2)</source>
+        <translation>无法读取 %1（%2）</translation>
     </message>
 </context>
 <context>
@@ -1538,10 +1548,6 @@ Do you want to Exit one key calibration?</source>
 </context>
 <context>
     <name>RecordingCharger</name>
-    <message>
-        <source>%1 cannot be read (%2)</source>
-        <translation>无法读取 %1（%2）</translation>
-    </message>
     <message>
         <source>it ended early</source>
         <translation>文件提前结束</translation>

@@ -13,12 +13,9 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -364,14 +361,6 @@ private:
     QByteArray block_;
 };
 
-// Whether there is no file at all under path (not one that cannot be
-// opened or read).
-bool isMissing(const QString& path)
-{
-    struct stat status;
-    return ::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT;
-}
-
 // A length prefix beyond this is not one the port delivered: the data is
 // damaged there.
 constexpr quint32 kLongestChunk = 64 * 1048576;
@@ -428,7 +417,7 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
     *chunks = 0;
     error->clear();
     const auto unreadable = [error](const QString& fileName, const QString& reason) {
-        *error = tr("%1 cannot be read (%2)").arg(QDir::toNativeSeparators(fileName), reason);
+        *error = JournalFile::readFailureText(fileName, reason);
         zCritical().noquote() << "an interrupted recording cannot be read:" << fileName << reason;
         return false;
     };
@@ -440,11 +429,11 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
     JournalFile data;
     BlockReader dataReader;
     if (!dataReader.open(dataName))
-        return isMissing(dataName) ? true : unreadable(dataName, dataReader.errorString());
+        return JournalFile::isMissing(dataName) ? true : unreadable(dataName, dataReader.errorString());
     if (!data.openExisting(dataName))
         return unreadable(dataName, data.errorString());
     BlockReader indexReader;
-    if (!indexReader.open(indexName) && !isMissing(indexName))
+    if (!indexReader.open(indexName) && !JournalFile::isMissing(indexName))
         return unreadable(indexName, indexReader.errorString());
 
     // The end of the recording as the clock on the wall saw it: bounds the

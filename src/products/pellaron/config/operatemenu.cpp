@@ -102,9 +102,14 @@ void OperateMenu::runEntry(const QAction* entry, const std::function<bool(Role, 
 {
     const Role role = currentRole_;
     const int id = currentId_;
-    NetworkOperation running(operationText(entry, role, id));
     QPointer<WidgetNode> tile(currentTile());
-    if (!tile || (before && (!before(role, id) || !tile)))
+    if (!tile) {
+        // Opened without a node (a tile opens it for its own).
+        showFailure(tr("No node chosen: open the menu on a node's tile"));
+        return;
+    }
+    NetworkOperation running(operationText(entry, role, id));
+    if (before && (!before(role, id) || !tile))
         return;
     tile->setStatusIcon(kNodeStatusBusy);
     const bool done = operation(role, id);
@@ -133,9 +138,8 @@ void OperateMenu::handleWrite()
 void OperateMenu::handleRestart()
 {
     WidgetNode* tile = currentTile();
-    if (!tile)
-        return;
-    if (WidgetSetting::me && tile == WidgetSetting::me->nodeConnectedDirectly() && !WidgetSetting::me->confirmRestart())
+    if (tile && WidgetSetting::me && tile == WidgetSetting::me->nodeConnectedDirectly()
+        && !WidgetSetting::me->confirmRestart())
         return;
     // The read first stores the node's clock in its tile; when it fails the
     // icon stays as it was, with the reason on the status line.

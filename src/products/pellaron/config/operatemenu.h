@@ -25,7 +25,7 @@ class WidgetNode;
 // node's role and id.
 //
 // One instance (me), shared by all tiles; a tile makes its node the one
-// the menu acts on before the menu opens. The entries run as operations of
+// the menu acts on as its menu opens (the tile's menu holds these entries). The entries run as operations of
 // the settings page (see NetworkOperation). GUI thread only.
 class OperateMenu : public QMenu, public ZSerialPortInterface, public ZINodeMenu
 {

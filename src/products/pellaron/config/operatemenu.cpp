@@ -173,7 +173,7 @@ bool OperateMenu::readParameter(Role role, int id)
         return false;
     }
     const ProtocolParameter::Frame_t answer = protocol->receivedFrame();
-    protocol->showReply(answer);
+    protocol->showReply(answer, ProtocolParameter::ShownFrom::kOverTheAir);
     if (WidgetSetting::me)
         WidgetSetting::me->updateUi();
     tile->setStatusInfo(QString());
@@ -187,6 +187,15 @@ bool OperateMenu::writeParameter(Role role, int id)
     QPointer<WidgetNode> tile(NodeWidgetCache::me && protocol ? NodeWidgetCache::me->node(role, id) : nullptr);
     if (!tile)
         return false;
+    // The page's values go only to the node they were read from: another
+    // node would take its role, id and anchors.
+    QString foreign = protocol->foreignValuesRefusal(quint8(role), id, false);
+    if (!foreign.isEmpty()) {
+        foreign[0] = foreign.at(0).toUpper();
+        zWarning().noquote() << "write" << roleIdText(role, quint8(id)) << "refused:" << foreign;
+        tile->setStatusInfo(foreign);
+        return false;
+    }
     ReadRegistration reading(protocol);
     const QString unread = readCoordinatesToWrite(role, id);
     if (!unread.isEmpty()) {
@@ -232,6 +241,7 @@ bool OperateMenu::writeParameter(Role role, int id)
     if (moved != tile) {
         moveNode(tile, moved);
         NodeWidgetCache::me->recycleResource(tile);
+        protocol->moveShownNode(quint8(newRole), quint8(newId));
     }
     return true;
 }

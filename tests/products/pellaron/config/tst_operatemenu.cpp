@@ -3,7 +3,9 @@
 // parameter set back (a move to another id included), restarting it, the
 // tile colours and texts of every outcome, and that only the node asked
 // for is taken as the answer. The menu acts on the tile it was opened on,
-// whichever way it opened (mouse, keyboard, screen reader).
+// whichever way it opened (mouse, keyboard, screen reader); a write
+// carries only what the user changed on the values of the node it goes to,
+// and the page is the node on the cable's again out of the wireless view.
 #include "wirelessrig.h"
 
 #include "dialoganswerer.h"
@@ -125,6 +127,21 @@ void closeMenu(QMenu* menu)
     QTest::keyClick(menu, Qt::Key_Escape);
 }
 
+// A parameter frame without the node's clock (bytes 27-30) and its sum.
+QByteArray withoutClock(QByteArray frame)
+{
+    return frame.replace(27, 4, QByteArray(4, '\0')).left(127).toHex(' ');
+}
+
+// A node's anchors as "number: x y z" lines.
+QString anchorsText(const ScriptableDevice::Node& node)
+{
+    QStringList lines;
+    for (auto it = node.anchors.cbegin(); it != node.anchors.cend(); ++it)
+        lines << QStringLiteral("%1: %2 %3 %4").arg(it.key()).arg(it->x).arg(it->y).arg(it->z);
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class TestOperateMenu : public QObject
@@ -223,6 +240,11 @@ private slots:
         QCOMPARE(frames.size(), 1);
         QCOMPARE(int(quint8(frames.first().at(17))), (kLPMode5 << 4) | kLPMode5);
         QCOMPARE(rig_->cable().runningMode(), int(kLPMode5));
+        // out of the view the page reads the node on the cable again
+        QStringList shown;
+        QTRY_VERIFY((shown += rig_->takeMessages(), shown.contains("Read parameter succeeded")));
+        QCOMPARE(int(page()->roleItem()->currentRole()), int(kRoleAnchor));
+        QCOMPARE(int(rig_->protocol()->displayedFrame_.id), 0);
     }
 
     // A read without the node's answer fails on the tile and in the status
@@ -589,6 +611,141 @@ private slots:
                 QCOMPARE(answer.nodes.last(), it.value());
             }
         }
+    }
+
+    // Out of the wireless-setting view the page is the node on the cable's
+    // again: a remote node read into it over the air gives way to the node
+    // on the cable, read again, and an untouched Write changes no node.
+    // When that read fails, Write sends nothing and tells why.
+    void leavingTheWirelessViewShowsTheNodeOnTheCable_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("anchor read over the air") << int(kRoleAnchor) << 2 << false;
+        QTest::newRow("tag read over the air") << int(kRoleTag) << 1 << false;
+        QTest::newRow("the node on the cable silent then") << int(kRoleAnchor) << 2 << true;
+    }
+
+    void leavingTheWirelessViewShowsTheNodeOnTheCable()
+    {
+        QFETCH(int, role);
+        QFETCH(int, id);
+        QFETCH(bool, readFails);
+        ScriptableDevice::Node& cable = rig_->cable();
+        cable.setField("systemNum", 3);
+        cable.anchors.insert(0, {1000, 2000, 0});
+        ScriptableDevice::Node& remote = device().addRemote(quint8(role), quint8(id));
+        remote.setModes(kLPMode5, kLPMode5);
+        remote.setField("systemNum", 9);
+        remote.anchors.insert(0, {-500, 700, 300});
+        remote.anchors.insert(2, {4000, 4000, 0});
+        rig_->find();
+        {
+            PopupAnswer answer(clickEntry("Read Parameter"));
+            QTest::mouseClick(rig_->tile(quint8(role), id)->button(), Qt::RightButton);
+            QCOMPARE(answer.nodes.size(), 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->protocol()->displayedFrame_.id == id && !page()->isOperationRunning(), 10000);
+        QCOMPARE(int(page()->roleItem()->currentRole()), role);
+        if (readFails) {
+            // the node answers the switch, then misses the read after it
+            device().onFrameHeard = [this](const QByteArray& frame) {
+                if (frame.startsWith(QByteArray::fromHex("5400")) && quint8(frame.at(2)) == 0x02)
+                    rig_->cable().skipRequests = 1;
+            };
+        }
+        rig_->takeMessages();
+
+        page()->appModeItem()->tempModeButtons().first()->click(); // "Wireless Setting" off
+        QStringList shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), !shown.filter("Read parameter").isEmpty()), 15000);
+        device().onFrameHeard = nullptr;
+        QVERIFY(rig_->view()->isHidden());
+        QTRY_VERIFY(page()->centralWidget()->isEnabled());
+        QCOMPARE(cable.runningMode(), int(kLPMode5));
+        device().takeFrames();
+        const QByteArray cableHeld = withoutClock(cable.parameter);
+        const QByteArray remoteHeld = withoutClock(remote.parameter);
+        const QString cableAnchors = anchorsText(cable);
+        const QString remoteAnchors = anchorsText(remote);
+
+        page()->writeButton()->click();
+        const QStringList written = rig_->takeMessages();
+        if (readFails) {
+            QCOMPARE(shown, (QStringList{"Switch mode succeeded", "Read parameter failed,time out"}));
+            QCOMPARE(written, QStringList{"Write parameter failed,read A0 on the cable first: the page shows A2 "
+                                          "read over the air"});
+            QVERIFY(device().frames().isEmpty());
+        } else {
+            QCOMPARE(shown, (QStringList{"Switch mode succeeded", "Read parameter succeeded"}));
+            QCOMPARE(int(page()->roleItem()->currentRole()), int(kRoleAnchor));
+            QCOMPARE(page()->idItem()->spinBox()->value(), 0);
+            QCOMPARE(page()->item(kItemSystemChannel)->findChild<QSpinBox*>()->value(), 3);
+            QCOMPARE(written.value(0).left(25), QString("Write parameter succeeded"));
+            QCOMPARE(device().framesWithHeader(QByteArray::fromHex("5400")).size(), 1);
+        }
+        QCOMPARE(withoutClock(cable.parameter), cableHeld);
+        QCOMPARE(anchorsText(cable), cableAnchors);
+        QCOMPARE(withoutClock(remote.parameter), remoteHeld);
+        QCOMPARE(anchorsText(remote), remoteAnchors);
+    }
+
+    // A write through the menu goes to the node whose values the page
+    // shows and carries only what the user changed there: nothing touched
+    // leaves the node as it was (its running mode too, which is not the
+    // node on the cable's), one edit changes that field alone, and one
+    // node's values are not written to another.
+    void menuWriteCarriesWhatTheUserChanged_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("filterFactor"); // set on the page; 0: none
+        QTest::addColumn<QString>("line");
+        QTest::newRow("nothing touched") << 1 << 0 << "";
+        QTest::newRow("filter factor changed") << 1 << 55 << "";
+        QTest::newRow("another node than the one read")
+            << 2 << 0 << "Read T2 first: the page shows T1 read over the air";
+    }
+
+    void menuWriteCarriesWhatTheUserChanged()
+    {
+        QFETCH(int, target);
+        QFETCH(int, filterFactor);
+        QFETCH(QString, line);
+        const QList<ScriptableDevice::Node*> tags = device().addNetwork(kRoleTag, {1, 2});
+        for (ScriptableDevice::Node* tag : tags)
+            tag->setModes(kLPMode1, kLPMode1);
+        rig_->find();
+        run(menu()->readAction(), kRoleTag, 1);
+        QCOMPARE(int(rig_->protocol()->displayedFrame_.id), 1);
+        if (filterFactor)
+            setFilterFactorOnThePage(filterFactor);
+        QList<QByteArray> expected;
+        for (ScriptableDevice::Node* tag : tags) {
+            QByteArray frame = tag->parameter;
+            if (filterFactor && tag->id() == target)
+                ScriptableDevice::setLe(frame, ScriptableDevice::fieldOffset("filterFactor").first, 1,
+                                        quint32(filterFactor));
+            expected << withoutClock(frame);
+        }
+        rig_->takeRelays();
+        rig_->takeMessages();
+
+        run(menu()->writeAction(), kRoleTag, target);
+
+        WidgetNode* tile = rig_->tile(kRoleTag, target);
+        QCOMPARE(tile->statusInfo(), line);
+        const QStringList relays = rig_->takeRelays();
+        if (line.isEmpty()) {
+            QCOMPARE(int(tile->status()), int(kNodeStatusNormal));
+            QCOMPARE(relays.value(0), QString("a1 2 1 00"));
+        } else {
+            QCOMPARE(int(tile->status()), int(kNodeStatusError));
+            QCOMPARE(rig_->takeMessages(), QStringList{"Write parameter failed."});
+            QVERIFY(relays.isEmpty());
+        }
+        for (int i = 0; i < tags.size(); ++i)
+            QCOMPARE(withoutClock(tags.at(i)->parameter), expected.at(i));
     }
 };
 

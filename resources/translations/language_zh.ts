@@ -702,6 +702,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <source>Target ID already exists</source>
         <translation>目标 ID 已存在</translation>
     </message>
+    <message>
+        <source>No node chosen: open the menu on a node&apos;s tile</source>
+        <translation>未选择节点：请在节点的图块上打开菜单</translation>
+    </message>
 </context>
 <context>
     <name>Pellaron::ProductHandle</name>
@@ -727,6 +731,30 @@ The exported rows are kept in %3 and are saved at the next start.</source>
     <message>
         <source>restart failed</source>
         <translation>重启失败</translation>
+    </message>
+    <message>
+        <source>the node</source>
+        <translation>该节点</translation>
+    </message>
+    <message>
+        <source>%1 on the cable</source>
+        <translation>有线连接的 %1</translation>
+    </message>
+    <message>
+        <source>read %1 first: the page shows no values read from a node</source>
+        <translation>请先读取%1：页面显示的不是从节点读取的参数</translation>
+    </message>
+    <message>
+        <source>read %1 first: the page shows %2</source>
+        <translation>请先读取%1：页面显示的是%2</translation>
+    </message>
+    <message>
+        <source>%1 read on the cable</source>
+        <translation>经有线读取的 %1</translation>
+    </message>
+    <message>
+        <source>%1 read over the air</source>
+        <translation>经无线读取的 %1</translation>
     </message>
 </context>
 <context>

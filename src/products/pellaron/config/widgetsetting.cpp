@@ -167,10 +167,7 @@ void WidgetSetting::initUIResource()
 
     makeItems();
 
-    connect(readButton_, &QToolButton::clicked, this, [this] {
-        runUserAction([this] { return readParameterOfNodeConnected(kGroupShown); }, tr("Read parameter failed,"),
-                      tr("Read parameter succeeded"));
-    });
+    connect(readButton_, &QToolButton::clicked, this, &WidgetSetting::readByUser);
     connect(writeButton_, &QToolButton::clicked, this, [this] {
         runUserAction([this] { return writeParameterOfNodeConnected(); }, tr("Write parameter failed,"),
                       tr("Write parameter succeeded"), true);
@@ -373,6 +370,28 @@ void WidgetSetting::handleRunningModeChanged(LPSMode mode)
     wirelessView_->setVisible(wireless);
     for (QToolButton* button : {readButton_, writeButton_, restartButton_})
         button->setEnabled(!wireless);
+    // Out of the wireless-setting view the page is the node on the cable's
+    // again: values read over the air give way to its own, read once the
+    // switch is over. The measurement shows the node's replies itself.
+    if (!wireless && mode != kCMMode && ProtocolParameter::me->shownFrom() == ProtocolParameter::ShownFrom::kOverTheAir)
+        QTimer::singleShot(0, this, &WidgetSetting::showNodeOnTheCable);
+}
+
+void WidgetSetting::showNodeOnTheCable()
+{
+    // Nothing to do when a reply of the node came meanwhile or the view is
+    // back; an action under way (the controls wait) reads the node itself
+    // or leaves it to the user, whose write is refused until then.
+    if (ProtocolParameter::me->shownFrom() != ProtocolParameter::ShownFrom::kOverTheAir || wirelessView_->isVisible()
+        || !isVisible() || !isConnected() || !centralWidget()->isEnabled())
+        return;
+    readByUser();
+}
+
+void WidgetSetting::readByUser()
+{
+    runUserAction([this] { return readParameterOfNodeConnected(kGroupShown); }, tr("Read parameter failed,"),
+                  tr("Read parameter succeeded"));
 }
 
 void WidgetSetting::fitToContent()
@@ -512,6 +531,14 @@ void WidgetSetting::showReplyOfNodeConnected()
 QString WidgetSetting::writeParameterOfNodeConnected()
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
+    // Only the node on the cable's own values go back to it: never those of
+    // a node read over the air, which would take its role, id and anchors.
+    const QString foreign = protocol->foreignValuesRefusal(roleItem_->roleOfNodeConnectedDirectly(),
+                                                           idItem_->idOfNodeConnectedDirectly(), true);
+    if (!foreign.isEmpty()) {
+        writeNotes_.clear();
+        return foreign;
+    }
     // Coordinates typed on a page whose group was not read: the group is
     // read first, so that its other anchors go back as the node holds them.
     const int group = coordinateItem_->groupToReadFirst();
@@ -633,8 +660,11 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     }
 
     const ProtocolParameter::Frame_t received = protocol->receivedFrame();
-    protocol->displayedFrame_.appMode = received.appMode;
-    protocol->shownReply_.appMode = received.appMode;
+    // The node on the cable's modes; a node read over the air keeps its own.
+    if (protocol->shownFrom() != ProtocolParameter::ShownFrom::kOverTheAir) {
+        protocol->displayedFrame_.appMode = received.appMode;
+        protocol->shownReply_.appMode = received.appMode;
+    }
     appModeItem_->updateUI();
     // An answer in another running mode is no switch.
     if (received.runningMode() != (quint8(mode) & 0x0F)) {

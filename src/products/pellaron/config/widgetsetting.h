@@ -88,10 +88,11 @@ public:
     // Writes the items' values and checks the reply; then the device is
     // recognised again. The group of coordinates to write is read first
     // when it was not read; values the node could not keep after the
-    // user's changes are asked about first (confirmUnaskedChanges). The
-    // error text ("time out", "check error: the node did not take" with the
-    // captions of the fields it did not take, or why nothing was sent),
-    // empty on success.
+    // user's changes are asked about first (confirmUnaskedChanges). Nothing
+    // is sent while the page shows values not read from the node on the
+    // cable (a node read over the air). The error text ("time out", "check
+    // error: the node did not take" with the captions of the fields it did
+    // not take, or why nothing was sent), empty on success.
     QString writeParameterOfNodeConnected();
     // Reads, restarts and reads again; the node restarted when its clock
     // now shows less than before. The error text, empty on success.
@@ -209,6 +210,11 @@ private:
     void runUserAction(const std::function<QString()>& operation, const QString& failed, const QString& succeeded,
                        bool withWriteNotes = false);
     void handleRunningModeChanged(Pellaron::LPSMode mode);
+    // "Read Parameter" as the user clicks it.
+    void readByUser();
+    // Reads the node on the cable when the page still shows a node read
+    // over the air and nothing else runs.
+    void showNodeOnTheCable();
     void handleWirelessViewVisibility(bool visible);
     // With the view shown: the scroll area as wide as the items, the window
     // large enough for the arrangement.

@@ -172,10 +172,14 @@ void ZAppModeItem::updateData()
         local = quint8(localModeGroup_->checkedId());
     else
         noteKeptValue(this, tr("Mode"), local);
-    if (runningModeGroup_->checkedId() >= 0)
-        running = quint8(runningModeGroup_->checkedId() & 0x0F);
-    else
-        noteKeptValue(this, tr("Running mode"), running);
+    // The running-mode buttons are the node on the cable's: a node read
+    // over the air keeps the running mode it reported.
+    if (!isShownOverTheAir()) {
+        if (runningModeGroup_->checkedId() >= 0)
+            running = quint8(runningModeGroup_->checkedId() & 0x0F);
+        else
+            noteKeptValue(this, tr("Running mode"), running);
+    }
     outgoingFrame().appMode = quint8((local << 4) | running);
 }
 

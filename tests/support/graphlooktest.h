@@ -4,8 +4,8 @@
 #include "scaledfont.h"
 
 #include <QColor>
-#include <QEvent>
 #include <QDebug>
+#include <QEvent>
 #include <QFont>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -162,6 +162,8 @@ inline QVector<QRect> textLines(QVector<QRect> parts)
 // The height of the lower labels among the parts of labels drawn: that of
 // the lowest sixth of their lines (0 without any). Measured label by label:
 // a grid line behind a digit can split its glyph in two.
+// The far labels' least height a look test lets pass, in pixels.
+constexpr int kFarLabelLeastHeight = 8;
 inline int lowLabelHeight(const QVector<QRect>& labelParts)
 {
     QVector<int> heights;
@@ -309,7 +311,7 @@ inline QString labelFaults(QtDataVisualization::QAbstract3DGraph* graph, QtDataV
             faults << QString("vertical labels %1 px high, not %2").arg(near).arg(textHeight);
         // those on the far edges about 9 pixels at least
         const int far = lowLabelHeight(verticalLabels);
-        if (far < 8)
+        if (far < kFarLabelLeastHeight)
             faults << QString("far vertical labels %1 px high").arg(far);
     }
     for (const QRect& a : depthLabels) {

@@ -471,8 +471,8 @@ private slots:
         }
         const int measured = lowLabelHeight(differenceParts(labels, blank));
         QVERIFY2(qAbs(measured - digits) <= 1, qPrintable(QString("%1 px measured, digits %2 px").arg(measured).arg(digits)));
-        // the look tests' least height for the far labels
-        QCOMPARE(measured >= 8, digits >= 8);
+        // told apart by the look tests' least height for the far labels
+        QCOMPARE(measured >= kFarLabelLeastHeight, digits >= kFarLabelLeastHeight);
     }
 
     // The axis labels and titles take the scheme's foreground colour and
@@ -553,7 +553,9 @@ private slots:
             QCOMPARE(scatter.trackSeries()->userDefinedMesh(), QString(":/obj/sphere.obj"));
         }
 
-        // Settled: nothing changes, nothing is drawn.
+        // Settled at its size: nothing changes, nothing is drawn.
+        const QString late = waitForFinalSize(graph, container.graphContainer());
+        QVERIFY2(late.isEmpty(), qPrintable(late));
         QTest::qWait(300);
         int drawn = graph->picturesDrawn();
         QTest::qWait(300);

@@ -1263,6 +1263,13 @@ Do you want to Exit one key calibration?</source>
     </message>
 </context>
 <context>
+    <name>Pellaron::ZFilterFactorItem</name>
+    <message>
+        <source>%1 slider</source>
+        <translation>%1滑块</translation>
+    </message>
+</context>
+<context>
     <name>PlainTextEditWithFile</name>
     <message>
         <source>Save to File</source>

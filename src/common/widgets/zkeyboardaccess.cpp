@@ -20,15 +20,23 @@
 
 namespace {
 
-// Set on a widget whose name was given here (it follows its tool tip).
+// The name given here to a widget (it follows its tool tip while the widget
+// keeps it; a name the program gives it later stays).
 const char* const kNamedHere = "zNamedByKeyboardAccess";
 const char* const kOverflowButton = "qt_toolbar_ext_button";
 
 QString plain(const QString& text)
 {
     QString result = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
-    result.remove(QLatin1Char('&'));
+    // a picture in a rich text reads as nothing
+    result.remove(QChar::ObjectReplacementCharacter);
     return result.simplified();
+}
+
+// A text that may mark a mnemonic (a button's, an action's), as it reads.
+QString readable(const QString& text)
+{
+    return plain(ZAccessibleButton::readableText(text));
 }
 
 // The name the widget itself suggests: an action's text, a tool tip, a
@@ -39,8 +47,8 @@ QString suggestedName(const QWidget* widget)
         return ZKeyboardAccess::tr("More tools");
     if (auto* button = qobject_cast<const QToolButton*>(widget)) {
         if (QAction* action = button->defaultAction()) {
-            if (!plain(action->text()).isEmpty())
-                return plain(action->text());
+            if (!readable(action->text()).isEmpty())
+                return readable(action->text());
             if (!plain(action->toolTip()).isEmpty())
                 return plain(action->toolTip());
         }
@@ -81,6 +89,11 @@ QString ZKeyboardAccess::spokenName(const QWidget* widget)
 {
     if (!widget->accessibleName().isEmpty())
         return widget->accessibleName();
+    // A button's own text comes before a label's (the title of the group
+    // box it stands in names the group, not the button).
+    auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (button && !readable(button->text()).isEmpty())
+        return readable(button->text());
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget));
     if (accessible) {
         const auto labels = accessible->relations(QAccessible::Label);
@@ -89,8 +102,6 @@ QString ZKeyboardAccess::spokenName(const QWidget* widget)
                 return plain(label.first->text(QAccessible::Name));
         }
     }
-    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
-        return plain(button->text());
     return QString();
 }
 
@@ -107,14 +118,15 @@ void ZKeyboardAccess::prepare(QWidget* widget)
         widget->setFocusPolicy(Qt::NoFocus);
     if (!(widget->focusPolicy() & Qt::TabFocus))
         return;
-    const bool namedHere = widget->property(kNamedHere).toBool();
+    const bool namedHere = !widget->accessibleName().isEmpty()
+        && widget->property(kNamedHere).toString() == widget->accessibleName();
     if (!namedHere && !spokenName(widget).isEmpty())
         return;
     const QString name = suggestedName(widget);
     if (name.isEmpty() || name == widget->accessibleName())
         return;
     widget->setAccessibleName(name);
-    widget->setProperty(kNamedHere, true);
+    widget->setProperty(kNamedHere, name);
 }
 
 bool ZKeyboardAccess::eventFilter(QObject* watched, QEvent* event)

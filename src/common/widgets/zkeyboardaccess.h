@@ -26,8 +26,9 @@ public:
 
     // Applies the rules to one widget (install() does so for each).
     static void prepare(QWidget* widget);
-    // The name a screen reader reads for a widget: its accessible name, the
-    // text of the label naming it, or its own text; empty when none.
+    // The name a screen reader reads for a widget: its accessible name, a
+    // button's own text, or the text of the label naming it; empty when
+    // none.
     static QString spokenName(const QWidget* widget);
 
 protected:

@@ -614,18 +614,31 @@ private slots:
         closePage(shown);
     }
 
-    // A scroll area only holds controls: Tab passes it by.
-    void containersAreNoTabStops_data() { addWindowRows(); }
-    void containersAreNoTabStops()
+    // A scroll area that holds controls is passed by Tab: they are its
+    // stops. (One of labels only is a stop: tst_nodeframewindows.)
+    void containersWithControlsAreNoTabStops_data() { addWindowRows(); }
+    void containersWithControlsAreNoTabStops()
     {
         QFETCH(Opener, open);
         QWidget* shown = open();
         QVERIFY(shown);
         polishAll(shown);
+        // The window settled as before a key reaches it: what it has posted
+        // (a page rearranging itself, the areas following) is done, without
+        // waiting for the window to become active.
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::sendPostedEvents();
+        const QList<QWidget*> controls = focusableControls(shown);
         QStringList stops;
-        for (QWidget* control : focusableControls(shown)) {
-            if (qobject_cast<QScrollArea*>(control))
-                stops << describe(control);
+        for (QWidget* control : controls) {
+            if (!qobject_cast<QScrollArea*>(control))
+                continue;
+            for (QWidget* inside : controls) {
+                if (inside != control && control->isAncestorOf(inside)) {
+                    stops << describe(control) + QStringLiteral(" holding ") + describe(inside);
+                    break;
+                }
+            }
         }
         QVERIFY2(stops.isEmpty(), qPrintable(stops.join(QLatin1Char('\n'))));
         closePage(shown);

@@ -1,8 +1,10 @@
 // The keyboard and screen-reader rules applied to every widget: Tab leaves
-// tables and lists, a scroll area is no Tab stop of its own, a screen
-// reader's "Toggle" and "Press" of a checkable button click it, and a button
-// is named by its own text, a default one telling that Enter presses it.
+// tables and lists, a scroll area is a Tab stop of its own only while it
+// holds no control (then its keys scroll it), a screen reader's "Toggle"
+// and "Press" of a checkable button click it, and a button is named by its
+// own text, a default one telling that Enter presses it.
 #include "common/widgets/zkeyboardaccess.h"
+#include "keyscroll.h"
 #include "testenvironment.h"
 
 #include <QAccessible>
@@ -33,6 +35,10 @@ class TestZKeyboardAccess : public QObject
 {
     Q_OBJECT
 
+    // The control in a scroll area before the window shows, and what
+    // happens to it after.
+    enum Before { Absent, Shown, Hidden };
+    enum Change { NoChange, Add, Hide, Show, Disable, Delete };
     enum ButtonKind { Radio, Check, Push, Tool };
 
 private slots:
@@ -77,25 +83,91 @@ private slots:
         QCOMPARE(view->currentIndex().row(), 1);
     }
 
-    // The controls in a scroll area are reached by Tab, the area is not.
-    void scrollAreaIsNoTabStop()
+    // Tab round a window stops at the control in a scroll area, or at the
+    // area itself where it holds none: then Down and Page Down scroll it.
+    // The area follows a control that comes, goes, shows, hides or is
+    // disabled after the window showed.
+    void scrollAreaIsAStopOnlyWithoutControls_data()
     {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("isStop");
+        QTest::newRow("a control") << int(Shown) << int(NoChange) << false;
+        QTest::newRow("labels only") << int(Absent) << int(NoChange) << true;
+        QTest::newRow("a hidden control") << int(Hidden) << int(NoChange) << true;
+        QTest::newRow("a control added") << int(Absent) << int(Add) << false;
+        QTest::newRow("the control hidden") << int(Shown) << int(Hide) << true;
+        QTest::newRow("the hidden control shown") << int(Hidden) << int(Show) << false;
+        QTest::newRow("the control disabled") << int(Shown) << int(Disable) << true;
+        QTest::newRow("the control deleted") << int(Shown) << int(Delete) << true;
+    }
+    void scrollAreaIsAStopOnlyWithoutControls()
+    {
+        QFETCH(int, before);
+        QFETCH(int, change);
+        QFETCH(bool, isStop);
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
-        auto* before = new QLineEdit(&window);
+        auto* first = new QLineEdit(&window);
         auto* area = new QScrollArea(&window);
-        auto* inside = new QLineEdit;
-        area->setWidget(inside);
-        layout->addWidget(before);
+        area->setWidgetResizable(true);
+        area->setFixedHeight(120);
+        auto* content = new QWidget;
+        auto* rows = new QVBoxLayout(content);
+        QLineEdit* control = before == Absent ? nullptr : new QLineEdit(content);
+        if (control) {
+            rows->addWidget(control);
+            control->setVisible(before == Shown);
+        }
+        for (int i = 0; i < 30; ++i)
+            rows->addWidget(new QLabel(QStringLiteral("value %1").arg(i), content));
+        area->setWidget(content);
+        auto* last = new QLineEdit(&window);
+        layout->addWidget(first);
         layout->addWidget(area);
+        layout->addWidget(last);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QCOMPARE(area->focusPolicy(), Qt::NoFocus);
-        before->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(before, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), inside);
+        switch (change) {
+        case Add:
+            control = new QLineEdit(content);
+            rows->insertWidget(0, control);
+            control->show();
+            break;
+        case Hide:
+            control->hide();
+            break;
+        case Show:
+            control->show();
+            break;
+        case Disable:
+            control->setEnabled(false);
+            break;
+        case Delete:
+            delete control;
+            control = nullptr;
+            break;
+        default:
+            break;
+        }
+        // Tab once round: the area or its control is reached
+        first->setFocus(Qt::TabFocusReason);
+        QWidgetList reached;
+        for (int i = 0; i < 10 && QApplication::focusWidget() && !reached.contains(QApplication::focusWidget()); ++i) {
+            reached << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QVERIFY(reached.contains(first) && reached.contains(last));
+        QCOMPARE(reached.contains(area), isStop);
+        if (!isStop) {
+            QVERIFY(control && reached.contains(control));
+            return;
+        }
+        area->setFocus(Qt::TabFocusReason);
+        const QString scrolled = scrollDownByKeys(area);
+        QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled));
     }
 
     // A button is named by its accessible name, else by its own text as it

@@ -464,6 +464,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <source>Color Scheme</source>
         <translation>配色方案</translation>
     </message>
+    <message>
+        <source>Protocol</source>
+        <translation>协议</translation>
+    </message>
 </context>
 <context>
     <name>ModelViewManagers</name>

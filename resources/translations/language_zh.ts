@@ -478,6 +478,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <source>Color Scheme</source>
         <translation>配色方案</translation>
     </message>
+    <message>
+        <source>Protocol</source>
+        <translation>协议</translation>
+    </message>
 </context>
 <context>
     <name>ModelViewManagers</name>
@@ -1302,6 +1306,13 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>a write carries one group: write each group on its own</source>
         <translation>每次写入只包含一组：请逐组写入</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::ZFilterFactorItem</name>
+    <message>
+        <source>%1 slider</source>
+        <translation>%1滑块</translation>
     </message>
 </context>
 <context>

@@ -227,6 +227,10 @@ void MainWindow::initMenuBar()
     ZMenuWalk::install(menu_);
     menuButton_->setMenu(menu_);
     toolBar()->addWidget(menuButton_);
+    // The focus comes back to the menu button once the menu has closed (as
+    // it starts there): its arrow keys open the menu, a box's would change a
+    // stored setting.
+    connect(menu_, &QMenu::aboutToHide, menuButton_, [this] { menuButton_->setFocus(Qt::PopupFocusReason); });
 
     QAction* use3D = menu_->addAction(tr("Use 3D"));
     use3D->setCheckable(true);
@@ -325,6 +329,7 @@ void MainWindow::addColorSchemeEntry()
 void MainWindow::addProtocolSelectorEntry()
 {
     auto* combo = new QComboBox(this);
+    combo->setAccessibleName(tr("Protocol"));
     combo->addItems(protocolNames());
     connect(combo, &QComboBox::textActivated, this, &MainWindow::switchProtocol);
     auto* action = new QWidgetAction(this);
@@ -418,6 +423,10 @@ void MainWindow::handleAutoRecognize(bool connected)
 void MainWindow::showEvent(QShowEvent* event)
 {
     arrangeToolBars();
+    // The focus starts on the menu button (see initMenuBar).
+    if (!shownOnce_ && menuButton_)
+        menuButton_->setFocus(Qt::OtherFocusReason);
+    shownOnce_ = true;
     ZMainWindow::showEvent(event);
     QTimer::singleShot(kFirstShowDelayMs, this, &MainWindow::runFirstShowJobs);
 }

@@ -213,6 +213,7 @@ private:
     QToolBar* bottomToolBar_ = nullptr;
     QList<QToolBar*> widgetToolBars_;
     bool toolBarsWrapped_ = false;
+    bool shownOnce_ = false;
     bool workersStopped_ = false;
     bool closeDeferred_ = false;
     bool closing_ = false;

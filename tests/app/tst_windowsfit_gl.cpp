@@ -54,6 +54,8 @@
 #include "programrig.h"
 #include "testenvironment.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -67,6 +69,7 @@
 #include <QToolButton>
 #include <QSpinBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSettings>
 #include <QtTest>
@@ -160,6 +163,12 @@ QString cutAcross(QWidget* control, QWidget* window)
     return QString();
 }
 
+// A button's text as it reads: "&" marks a mnemonic, "&&" reads "&".
+QString readable(const QString& text)
+{
+    return QString(text).replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+}
+
 // What a control is, for a message.
 QString nameOf(const QWidget* control)
 {
@@ -236,9 +245,88 @@ private slots:
         ZScreenFit::setScreenOverride(QRect(), QRect());
     }
 
+    // Each window as the user opens it, first as it first opens: no two of
+    // its buttons share a name (as a screen reader reads it) unless their
+    // texts do; a button with a text and no name of its own is named by
+    // its text as it reads. The windows named here have those buttons.
+    void buttonsCarryTheirOwnNames_data() { addOpenedWindowRows(); }
+    void buttonsCarryTheirOwnNames()
+    {
+        static const QHash<QString, QStringList> kNamed{
+            {QStringLiteral("DOP"),
+             {"Edit Coordinates", "None", "Item", "Row", "Column", "Pdop", "Hdop", "Vdop", "Xdop", "Ydop"}},
+            {QStringLiteral("time-of-flight settings"), {"UART", "CAN", "ACTIVE", "INQUIRE", "SHORT", "MEDIUM", "LONG"}},
+        };
+        QFETCH(Opener, open);
+        QWidget* window = open();
+        QVERIFY(window && window->isWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QMap<QString, QSet<QString>> textsByName;
+        QStringList wrong;
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (button->window() != window)
+                continue;
+            button->ensurePolished();
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(accessible);
+            const QString name = accessible->text(QAccessible::Name);
+            const QString text = readable(button->text());
+            textsByName[name] << text;
+            if (button->accessibleName().isEmpty() && !text.isEmpty() && name != text)
+                wrong << QStringLiteral("%1 named \"%2\"").arg(nameOf(button), name);
+        }
+        for (auto it = textsByName.cbegin(); it != textsByName.cend(); ++it) {
+            if (it.value().size() > 1)
+                wrong << QStringLiteral("\"%1\" names buttons \"%2\"")
+                             .arg(it.key(), QStringList(it.value().values()).join(QStringLiteral("\", \"")));
+        }
+        for (const QString& name : kNamed.value(QString::fromLatin1(QTest::currentDataTag()))) {
+            if (!textsByName.contains(name))
+                wrong << QStringLiteral("no button named \"%1\"").arg(name);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        window->close();
+    }
+
     // Each window as the user opens it: its least size leaves room for a
     // title bar on the screen, and it opens within the available area.
-    void windowFitsTheScreen_data()
+    void windowFitsTheScreen_data() { addOpenedWindowRows(); }
+    void windowFitsTheScreen()
+    {
+        QFETCH(Opener, open);
+        QWidget* window = open();
+        QVERIFY(window && window->isWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // the page rearranges itself after a moment
+        QTest::qWait(400);
+        const QSize least = leastSize(window);
+        QVERIFY2(least.width() <= kRoom.width() && least.height() <= kRoom.height(),
+                 qPrintable(QStringLiteral("least size %1, room %2").arg(describe(least), describe(kRoom))));
+        QVERIFY2(window->width() <= kRoom.width() && window->height() <= kRoom.height(),
+                 qPrintable(QStringLiteral("opened %1, room %2").arg(describe(window->size()), describe(kRoom))));
+        // with the borders of its frame as well
+        const QSize framed = withFrame(window->size().expandedTo(least), window);
+        QVERIFY2(framed.width() <= kAvailable.width() && framed.height() <= kAvailable.height(),
+                 qPrintable(QStringLiteral("framed %1, available %2").arg(describe(framed), describe(kAvailable.size()))));
+        // Nothing wider than the window within it: what does not fit
+        // scrolls or wraps (a layout's minimum may be set aside by a size
+        // of its own).
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (child->isVisibleTo(window) && !child->isWindow() && child->parentWidget() == window)
+                QVERIFY2(child->geometry().right() <= window->width() + 1,
+                         qPrintable(QStringLiteral("%1 %2 reaches %3 in a window %4 wide")
+                                        .arg(QString::fromLatin1(child->metaObject()->className()),
+                                             child->objectName())
+                                        .arg(child->geometry().right())
+                                        .arg(window->width())));
+        }
+        saveShot(window);
+        window->close();
+    }
+
+private:
+    // The windows as the user opens them, a row each.
+    void addOpenedWindowRows()
     {
         QTest::addColumn<Opener>("open");
         // The main window with each family's tool bar items.
@@ -291,39 +379,8 @@ private slots:
             return window;
         });
     }
-    void windowFitsTheScreen()
-    {
-        QFETCH(Opener, open);
-        QWidget* window = open();
-        QVERIFY(window && window->isWindow());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        // the page rearranges itself after a moment
-        QTest::qWait(400);
-        const QSize least = leastSize(window);
-        QVERIFY2(least.width() <= kRoom.width() && least.height() <= kRoom.height(),
-                 qPrintable(QStringLiteral("least size %1, room %2").arg(describe(least), describe(kRoom))));
-        QVERIFY2(window->width() <= kRoom.width() && window->height() <= kRoom.height(),
-                 qPrintable(QStringLiteral("opened %1, room %2").arg(describe(window->size()), describe(kRoom))));
-        // with the borders of its frame as well
-        const QSize framed = withFrame(window->size().expandedTo(least), window);
-        QVERIFY2(framed.width() <= kAvailable.width() && framed.height() <= kAvailable.height(),
-                 qPrintable(QStringLiteral("framed %1, available %2").arg(describe(framed), describe(kAvailable.size()))));
-        // Nothing wider than the window within it: what does not fit
-        // scrolls or wraps (a layout's minimum may be set aside by a size
-        // of its own).
-        for (QWidget* child : window->findChildren<QWidget*>()) {
-            if (child->isVisibleTo(window) && !child->isWindow() && child->parentWidget() == window)
-                QVERIFY2(child->geometry().right() <= window->width() + 1,
-                         qPrintable(QStringLiteral("%1 %2 reaches %3 in a window %4 wide")
-                                        .arg(QString::fromLatin1(child->metaObject()->className()),
-                                             child->objectName())
-                                        .arg(child->geometry().right())
-                                        .arg(window->width())));
-        }
-        saveShot(window);
-        window->close();
-    }
 
+private slots:
     // The controls that do each window's job, and the values it shows,
     // stand in view as the window opens: none beyond the window's or a
     // pane's right edge, none behind a sideways scroll.

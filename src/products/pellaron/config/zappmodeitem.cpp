@@ -7,6 +7,7 @@
 #include "products/pellaron/config/configitemsupport.h"
 #include "products/pellaron/config/zroleitem.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -85,6 +86,16 @@ ZAppModeItem::ZAppModeItem(ZRoleItem* roleItem, QWidget* parent)
     new HidedFeature(kLPMode3FeatureCode, [lpMode3](bool enabled) {
         if (lpMode3)
             lpMode3->setVisible(enabled);
+    });
+
+    // The two stand on the page's tool bar, each a Tab stop of its own: a
+    // button of a group that takes the focus takes the Tab stop of the
+    // others (one stop for a group of radio buttons), given back here.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != wirelessButton_ && now != oneKeyButton_)
+            return;
+        for (QToolButton* button : tempModeButtons())
+            button->setFocusPolicy(Qt::TabFocus);
     });
 
     connect(localModeGroup_, &QButtonGroup::idClicked, this, &ZAppModeItem::handleLocalModeClicked);

@@ -3,7 +3,7 @@
 // Chinese, with the desktop's usual font and with a large one (144 dpi), a
 // window's minimum size lies within the screen's available area with room
 // for its title bar, and it opens within that area. What cannot shrink
-// scrolls.
+// scrolls. A pop-up opens at the mouse cursor, within the area.
 //
 // The fonts and the language are chosen before the program starts: the
 // other languages and font sizes run this program again with them.
@@ -11,6 +11,7 @@
 #include "app/productsmanager.h"
 #include "app/protocolswitch.h"
 #include "app/widgetcheckupdate.h"
+#include "ModelView/View/Container/chartcontainer.h"
 #include "ModelView/View/modelviewmanager.h"
 #include "ModelView/View/modelviewmanagers.h"
 #include "ModelView/View/viewmanager.h"
@@ -19,6 +20,7 @@
 #include "common/widgets/zlabel.h"
 #include "common/widgets/zmultipagewidget.h"
 #include "common/widgets/zscreenfit.h"
+#include "common/widgets/ztablewidget.h"
 #include "common/widgets/ztoolbar.h"
 #include "common/zcolorschememanager.h"
 #include "common/ziconsmanager.h"
@@ -39,6 +41,7 @@
 #include "products/pellaron/displays/dopvisualization.h"
 #include "products/pellaron/displays/protocolnmea0183manager.h"
 #include "products/pellaron/displays/widgetanchorframe0.h"
+#include "products/pellaron/displays/widgeterrorframe0.h"
 #include "products/pellaron/displays/widgetnmea0183base.h"
 #include "products/pellaron/displays/widgetnodeframe0.h"
 #include "products/pellaron/displays/widgetnodeframe1.h"
@@ -59,8 +62,12 @@
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -133,7 +140,10 @@ void saveShot(QWidget* window)
                              .arg(language.isEmpty() ? QStringLiteral("English") : language,
                                   dpi.isEmpty() ? QStringLiteral("96") : dpi,
                                   scale.isEmpty() ? QString() : QStringLiteral("-x") + scale,
-                                  QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').remove(','),
+                                  QString::fromLatin1(QTest::currentDataTag() ? QTest::currentDataTag()
+                                                                              : QTest::currentTestFunction())
+                                      .replace(' ', '_')
+                                      .remove(','),
                                   dark() ? QStringLiteral("-dark") : QString());
     window->grab().save(name);
 }
@@ -517,6 +527,88 @@ private slots:
         window->close();
     }
 
+    // The pop-ups that open at the mouse cursor open there where they fit,
+    // and are moved onto the screen's available area where they would reach
+    // past its edge or over the panel: the charts' "Plot settings", the
+    // error window, a table's row menu, with the pointer in the
+    // middle of the screen, in its bottom right corner and on the panel.
+    void popupsOpenOnTheScreen_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<QPointF>("pointer"); // on the screen, 0 to 1 each way
+        const QList<QPair<const char*, Opener>> popups{
+            {"plot settings", [this]() -> QWidget* {
+                 program_->window()->show();
+                 // the chart whose pop-up is the largest
+                 ChartContainer* largest = nullptr;
+                 const auto area = [](ChartContainer* chart) {
+                     const QSize size = chart->plotSettings()->sizeHint();
+                     return size.width() * size.height();
+                 };
+                 for (QWidget* widget : QApplication::allWidgets()) {
+                     auto* chart = qobject_cast<ChartContainer*>(widget);
+                     if (chart && chart->plotSettingsButton() && (!largest || area(chart) > area(largest)))
+                         largest = chart;
+                 }
+                 if (!largest)
+                     return nullptr;
+                 largest->plotSettingsButton()->click();
+                 return largest->plotSettings();
+             }},
+            {"error info", [this]() -> QWidget* {
+                 static Pellaron::WidgetErrorFrame0* window = keep(new Pellaron::WidgetErrorFrame0(nullptr));
+                 window->actionVisible()->trigger();
+                 return window;
+             }},
+            {"table row menu", [this]() -> QWidget* {
+                 static ZTableWidget* table = keep(new ZTableWidget(nullptr, 3, 3));
+                 table->show();
+                 // as a right click asks for it
+                 QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(1, 1), QCursor::pos());
+                 QApplication::sendEvent(table->viewport(), &click);
+                 return table->contextMenu();
+             }}};
+        const QList<QPair<const char*, QPointF>> pointers{
+            {"middle", {0.5, 0.5}}, {"bottom right", {1, 1}}, {"on the panel", {0, 0}}};
+        for (const auto& popup : popups) {
+            for (const auto& pointer : pointers)
+                QTest::addRow("%s, %s", popup.first, pointer.first) << popup.second << pointer.second;
+        }
+    }
+    void popupsOpenOnTheScreen()
+    {
+        QFETCH(Opener, open);
+        QFETCH(QPointF, pointer);
+        // where the test's own display reaches (a screen emulated larger
+        // than it is only partly under the pointer)
+        const QRect reach = kScreen & QGuiApplication::primaryScreen()->geometry();
+        QCursor::setPos(reach.left() + qRound(pointer.x() * (reach.width() - 1)),
+                        reach.top() + qRound(pointer.y() * (reach.height() - 1)));
+        const QPoint at = QCursor::pos();
+        QWidget* popup = open();
+        QVERIFY(popup);
+        const auto close = qScopeGuard([popup] { popup->hide(); });
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        // a scaled screen may round a device pixel either way
+        const QRect placed = popup->frameGeometry();
+        QVERIFY2(kAvailable.adjusted(-1, -1, 1, 1).contains(placed),
+                 qPrintable(QStringLiteral("%1,%2 %3 on an area %4,%5 %6")
+                                .arg(placed.x())
+                                .arg(placed.y())
+                                .arg(describe(placed.size()))
+                                .arg(kAvailable.x())
+                                .arg(kAvailable.y())
+                                .arg(describe(kAvailable.size()))));
+        if (kAvailable.contains(QRect(at, placed.size())))
+            QVERIFY2((placed.topLeft() - at).manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("at %1,%2 with the pointer at %3,%4")
+                                    .arg(placed.x())
+                                    .arg(placed.y())
+                                    .arg(at.x())
+                                    .arg(at.y())));
+        saveShot(popup);
+    }
+
     // A tool bar narrower than its actions (the wireless view's on a small
     // screen): its extension button lies within the bar, is as large as a
     // line of its font, and its arrows stand out from the button in a light
@@ -602,7 +694,8 @@ private slots:
         QFETCH(QString, scale);
         QString output;
         QVERIFY2(EmulatedScreen::runAgain({QStringLiteral("windowFitsTheScreen"), QStringLiteral("jobControlsInView"),
-                                           QStringLiteral("frameWindowsFitTheDataArea")},
+                                           QStringLiteral("frameWindowsFitTheDataArea"),
+                                           QStringLiteral("popupsOpenOnTheScreen")},
                                           language, dpi, screen, scale, &output),
                  qPrintable(output));
     }

@@ -493,7 +493,8 @@ private slots:
         const int room = kRoom.width() - 100;
         QVERIFY2(least.width() <= room, qPrintable(QStringLiteral("least width %1, room %2").arg(least.width()).arg(room)));
         // a frame window's tiles: every line of a tile of the default size
-        // lies within the tiles' column, with the window at its least width
+        // lies within the tile, whole, and within the tiles' column, with
+        // the window at its least width
         auto* frames = qobject_cast<Pellaron::WidgetNodeFrameCommon*>(window);
         if (!frames)
             return;
@@ -511,6 +512,13 @@ private slots:
         for (QLabel* label : tile->findChildren<QLabel*>()) {
             if (!label->isVisibleTo(tile) || label->text().isEmpty())
                 continue;
+            const QRect inTile(label->mapTo(tile, QPoint(0, 0)), label->size());
+            QVERIFY2(tile->rect().contains(inTile),
+                     qPrintable(QStringLiteral("\"%1\" at %2,%3 %4 in a tile %5")
+                                    .arg(label->text())
+                                    .arg(inTile.x())
+                                    .arg(inTile.y())
+                                    .arg(describe(inTile.size()), describe(tile->size()))));
             // across: the tiles may scroll up and down
             const QRect shown(label->mapTo(view, QPoint(0, 0)), label->size());
             QVERIFY2(shown.left() >= 0 && shown.right() < view->width()

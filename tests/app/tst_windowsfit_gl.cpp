@@ -22,6 +22,7 @@
 #include "common/widgets/zscreenfit.h"
 #include "common/widgets/ztablewidget.h"
 #include "common/widgets/ztoolbar.h"
+#include "common/widgets/zvtoolbarwidget.h"
 #include "common/zcolorschememanager.h"
 #include "common/ziconsmanager.h"
 #include "common/ztranslatormanager.h"
@@ -191,6 +192,37 @@ QList<QWidget*> visibleOf(QWidget* window)
             shown << control;
     }
     return shown;
+}
+
+// The UWB settings page with a group of ten anchors, as it opens on a node
+// in a positioning mode and is sized to its content after the node's reply.
+QWidget* openSettingsPageWithAnchors()
+{
+    Pellaron::WidgetSetting* page = Pellaron::ProductHandle::me->widgetSetting();
+    Pellaron::ZCoordinateItem* coordinates = page->coordinateItem();
+    if (coordinates->pageWidget()->pages().isEmpty()) {
+        coordinates->pageFactory()->setIndexAndRow(0, Pellaron::ZCoordinatePageFactory::kMaxRows);
+        coordinates->pageWidget()->addNewPage(QStringLiteral("Group 0"));
+    }
+    page->wirelessView()->setVisible(false);
+    page->actionVisible()->trigger();
+    QTimer::singleShot(Pellaron::WidgetSetting::kAdjustSizeDelayMs, page, &Pellaron::WidgetSetting::fitToContent);
+    return page;
+}
+
+// How much of the control the window shows, 0 to 1: the part within each of
+// its ancestors up to the window (scroll areas' views among them).
+double shownPart(QWidget* control, QWidget* window)
+{
+    if (!control->isVisibleTo(window) || control->width() <= 0 || control->height() <= 0)
+        return 0;
+    QRect shown(control->mapTo(window, QPoint(0, 0)), control->size());
+    for (QWidget* ancestor = control->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        shown &= QRect(ancestor->mapTo(window, QPoint(0, 0)), ancestor->size());
+        if (ancestor == window)
+            break;
+    }
+    return double(shown.width()) * shown.height() / (double(control->width()) * control->height());
 }
 
 // The room the window takes on the screen with its frame.
@@ -375,21 +407,7 @@ private slots:
                 }
             return controls;
         });
-        QTest::newRow("UWB settings") << Opener([] {
-            Pellaron::WidgetSetting* page = Pellaron::ProductHandle::me->widgetSetting();
-            // a group of ten anchors, as a node's reply brings it
-            Pellaron::ZCoordinateItem* coordinates = page->coordinateItem();
-            if (coordinates->pageWidget()->pages().isEmpty()) {
-                coordinates->pageFactory()->setIndexAndRow(0, Pellaron::ZCoordinatePageFactory::kMaxRows);
-                coordinates->pageWidget()->addNewPage(QStringLiteral("Group 0"));
-            }
-            // the page as it opens on a node in a positioning mode
-            page->wirelessView()->setVisible(false);
-            page->actionVisible()->trigger();
-            // sized to its content as after a node's reply
-            QTimer::singleShot(Pellaron::WidgetSetting::kAdjustSizeDelayMs, page, &Pellaron::WidgetSetting::fitToContent);
-            return page;
-        }) << Picker([](QWidget* window) {
+        QTest::newRow("UWB settings") << Opener(openSettingsPageWithAnchors) << Picker([](QWidget* window) {
             auto* page = static_cast<Pellaron::WidgetSetting*>(window);
             ZMultiPageWidget* pages = page->coordinateItem()->pageWidget();
             QList<QWidget*> controls{page->readButton(),     page->writeButton(),      page->restartButton(),
@@ -451,6 +469,45 @@ private slots:
         }
         saveShot(window);
         window->close();
+    }
+
+    // The UWB settings page: the anchor table stands beside the items
+    // wherever the screen has the room for both, and the bar below the table
+    // ("<", the group, ">") stands whole in view as the page opens. A tool
+    // button that shows its icon alone tells its text as its tool tip.
+    void anchorTableInView()
+    {
+        auto* page = static_cast<Pellaron::WidgetSetting*>(openSettingsPageWithAnchors());
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        ZMultiPageWidget* pages = page->coordinateItem()->pageWidget();
+        const auto problem = [page, pages]() -> QString {
+            for (QWidget* control : {static_cast<QWidget*>(pages->previousButton()),
+                                     static_cast<QWidget*>(pages->cmbPage()),
+                                     static_cast<QWidget*>(pages->nextButton())}) {
+                const double part = shownPart(control, page);
+                if (part < 1)
+                    return QStringLiteral("%1 %2 % in view").arg(nameOf(control)).arg(qRound(100 * part));
+            }
+            QWidget* items = page->itemRow();
+            QWidget* table = page->coordinateColumn();
+            const QPoint itemsEnd = items->mapTo(page, QPoint(items->width(), items->height()));
+            const int room = ZScreenFit::largestSize(page).width();
+            if (table->mapTo(page, QPoint(0, 0)).y() >= itemsEnd.y()
+                && itemsEnd.x() + table->minimumSizeHint().width() <= room)
+                return QStringLiteral("the table below the items, though %1 across of %2 are free beside them")
+                    .arg(room - itemsEnd.x())
+                    .arg(room);
+            for (QToolButton* button : page->verticalToolBar()->toolButtons()) {
+                if (button->isVisibleTo(page) && button->toolButtonStyle() == Qt::ToolButtonIconOnly
+                    && button->toolTip().isEmpty())
+                    return QStringLiteral("%1 with neither text nor tool tip").arg(nameOf(button));
+            }
+            return QString();
+        };
+        QString found;
+        QTRY_VERIFY2_WITH_TIMEOUT((found = problem()).isEmpty(), qPrintable(found), 10000);
+        saveShot(page);
+        page->close();
     }
 
     // The frame windows in the main window's data area: the node frame
@@ -691,6 +748,9 @@ private slots:
         // a 3840 x 2160 screen at 200 %
         QTest::newRow("2x") << "" << "" << "3840x2160" << "2";
         QTest::newRow("Chinese, 2x") << "Chinese" << "" << "3840x2160" << "2";
+        // a 1920 x 1080 screen at 100 %
+        QTest::newRow("1920x1080") << "" << "" << "1920x1080" << "";
+        QTest::newRow("Chinese, 1920x1080") << "Chinese" << "" << "1920x1080" << "";
     }
     void otherLanguagesAndFonts()
     {
@@ -703,7 +763,7 @@ private slots:
         QString output;
         QVERIFY2(EmulatedScreen::runAgain({QStringLiteral("windowFitsTheScreen"), QStringLiteral("jobControlsInView"),
                                            QStringLiteral("frameWindowsFitTheDataArea"),
-                                           QStringLiteral("popupsOpenOnTheScreen")},
+                                           QStringLiteral("anchorTableInView"), QStringLiteral("popupsOpenOnTheScreen")},
                                           language, dpi, screen, scale, &output),
                  qPrintable(output));
     }

@@ -67,6 +67,20 @@ void takeOut(QWidget* widget, std::initializer_list<QLayout*> layouts)
         layout->removeWidget(widget);
 }
 
+// The layouts from the widget up to its window take a change within it now,
+// so that the window's size hint tells it at once (a hidden window's layouts
+// would wait until it is shown, a shown one's until the events are handled).
+void settleLayouts(QWidget* widget)
+{
+    for (QWidget* each = widget; each; each = each->parentWidget()) {
+        if (QLayout* layout = each->layout())
+            layout->activate();
+        if (each->isWindow())
+            break;
+        each->updateGeometry();
+    }
+}
+
 } // namespace
 
 // The parameter protocol in use for reading, and for a request to the node
@@ -398,6 +412,7 @@ void WidgetSetting::fitToContent()
 {
     if (wirelessView_ && wirelessView_->isVisible())
         return;
+    fitToolBarToScreen();
     ZScreenFit::resizeToHint(this);
     // Wrapped where the screen is narrow, the page is higher than its hint:
     // as high as it is, as far as the screen has room, once the layouts took
@@ -407,6 +422,25 @@ void WidgetSetting::fitToContent()
         if (hidden > 0 && !(wirelessView_ && wirelessView_->isVisible()))
             ZScreenFit::resizeWithin(this, size() + QSize(0, hidden));
     });
+}
+
+void WidgetSetting::fitToolBarToScreen()
+{
+    const auto useStyle = [this](Qt::ToolButtonStyle style) {
+        toolBar_->setToolButtonStyle(style);
+        settleLayouts(toolBar_);
+    };
+    const int room = ZScreenFit::largestSize(this).width();
+    useStyle(Qt::ToolButtonTextUnderIcon);
+    if (sizeHint().width() <= room)
+        return;
+    // The page is wider than the screen lets the window be, and the anchor
+    // table would go below the items, the page higher than the screen:
+    // the buttons with their icons alone, where the table then stands beside
+    // the items.
+    useStyle(Qt::ToolButtonIconOnly);
+    if (sizeHint().width() > room)
+        useStyle(Qt::ToolButtonTextUnderIcon);
 }
 
 void WidgetSetting::adjustSizeLater()

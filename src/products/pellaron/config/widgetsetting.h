@@ -118,8 +118,10 @@ public:
     void updateUi();
     // The window as large as the page would like, as far as the screen has
     // room; the items and the anchor table wrapped under each other on a
-    // narrow screen, as high as they then are. Without the wireless-setting
-    // view only; a change of the shown items calls it after a moment.
+    // narrow screen, as high as they then are. The tool bar's buttons show
+    // their icons alone where only that lets the table stand beside the
+    // items (see fitToolBarToScreen). Without the wireless-setting view
+    // only; a change of the shown items calls it after a moment.
     void fitToContent();
     // The tile of the node on the cable (made when there is none); null
     // before a read told its role and id.
@@ -223,6 +225,11 @@ private:
     // Whether to end the measurement; asked every oneKeyQuestionMs_.
     bool askToExitMeasurement();
     void adjustSizeLater();
+    // The tool bar's buttons with their texts under their icons where the
+    // screen has the room for the page with them; where it has not, but has
+    // for the page with the icons alone (the texts then their tool tips),
+    // the icons alone.
+    void fitToolBarToScreen();
 
     // The parameter protocol registered for reading (and, for the node on
     // the cable, its directly-connected flag set) until the guard ends;

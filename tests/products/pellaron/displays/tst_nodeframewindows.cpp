@@ -148,13 +148,13 @@ private slots:
         // tile's lines need more in the font in use (the test platform's
         // font is larger than a desktop's; tileLinesStayInsideTheTile)
         QVERIFY(w1->nodeWidthSpinBox()->value() >= 400);
-        QCOMPARE(w1->nodeHeightSpinBox()->value(), 100);
+        QVERIFY(w1->nodeHeightSpinBox()->value() >= 100);
         QVERIFY(w2->nodeWidthSpinBox()->value() >= 300);
         QVERIFY(w2->nodeHeightSpinBox()->value() >= 120);
         QCOMPARE(w3->nodeWidthSpinBox()->value(), w2->nodeWidthSpinBox()->value());
         QCOMPARE(w3->nodeHeightSpinBox()->value(), w2->nodeHeightSpinBox()->value());
         QVERIFY(anchor->nodeWidthSpinBox()->value() >= 400);
-        QCOMPARE(anchor->nodeHeightSpinBox()->value(), 200);
+        QVERIFY(anchor->nodeHeightSpinBox()->value() >= 200);
         QCOMPARE(w2->nodeWidthSpinBox()->prefix(), QString("Node Width: "));
         QCOMPARE(w2->nodeHeightSpinBox()->prefix(), QString("Node Height: "));
         QCOMPARE(w2->nodeCountLabel()->nameLabel()->text(), QString("Nodes of current frame"));

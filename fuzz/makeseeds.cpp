@@ -17,6 +17,7 @@
 #include "common/zcolorschememanager.h"
 #include "customize_protocol/generalprotocol.h"
 #include "customize_protocol/widgetgeneralprotocol.h"
+#include "device_link/export/exportjournal.h"
 #include "device_link/system/pellaronrole.h"
 #include "products/aoa/aoaprotocolparameter.h"
 #include "products/pellaron/config/protocolparameter.h"
@@ -267,6 +268,47 @@ void recordingRecoverySeeds()
     }
     put("recording_recovery", "empty", input(QByteArray(), QByteArray()));
     put("recording_recovery", "no_index", input(QByteArray(), journals::record(5, journals::Payload::Noise, 6).data));
+}
+
+// fuzz_export_recovery.cpp: the numbers of fields the description tells,
+// then a sheet's row journal.
+void exportRecoverySeeds()
+{
+    const auto seed = [](const QList<int>& widths, const QList<QList<QVariant>>& rows, const QByteArray& tail) {
+        QByteArray bytes(1, char(widths.size()));
+        for (const int width : widths)
+            bytes += char(width);
+        for (const QList<QVariant>& row : rows)
+            bytes += ExportJournal::encodeRow(row);
+        return bytes + tail;
+    };
+    // Node frame 2's rows: 26 fields up to the node count, 5 a node.
+    QList<QVariant> titles;
+    for (int i = 0; i < 25; ++i)
+        titles << QStringLiteral("t%1").arg(i);
+    titles << QStringLiteral("nodeCount") << QStringLiteral("role") << QStringLiteral("id") << QStringLiteral("dis(m)")
+           << QStringLiteral("fpRssi(dB)") << QStringLiteral("rxRssi(dB)");
+    QList<QList<QVariant>> nodeRows{titles};
+    for (const int nodes : {3, 3, 4, 3, 2, 0}) {
+        QList<QVariant> row;
+        for (int i = 0; i < 25; ++i)
+            row << 1000 + i * 0.25;
+        row << nodes;
+        for (int k = 0; k < nodes * 5; ++k)
+            row << k - 3;
+        nodeRows << row;
+    }
+    put("export_recovery", "node_frame_2", seed({41, 46, 36, 26}, nodeRows, QByteArray()));
+    put("export_recovery", "node_frame_2_earlier_version", seed({}, nodeRows, "1000,1000.25,\"cut"));
+    const QList<QList<QVariant>> texts{
+        {QStringLiteral("n"), QStringLiteral("name"), QStringLiteral("odd")},
+        {1, QStringLiteral("a,b \"quoted\"\r\n"), true},
+        {2, QStringLiteral("_x0041_ \x01\x0b"), false},
+        {3, QString(QChar(0xFEFF)) + QStringLiteral("first") + QChar(0xFFFF), QVariant()},
+        {4, QStringLiteral("nul").append(QChar(0)), 1e300},
+        {5, QString::fromUtf8("\xe8\xb7\x9d\xe7\xa6\xbb(m)"), -2.5e-308}};
+    put("export_recovery", "texts", seed({3}, texts, "6,\"r\xffw\",TRUE\r\n7,\"stray\"quote\",\r\n8,x,FALSE\r\n"));
+    put("export_recovery", "line_without_end", seed({3}, texts.mid(0, 2), QByteArray("1,").repeated(32768)));
 }
 
 void colourSchemeSeeds()
@@ -605,6 +647,7 @@ int main(int argc, char** argv)
     layoutSeeds();
     recordingSeeds();
     recordingRecoverySeeds();
+    exportRecoverySeeds();
     colourSchemeSeeds();
     customizedPoseAndScriptSeeds();
     customizedSeeds();

@@ -65,6 +65,13 @@
             <numerusform>%n bytes of it could not be read as rows and are kept in %1.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n row(s) of it hold a text that a workbook cannot hold as it is (a NUL character, say) and are kept unchanged in %1.</source>
+        <translation>
+            <numerusform>%n row of it holds a text that a workbook cannot hold as it is (a NUL character, say) and is kept unchanged in %1.</numerusform>
+            <numerusform>%n rows of it hold a text that a workbook cannot hold as it is (a NUL character, say) and are kept unchanged in %1.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UnsavedRun</name>

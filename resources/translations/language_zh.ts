@@ -284,16 +284,22 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <translation>%1 所在的磁盘空间不足：生成工作簿需要约 %2 MB，当前可用 %3 MB</translation>
     </message>
     <message>
-        <source>%1 cannot be read (%2)</source>
-        <translation>无法读取 %1（%2）</translation>
-    </message>
-    <message>
         <source>%1 could not be read to its end</source>
         <translation>无法将 %1 读取到末尾</translation>
     </message>
     <message>
         <source>A data export that was interrupted (the program ended without saving it) held no whole row.</source>
         <translation>一次被中断的数据导出（程序未保存即结束）没有完整的数据行。</translation>
+    </message>
+    <message>
+        <source>A data export that was interrupted (the program ended without saving it) held no row that a workbook can hold.</source>
+        <translation>一次被中断的数据导出（程序未保存即结束）没有工作簿能够保存的数据行。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s) of it hold a text that a workbook cannot hold as it is (a NUL character, say) and are kept unchanged in %1.</source>
+        <translation>
+            <numerusform>其中 %n 行含有工作簿无法原样保存的文本（例如 NUL 字符），已原样保存在 %1。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -342,6 +348,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <source>The firmware file (%1 bytes) is larger than an update can carry: at most %2 bytes (65535 KB, the largest size the update request can announce)</source>
         <translation>固件文件（%1 字节）超出一次升级可承载的大小：最多 %2 字节（65535 KB，即升级请求可声明的最大大小）</translation>
     </message>
+    <message>
+        <source>Firmware update cut short: the program was closed</source>
+        <translation>固件更新被中断：程序已关闭</translation>
+    </message>
 </context>
 <context>
     <name>JournalFile</name>
@@ -352,6 +362,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
     <message>
         <source>%1 cannot be written (%2)</source>
         <translation>无法写入 %1（%2）</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2)</source>
+        <translation>无法读取 %1（%2）</translation>
     </message>
 </context>
 <context>
@@ -453,6 +467,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
     <message>
         <source>Color Scheme</source>
         <translation>配色方案</translation>
+    </message>
+    <message>
+        <source>Protocol</source>
+        <translation>协议</translation>
     </message>
 </context>
 <context>
@@ -689,6 +707,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <source>Target ID already exists</source>
         <translation>目标 ID 已存在</translation>
     </message>
+    <message>
+        <source>No node chosen: open the menu on a node&apos;s tile</source>
+        <translation>未选择节点：请在节点的图块上打开菜单</translation>
+    </message>
 </context>
 <context>
     <name>Pellaron::ProductHandle</name>
@@ -714,6 +736,30 @@ The exported rows are kept in %3 and are saved at the next start.</source>
     <message>
         <source>restart failed</source>
         <translation>重启失败</translation>
+    </message>
+    <message>
+        <source>the node</source>
+        <translation>该节点</translation>
+    </message>
+    <message>
+        <source>%1 on the cable</source>
+        <translation>有线连接的 %1</translation>
+    </message>
+    <message>
+        <source>read %1 first: the page shows no values read from a node</source>
+        <translation>请先读取%1：页面显示的不是从节点读取的参数</translation>
+    </message>
+    <message>
+        <source>read %1 first: the page shows %2</source>
+        <translation>请先读取%1：页面显示的是%2</translation>
+    </message>
+    <message>
+        <source>%1 read on the cable</source>
+        <translation>经有线读取的 %1</translation>
+    </message>
+    <message>
+        <source>%1 read over the air</source>
+        <translation>经无线读取的 %1</translation>
     </message>
 </context>
 <context>
@@ -1264,6 +1310,13 @@ Do you want to Exit one key calibration?</source>
     </message>
 </context>
 <context>
+    <name>Pellaron::ZFilterFactorItem</name>
+    <message>
+        <source>%1 slider</source>
+        <translation>%1滑块</translation>
+    </message>
+</context>
+<context>
     <name>PlainTextEditWithFile</name>
     <message>
         <source>Save to File</source>
@@ -1535,10 +1588,6 @@ Do you want to Exit one key calibration?</source>
 </context>
 <context>
     <name>RecordingCharger</name>
-    <message>
-        <source>%1 cannot be read (%2)</source>
-        <translation>无法读取 %1（%2）</translation>
-    </message>
     <message>
         <source>it ended early</source>
         <translation>文件提前结束</translation>
@@ -2370,6 +2419,38 @@ Do you want to Exit one key calibration?</source>
         <source>Do you want to update firmware of local node?</source>
         <translation>是否更新本地节点的固件？</translation>
     </message>
+    <message>
+        <source>Outcome of the firmware update</source>
+        <translation>固件更新结果</translation>
+    </message>
+    <message>
+        <source>The firmware update failed: %1</source>
+        <translation>固件更新失败：%1</translation>
+    </message>
+    <message>
+        <source>The nodes that heard the update may wait in their bootloader and run no firmware until an update completes. Keep them powered and within range of the node on the cable, and click &quot;%1&quot; to send the firmware again.</source>
+        <translation>收到更新的节点可能停留在引导程序中，在更新完成之前不运行任何固件。请保持它们通电并处于有线连接节点的通信范围内，然后点击“%1”重新发送固件。</translation>
+    </message>
+    <message>
+        <source>The node on the cable waits in its bootloader and runs no firmware until an update completes. Keep it connected and click &quot;%1&quot; to send the firmware again.</source>
+        <translation>有线连接的节点停留在引导程序中，在更新完成之前不运行任何固件。请保持连接并点击“%1”重新发送固件。</translation>
+    </message>
+    <message>
+        <source>The firmware update over the air to %1, started %2, did not finish: the program ended during it.</source>
+        <translation>于 %2 开始的无线固件更新（%1）未完成：程序在更新期间结束。</translation>
+    </message>
+    <message>
+        <source>The firmware update over the cable to %1, started %2, did not finish: the program ended during it.</source>
+        <translation>于 %2 开始的有线固件更新（%1）未完成：程序在更新期间结束。</translation>
+    </message>
+    <message>
+        <source>an unknown version</source>
+        <translation>未知版本</translation>
+    </message>
+    <message>
+        <source>The node on the cable was asked to take new firmware and may wait in its bootloader. Keep it connected and click &quot;%1&quot; to try again.</source>
+        <translation>有线连接的节点已被要求接收新固件，可能停留在引导程序中。请保持连接并点击“%1”重试。</translation>
+    </message>
 </context>
 <context>
     <name>WidgetMultiSend</name>
@@ -2938,6 +3019,10 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>Failed to open the serial port %1: it is in use by another program. Close that program, or choose another port, and try again.</source>
         <translation>打开串口 %1 失败：它正被另一个程序占用。请关闭该程序或选择其他串口后重试。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 is in use by another program; it is connected as soon as that program lets it go.</source>
+        <translation>串口 %1 正被另一个程序占用；该程序释放它后将立即连接。</translation>
     </message>
     <message>
         <source>NoParity</source>

@@ -35,12 +35,14 @@
 #include "device_link/recording/widgetsaveprogress.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zserialportcommon.h"
+#include "device_link/serial/zserialportinterface.h"
 #include "device_link/serial/zuiserialportassistant.h"
 #include "device_link/system/widgetsysteminfo.h"
 #include "products/pellaron/config/producthandle.h"
 #include "products/pellaron/displays/framewindowsinstaller.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QStatusBar>
 #include <QCoreApplication>
@@ -70,6 +72,8 @@ MainWindow::MainWindow()
     // Escape belongs to the pages and dialogs; the program's window stays.
     setClosesOnEscape(false);
     ZKeyboardAccess::install();
+    // A window made after another one closed: waits run again.
+    ZTimerManager::endClosing();
     setSoftwareName(SoftwareInfo::name());
     setWindowIcon(ZIconsManager::schemeIcon(EIconOriginal::kAppIcon));
     initMessageManager();
@@ -223,6 +227,10 @@ void MainWindow::initMenuBar()
     ZMenuWalk::install(menu_);
     menuButton_->setMenu(menu_);
     toolBar()->addWidget(menuButton_);
+    // The focus comes back to the menu button once the menu has closed (as
+    // it starts there): its arrow keys open the menu, a box's would change a
+    // stored setting.
+    connect(menu_, &QMenu::aboutToHide, menuButton_, [this] { menuButton_->setFocus(Qt::PopupFocusReason); });
 
     QAction* use3D = menu_->addAction(tr("Use 3D"));
     use3D->setCheckable(true);
@@ -321,6 +329,7 @@ void MainWindow::addColorSchemeEntry()
 void MainWindow::addProtocolSelectorEntry()
 {
     auto* combo = new QComboBox(this);
+    combo->setAccessibleName(tr("Protocol"));
     combo->addItems(protocolNames());
     connect(combo, &QComboBox::textActivated, this, &MainWindow::switchProtocol);
     auto* action = new QWidgetAction(this);
@@ -414,6 +423,10 @@ void MainWindow::handleAutoRecognize(bool connected)
 void MainWindow::showEvent(QShowEvent* event)
 {
     arrangeToolBars();
+    // The focus starts on the menu button (see initMenuBar).
+    if (!shownOnce_ && menuButton_)
+        menuButton_->setFocus(Qt::OtherFocusReason);
+    shownOnce_ = true;
     ZMainWindow::showEvent(event);
     QTimer::singleShot(kFirstShowDelayMs, this, &MainWindow::runFirstShowJobs);
 }
@@ -437,6 +450,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    endDeviceWork();
     setFrameExtractionEnabled(false);
     // A close that comes while a wait runs in a nested event loop (a
     // download, a time-out of the timer manager, a request to a worker) must
@@ -453,6 +467,26 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     ZMainWindow::closeEvent(event);
     QCoreApplication::quit();
+}
+
+void MainWindow::endDeviceWork()
+{
+    // Every wait ends now and every later one at once, told apart from a
+    // time-out: the loops that talk to a device stop instead of sending
+    // the rest of their commands at once.
+    ZTimerManager::beginClosing();
+    // The other windows close as their close buttons close them, so that
+    // each ends its work as it does then (the settings page asks its node
+    // back into the stored local mode); what they send is the last that
+    // goes to the device.
+    {
+        const ZSerialPortInterface::ClosingSends closingSends;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<ZMainWindow*>(widget);
+            if (window && window != this && window->isVisible())
+                window->close();
+        }
+    }
 }
 
 void MainWindow::closeUnattended(const QString& reason)

@@ -21,7 +21,9 @@ class WidgetCheckUpdate;
 // the process-wide objects of the frame pipeline, the data views, the product
 // registry and the serial link in a fixed order, builds the window (model/view
 // area above the log window), its menu and tool bars, and starts the worker
-// threads. Closing it stops the threads and ends the event loop.
+// threads. Closing it ends the work with the device (no loop sends more;
+// the other windows close as their own close buttons close them), stops
+// the threads and ends the event loop.
 class MainWindow : public ZMainWindow
 {
     Q_OBJECT
@@ -117,6 +119,9 @@ private:
     // Saves of recordings or exports still run, or wait for an answer: the
     // close waits for them (and comes again when they are done).
     bool waitForSaves();
+    // The close begins: every loop that talks to a device stops, and the
+    // other windows close as their own close buttons close them.
+    void endDeviceWork();
 
     void updateTitle();
     void runFirstShowJobs();
@@ -208,6 +213,7 @@ private:
     QToolBar* bottomToolBar_ = nullptr;
     QList<QToolBar*> widgetToolBars_;
     bool toolBarsWrapped_ = false;
+    bool shownOnce_ = false;
     bool workersStopped_ = false;
     bool closeDeferred_ = false;
     bool closing_ = false;

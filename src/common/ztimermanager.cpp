@@ -12,7 +12,9 @@
 #include <QTimer>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <vector>
 
 ZTimerManager* ZTimerManager::me = nullptr;
 
@@ -26,6 +28,34 @@ ZTimerManager::OverdueHook overdueHook()
     QMutexLocker lock(&gOverdueHookMutex);
     return gOverdueHook;
 }
+
+// The closing state and what ends the waits now running.
+std::atomic<bool> gClosing {false};
+QMutex gRunningWaitsMutex;
+quint64 gNextWait = 0;                                 // guarded by gRunningWaitsMutex
+std::map<quint64, std::function<void()>> gRunningWaits; // guarded by gRunningWaitsMutex
+
+// A running wait, known to beginClosing() while the object lives.
+class RunningWait
+{
+public:
+    explicit RunningWait(const std::function<void()>& wake)
+    {
+        QMutexLocker lock(&gRunningWaitsMutex);
+        id_ = gNextWait++;
+        gRunningWaits.emplace(id_, wake);
+    }
+    ~RunningWait()
+    {
+        QMutexLocker lock(&gRunningWaitsMutex);
+        gRunningWaits.erase(id_);
+    }
+    RunningWait(const RunningWait&) = delete;
+    RunningWait& operator=(const RunningWait&) = delete;
+
+private:
+    quint64 id_ = 0;
+};
 
 // Receives a signal given in SIGNAL() form and ends a wait.
 class SignalRelay : public QObject
@@ -98,10 +128,40 @@ void ZTimerManager::delay(int ms)
     waitFor(ms, SignalConnector());
 }
 
-bool ZTimerManager::waitFor(int ms, const SignalConnector& connector)
+void ZTimerManager::beginClosing()
+{
+    if (gClosing.exchange(true))
+        return;
+    std::vector<std::function<void()>> wakes;
+    {
+        QMutexLocker lock(&gRunningWaitsMutex);
+        for (const auto& running : gRunningWaits)
+            wakes.push_back(running.second);
+    }
+    zInfo() << "the program closes:" << int(wakes.size()) << "waits end, and every later one at once";
+    for (const std::function<void()>& wake : wakes)
+        wake();
+}
+
+void ZTimerManager::endClosing()
+{
+    gClosing = false;
+}
+
+bool ZTimerManager::isClosing()
+{
+    return gClosing;
+}
+
+ZTimerManager::WaitEnd ZTimerManager::waitUntil(int ms, const SignalConnector& connector)
 {
     ZEventLoopWait wait;
     const std::function<void()> wake = wait.ender();
+    // Known before the closing state is read, so that a close that begins
+    // meanwhile ends this wait too.
+    const RunningWait running(wake);
+    if (gClosing)
+        wake();
 
     ZTimerManager* manager = me;
     ZTimeHandle* handle = nullptr;
@@ -143,8 +203,9 @@ bool ZTimerManager::waitFor(int ms, const SignalConnector& connector)
     }
 
     wait.run();
-    // Only the signal and the time limit end the wait themselves; a loop that
-    // returned without either was quit (QCoreApplication::quit, QThread::quit).
+    // Only the signal, the time limit and the close end the wait themselves;
+    // a loop that returned without any was quit (QCoreApplication::quit,
+    // QThread::quit).
     const bool quit = !wait.isEnded();
 
     if (unconnectable) {
@@ -152,19 +213,24 @@ bool ZTimerManager::waitFor(int ms, const SignalConnector& connector)
             hook.release();
         if (handle)
             handle->finish(arming);
-        return true;
+        return WaitEnd::kTimeOut;
     }
     bool timedOut = false;
     if (handle)
         timedOut = handle->finish(arming);
     else if (localTimer)
         timedOut = localTimedOut;
+    if (gClosing && !signalled->load()) {
+        if (hook.release)
+            hook.release();
+        return WaitEnd::kClosing;
+    }
     if (quit) {
         if (hook.release)
             hook.release();
         zWarning().noquote() << (ms > 0 ? QStringLiteral("a wait of %1 ms").arg(ms) : QStringLiteral("a wait without limit"))
                              << "was ended by the end of the event loop, it counts as a time-out";
-        return true;
+        return WaitEnd::kTimeOut;
     }
     // The time ran out: what is on its way may still come. The signal stays
     // connected meanwhile, so that it is not missed while the hook connects
@@ -176,7 +242,7 @@ bool ZTimerManager::waitFor(int ms, const SignalConnector& connector)
     }
     if (hook.release)
         hook.release();
-    return timedOut && !signalled->load();
+    return timedOut && !signalled->load() ? WaitEnd::kTimeOut : WaitEnd::kSignal;
 }
 
 void ZTimerManager::setOverdueHook(OverdueHook hook)

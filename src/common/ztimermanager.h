@@ -33,8 +33,8 @@ public:
     // ms milliseconds from now. The pool keeps the handle; do not delete it.
     ZTimeHandle* freeTimeHandle(int ms) const;
 
-    // Waits ms milliseconds; returns at once for ms of 0 or less, and early,
-    // logged, when the thread's event loop is quit meanwhile.
+    // Waits ms milliseconds; returns at once for ms of 0 or less, and early
+    // when the thread's event loop is quit (logged) or the program closes.
     static void delay(int ms);
 
     // Waits until sender emits signal or ms milliseconds have passed; true
@@ -43,7 +43,8 @@ public:
     // signal may be emitted in any thread. A wait whose event loop is quit
     // (QCoreApplication::quit, QThread::quit) before the signal came ends
     // then and counts as a time-out, logged; while the thread unwinds from
-    // that quit, further waits end at once the same way.
+    // that quit, further waits end at once the same way. While the program
+    // closes every wait ends at once (see beginClosing()).
     template <typename Sender, typename Signal>
     static bool waitForSignal(int ms, const Sender* sender, Signal signal)
     {
@@ -99,12 +100,31 @@ public:
     };
     using SignalConnector = std::function<WaitConnection(const std::function<void()>& wake)>;
 
+    // How a wait ended.
+    enum class WaitEnd {
+        kSignal,  // the signal came
+        kTimeOut, // the time ran out (or the loop was quit, or the signal could not be connected)
+        kClosing, // the program closes (beginClosing())
+    };
+
     // The one wait behind every wait of the program: ends with the signal that
     // connector hooks up (none when empty) or after ms milliseconds (no limit
-    // for 0 or less). True when the time ran out. A signal that cannot be
-    // connected ends the wait at once, logged, as a time-out; so does a quit
-    // of the waiting thread's event loop (see waitForSignal).
-    static bool waitFor(int ms, const SignalConnector& connector);
+    // for 0 or less). A signal that cannot be connected ends the wait at
+    // once, logged, as a time-out; so does a quit of the waiting thread's
+    // event loop (see waitForSignal), unless the program closes.
+    static WaitEnd waitUntil(int ms, const SignalConnector& connector);
+    // The same; true unless the signal came.
+    static bool waitFor(int ms, const SignalConnector& connector) { return waitUntil(ms, connector) != WaitEnd::kSignal; }
+
+    // The program closes: every wait now running, in any thread, ends at
+    // once, and so does every later wait, each reporting kClosing rather
+    // than a time-out. Code that sends to a device in a loop checks
+    // isClosing() after its waits and stops, instead of taking the ends for
+    // time-outs and sending on. endClosing() lets waits run again (a new
+    // main window). Any thread.
+    static void beginClosing();
+    static void endClosing();
+    static bool isClosing();
     // Connector for a signal in SIGNAL() form.
     static SignalConnector signalConnector(const QObject* sender, const char* signal);
 

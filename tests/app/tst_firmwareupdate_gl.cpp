@@ -418,34 +418,67 @@ private slots:
 
     // A failure ends the update with its text: an image that no longer
     // passes its checks sends nothing; a node without bootloader fails the
-    // handshake. The window is at hand again and the port at its rate.
+    // handshake; a bootloader that refuses a frame ends the writing. The
+    // window is at hand again and the port at its rate. The failure stays
+    // told in the window, after the status line's moment too, with what the
+    // node does now and how to go on, until the user starts another action
+    // there.
     void updateFailures_data()
     {
-        QTest::addColumn<bool>("emptied");
+        QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
-        QTest::newRow("image emptied after loading") << true << "Firmware is not ready: The firmware file is empty";
-        QTest::newRow("no bootloader") << false << "handshake failed";
+        QTest::addColumn<QString>("howToGoOn");
+        QTest::newRow("image emptied after loading")
+            << "emptied" << "Firmware is not ready: The firmware file is empty" << QString();
+        QTest::newRow("no bootloader")
+            << "no bootloader" << "handshake failed"
+            << "The node on the cable was asked to take new firmware and may wait in its bootloader. Keep it "
+               "connected and click \"Firmware Update\" to try again.";
+        QTest::newRow("second frame refused")
+            << "refused" << "can't write firmware in 1944/2500"
+            << "The node on the cable waits in its bootloader and runs no firmware until an update completes. Keep "
+               "it connected and click \"Firmware Update\" to send the firmware again.";
     }
     void updateFailures()
     {
-        QFETCH(bool, emptied);
+        QFETCH(QString, fault);
         QFETCH(QString, message);
+        QFETCH(QString, howToGoOn);
+        const bool emptied = fault == "emptied";
         const QString path = writeFile("fw_1.4.3.bin", image(2500, 'f'));
+        window()->setWirelessUpdateEnabled(false);
         window()->setFirmwareFileName(path, "1.4.3", true);
         if (emptied)
             QVERIFY(QFile(path).resize(0));
-        device_->cable().bootloader.clearRecord();
-        device_->cable().bootloader.present = emptied;
+        ScriptableDevice::Bootloader& boot = device_->cable().bootloader;
+        boot.clearRecord();
+        boot.present = fault != "no bootloader";
+        if (fault == "refused")
+            boot.refuseAcks.insert(1, 3);
         device_->takeFrames();
 
         window()->updateButton()->click();
 
-        device_->cable().bootloader.present = true;
-        QCOMPARE(takeMessages(), (QStringList{"Updating the firmware...", message}));
+        boot.present = true;
+        boot.refuseAcks.clear();
         QCOMPARE(device_->frames().isEmpty(), emptied);
         QCOMPARE(portRate(), kStartRate);
         QCOMPARE(ZUiSerialPortAssistant::me->cmbBaudRate()->currentText(), QString::number(kStartRate));
         QVERIFY(window()->centralWidget()->isEnabled() && window()->toolBar()->isEnabled());
+
+        // still told once the status line's message is gone
+        QTRY_VERIFY_WITH_TIMEOUT(window()->statusBar()->currentMessage().isEmpty(), 30000);
+        QCOMPARE(takeMessages(), (QStringList{"Updating the firmware...", message}));
+        const QString told = "The firmware update failed: " + message;
+        QCOMPARE(window()->failureLabel()->text(), howToGoOn.isEmpty() ? told : told + "\n" + howToGoOn);
+        QVERIFY(!window()->failureLabel()->isHidden());
+        QVERIFY(window()->infoLabel()->text().startsWith("Firmware has been loaded : 1.4.3"));
+
+        // until another action starts
+        window()->publicAction()->trigger();
+        QVERIFY(window()->failureLabel()->isHidden());
+        takeMessages();
+        boot.clearRecord(); // the node runs its application again
     }
 
     // Over the air: the image is sent; the search after it checks the nodes

@@ -2,11 +2,14 @@
 // every tool-bar action and control, F10 opens the menu and the arrow keys
 // reach its entries, Escape closes the pages (not the main window), and
 // every input a user can focus in any window has a name a screen reader
-// reads (its accessible name, a label naming it, or its own text), distinct
-// from the other inputs' names in that window and from its value. The arrow
-// keys walk the menu without changing its boxes; Tab leaves tables and
-// passes scroll areas by. The tool bars are walked again on the small and the large
-// screens the windows must fit.
+// reads (its accessible name, a button's own text, or a label naming it),
+// distinct from the other inputs' names in that window and from its value.
+// The arrow keys walk the menu, no key changes a box they pass, F10 closes
+// it again; the focus rests where arrows change no setting at start and
+// after the menu closes. Tab leaves tables, passes scroll areas that hold
+// controls by and stops at one of labels only, whose keys scroll it. The
+// tool bars are walked again on the small and the large screens the
+// windows must fit.
 #include "app/mainwindow.h"
 #include "app/productsmanager.h"
 #include "app/widgetcheckupdate.h"
@@ -14,6 +17,8 @@
 #include "ModelView/View/modelviewmanagers.h"
 #include "ModelView/View/viewmanager.h"
 #include "app/protocolswitch.h"
+#include "common/zhidedfeaturesmanager.h"
+#include "common/zwidgetlogger.h"
 #include "app/settingwidget.h"
 #include "common/widgets/zscreenfit.h"
 #include "common/widgets/ztoolbar.h"
@@ -44,6 +49,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
@@ -58,25 +64,33 @@
 
 namespace {
 
-QString plain(QString text)
+QString plain(const QString& text)
 {
-    return text.remove(QLatin1Char('&')).simplified();
+    return text.simplified();
 }
 
-// What a screen reader reads for the control: its accessible name, the
-// text of a label naming it, or a button's own text.
+// A button's or an action's text as it reads: "&" marks a mnemonic, "&&"
+// reads "&".
+QString readable(const QString& text)
+{
+    return plain(QString(text).replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1")));
+}
+
+// What a screen reader reads for the control: its accessible name, a
+// button's own text, or the text of a label naming it.
 QString spokenName(QWidget* widget)
 {
     if (!widget->accessibleName().isEmpty())
         return widget->accessibleName();
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (button && !readable(button->text()).isEmpty())
+        return readable(button->text());
     if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget)) {
         for (const auto& label : accessible->relations(QAccessible::Label)) {
             if (label.first && !plain(label.first->text(QAccessible::Name)).isEmpty())
                 return plain(label.first->text(QAccessible::Name));
         }
     }
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        return plain(button->text());
     return QString();
 }
 
@@ -157,11 +171,56 @@ class TestKeyboardAccess : public QObject
 {
     Q_OBJECT
 
-    enum Closing { CloseByEscape, CloseByEntry, CloseByClickOutside };
+    enum Closing { CloseByEscape, CloseByEntry, CloseByClickOutside, CloseByF10, CloseByF10InABox };
 
     std::unique_ptr<ProgramRig> program_;
 
     MainWindow* window() const { return program_->window(); }
+
+    // A timer that, once started, waits for the menu to open and then runs
+    // act on it once, within the menu's own loop.
+    std::unique_ptr<QTimer> whenMenuOpens(const std::function<void(QMenu*)>& act)
+    {
+        QMenu* menu = window()->mainMenu();
+        auto poll = std::make_unique<QTimer>();
+        poll->setInterval(20);
+        QTimer* timer = poll.get();
+        connect(timer, &QTimer::timeout, this, [timer, menu, act] {
+            if (QApplication::activePopupWidget() != menu)
+                return;
+            timer->stop();
+            act(menu);
+        });
+        return poll;
+    }
+
+    // Closes the open menu as the user does (entry, when given, is chosen):
+    // false when it stayed open, and then it is closed by Escape.
+    bool closeMenu(QMenu* menu, int closing, QAction* entry = nullptr)
+    {
+        switch (closing) {
+        case CloseByEscape:
+            QTest::keyClick(menu, Qt::Key_Escape);
+            break;
+        case CloseByEntry:
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+            break;
+        case CloseByF10:
+            QTest::keyClick(menu, Qt::Key_F10);
+            break;
+        case CloseByF10InABox:
+            window()->settingWidget()->chartFpsBox()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+            break;
+        default:
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, QPoint(menu->width() + 60, menu->height() / 2));
+            break;
+        }
+        if (!menu->isVisible())
+            return true;
+        QTest::keyClick(menu, Qt::Key_Escape);
+        return false;
+    }
 
     // Opens the menu (by F10, or by a click on its button) and runs walk
     // within the menu's own loop; the menu is closed after it.
@@ -169,12 +228,7 @@ class TestKeyboardAccess : public QObject
     {
         QMenu* menu = window()->mainMenu();
         bool walked = false;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            if (QApplication::activePopupWidget() != menu)
-                return;
-            poll.stop();
+        const std::unique_ptr<QTimer> poll = whenMenuOpens([&](QMenu*) {
             walk(menu);
             walked = true;
             // closed as the user closes it
@@ -183,7 +237,7 @@ class TestKeyboardAccess : public QObject
         // the button's last menu closed and the button up again
         QTRY_VERIFY(!menu->isVisible() && !window()->menuButton()->isDown());
         QTest::qWait(0);
-        poll.start();
+        poll->start();
         window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window()));
         window()->menuButton()->setFocus();
@@ -231,7 +285,7 @@ class TestKeyboardAccess : public QObject
     static QString nameOf(const QObject* stop)
     {
         if (auto* action = qobject_cast<const QAction*>(stop))
-            return plain(action->text());
+            return readable(action->text());
         auto* widget = qobject_cast<const QWidget*>(stop);
         return widget ? describe(widget) + QStringLiteral(" ") + spokenName(const_cast<QWidget*>(widget))
                       : QStringLiteral("nothing");
@@ -247,7 +301,51 @@ class TestKeyboardAccess : public QObject
             values.insert(key, settings.value(key));
         for (QAbstractSpinBox* box : window()->mainMenu()->findChildren<QAbstractSpinBox*>())
             values.insert(QStringLiteral("box ") + box->accessibleName(), box->text());
+        for (QComboBox* box : window()->mainMenu()->findChildren<QComboBox*>())
+            values.insert(QStringLiteral("box ") + box->accessibleName(), box->currentText());
+        values.insert(QStringLiteral("protocol"), ModelViewManagers::me->currentName());
         return values;
+    }
+
+    // What changed between two looks at the settings and the boxes.
+    static QStringList changedBetween(const QMap<QString, QVariant>& before, const QMap<QString, QVariant>& after)
+    {
+        QStringList changed;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (before.value(it.key()) != it.value())
+                changed << QStringLiteral("%1: %2 -> %3")
+                               .arg(it.key(), before.value(it.key()).toString(), it.value().toString());
+        }
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!after.contains(it.key()))
+                changed << it.key() + QStringLiteral(" gone");
+        }
+        return changed;
+    }
+
+    // A key pressed twice where the focus is, as by a user: where the first
+    // opens the menu, the second goes into it, and the menu is closed.
+    void pressTwice(int key)
+    {
+        QMenu* menu = window()->mainMenu();
+        bool pressedInMenu = false;
+        const std::unique_ptr<QTimer> poll = whenMenuOpens([&](QMenu*) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && menu->isAncestorOf(focus) ? focus : menu, Qt::Key(key));
+            pressedInMenu = true;
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        poll->start();
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key(key));
+        QTRY_VERIFY(!menu->isVisible());
+        if (!pressedInMenu) {
+            focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QTest::keyClick(focus, Qt::Key(key));
+            QTRY_VERIFY(!menu->isVisible());
+        }
     }
 
     // Presses Tab from the first control on until the focus comes back:
@@ -310,6 +408,8 @@ private slots:
         QVERIFY(ProductsManager::me->setCurrentProduct(ProductType::Pellaron, 0));
         setCurrentProtocol(QStringLiteral("Zolta_Pellaron_Node_Frame2"), this);
         QTRY_VERIFY(ModelViewManagers::me->currentManager());
+        // the menu with its protocol choice as well
+        ZHidedFeaturesManager::instance()->handleFeatureKey(MainWindow::kProtocolSelectorFeatureKey);
         if (EmulatedScreen::isRunAgain()) {
             // the window as large as the emulated screen has room for
             ZScreenFit::setScreenOverride(EmulatedScreen::screen(), EmulatedScreen::available());
@@ -328,6 +428,50 @@ private slots:
     {
         program_.reset();
         ZScreenFit::setScreenOverride(QRect(), QRect());
+    }
+
+    // Where the focus rests as the program starts, and once the menu has
+    // closed (the focus having been on the log level before): two presses
+    // of an arrow key there change no stored setting.
+    void focusRestsWhereArrowsChangeNothing_data()
+    {
+        QTest::addColumn<int>("closing");
+        QTest::addColumn<int>("key");
+        // first: the focus as the window got it
+        QTest::newRow("at start, Down") << -1 << int(Qt::Key_Down);
+        QTest::newRow("at start, Up") << -1 << int(Qt::Key_Up);
+        const QList<QPair<const char*, int>> closings{{"Escape", CloseByEscape},
+                                                     {"a click outside", CloseByClickOutside},
+                                                     {"F10", CloseByF10}};
+        const QList<QPair<const char*, int>> keys{{"Down", Qt::Key_Down}, {"Up", Qt::Key_Up}, {"Right", Qt::Key_Right}};
+        for (const auto& closing : closings) {
+            for (const auto& key : keys)
+                QTest::addRow("menu closed by %s, %s", closing.first, key.first) << closing.second << key.second;
+        }
+    }
+    void focusRestsWhereArrowsChangeNothing()
+    {
+        QFETCH(int, closing);
+        QFETCH(int, key);
+        QMenu* menu = window()->mainMenu();
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        if (closing >= 0) {
+            ZWidgetLogger::me->levelChoice()->setFocus(Qt::MouseFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), ZWidgetLogger::me->levelChoice());
+            bool closed = false;
+            const std::unique_ptr<QTimer> poll = whenMenuOpens([&](QMenu*) { closed = closeMenu(menu, closing); });
+            poll->start();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+            QTRY_VERIFY(!poll->isActive() && !menu->isVisible());
+            QVERIFY2(closed, "the menu stayed open");
+        }
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == window());
+        const QString rest = describe(QApplication::focusWidget());
+        const QMap<QString, QVariant> before = settingsAndBoxes();
+        pressTwice(key);
+        const QStringList changed = changedBetween(before, settingsAndBoxes());
+        QVERIFY2(changed.isEmpty(), qPrintable(rest + QStringLiteral(": ") + changed.join(QStringLiteral("; "))));
     }
 
     // Tab goes round every control of the tool bars: each shown action's
@@ -352,7 +496,7 @@ private slots:
                         continue;
                     const bool isActionButton = widget == control && qobject_cast<QToolButton*>(widget);
                     if ((isActionButton || (widget->focusPolicy() & Qt::TabFocus)) && !reached.contains(widget))
-                        missing << describe(widget) + QStringLiteral(" (%1)").arg(plain(action->text()));
+                        missing << describe(widget) + QStringLiteral(" (%1)").arg(readable(action->text()));
                 }
             }
         }
@@ -365,7 +509,7 @@ private slots:
             QToolButton* more = bar->extensionButton();
             if (!reached.contains(more)) {
                 for (QAction* action : overflowed)
-                    missing << plain(action->text()) + QStringLiteral(" (overflowed, its button not reached)");
+                    missing << readable(action->text()) + QStringLiteral(" (overflowed, its button not reached)");
                 continue;
             }
             const QSize size = bar->size();
@@ -374,7 +518,7 @@ private slots:
             QTRY_VERIFY(bar->overflowMenu() && bar->overflowMenu()->isVisible());
             for (QAction* action : overflowed) {
                 if (!action->isSeparator() && !bar->overflowMenu()->actions().contains(action))
-                    missing << plain(action->text()) + QStringLiteral(" (not in the overflow menu)");
+                    missing << readable(action->text()) + QStringLiteral(" (not in the overflow menu)");
             }
             QCOMPARE(bar->size(), size);
             bar->overflowMenu()->close();
@@ -429,7 +573,7 @@ private slots:
                             missing << describe(field);
                     }
                 } else if (!active.contains(action)) {
-                    missing << plain(action->text());
+                    missing << readable(action->text());
                 }
             }
         });
@@ -437,14 +581,17 @@ private slots:
     }
 
     // F10 opens the menu every time, however it was closed before: by
-    // Escape, by choosing an entry or by a click outside it, each round
-    // pressed on at once where the focus is then.
+    // Escape, by choosing an entry, by a click outside it or by F10 again
+    // (on an entry or in a box), each round pressed on at once where the
+    // focus is then.
     void f10OpensTheMenuEveryTime_data()
     {
         QTest::addColumn<int>("closing");
         QTest::newRow("Escape") << int(CloseByEscape);
         QTest::newRow("an entry chosen") << int(CloseByEntry);
         QTest::newRow("a click outside") << int(CloseByClickOutside);
+        QTest::newRow("F10 again") << int(CloseByF10);
+        QTest::newRow("F10 again, in a box") << int(CloseByF10InABox);
     }
     void f10OpensTheMenuEveryTime()
     {
@@ -462,25 +609,15 @@ private slots:
             window()->menuButton()->setFocus();
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == window());
         int opened = 0;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            if (QApplication::activePopupWidget() != menu)
-                return;
+        int stayedOpen = 0;
+        const std::unique_ptr<QTimer> poll = whenMenuOpens([&](QMenu*) {
             ++opened;
-            poll.stop();
-            if (closing == CloseByEscape) {
-                QTest::keyClick(menu, Qt::Key_Escape);
-            } else if (closing == CloseByEntry) {
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
-            } else {
-                const QPoint outside(menu->width() + 60, menu->height() / 2);
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, outside);
-            }
+            if (!closeMenu(menu, closing, entry))
+                ++stayedOpen;
         });
         const int rounds = 6;
         for (int round = 0; round < rounds; ++round) {
-            poll.start();
+            poll->start();
             QWidget* focus = QApplication::focusWidget();
             QTest::keyClick(focus ? focus : window(), Qt::Key_F10);
             QVERIFY2(QTest::qWaitFor([&] { return opened > round; }, 10000),
@@ -488,12 +625,14 @@ private slots:
             QTRY_VERIFY(!menu->isVisible());
         }
         QCOMPARE(opened, rounds);
+        QCOMPARE(stayedOpen, 0);
         QCOMPARE(entry->isChecked(), entryChecked);
     }
 
     // Walked twice round by one key, the menu stops at each entry and box
     // in turn, one step each press, round from the last to the first (or
-    // back); nothing is stored and no box changes.
+    // back), the focus going to no other box on the way; nothing is stored
+    // and no box changes.
     void menuWalkChangesNothing_data() { addMenuStepRows(); }
     void menuWalkChangesNothing()
     {
@@ -503,19 +642,61 @@ private slots:
         QVERIFY(stops.size() > 3);
         const QMap<QString, QVariant> before = settingsAndBoxes();
         QList<QObject*> walked;
+        QStringList wrong;
         walkMenu([&](QMenu* menu) {
+            FocusTrail trail;
             for (int i = 0; i <= 2 * stops.size(); ++i) {
                 QWidget* focus = QApplication::focusWidget();
                 QTest::keyClick(focus && (focus == menu || menu->isAncestorOf(focus)) ? focus : menu, Qt::Key(key));
+                // what the press set going is done before the next, as between a user's presses
+                QCoreApplication::processEvents();
                 walked << menuPosition();
+                for (QWidget* passed : trail.passedSinceLastLook()) {
+                    if (passed != menu)
+                        wrong << QStringLiteral("press %1: the focus passed %2 on its way to %3")
+                                     .arg(i + 1)
+                                     .arg(nameOf(focusedControl(passed)), nameOf(walked.last()));
+                }
             }
         }, false);
-        const QStringList wrong = wrongMenuSteps(walked, stops, step, &TestKeyboardAccess::nameOf);
+        wrong += wrongMenuSteps(walked, stops, step, &TestKeyboardAccess::nameOf);
+        wrong += changedBetween(before, settingsAndBoxes());
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
-        const QMap<QString, QVariant> after = settingsAndBoxes();
-        for (auto it = before.cbegin(); it != before.cend(); ++it)
-            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
-        QCOMPARE(after.keys(), before.keys());
+    }
+
+    // No key pressed on a box the walk passes changes it or what is stored:
+    // on each box of the menu (the protocol choice among them) in turn, the
+    // key, then Down on from where the walk is.
+    void passedMenuBoxesTakeNoKey_data() { addPassedBoxKeyRows(); }
+    void passedMenuBoxesTakeNoKey()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QList<QWidget*> boxes;
+        for (QObject* stop : menuStops()) {
+            if (auto* box = qobject_cast<QWidget*>(stop))
+                boxes << box;
+        }
+        QVERIFY(boxes.size() >= 4);
+        const QMap<QString, QVariant> before = settingsAndBoxes();
+        QStringList wrong;
+        walkMenu([&](QMenu* menu) {
+            for (QWidget* box : boxes) {
+                for (int i = 0; i < 40 && menuPosition() != box; ++i) {
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keyClick(focus && menu->isAncestorOf(focus) ? focus : menu, Qt::Key_Down);
+                }
+                if (menuPosition() != box) {
+                    wrong << QStringLiteral("not reached: ") + nameOf(box);
+                    continue;
+                }
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+                if (QApplication::activePopupWidget() != menu)
+                    wrong << QStringLiteral("the menu closed or covered on ") + nameOf(box);
+            }
+        });
+        const QStringList changed = changedBetween(before, settingsAndBoxes());
+        QVERIFY2(wrong.isEmpty() && changed.isEmpty(), qPrintable((wrong + changed).join(QLatin1Char('\n'))));
     }
 
     // A box of the menu is edited once entered (by Enter or F2): then the
@@ -614,18 +795,31 @@ private slots:
         closePage(shown);
     }
 
-    // A scroll area only holds controls: Tab passes it by.
-    void containersAreNoTabStops_data() { addWindowRows(); }
-    void containersAreNoTabStops()
+    // A scroll area that holds controls is passed by Tab: they are its
+    // stops. (One of labels only is a stop: tst_nodeframewindows.)
+    void containersWithControlsAreNoTabStops_data() { addWindowRows(); }
+    void containersWithControlsAreNoTabStops()
     {
         QFETCH(Opener, open);
         QWidget* shown = open();
         QVERIFY(shown);
         polishAll(shown);
+        // The window settled as before a key reaches it: what it has posted
+        // (a page rearranging itself, the areas following) is done, without
+        // waiting for the window to become active.
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::sendPostedEvents();
+        const QList<QWidget*> controls = focusableControls(shown);
         QStringList stops;
-        for (QWidget* control : focusableControls(shown)) {
-            if (qobject_cast<QScrollArea*>(control))
-                stops << describe(control);
+        for (QWidget* control : controls) {
+            if (!qobject_cast<QScrollArea*>(control))
+                continue;
+            for (QWidget* inside : controls) {
+                if (inside != control && control->isAncestorOf(inside)) {
+                    stops << describe(control) + QStringLiteral(" holding ") + describe(inside);
+                    break;
+                }
+            }
         }
         QVERIFY2(stops.isEmpty(), qPrintable(stops.join(QLatin1Char('\n'))));
         closePage(shown);

@@ -3,7 +3,7 @@
 // Chinese, with the desktop's usual font and with a large one (144 dpi), a
 // window's minimum size lies within the screen's available area with room
 // for its title bar, and it opens within that area. What cannot shrink
-// scrolls.
+// scrolls. A pop-up opens at the mouse cursor, within the area.
 //
 // The fonts and the language are chosen before the program starts: the
 // other languages and font sizes run this program again with them.
@@ -11,6 +11,7 @@
 #include "app/productsmanager.h"
 #include "app/protocolswitch.h"
 #include "app/widgetcheckupdate.h"
+#include "ModelView/View/Container/chartcontainer.h"
 #include "ModelView/View/modelviewmanager.h"
 #include "ModelView/View/modelviewmanagers.h"
 #include "ModelView/View/viewmanager.h"
@@ -19,7 +20,9 @@
 #include "common/widgets/zlabel.h"
 #include "common/widgets/zmultipagewidget.h"
 #include "common/widgets/zscreenfit.h"
+#include "common/widgets/ztablewidget.h"
 #include "common/widgets/ztoolbar.h"
+#include "common/widgets/zvtoolbarwidget.h"
 #include "common/zcolorschememanager.h"
 #include "common/ziconsmanager.h"
 #include "common/ztranslatormanager.h"
@@ -39,6 +42,7 @@
 #include "products/pellaron/displays/dopvisualization.h"
 #include "products/pellaron/displays/protocolnmea0183manager.h"
 #include "products/pellaron/displays/widgetanchorframe0.h"
+#include "products/pellaron/displays/widgeterrorframe0.h"
 #include "products/pellaron/displays/widgetnmea0183base.h"
 #include "products/pellaron/displays/widgetnodeframe0.h"
 #include "products/pellaron/displays/widgetnodeframe1.h"
@@ -54,19 +58,26 @@
 #include "programrig.h"
 #include "testenvironment.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QSpinBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSettings>
 #include <QtTest>
@@ -133,7 +144,10 @@ void saveShot(QWidget* window)
                              .arg(language.isEmpty() ? QStringLiteral("English") : language,
                                   dpi.isEmpty() ? QStringLiteral("96") : dpi,
                                   scale.isEmpty() ? QString() : QStringLiteral("-x") + scale,
-                                  QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').remove(','),
+                                  QString::fromLatin1(QTest::currentDataTag() ? QTest::currentDataTag()
+                                                                              : QTest::currentTestFunction())
+                                      .replace(' ', '_')
+                                      .remove(','),
                                   dark() ? QStringLiteral("-dark") : QString());
     window->grab().save(name);
 }
@@ -160,6 +174,12 @@ QString cutAcross(QWidget* control, QWidget* window)
     return QString();
 }
 
+// A button's text as it reads: "&" marks a mnemonic, "&&" reads "&".
+QString readable(const QString& text)
+{
+    return QString(text).replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+}
+
 // What a control is, for a message.
 QString nameOf(const QWidget* control)
 {
@@ -181,6 +201,37 @@ QList<QWidget*> visibleOf(QWidget* window)
             shown << control;
     }
     return shown;
+}
+
+// The UWB settings page with a group of ten anchors, as it opens on a node
+// in a positioning mode and is sized to its content after the node's reply.
+QWidget* openSettingsPageWithAnchors()
+{
+    Pellaron::WidgetSetting* page = Pellaron::ProductHandle::me->widgetSetting();
+    Pellaron::ZCoordinateItem* coordinates = page->coordinateItem();
+    if (coordinates->pageWidget()->pages().isEmpty()) {
+        coordinates->pageFactory()->setIndexAndRow(0, Pellaron::ZCoordinatePageFactory::kMaxRows);
+        coordinates->pageWidget()->addNewPage(QStringLiteral("Group 0"));
+    }
+    page->wirelessView()->setVisible(false);
+    page->actionVisible()->trigger();
+    QTimer::singleShot(Pellaron::WidgetSetting::kAdjustSizeDelayMs, page, &Pellaron::WidgetSetting::fitToContent);
+    return page;
+}
+
+// How much of the control the window shows, 0 to 1: the part within each of
+// its ancestors up to the window (scroll areas' views among them).
+double shownPart(QWidget* control, QWidget* window)
+{
+    if (!control->isVisibleTo(window) || control->width() <= 0 || control->height() <= 0)
+        return 0;
+    QRect shown(control->mapTo(window, QPoint(0, 0)), control->size());
+    for (QWidget* ancestor = control->parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        shown &= QRect(ancestor->mapTo(window, QPoint(0, 0)), ancestor->size());
+        if (ancestor == window)
+            break;
+    }
+    return double(shown.width()) * shown.height() / (double(control->width()) * control->height());
 }
 
 // The room the window takes on the screen with its frame.
@@ -236,9 +287,88 @@ private slots:
         ZScreenFit::setScreenOverride(QRect(), QRect());
     }
 
+    // Each window as the user opens it, first as it first opens: no two of
+    // its buttons share a name (as a screen reader reads it) unless their
+    // texts do; a button with a text and no name of its own is named by
+    // its text as it reads. The windows named here have those buttons.
+    void buttonsCarryTheirOwnNames_data() { addOpenedWindowRows(); }
+    void buttonsCarryTheirOwnNames()
+    {
+        static const QHash<QString, QStringList> kNamed{
+            {QStringLiteral("DOP"),
+             {"Edit Coordinates", "None", "Item", "Row", "Column", "Pdop", "Hdop", "Vdop", "Xdop", "Ydop"}},
+            {QStringLiteral("time-of-flight settings"), {"UART", "CAN", "ACTIVE", "INQUIRE", "SHORT", "MEDIUM", "LONG"}},
+        };
+        QFETCH(Opener, open);
+        QWidget* window = open();
+        QVERIFY(window && window->isWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QMap<QString, QSet<QString>> textsByName;
+        QStringList wrong;
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (button->window() != window)
+                continue;
+            button->ensurePolished();
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(accessible);
+            const QString name = accessible->text(QAccessible::Name);
+            const QString text = readable(button->text());
+            textsByName[name] << text;
+            if (button->accessibleName().isEmpty() && !text.isEmpty() && name != text)
+                wrong << QStringLiteral("%1 named \"%2\"").arg(nameOf(button), name);
+        }
+        for (auto it = textsByName.cbegin(); it != textsByName.cend(); ++it) {
+            if (it.value().size() > 1)
+                wrong << QStringLiteral("\"%1\" names buttons \"%2\"")
+                             .arg(it.key(), QStringList(it.value().values()).join(QStringLiteral("\", \"")));
+        }
+        for (const QString& name : kNamed.value(QString::fromLatin1(QTest::currentDataTag()))) {
+            if (!textsByName.contains(name))
+                wrong << QStringLiteral("no button named \"%1\"").arg(name);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        window->close();
+    }
+
     // Each window as the user opens it: its least size leaves room for a
     // title bar on the screen, and it opens within the available area.
-    void windowFitsTheScreen_data()
+    void windowFitsTheScreen_data() { addOpenedWindowRows(); }
+    void windowFitsTheScreen()
+    {
+        QFETCH(Opener, open);
+        QWidget* window = open();
+        QVERIFY(window && window->isWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // the page rearranges itself after a moment
+        QTest::qWait(400);
+        const QSize least = leastSize(window);
+        QVERIFY2(least.width() <= kRoom.width() && least.height() <= kRoom.height(),
+                 qPrintable(QStringLiteral("least size %1, room %2").arg(describe(least), describe(kRoom))));
+        QVERIFY2(window->width() <= kRoom.width() && window->height() <= kRoom.height(),
+                 qPrintable(QStringLiteral("opened %1, room %2").arg(describe(window->size()), describe(kRoom))));
+        // with the borders of its frame as well
+        const QSize framed = withFrame(window->size().expandedTo(least), window);
+        QVERIFY2(framed.width() <= kAvailable.width() && framed.height() <= kAvailable.height(),
+                 qPrintable(QStringLiteral("framed %1, available %2").arg(describe(framed), describe(kAvailable.size()))));
+        // Nothing wider than the window within it: what does not fit
+        // scrolls or wraps (a layout's minimum may be set aside by a size
+        // of its own).
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (child->isVisibleTo(window) && !child->isWindow() && child->parentWidget() == window)
+                QVERIFY2(child->geometry().right() <= window->width() + 1,
+                         qPrintable(QStringLiteral("%1 %2 reaches %3 in a window %4 wide")
+                                        .arg(QString::fromLatin1(child->metaObject()->className()),
+                                             child->objectName())
+                                        .arg(child->geometry().right())
+                                        .arg(window->width())));
+        }
+        saveShot(window);
+        window->close();
+    }
+
+private:
+    // The windows as the user opens them, a row each.
+    void addOpenedWindowRows()
     {
         QTest::addColumn<Opener>("open");
         // The main window with each family's tool bar items.
@@ -291,39 +421,8 @@ private slots:
             return window;
         });
     }
-    void windowFitsTheScreen()
-    {
-        QFETCH(Opener, open);
-        QWidget* window = open();
-        QVERIFY(window && window->isWindow());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        // the page rearranges itself after a moment
-        QTest::qWait(400);
-        const QSize least = leastSize(window);
-        QVERIFY2(least.width() <= kRoom.width() && least.height() <= kRoom.height(),
-                 qPrintable(QStringLiteral("least size %1, room %2").arg(describe(least), describe(kRoom))));
-        QVERIFY2(window->width() <= kRoom.width() && window->height() <= kRoom.height(),
-                 qPrintable(QStringLiteral("opened %1, room %2").arg(describe(window->size()), describe(kRoom))));
-        // with the borders of its frame as well
-        const QSize framed = withFrame(window->size().expandedTo(least), window);
-        QVERIFY2(framed.width() <= kAvailable.width() && framed.height() <= kAvailable.height(),
-                 qPrintable(QStringLiteral("framed %1, available %2").arg(describe(framed), describe(kAvailable.size()))));
-        // Nothing wider than the window within it: what does not fit
-        // scrolls or wraps (a layout's minimum may be set aside by a size
-        // of its own).
-        for (QWidget* child : window->findChildren<QWidget*>()) {
-            if (child->isVisibleTo(window) && !child->isWindow() && child->parentWidget() == window)
-                QVERIFY2(child->geometry().right() <= window->width() + 1,
-                         qPrintable(QStringLiteral("%1 %2 reaches %3 in a window %4 wide")
-                                        .arg(QString::fromLatin1(child->metaObject()->className()),
-                                             child->objectName())
-                                        .arg(child->geometry().right())
-                                        .arg(window->width())));
-        }
-        saveShot(window);
-        window->close();
-    }
 
+private slots:
     // The controls that do each window's job, and the values it shows,
     // stand in view as the window opens: none beyond the window's or a
     // pane's right edge, none behind a sideways scroll.
@@ -365,21 +464,7 @@ private slots:
                 }
             return controls;
         });
-        QTest::newRow("UWB settings") << Opener([] {
-            Pellaron::WidgetSetting* page = Pellaron::ProductHandle::me->widgetSetting();
-            // a group of ten anchors, as a node's reply brings it
-            Pellaron::ZCoordinateItem* coordinates = page->coordinateItem();
-            if (coordinates->pageWidget()->pages().isEmpty()) {
-                coordinates->pageFactory()->setIndexAndRow(0, Pellaron::ZCoordinatePageFactory::kMaxRows);
-                coordinates->pageWidget()->addNewPage(QStringLiteral("Group 0"));
-            }
-            // the page as it opens on a node in a positioning mode
-            page->wirelessView()->setVisible(false);
-            page->actionVisible()->trigger();
-            // sized to its content as after a node's reply
-            QTimer::singleShot(Pellaron::WidgetSetting::kAdjustSizeDelayMs, page, &Pellaron::WidgetSetting::fitToContent);
-            return page;
-        }) << Picker([](QWidget* window) {
+        QTest::newRow("UWB settings") << Opener(openSettingsPageWithAnchors) << Picker([](QWidget* window) {
             auto* page = static_cast<Pellaron::WidgetSetting*>(window);
             ZMultiPageWidget* pages = page->coordinateItem()->pageWidget();
             QList<QWidget*> controls{page->readButton(),     page->writeButton(),      page->restartButton(),
@@ -443,6 +528,45 @@ private slots:
         window->close();
     }
 
+    // The UWB settings page: the anchor table stands beside the items
+    // wherever the screen has the room for both, and the bar below the table
+    // ("<", the group, ">") stands whole in view as the page opens. A tool
+    // button that shows its icon alone tells its text as its tool tip.
+    void anchorTableInView()
+    {
+        auto* page = static_cast<Pellaron::WidgetSetting*>(openSettingsPageWithAnchors());
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        ZMultiPageWidget* pages = page->coordinateItem()->pageWidget();
+        const auto problem = [page, pages]() -> QString {
+            for (QWidget* control : {static_cast<QWidget*>(pages->previousButton()),
+                                     static_cast<QWidget*>(pages->cmbPage()),
+                                     static_cast<QWidget*>(pages->nextButton())}) {
+                const double part = shownPart(control, page);
+                if (part < 1)
+                    return QStringLiteral("%1 %2 % in view").arg(nameOf(control)).arg(qRound(100 * part));
+            }
+            QWidget* items = page->itemRow();
+            QWidget* table = page->coordinateColumn();
+            const QPoint itemsEnd = items->mapTo(page, QPoint(items->width(), items->height()));
+            const int room = ZScreenFit::largestSize(page).width();
+            if (table->mapTo(page, QPoint(0, 0)).y() >= itemsEnd.y()
+                && itemsEnd.x() + table->minimumSizeHint().width() <= room)
+                return QStringLiteral("the table below the items, though %1 across of %2 are free beside them")
+                    .arg(room - itemsEnd.x())
+                    .arg(room);
+            for (QToolButton* button : page->verticalToolBar()->toolButtons()) {
+                if (button->isVisibleTo(page) && button->toolButtonStyle() == Qt::ToolButtonIconOnly
+                    && button->toolTip().isEmpty())
+                    return QStringLiteral("%1 with neither text nor tool tip").arg(nameOf(button));
+            }
+            return QString();
+        };
+        QString found;
+        QTRY_VERIFY2_WITH_TIMEOUT((found = problem()).isEmpty(), qPrintable(found), 10000);
+        saveShot(page);
+        page->close();
+    }
+
     // The frame windows in the main window's data area: the node frame
     // window and the angle-of-arrival window leave room for the main
     // window's own parts at 1280 pixels, their rows scrolling or wrapping.
@@ -483,7 +607,8 @@ private slots:
         const int room = kRoom.width() - 100;
         QVERIFY2(least.width() <= room, qPrintable(QStringLiteral("least width %1, room %2").arg(least.width()).arg(room)));
         // a frame window's tiles: every line of a tile of the default size
-        // lies within the tiles' column, with the window at its least width
+        // lies within the tile, whole, and within the tiles' column, with
+        // the window at its least width
         auto* frames = qobject_cast<Pellaron::WidgetNodeFrameCommon*>(window);
         if (!frames)
             return;
@@ -501,6 +626,13 @@ private slots:
         for (QLabel* label : tile->findChildren<QLabel*>()) {
             if (!label->isVisibleTo(tile) || label->text().isEmpty())
                 continue;
+            const QRect inTile(label->mapTo(tile, QPoint(0, 0)), label->size());
+            QVERIFY2(tile->rect().contains(inTile),
+                     qPrintable(QStringLiteral("\"%1\" at %2,%3 %4 in a tile %5")
+                                    .arg(label->text())
+                                    .arg(inTile.x())
+                                    .arg(inTile.y())
+                                    .arg(describe(inTile.size()), describe(tile->size()))));
             // across: the tiles may scroll up and down
             const QRect shown(label->mapTo(view, QPoint(0, 0)), label->size());
             QVERIFY2(shown.left() >= 0 && shown.right() < view->width()
@@ -515,6 +647,88 @@ private slots:
         }
         saveShot(window);
         window->close();
+    }
+
+    // The pop-ups that open at the mouse cursor open there where they fit,
+    // and are moved onto the screen's available area where they would reach
+    // past its edge or over the panel: the charts' "Plot settings", the
+    // error window, a table's row menu, with the pointer in the
+    // middle of the screen, in its bottom right corner and on the panel.
+    void popupsOpenOnTheScreen_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<QPointF>("pointer"); // on the screen, 0 to 1 each way
+        const QList<QPair<const char*, Opener>> popups{
+            {"plot settings", [this]() -> QWidget* {
+                 program_->window()->show();
+                 // the chart whose pop-up is the largest
+                 ChartContainer* largest = nullptr;
+                 const auto area = [](ChartContainer* chart) {
+                     const QSize size = chart->plotSettings()->sizeHint();
+                     return size.width() * size.height();
+                 };
+                 for (QWidget* widget : QApplication::allWidgets()) {
+                     auto* chart = qobject_cast<ChartContainer*>(widget);
+                     if (chart && chart->plotSettingsButton() && (!largest || area(chart) > area(largest)))
+                         largest = chart;
+                 }
+                 if (!largest)
+                     return nullptr;
+                 largest->plotSettingsButton()->click();
+                 return largest->plotSettings();
+             }},
+            {"error info", [this]() -> QWidget* {
+                 static Pellaron::WidgetErrorFrame0* window = keep(new Pellaron::WidgetErrorFrame0(nullptr));
+                 window->actionVisible()->trigger();
+                 return window;
+             }},
+            {"table row menu", [this]() -> QWidget* {
+                 static ZTableWidget* table = keep(new ZTableWidget(nullptr, 3, 3));
+                 table->show();
+                 // as a right click asks for it
+                 QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(1, 1), QCursor::pos());
+                 QApplication::sendEvent(table->viewport(), &click);
+                 return table->contextMenu();
+             }}};
+        const QList<QPair<const char*, QPointF>> pointers{
+            {"middle", {0.5, 0.5}}, {"bottom right", {1, 1}}, {"on the panel", {0, 0}}};
+        for (const auto& popup : popups) {
+            for (const auto& pointer : pointers)
+                QTest::addRow("%s, %s", popup.first, pointer.first) << popup.second << pointer.second;
+        }
+    }
+    void popupsOpenOnTheScreen()
+    {
+        QFETCH(Opener, open);
+        QFETCH(QPointF, pointer);
+        // where the test's own display reaches (a screen emulated larger
+        // than it is only partly under the pointer)
+        const QRect reach = kScreen & QGuiApplication::primaryScreen()->geometry();
+        QCursor::setPos(reach.left() + qRound(pointer.x() * (reach.width() - 1)),
+                        reach.top() + qRound(pointer.y() * (reach.height() - 1)));
+        const QPoint at = QCursor::pos();
+        QWidget* popup = open();
+        QVERIFY(popup);
+        const auto close = qScopeGuard([popup] { popup->hide(); });
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        // a scaled screen may round a device pixel either way
+        const QRect placed = popup->frameGeometry();
+        QVERIFY2(kAvailable.adjusted(-1, -1, 1, 1).contains(placed),
+                 qPrintable(QStringLiteral("%1,%2 %3 on an area %4,%5 %6")
+                                .arg(placed.x())
+                                .arg(placed.y())
+                                .arg(describe(placed.size()))
+                                .arg(kAvailable.x())
+                                .arg(kAvailable.y())
+                                .arg(describe(kAvailable.size()))));
+        if (kAvailable.contains(QRect(at, placed.size())))
+            QVERIFY2((placed.topLeft() - at).manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("at %1,%2 with the pointer at %3,%4")
+                                    .arg(placed.x())
+                                    .arg(placed.y())
+                                    .arg(at.x())
+                                    .arg(at.y())));
+        saveShot(popup);
     }
 
     // A tool bar narrower than its actions (the wireless view's on a small
@@ -591,6 +805,9 @@ private slots:
         // a 3840 x 2160 screen at 200 %
         QTest::newRow("2x") << "" << "" << "3840x2160" << "2";
         QTest::newRow("Chinese, 2x") << "Chinese" << "" << "3840x2160" << "2";
+        // a 1920 x 1080 screen at 100 %
+        QTest::newRow("1920x1080") << "" << "" << "1920x1080" << "";
+        QTest::newRow("Chinese, 1920x1080") << "Chinese" << "" << "1920x1080" << "";
     }
     void otherLanguagesAndFonts()
     {
@@ -602,7 +819,8 @@ private slots:
         QFETCH(QString, scale);
         QString output;
         QVERIFY2(EmulatedScreen::runAgain({QStringLiteral("windowFitsTheScreen"), QStringLiteral("jobControlsInView"),
-                                           QStringLiteral("frameWindowsFitTheDataArea")},
+                                           QStringLiteral("frameWindowsFitTheDataArea"),
+                                           QStringLiteral("anchorTableInView"), QStringLiteral("popupsOpenOnTheScreen")},
                                           language, dpi, screen, scale, &output),
                  qPrintable(output));
     }

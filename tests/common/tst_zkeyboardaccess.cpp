@@ -1,15 +1,24 @@
 // The keyboard and screen-reader rules applied to every widget: Tab leaves
-// tables and lists, a scroll area is no Tab stop of its own, and a screen
-// reader's "Toggle" and "Press" of a checkable button click it.
+// tables and lists, a scroll area is a Tab stop of its own only while it
+// holds no control (then its keys scroll it), a screen reader's "Toggle"
+// and "Press" of a checkable button click it, and a button is named by its
+// own text, a default one telling that Enter presses it.
 #include "common/widgets/zkeyboardaccess.h"
+#include "keyscroll.h"
 #include "testenvironment.h"
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -25,6 +34,12 @@ Q_DECLARE_METATYPE(ButtonMaker)
 class TestZKeyboardAccess : public QObject
 {
     Q_OBJECT
+
+    // The control in a scroll area before the window shows, and what
+    // happens to it after.
+    enum Before { Absent, Shown, Hidden };
+    enum Change { NoChange, Add, Hide, Show, Disable, Delete };
+    enum ButtonKind { Radio, Check, Push, Tool };
 
 private slots:
     void initTestCase() { ZKeyboardAccess::install(); }
@@ -68,25 +83,224 @@ private slots:
         QCOMPARE(view->currentIndex().row(), 1);
     }
 
-    // The controls in a scroll area are reached by Tab, the area is not.
-    void scrollAreaIsNoTabStop()
+    // Tab round a window stops at the control in a scroll area, or at the
+    // area itself where it holds none: then Down and Page Down scroll it.
+    // The area follows a control that comes, goes, shows, hides or is
+    // disabled after the window showed.
+    void scrollAreaIsAStopOnlyWithoutControls_data()
     {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("isStop");
+        QTest::newRow("a control") << int(Shown) << int(NoChange) << false;
+        QTest::newRow("labels only") << int(Absent) << int(NoChange) << true;
+        QTest::newRow("a hidden control") << int(Hidden) << int(NoChange) << true;
+        QTest::newRow("a control added") << int(Absent) << int(Add) << false;
+        QTest::newRow("the control hidden") << int(Shown) << int(Hide) << true;
+        QTest::newRow("the hidden control shown") << int(Hidden) << int(Show) << false;
+        QTest::newRow("the control disabled") << int(Shown) << int(Disable) << true;
+        QTest::newRow("the control deleted") << int(Shown) << int(Delete) << true;
+    }
+    void scrollAreaIsAStopOnlyWithoutControls()
+    {
+        QFETCH(int, before);
+        QFETCH(int, change);
+        QFETCH(bool, isStop);
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
-        auto* before = new QLineEdit(&window);
+        auto* first = new QLineEdit(&window);
         auto* area = new QScrollArea(&window);
-        auto* inside = new QLineEdit;
-        area->setWidget(inside);
-        layout->addWidget(before);
+        area->setWidgetResizable(true);
+        area->setFixedHeight(120);
+        auto* content = new QWidget;
+        auto* rows = new QVBoxLayout(content);
+        QLineEdit* control = before == Absent ? nullptr : new QLineEdit(content);
+        if (control) {
+            rows->addWidget(control);
+            control->setVisible(before == Shown);
+        }
+        for (int i = 0; i < 30; ++i)
+            rows->addWidget(new QLabel(QStringLiteral("value %1").arg(i), content));
+        area->setWidget(content);
+        auto* last = new QLineEdit(&window);
+        layout->addWidget(first);
         layout->addWidget(area);
+        layout->addWidget(last);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QCOMPARE(area->focusPolicy(), Qt::NoFocus);
-        before->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(before, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), inside);
+        switch (change) {
+        case Add:
+            control = new QLineEdit(content);
+            rows->insertWidget(0, control);
+            control->show();
+            break;
+        case Hide:
+            control->hide();
+            break;
+        case Show:
+            control->show();
+            break;
+        case Disable:
+            control->setEnabled(false);
+            break;
+        case Delete:
+            delete control;
+            control = nullptr;
+            break;
+        default:
+            break;
+        }
+        // Tab once round: the area or its control is reached
+        first->setFocus(Qt::TabFocusReason);
+        QWidgetList reached;
+        for (int i = 0; i < 10 && QApplication::focusWidget() && !reached.contains(QApplication::focusWidget()); ++i) {
+            reached << QApplication::focusWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QVERIFY(reached.contains(first) && reached.contains(last));
+        QCOMPARE(reached.contains(area), isStop);
+        if (!isStop) {
+            QVERIFY(control && reached.contains(control));
+            return;
+        }
+        area->setFocus(Qt::TabFocusReason);
+        const QString scrolled = scrollDownByKeys(area);
+        QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled));
+    }
+
+    // A button is named by its accessible name, else by its own text as it
+    // reads, else as any widget (a label naming it, its group's title);
+    // the screen reader's name and the one the program checks agree.
+    void buttonNames_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("inGroup");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("accessibleName");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("radio button in a group") << int(Radio) << true << "Selection Mode" << "Row" << "" << "Row";
+        QTest::newRow("check box in a group") << int(Check) << true << "DOP" << "Pdop" << "" << "Pdop";
+        QTest::newRow("push button in a group")
+            << int(Push) << true << "Anchors" << "Edit Coordinates" << "" << "Edit Coordinates";
+        QTest::newRow("radio button beside a label naming it")
+            << int(Radio) << false << "Interface" << "UART" << "" << "UART";
+        QTest::newRow("\"&&\" reads \"&\"") << int(Push) << true << "" << "Save && close" << "" << "Save & close";
+        QTest::newRow("a mnemonic") << int(Push) << true << "" << "&Open && read" << "" << "Open & read";
+        QTest::newRow("accessible name first") << int(Check) << true << "Chart" << "Show" << "Show grid" << "Show grid";
+        QTest::newRow("no text, in a group") << int(Tool) << true << "Range" << "" << "" << "Range";
+        QTest::newRow("no text, beside a label naming it") << int(Push) << false << "Colour" << "" << "" << "Colour";
+    }
+    void buttonNames()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, inGroup);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QFETCH(QString, accessibleName);
+        QFETCH(QString, name);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        // in a group box titled so, or beside a label so naming it
+        QWidget* parent = &window;
+        QLabel* label = nullptr;
+        if (inGroup) {
+            parent = new QGroupBox(caption, &window);
+            layout->addWidget(parent);
+            layout = new QVBoxLayout(parent);
+        } else {
+            label = new QLabel(caption, &window);
+            layout->addWidget(label);
+        }
+        QAbstractButton* button = nullptr;
+        switch (kind) {
+        case Radio:
+            button = new QRadioButton(parent);
+            break;
+        case Check:
+            button = new QCheckBox(parent);
+            break;
+        case Push:
+            button = new QPushButton(parent);
+            break;
+        default:
+            button = new QToolButton(parent);
+            break;
+        }
+        button->setText(text);
+        button->setAccessibleName(accessibleName);
+        layout->addWidget(button);
+        if (label)
+            label->setBuddy(button);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+        QCOMPARE(ZKeyboardAccess::spokenName(button), name);
+    }
+
+    // A box without a name is named after its tool tip, and follows a new
+    // tip; a name the program gives it after its tip stays, through a
+    // polish and a new tip.
+    void nameAfterTheToolTip_data()
+    {
+        QTest::addColumn<QString>("givenName");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("named by its tip") << "" << "Data kept before clearing";
+        QTest::newRow("named after its tip") << "Maximum Memory" << "Maximum Memory";
+    }
+    void nameAfterTheToolTip()
+    {
+        QFETCH(QString, givenName);
+        QFETCH(QString, name);
+        QWidget window;
+        auto* box = new QSpinBox(&window);
+        box->setToolTip(QStringLiteral("When memory usage is overflow, data will be cleared"));
+        if (!givenName.isEmpty())
+            box->setAccessibleName(givenName);
+        window.ensurePolished();
+        box->ensurePolished();
+        QCOMPARE(box->accessibleName(), givenName.isEmpty() ? box->toolTip() : givenName);
+        box->setToolTip(QStringLiteral("Data kept before clearing"));
+        QCOMPARE(box->accessibleName(), name);
+    }
+
+    // A default push button says so and that Enter presses it, in a
+    // dialog and in a message box; another tells its mnemonic.
+    void defaultButtonKeepsItsStateAndKey_data()
+    {
+        QTest::addColumn<ButtonMaker>("make");
+        QTest::addColumn<bool>("isDefault");
+        QTest::addColumn<QString>("accelerator");
+        const QString enter = QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText);
+        QTest::newRow("message box") << ButtonMaker([](QWidget* parent) {
+            auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Restart"),
+                                        QStringLiteral("Restart the node?"), QMessageBox::Yes | QMessageBox::No,
+                                        parent);
+            box->setDefaultButton(QMessageBox::No);
+            return box->button(QMessageBox::No);
+        }) << true << enter;
+        QTest::newRow("dialog, default") << ButtonMaker([](QWidget* parent) {
+            auto* button = new QPushButton(QStringLiteral("&Apply"), parent);
+            button->setDefault(true);
+            return button;
+        }) << true << enter;
+        QTest::newRow("dialog, another") << ButtonMaker([](QWidget* parent) {
+            return new QPushButton(QStringLiteral("&Apply"), parent);
+        }) << false << QKeySequence(Qt::ALT | Qt::Key_A).toString(QKeySequence::NativeText);
+    }
+    void defaultButtonKeepsItsStateAndKey()
+    {
+        QFETCH(ButtonMaker, make);
+        QFETCH(bool, isDefault);
+        QFETCH(QString, accelerator);
+        QDialog dialog;
+        QAbstractButton* button = make(&dialog);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible);
+        QCOMPARE(bool(accessible->state().defaultButton), isDefault);
+        QCOMPARE(accessible->text(QAccessible::Accelerator), accelerator);
     }
 
     // "Toggle" and "Press" click a checkable button once, as the mouse does:

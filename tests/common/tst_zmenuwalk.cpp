@@ -16,6 +16,7 @@
 #include <QWidgetAction>
 
 #include <memory>
+#include <vector>
 
 class TestZMenuWalk : public QObject
 {
@@ -43,6 +44,34 @@ class TestZMenuWalk : public QObject
     {
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : menu_.get(), Qt::Key(key));
+    }
+
+    using Spies = std::vector<std::unique_ptr<QSignalSpy>>;
+
+    // Spies on what a walk must not do: change a box, trigger an entry.
+    Spies spyOnChanges() const
+    {
+        Spies spies;
+        spies.push_back(std::make_unique<QSignalSpy>(menu_.get(), &QMenu::triggered));
+        spies.push_back(std::make_unique<QSignalSpy>(first_, QOverload<int>::of(&QSpinBox::valueChanged)));
+        spies.push_back(std::make_unique<QSignalSpy>(choice_, QOverload<int>::of(&QComboBox::currentIndexChanged)));
+        spies.push_back(std::make_unique<QSignalSpy>(last_, QOverload<int>::of(&QSpinBox::valueChanged)));
+        return spies;
+    }
+
+    // What the walk changed since the spies were set: empty for nothing.
+    QString changesSeen(const Spies& spies) const
+    {
+        int reported = 0;
+        for (const auto& spy : spies)
+            reported += spy->count();
+        if (reported == 0 && first_->value() == 10 && choice_->currentIndex() == 1 && last_->value() == 200)
+            return QString();
+        return QStringLiteral("%1 signals; boxes at %2, %3, %4")
+            .arg(reported)
+            .arg(first_->value())
+            .arg(choice_->currentIndex())
+            .arg(last_->value());
     }
 
     void walkTo(QObject* stop)
@@ -95,29 +124,52 @@ private slots:
     void cleanup() { menu_.reset(); }
 
     // Twice round by one key: one stop further each press, from the last
-    // entry to the first (or back); no box changes, no entry is triggered.
+    // entry to the first (or back), the focus going to no other box on the
+    // way; no box changes, no entry is triggered.
     void walkChangesNothing_data() { addMenuStepRows(); }
     void walkChangesNothing()
     {
         QFETCH(int, key);
         QFETCH(int, step);
-        QSignalSpy triggered(menu_.get(), &QMenu::triggered);
-        QSignalSpy changed(first_, QOverload<int>::of(&QSpinBox::valueChanged));
-        QSignalSpy chosen(choice_, QOverload<int>::of(&QComboBox::currentIndexChanged));
-        QSignalSpy lastChanged(last_, QOverload<int>::of(&QSpinBox::valueChanged));
+        const Spies spies = spyOnChanges();
+        const auto name = [this](QObject* stop) { return QStringLiteral("stop %1").arg(stops_.indexOf(stop)); };
+        FocusTrail trail;
         QList<QObject*> walked;
+        QStringList wrong;
         for (int i = 0; i <= 2 * stops_.size(); ++i) {
             press(key);
             walked << position();
+            for (QWidget* passed : trail.passedSinceLastLook()) {
+                if (passed != menu_.get())
+                    wrong << QStringLiteral("press %1: the focus passed %2 on its way to %3")
+                                 .arg(i + 1)
+                                 .arg(QString::fromLatin1(passed->metaObject()->className()), name(walked.last()));
+            }
         }
-        const QStringList wrong = wrongMenuSteps(
-            walked, stops_, step, [this](QObject* stop) { return QStringLiteral("stop %1").arg(stops_.indexOf(stop)); });
+        wrong += wrongMenuSteps(walked, stops_, step, name);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
-        QCOMPARE(first_->value(), 10);
-        QCOMPARE(choice_->currentIndex(), 1);
-        QCOMPARE(last_->value(), 200);
-        QCOMPARE(changed.count() + chosen.count() + lastChanged.count() + triggered.count(), 0);
+        QVERIFY2(changesSeen(spies).isEmpty(), qPrintable(changesSeen(spies)));
         QVERIFY(menu_->isVisible());
+    }
+
+    // No key changes a box the walk only passes (Home, End, the page keys,
+    // letters, Space, the arrows with a modifier). The menu takes what it
+    // uses (Home and End go to its first and last entry) and stays open;
+    // Down walks on from there.
+    void passedBoxTakesNoKey_data() { addPassedBoxKeyRows(); }
+    void passedBoxTakesNoKey()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        const Spies spies = spyOnChanges();
+        for (QWidget* box : {static_cast<QWidget*>(first_), static_cast<QWidget*>(choice_),
+                             static_cast<QWidget*>(last_)}) {
+            walkTo(box);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QVERIFY(menu_->isVisible());
+            QVERIFY(!QApplication::activePopupWidget() || QApplication::activePopupWidget() == menu_.get());
+        }
+        QVERIFY2(changesSeen(spies).isEmpty(), qPrintable(changesSeen(spies)));
     }
 
     // Entered by a key, a box takes the arrows until Enter ends the edit;

@@ -200,6 +200,39 @@ private slots:
         QVERIFY(worker.wait(10000));
     }
 
+    // The program's close ends every wait now running, on any thread, and
+    // every later one at once, each told apart from a time-out, so that a
+    // loop can stop instead of sending on. Afterwards waits run as before.
+    void closingEndsEveryWait()
+    {
+        using End = ZTimerManager::WaitEnd;
+        QThread worker;
+        QObject context;
+        context.moveToThread(&worker);
+        worker.start();
+        Emitter silent;
+        const auto silence = [&silent] { return ZTimerManager::signalConnector(&silent, SIGNAL(fired())); };
+        std::atomic<int> workerEnd{-1};
+        QMetaObject::invokeMethod(&context, [&] { workerEnd = int(ZTimerManager::waitUntil(60000, silence())); });
+
+        QTimer::singleShot(20, this, [] { ZTimerManager::beginClosing(); });
+        QCOMPARE(ZTimerManager::waitUntil(60000, silence()), End::kClosing);
+        QVERIFY(ZTimerManager::isClosing());
+        QTRY_COMPARE_WITH_TIMEOUT(workerEnd.load(), int(End::kClosing), 30000);
+        // later waits end at once
+        QCOMPARE(ZTimerManager::waitUntil(60000, silence()), End::kClosing);
+        QCOMPARE(ZTimerManager::waitUntil(0, silence()), End::kClosing);
+        QVERIFY(ZTimerManager::waitForSignal(60000, &silent, &Emitter::fired));
+        ZTimerManager::delay(60000);
+
+        ZTimerManager::endClosing();
+        QCOMPARE(ZTimerManager::waitUntil(20, silence()), End::kTimeOut);
+        emitLater(&silent, 0);
+        QCOMPARE(ZTimerManager::waitUntil(60000, silence()), End::kSignal);
+        worker.quit();
+        QVERIFY(worker.wait(10000));
+    }
+
     void signalsWithArgumentsAndFromOtherThreadsEndTheWait()
     {
         QThread other;

@@ -279,6 +279,9 @@ private slots:
         QTest::newRow("texts Excel and CSV treat") << QList<QVariant>{
             QString("a,b"), QString("say \"hi\""), QString("two\r\nlines\n"), QString(), QString("TRUE"),
             QString("12"), QString::fromUtf8("\xe8\xb7\x9d\xe7\xa6\xbb(m)"), QString("\"")};
+        QTest::newRow("texts a workbook holds otherwise, or not at all") << QList<QVariant>{
+            QString("a").append(QChar(0)).append("b"), QString("x").prepend(QChar(0xFEFF)),
+            QString("\x01\x1f_x0041_"), QString("y").append(QChar(0xFFFF))};
         QTest::newRow("values that become text") << QList<QVariant>{qQNaN(), qInf(), QDate(2024, 2, 29),
                                                                     QTime(23, 59, 58, 7), QVariant::fromValue(QStringList{"x"})};
         QTest::newRow("nothing") << QList<QVariant>{};

@@ -5,7 +5,9 @@
 // frames, a running export saves a row for each of them, and a new
 // connection works at once. With auto-connect on, a device that comes back
 // after any hang-up is read again, however long its node is no terminal or
-// refuses to open meanwhile, and no box stands in the way.
+// refuses to open meanwhile, and no box stands in the way; so is one that
+// comes back while the box of the user's own failed opening is up, and one
+// whose port another program held for a while.
 #include "dialoganswerer.h"
 #include "recordingfile.h"
 #include "testenvironment.h"
@@ -28,11 +30,13 @@
 #include "device_link/serial/zserialportinterface.h"
 #include "device_link/serial/zuiserialportassistant.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -84,6 +88,89 @@ public:
     void handleConnectionStatusChanged(bool isOpen) override { told << isOpen; }
 };
 
+// The main window's auto-connect, on while this lives, as the port meets
+// it: the port that shows, or the device of a port given up that answers,
+// is opened a moment later.
+class AutoConnector : public QObject
+{
+public:
+    explicit AutoConnector(ZUiSerialPortAssistant* terminal)
+        : port_(terminal->serialPortHandle())
+    {
+        port_->setProbingGivenUpPort(true);
+        const auto connectLater = [this, terminal] {
+            QTimer::singleShot(200, this, [this, terminal] {
+                terminal->connectAutomatically();
+                ++asked;
+            });
+        };
+        connect(port_, &ZSerialPort::singlePortInserted, this, connectLater);
+        connect(port_, &ZSerialPort::givenUpPortAnswers, this, connectLater);
+    }
+    ~AutoConnector() override { port_->setProbingGivenUpPort(false); }
+    // The openings asked for so far, each one done.
+    int asked = 0;
+
+private:
+    ZSerialPort* port_;
+};
+
+// Takes down every message box as soon as it shows and keeps its text;
+// eachLook runs at every look as well.
+class BoxTaker
+{
+public:
+    explicit BoxTaker(std::function<void()> eachLook = {})
+    {
+        QObject::connect(&look_, &QTimer::timeout, [this, eachLook] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(widget);
+                if (box && box->isVisible()) {
+                    texts << box->text();
+                    box->done(QMessageBox::Ok);
+                }
+            }
+            if (eachLook)
+                eachLook();
+        });
+        look_.start(20);
+    }
+    QStringList texts;
+
+private:
+    QTimer look_;
+};
+
+// The lines logged with a fragment, from any thread, while counted.
+QMutex gLogMutex;
+QString gLogFragment;
+int gLogCount = 0;
+QtMessageHandler gPreviousHandler = nullptr;
+
+void countLogLine(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    {
+        QMutexLocker locker(&gLogMutex);
+        if (!gLogFragment.isEmpty() && text.contains(gLogFragment))
+            ++gLogCount;
+    }
+    if (gPreviousHandler)
+        gPreviousHandler(type, context, text);
+}
+
+void countLogLines(const QString& fragment)
+{
+    QMutexLocker locker(&gLogMutex);
+    gLogFragment = fragment;
+    gLogCount = 0;
+}
+
+int logLinesCounted()
+{
+    QMutexLocker locker(&gLogMutex);
+    return gLogCount;
+}
+
 } // namespace
 
 class TestUnplug : public QObject
@@ -103,13 +190,45 @@ private:
     bool connectTo(const VirtualSerialDevice& device) { return connectTo(device.portPath()); }
     bool connectTo(const QString& path)
     {
+        if (!choose(path))
+            return false;
+        terminal_->actionConnect()->trigger();
+        return port_->isOpen();
+    }
+
+    // The port named by path is listed and chosen in the terminal.
+    bool choose(const QString& path)
+    {
         QComboBox* names = terminal_->cmbPortName();
         port_->addUnlistedPort(path);
         if (!QTest::qWaitFor([&] { return names->findText(path) >= 0; }, 3000))
             return false;
         names->setCurrentIndex(names->findText(path));
-        terminal_->actionConnect()->trigger();
-        return port_->isOpen();
+        return true;
+    }
+
+    // From a closed port with nothing told, auto-connect is on.
+    std::unique_ptr<AutoConnector> startAutoConnecting()
+    {
+        terminal_->changeStatus(false);
+        toldOnStatusBar_.clear();
+        return std::make_unique<AutoConnector>(terminal_);
+    }
+
+    // Whether the port reads exactly these bytes the device sends.
+    bool readAgain(VirtualSerialDevice& device, const QByteArray& bytes)
+    {
+        QSignalSpy arrived(port_, &ZSerialPort::dataArrived);
+        if (!device.write(bytes))
+            return false;
+        QByteArray all;
+        return QTest::qWaitFor(
+            [&] {
+                for (; !arrived.isEmpty(); arrived.removeFirst())
+                    all += arrived.first().at(0).toByteArray();
+                return all == bytes;
+            },
+            5000);
     }
 
     // Whether the decoder has got these frames, in this order, after the
@@ -129,6 +248,7 @@ private slots:
         setCurrentProtocolNameProvider([] { return QStringLiteral("Zolta_Test_Unplug"); });
         ZMessageManager::showOnMessageBox_ = [this](const QString& text) { told_ << text; };
         ZMessageManager::showOnStatusBar_ = [this](const QString& text) { toldOnStatusBar_ << text; };
+        gPreviousHandler = qInstallMessageHandler(countLogLine);
 
         ZThreadManager* threads = ZThreadManager::createInstance();
         auto* extraction = ProtocolFrameExtraction::createInstance(nullptr);
@@ -157,6 +277,7 @@ private slots:
         delete ZUiSerialPortAssistant::me;
         delete ZThreadManager::me;
         setCurrentProtocolNameProvider(nullptr);
+        qInstallMessageHandler(gPreviousHandler);
     }
 
     void unplugged_data()
@@ -329,65 +450,30 @@ private slots:
         const QString link = device->linkIn(folder.path());
         QVERIFY(!link.isEmpty());
 
-        // The main window's auto-connect: the port that shows, or the device
-        // of a port given up that answers, is opened a moment later.
-        QObject autoConnector;
-        const auto connectLater = [this] {
-            QTimer::singleShot(200, terminal_, [this] { terminal_->connectAutomatically(); });
-        };
-        if (autoConnect) {
-            connect(port_, &ZSerialPort::singlePortInserted, &autoConnector, connectLater);
-            connect(port_, &ZSerialPort::givenUpPortAnswers, &autoConnector, connectLater);
-        }
+        std::unique_ptr<AutoConnector> autoConnector;
+        if (autoConnect)
+            autoConnector = std::make_unique<AutoConnector>(terminal_);
         port_->setProbingGivenUpPort(autoConnect);
 
         // Any box is taken down and noted, and so is an opening of the
         // terminal by the program once the device went while auto-connect
         // is off.
-        QStringList boxes;
         bool deviceWent = false;
         bool openedWhileOff = false;
-        QTimer look;
-        connect(&look, &QTimer::timeout, [&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(widget);
-                if (box && box->isVisible()) {
-                    boxes << box->text();
-                    box->done(QMessageBox::Ok);
-                }
-            }
+        BoxTaker boxes([&] {
             openedWhileOff = openedWhileOff || (!autoConnect && deviceWent && device->programOpenings() > 0);
         });
-        look.start(20);
-
-        QByteArray expected;
-        const auto readAgain = [&](const QByteArray& bytes) {
-            QSignalSpy arrived(port_, &ZSerialPort::dataArrived);
-            if (!device->write(bytes))
-                return false;
-            QByteArray all;
-            return QTest::qWaitFor(
-                [&] {
-                    for (; !arrived.isEmpty(); arrived.removeFirst())
-                        all += arrived.first().at(0).toByteArray();
-                    return all == bytes;
-                },
-                5000);
-        };
 
         if (away == "shown") {
             // Refusing from the first: the port shows, auto-connect's
             // opening fails.
             QVERIFY(device->setRefusingOpens(true));
-            port_->addUnlistedPort(link);
-            QComboBox* names = terminal_->cmbPortName();
-            QTRY_VERIFY(names->findText(link) >= 0);
-            names->setCurrentIndex(names->findText(link));
+            QVERIFY(choose(link));
             emit port_->singlePortInserted();
-            QTRY_VERIFY_WITH_TIMEOUT(!toldOnStatusBar_.isEmpty() || !boxes.isEmpty(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!toldOnStatusBar_.isEmpty() || !boxes.texts.isEmpty(), 30000);
         } else {
             QVERIFY(connectTo(link));
-            QVERIFY(readAgain("before"));
+            QVERIFY(readAgain(*device, "before"));
             if (away == "unplug") {
                 device->unplug();
                 QTRY_VERIFY(!port_->isOpen());
@@ -417,7 +503,7 @@ private slots:
         if (autoConnect) {
             QTRY_VERIFY_WITH_TIMEOUT(port_->isOpen(), 10000);
             QCOMPARE(terminal_->cmbPortName()->currentText(), link);
-            QVERIFY(readAgain("after"));
+            QVERIFY(readAgain(*device, "after"));
             terminal_->actionConnect()->trigger();
             QVERIFY(!port_->isOpen());
         } else {
@@ -426,10 +512,109 @@ private slots:
             QVERIFY(!port_->isOpen());
             QVERIFY(!openedWhileOff);
         }
-        look.stop();
-        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join('\n')));
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('\n')));
         QCOMPARE(toldOnStatusBar_.size(), toldOnStatusBar);
         port_->setProbingGivenUpPort(false);
+    }
+
+    // The user's own opening fails while the device refuses, and the device
+    // comes back while the error box is up: with auto-connect on, the port
+    // is watched while the box is up and after, and the device is read as
+    // soon as the box is closed, whether auto-connect had watched the port
+    // before (its opening failed when the port showed, or the line hung up)
+    // or not.
+    void deviceBackWhileTheUsersErrorBoxIsUpIsRead_data()
+    {
+        QTest::addColumn<QString>("before"); // "shown", "hang-up" or "nothing"
+        QTest::newRow("auto-connect failed when the port showed") << "shown";
+        QTest::newRow("the line hung up") << "hang-up";
+        QTest::newRow("not watched before") << "nothing";
+    }
+    void deviceBackWhileTheUsersErrorBoxIsUpIsRead()
+    {
+        QFETCH(QString, before);
+        LinkedSerialDevice linked;
+        VirtualSerialDevice& device = linked.device;
+        const QString& link = linked.link;
+        QVERIFY(!link.isEmpty());
+        const std::unique_ptr<AutoConnector> autoConnector = startAutoConnecting();
+
+        if (before == "hang-up") {
+            QVERIFY(connectTo(link));
+            QVERIFY(readAgain(device, "before"));
+            if (!device.hangUp())
+                QSKIP("this system does not let the test hang a terminal up");
+            QVERIFY(device.setRefusingOpens(true));
+            QTRY_VERIFY(!port_->isOpen());
+        } else {
+            QVERIFY(device.setRefusingOpens(true));
+            QVERIFY(choose(link));
+            if (before == "shown") {
+                emit port_->singlePortInserted();
+                QTRY_COMPARE_WITH_TIMEOUT(autoConnector->asked, 1, 30000);
+                QVERIFY(!port_->isOpen());
+            }
+        }
+
+        // The user clicks the switch; the box of the failed opening stays up
+        // until the device is back and auto-connect has asked for it.
+        QSignalSpy answers(port_, &ZSerialPort::givenUpPortAnswers);
+        const int askedBefore = autoConnector->asked;
+        bool askedWhileUp = false;
+        DialogAnswerer<QMessageBox> answer([&](QMessageBox* box) {
+            device.setRefusingOpens(false);
+            askedWhileUp = QTest::qWaitFor([&] { return autoConnector->asked > askedBefore; }, 30000);
+            box->button(QMessageBox::Ok)->click();
+        });
+        terminal_->actionConnect()->trigger();
+        QCOMPARE(answer.seen(), 1);
+        QCOMPARE(answer.title(), QStringLiteral("Error"));
+        QVERIFY(askedWhileUp);
+        QVERIFY(!answers.isEmpty());
+
+        QTRY_VERIFY_WITH_TIMEOUT(port_->isOpen(), 10000);
+        QVERIFY(readAgain(device, "after"));
+        terminal_->actionConnect()->trigger();
+        QVERIFY(!port_->isOpen());
+    }
+
+    // Another program holds the port's lock file: auto-connect tells that
+    // once, tries the port once at each check of its watch, never says it is
+    // back meanwhile, and reads the device once the program lets it go.
+    void portHeldByAnotherProgramIsWatchedAndToldOnce()
+    {
+        LinkedSerialDevice linked;
+        VirtualSerialDevice& device = linked.device;
+        const QString& link = linked.link;
+        QVERIFY(!link.isEmpty());
+        QVERIFY(device.holdLockOf(link));
+        const std::unique_ptr<AutoConnector> autoConnector = startAutoConnecting();
+        BoxTaker boxes;
+        int refusals = 0;
+        QObject counter;
+        connect(port_, &QSerialPort::errorOccurred, &counter, [&refusals](QSerialPort::SerialPortError error) {
+            refusals += error == QSerialPort::PermissionError ? 1 : 0;
+        });
+        countLogLines(QStringLiteral("is back"));
+
+        // The port shows, and then the watch checks it a few times.
+        QVERIFY(choose(link));
+        emit port_->singlePortInserted();
+        QTRY_VERIFY_WITH_TIMEOUT(autoConnector->asked >= 4, 60000);
+        QVERIFY(!port_->isOpen());
+        QCOMPARE(refusals, autoConnector->asked);
+        QCOMPARE(logLinesCounted(), 0);
+        QCOMPARE(toldOnStatusBar_.size(), 1);
+        QVERIFY2(toldOnStatusBar_.first().contains(QStringLiteral("another program")),
+                 qPrintable(toldOnStatusBar_.first()));
+
+        device.letGoOfLock();
+        QTRY_VERIFY_WITH_TIMEOUT(port_->isOpen(), 15000);
+        QVERIFY(readAgain(device, "free"));
+        terminal_->actionConnect()->trigger();
+        QVERIFY(!port_->isOpen());
+        QCOMPARE(toldOnStatusBar_.size(), 1);
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('\n')));
     }
 };
 

@@ -28,7 +28,9 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <fstream>
 #include <functional>
+#include <string>
 #include <tuple>
 
 #include <fcntl.h>
@@ -184,6 +186,122 @@ public:
 private:
     rlimit saved_{};
     bool used_ = false;
+};
+
+// Saves the export of journal as target at its end (live), else leaves it
+// and saves it as the next start does; told gets what the user learns.
+void saveExport(ExportJournal& journal, const QString& target, bool live, QString* told)
+{
+    if (live) {
+        QString keptFile;
+        QVERIFY2(journal.save(target, &keptFile), qPrintable(journal.errorString()));
+        journal.remove();
+        *told = journal.notes().join(' ');
+        return;
+    }
+    journal.keep();
+    const QStringList texts = UnsavedRunRecovery::recoverAll();
+    QCOMPARE(texts.size(), 1);
+    *told = texts.first();
+}
+
+// A sheet whose rows list nodes, as those of node frame 2 and of the
+// angle-of-arrival node frame do: the fields up to a node count, then each
+// node's; the titles name one node's. Without node fields a row is of the
+// titles' width.
+struct NodeSheet
+{
+    QStringList titles;
+    int fixed; // fields up to and with the count
+    int nodeFields;
+
+    QList<QVariant> row(int n, int nodes) const
+    {
+        QList<QVariant> values;
+        for (int i = 0; i < fixed - (nodeFields > 0 ? 1 : 0); ++i)
+            values << n + i / 2.0;
+        if (nodeFields > 0)
+            values << nodes;
+        for (int k = 0; k < nodes; ++k) {
+            for (int f = 0; f < nodeFields; ++f)
+                values << k * 10 + f;
+        }
+        return values;
+    }
+};
+
+NodeSheet nodeSheet(const QString& kind)
+{
+    if (kind == "angle of arrival")
+        return {{"localTime(ms)", "systemTime(ms)", "voltage(V)", "nodeCount", "role", "id", "dis(m)", "angle(deg)",
+                 "fpRssi(dB)", "rxRssi(dB)"},
+                4,
+                6};
+    if (kind == "node frame 2") {
+        QStringList titles{"localTime(ms)", "systemTime(ms)"};
+        for (const char* name : {"eop", "pos", "vel", "g", "a", "angle"}) {
+            for (const char* axis : {"x", "y", "z"})
+                titles << QStringLiteral("%1_%2").arg(name, axis);
+        }
+        titles << "q_0" << "q_1" << "q_2" << "q_3" << "voltage(V)" << "nodeCount" << "role" << "id" << "dis(m)"
+               << "fpRssi(dB)" << "rxRssi(dB)";
+        return {titles, 26, 5};
+    }
+    return {{"n", "half", "one and a half"}, 3, 0};
+}
+
+// A run's description without the numbers of fields of its sheets' rows,
+// as a run of an earlier version left it.
+bool forgetWidths(const QString& folder)
+{
+    QFile file(folder + "/run.ini");
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject description = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    if (description.isEmpty())
+        return false;
+    description.remove("widths");
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(QJsonDocument(description).toJson()) > 0;
+}
+
+// The cells of values as a workbook read back gives them.
+QStringList cellTexts(const QList<QVariant>& values)
+{
+    QStringList cells;
+    for (const QVariant& value : values)
+        cells << (value.userType() == QMetaType::QString ? value.toString() : QString::number(value.toDouble()));
+    return cells;
+}
+
+// The most memory this process held since resetPeak, above what it held
+// then, in MB; -1 when the system does not tell it.
+class PeakMemory
+{
+public:
+    bool reset()
+    {
+        std::ofstream clear("/proc/self/clear_refs");
+        clear << "5";
+        clear.close();
+        before_ = kib("VmRSS");
+        return bool(clear) && before_ >= 0 && kib("VmHWM") <= before_ + 1024;
+    }
+    double megabytes() const { return double(kib("VmHWM") - before_) / 1024.0; }
+
+private:
+    static long kib(const char* key)
+    {
+        std::ifstream status("/proc/self/status");
+        const std::string prefix = std::string(key) + ':';
+        for (std::string line; std::getline(status, line);) {
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                return std::stol(line.substr(prefix.size()));
+        }
+        return -1;
+    }
+    long before_ = -1;
 };
 
 QList<qint64> indexTimes(const QByteArray& index)
@@ -511,17 +629,9 @@ private slots:
         }
 
         QString told;
-        if (live) {
-            QString keptFile;
-            QVERIFY2(journal.save(base + ".xlsx", &keptFile), qPrintable(journal.errorString()));
-            journal.remove();
-            told = journal.notes().join(' ');
-        } else {
-            journal.keep();
-            const QStringList texts = UnsavedRunRecovery::recoverAll();
-            QCOMPARE(texts.size(), 1);
-            told = texts.first();
-        }
+        saveExport(journal, base + ".xlsx", live, &told);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
         // The rows whose lines lie outside the damage, in the workbook.
         QVector<QStringList> expected{from == 0 && to > 0 ? QStringList() : titles}; // row 1 empty without titles
@@ -812,6 +922,278 @@ private slots:
             expected << rowText(n);
         QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + '/' + saved.first()).rows("sheet_1"), expected);
         QCOMPARE(readAll(ZPathLocal::kExportData + '/' + saved.at(1)), QByteArray("5,\"row"));
+    }
+
+    // Sheets whose rows vary in width (a node that comes into range makes
+    // one row wider): the next start saves every row written, however rare
+    // its width, also when the export ended after a frame or a few. A run
+    // whose description does not tell the widths (an earlier version's)
+    // takes a row whose node count gives its width. A row that is neither
+    // is damage all the same.
+    void rowsOfEveryWrittenWidthAreSaved_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QList<int>>("nodes"); // of each row
+        QTest::addColumn<QString>("damage");   // of row 100
+        QTest::addColumn<bool>("described");   // the description tells the widths
+        QList<int> stream;
+        for (int n = 0; n < 360; ++n)
+            stream << (n == 100 ? 4 : n == 200 ? 2 : 3);
+        for (const bool described : {true, false}) {
+            const char* run = described ? "" : ", earlier version";
+            QTest::addRow("node frame 2, one tick of 4 nodes and one of 2%s", run)
+                << "node frame 2" << stream << "" << described;
+            QTest::addRow("angle of arrival, the same%s", run) << "angle of arrival" << stream << "" << described;
+            QTest::addRow("node frame 2, cut after one frame%s", run)
+                << "node frame 2" << QList<int>{3} << "" << described;
+            QTest::addRow("angle of arrival, cut after three frames%s", run)
+                << "angle of arrival" << QList<int>{3, 0, 5} << "" << described;
+            QTest::addRow("fixed width, cut after one row%s", run) << "fixed" << QList<int>{0} << "" << described;
+            QTest::addRow("node frame 2, a comma lost in the row of 4 nodes%s", run)
+                << "node frame 2" << stream << "comma" << described;
+        }
+        QTest::newRow("node frame 2, the node count of the row of 4 changed, earlier version")
+            << "node frame 2" << stream << "count" << false;
+    }
+    void rowsOfEveryWrittenWidthAreSaved()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QList<int>, nodes);
+        QFETCH(QString, damage);
+        QFETCH(bool, described);
+        const NodeSheet shape = nodeSheet(sheet);
+        QString folder;
+        {
+            ExportJournal journal;
+            QVERIFY(journal.start(kProtocol + QStringLiteral("_20260101_120000.xlsx")));
+            QCOMPARE(journal.addSheet(kProtocol, shape.titles), kProtocol);
+            for (int n = 0; n < nodes.size(); ++n)
+                QVERIFY(journal.writeRow(kProtocol, shape.row(n, nodes.at(n))));
+            folder = journal.keep();
+        }
+        if (!described)
+            QVERIFY(forgetWidths(folder));
+        const QString sheetPath = folder + "/sheet_1.csv";
+        QList<QByteArray> lines = readAll(sheetPath).split('\n'); // the titles', each row's, an empty last
+        QCOMPARE(lines.size(), nodes.size() + 2);
+        QByteArray damaged;
+        if (!damage.isEmpty()) {
+            QByteArray& line = lines[101];
+            if (damage == "comma") {
+                line.remove(line.indexOf(','), 1); // "100,100.5,..." reads "100100.5,..."
+            } else {
+                QList<QByteArray> fields = line.split(',');
+                fields[shape.fixed - 1] = "5";
+                line = fields.join(',');
+            }
+            damaged = line + '\n';
+            QVERIFY(writeAll(sheetPath, lines.join('\n')));
+        }
+
+        const QStringList texts = UnsavedRunRecovery::recoverAll();
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+        QCOMPARE(texts.size(), 1);
+        QVector<QStringList> expected{shape.titles};
+        for (int n = 0; n < nodes.size(); ++n) {
+            if (damaged.isEmpty() || n != 100)
+                expected << cellTexts(shape.row(n, nodes.at(n)));
+        }
+        const QString base = ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000";
+        QCOMPARE(XlsxReadBack(base + ".xlsx").rows(kProtocol), expected);
+        QVERIFY2(texts.first().contains(QStringLiteral("with %1 row").arg(expected.size() - 1)),
+                 qPrintable(texts.first()));
+        const QString restFile = base + "_unreadable.bin";
+        if (damaged.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(restFile));
+            QVERIFY2(!texts.first().contains("could not be read"), qPrintable(texts.first()));
+        } else {
+            QCOMPARE(readAll(restFile), damaged);
+            QVERIFY2(texts.first().contains(QStringLiteral("%1 byte(s) of it could not be read as rows")
+                                                .arg(damaged.size())),
+                     qPrintable(texts.first()));
+        }
+    }
+
+    // A sheet's journal that is there but cannot be read (a link that leads
+    // nowhere or in a loop, a folder in its place) keeps the export where it
+    // is, told as a recording is; once it can be read, the next start saves
+    // it.
+    void unreadableRowJournalKeepsTheExport_data()
+    {
+        QTest::addColumn<QString>("entry"); // in the place of a sheet's journal
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a link that leads nowhere") << "dangling" << "No such file or directory";
+        QTest::newRow("a link that loops") << "loop" << "Too many levels of symbolic links";
+        QTest::newRow("a link that leads nowhere, unnamed in the description")
+            << "dangling, unnamed" << "No such file or directory";
+        QTest::newRow("a folder, unnamed in the description") << "folder, unnamed"
+                                                              << "file to open is a directory";
+    }
+    void unreadableRowJournalKeepsTheExport()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, reason);
+        QString folder;
+        {
+            ExportJournal journal;
+            exportRows(journal);
+            folder = journal.keep();
+        }
+        const bool named = !entry.endsWith("unnamed");
+        const QString sheet = folder + (named ? "/sheet_1.csv" : "/sheet_2.csv");
+        QTemporaryDir aside;
+        if (named)
+            QVERIFY(QFile::rename(sheet, aside.filePath("sheet_1.csv")));
+        if (entry.startsWith("dangling"))
+            QVERIFY(QFile::link(folder + "/nowhere", sheet));
+        else if (entry == "loop")
+            QVERIFY(QFile::link(sheet, sheet));
+        else
+            QVERIFY(QDir().mkdir(sheet));
+
+        QStringList texts = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(runFolders().size(), 1);
+        QCOMPARE(files(ZPathLocal::kExportData), QStringList());
+        QCOMPARE(texts, QStringList{QStringLiteral("An interrupted data export could not be saved now: %1 cannot be "
+                                                   "read (%2). It stays in %3; the next start tries again.")
+                                        .arg(QDir::toNativeSeparators(sheet), reason,
+                                             QDir::toNativeSeparators(folder))});
+
+        if (entry.startsWith("folder"))
+            QVERIFY(QDir().rmdir(sheet));
+        else
+            QVERIFY(QFile::remove(sheet));
+        if (named)
+            QVERIFY(QFile::rename(aside.filePath("sheet_1.csv"), sheet));
+        texts = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().contains("with 5 row"), qPrintable(texts.first()));
+        QVERIFY(holdsTheRun("export", ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000.xlsx"));
+        QVERIFY(runFolders().isEmpty());
+    }
+
+    // A text a workbook cannot hold as it is (a NUL, U+FFFF) is neither cut
+    // nor replaced: its row is kept unchanged beside the workbook and told,
+    // by the save at the export's end as by the next start; a text that is
+    // no UTF-8 in the journal is damage. Every other text comes back from
+    // the workbook as it was exported.
+    void textsTheWorkbookCannotHoldAreKeptUnchanged_data()
+    {
+        QTest::addColumn<QString>("text"); // of row 2, or the second title
+        QTest::addColumn<bool>("title");
+        QTest::addColumn<QString>("fate"); // "held" beside the workbook, "damage", "kept" in it
+        QTest::addColumn<bool>("live");    // the save at the export's end, else the next start's
+        const QString nul = QStringLiteral("row 2").insert(2, QChar(0));
+        for (const bool live : {false, true}) {
+            const char* way = live ? ", saved at the end" : "";
+            QTest::addRow("a NUL in a text%s", way) << nul << false << "held" << live;
+            QTest::addRow("a NUL in a title%s", way) << QStringLiteral("loca").append(QChar(0)).append("lTime(ms)")
+                                                     << true << "held" << live;
+            QTest::addRow("U+FFFF in a text%s", way) << QStringLiteral("row 2").append(QChar(0xFFFF)) << false << "held"
+                                                     << live;
+            QTest::addRow("a byte that is no UTF-8 in the journal%s", way) << "row 2" << false << "damage" << live;
+            QTest::addRow("control characters%s", way) << QStringLiteral("a\x01" "b\x0b" "c\rd\te\nf\x1f") << false
+                                                       << "kept" << live;
+            QTest::addRow("a text that reads as an escape%s", way) << "_x0041_ and _x005f_" << false << "kept" << live;
+            QTest::addRow("a byte order mark first%s", way) << QStringLiteral("row 2").prepend(QChar(0xFEFF)) << false
+                                                            << "kept" << live;
+        }
+    }
+    void textsTheWorkbookCannotHoldAreKeptUnchanged()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, title);
+        QFETCH(QString, fate);
+        QFETCH(bool, live);
+        QStringList titles = kTitles;
+        if (title)
+            titles[1] = text;
+        const auto values = [&](int n) {
+            QList<QVariant> values = row(n);
+            if (!title && n == 2)
+                values[1] = text;
+            return values;
+        };
+        ExportJournal journal;
+        QVERIFY(journal.start(kProtocol + QStringLiteral("_20260101_120000.xlsx")));
+        QCOMPARE(journal.addSheet(kProtocol, titles), kProtocol);
+        for (int n = 0; n < kRows; ++n)
+            QVERIFY(journal.writeRow(kProtocol, values(n)));
+        const QString sheetPath = journal.files().first();
+        const QList<QByteArray> lines = readAll(sheetPath).split('\n');
+        QByteArray restBytes = lines.at(title ? 0 : 3) + '\n';
+        if (fate == "damage") {
+            QByteArray bytes = readAll(sheetPath);
+            const int at = bytes.indexOf("row 2");
+            bytes[at + 1] = char(0xFF);
+            restBytes[restBytes.indexOf("row 2") + 1] = char(0xFF);
+            QVERIFY(writeAll(sheetPath, bytes));
+        }
+
+        const QString base = ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000";
+        QString told;
+        saveExport(journal, base + ".xlsx", live, &told);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(runFolders().isEmpty());
+        QVector<QStringList> expected{fate == "held" && title ? QStringList() : titles};
+        for (int n = 0; n < kRows; ++n) {
+            if (n != 2 || title || fate == "kept")
+                expected << cellTexts(values(n));
+        }
+        QCOMPARE(XlsxReadBack(base + ".xlsx").rows(kProtocol), expected);
+        QVERIFY2(live || told.contains(QStringLiteral("with %1 row").arg(expected.size() - 1)), qPrintable(told));
+        const QString restFile = base + "_unreadable.bin";
+        if (fate == "kept") {
+            QVERIFY(!QFileInfo::exists(restFile));
+            return;
+        }
+        QCOMPARE(readAll(restFile), restBytes);
+        const QString note = fate == "held"
+            ? QStringLiteral("1 row(s) of it hold a text that a workbook cannot hold as it is (a NUL character, say) "
+                             "and are kept unchanged in %1.")
+            : QStringLiteral("%1 byte(s) of it could not be read as rows and are kept in %2.").arg(restBytes.size());
+        QVERIFY2(told.contains(note.arg(QDir::toNativeSeparators(restFile))), qPrintable(told));
+    }
+
+    // A last line of 8 MiB without a line end (a write torn off, noise) is
+    // read through once, holding about a block of it in memory: the rows
+    // before it are saved and its bytes kept beside them.
+    void longLineWithoutLineEndIsReadInLittleMemory()
+    {
+        QString folder;
+        {
+            ExportJournal journal;
+            exportRows(journal);
+            folder = journal.keep();
+        }
+        QByteArray line;
+        line.reserve(8 << 20);
+        while (line.size() < 8 << 20)
+            line += "1,";
+        QFile sheet(folder + "/sheet_1.csv");
+        QVERIFY(sheet.open(QIODevice::Append));
+        QCOMPARE(sheet.write(line), qint64(line.size()));
+        sheet.close();
+
+        PeakMemory memory;
+        const bool measured = memory.reset();
+        const QStringList texts = UnsavedRunRecovery::recoverAll();
+        const double held = memory.megabytes();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().contains("with 5 row")
+                     && texts.first().contains(QStringLiteral("%1 byte(s) of it could not be read").arg(line.size())),
+                 qPrintable(texts.first()));
+        QVERIFY(holdsTheRun("export", ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000.xlsx"));
+        QVERIFY(readAll(ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000_unreadable.bin") == line);
+        line.clear();
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer keeps freed memory for a while");
+#endif
+        if (!measured)
+            QSKIP("the system does not tell the peak of the memory held");
+        qInfo("%.1f MB held at the peak", held);
+        QVERIFY2(held < 64, qPrintable(QString::number(held)));
     }
 
     // A run that is left where it is is named once, with the reason, and

@@ -375,6 +375,34 @@ private slots:
         QCOMPARE(answers.count(), 1);
     }
 
+    // A port whose opening failed is watched until its device is read: an
+    // answer that no opening follows (the one it asked for failed, or
+    // waited for another) does not end the watch, and the port answers
+    // again.
+    void answerNobodyTakesUpIsGivenAgain()
+    {
+        LinkedSerialDevice linked;
+        VirtualSerialDevice& device = linked.device;
+        QVERIFY(!linked.link.isEmpty());
+        ZSerialPort port;
+        QSignalSpy answers(&port, &ZSerialPort::givenUpPortAnswers);
+        port.setPortName(linked.link);
+        port.setProbingGivenUpPort(true);
+        QVERIFY(device.setRefusingOpens(true));
+        QVERIFY(!port.open(1));
+        port.watchForDevice();
+        QVERIFY(device.setRefusingOpens(false));
+
+        QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 1, 15000);
+        QVERIFY(port.givenUpPort().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 2, 30000);
+        QVERIFY(port.open(1));
+        Receiver receiver(&port);
+        QVERIFY(device.write("read"));
+        QTRY_COMPARE(receiver.bytes, QByteArray("read"));
+        port.close();
+    }
+
     // While auto-connect is on, a device that comes back on the port of a
     // line given up is connected again, time after time: one unplugged and
     // plugged in again (its node goes and comes back), one whose line hung

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -14,7 +15,8 @@
 
 // Reads an .xlsx file back for the tests: a small zip reader (stored and
 // deflated entries) and the sheets' cells as texts. Numbers come as written
-// in the file, booleans as "true"/"false".
+// in the file, booleans as "true"/"false", texts as a spreadsheet program
+// shows them (the escapes "_xHHHH_" read as their characters).
 class XlsxReadBack
 {
 public:
@@ -121,6 +123,23 @@ private:
         return column - 1;
     }
 
+    // A text of the workbook with its escapes read: "_xHHHH_" is the
+    // character of that code.
+    static QString unescaped(const QString& text)
+    {
+        static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+        QString out;
+        int at = 0;
+        QRegularExpressionMatchIterator matches = escape.globalMatch(text);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            out += text.mid(at, match.capturedStart() - at);
+            out += QChar(match.captured(1).toUShort(nullptr, 16));
+            at = match.capturedEnd();
+        }
+        return out + text.mid(at);
+    }
+
     static QVector<QStringList> readSheet(const QByteArray& xml, const QStringList& shared)
     {
         QVector<QStringList> rows;
@@ -141,7 +160,9 @@ private:
             } else if (reader.name() == QLatin1String("v") || reader.name() == QLatin1String("t")) {
                 QString text = reader.readElementText();
                 if (type == QLatin1String("s"))
-                    text = shared.value(text.toInt());
+                    text = unescaped(shared.value(text.toInt()));
+                else if (type == QLatin1String("inlineStr") || type == QLatin1String("str"))
+                    text = unescaped(text);
                 else if (type == QLatin1String("b"))
                     text = text == QLatin1String("1") ? QStringLiteral("true") : QStringLiteral("false");
                 QStringList& cells = rows.last();

@@ -4,13 +4,19 @@
 #include "scaledfont.h"
 
 #include <QColor>
+#include <QDebug>
+#include <QEvent>
 #include <QFont>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QVector>
+#include <QWidget>
+#include <QtMath>
 #include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/QAbstract3DGraph>
 #include <QtDataVisualization/QValue3DAxis>
@@ -125,8 +131,12 @@ inline QVector<QRect> glyphParts(const QVector<QRect>& parts)
     return glyphs;
 }
 
-// The parts joined into lines of text: parts side by side (at most a few
-// pixels apart) that overlap in height make one.
+// The parts joined into lines of text: parts that overlap in height and
+// stand side by side make one. Side by side is a gap of at most
+// kLineGapPerHeight of the taller part's height: the glyphs of one label
+// stand closer than that in any font, its point and minus included, while
+// labels next to each other stand farther apart.
+constexpr double kLineGapPerHeight = 0.6;
 inline QVector<QRect> textLines(QVector<QRect> parts)
 {
     for (bool joined = true; joined;) {
@@ -135,7 +145,8 @@ inline QVector<QRect> textLines(QVector<QRect> parts)
             for (int j = i + 1; j < parts.size(); ++j) {
                 const QRect& a = parts.at(i);
                 const QRect& b = parts.at(j);
-                const bool sideBySide = a.adjusted(-3, 0, 3, 0).intersects(b);
+                const int gap = qCeil(kLineGapPerHeight * qMax(a.height(), b.height()));
+                const bool sideBySide = a.adjusted(-gap, 0, gap, 0).intersects(b);
                 if (sideBySide) {
                     parts[i] = a | b;
                     parts.remove(j);
@@ -146,6 +157,74 @@ inline QVector<QRect> textLines(QVector<QRect> parts)
         }
     }
     return parts;
+}
+
+// The height of the lower labels among the parts of labels drawn: that of
+// the lowest sixth of their lines (0 without any). Measured label by label:
+// a grid line behind a digit can split its glyph in two.
+// The far labels' least height a look test lets pass, in pixels.
+constexpr int kFarLabelLeastHeight = 8;
+inline int lowLabelHeight(const QVector<QRect>& labelParts)
+{
+    QVector<int> heights;
+    for (const QRect& label : textLines(labelParts))
+        heights << label.height();
+    std::sort(heights.begin(), heights.end());
+    return heights.isEmpty() ? 0 : heights.at(heights.size() / 6);
+}
+
+// The font a graph draws its labels in as fontconfig found it, and its
+// point size now: what a test that measures drawn text tells.
+inline QString labelFontOf(QtDataVisualization::QAbstract3DGraph* graph)
+{
+    const QFont font = graph->activeTheme()->font();
+    return QString("%1 %2 pt (asked for %3)")
+        .arg(QFontInfo(font).family())
+        .arg(font.pointSizeF())
+        .arg(font.family());
+}
+
+// Waits until a shown graph is drawn at the size its window container has
+// in the laid-out window; what it waited for in vain, or an empty text. A
+// new graph passes through sizes of its own first (the platform's default
+// window, the container's before the layout gives it its place), its
+// window takes a size a moment after its container does (the display
+// server tells it), and a busy machine draws its first picture later
+// still.
+inline QString waitForFinalSize(QtDataVisualization::QAbstract3DGraph* graph, QWidget* container)
+{
+    const auto laidOut = [graph, container] {
+        return container->isVisible() && graph->isExposed() && graph->size() == container->size();
+    };
+    const auto sizes = [graph, container] {
+        return QString("graph %1x%2 (%3), its place %4x%5 (%6)")
+            .arg(graph->width())
+            .arg(graph->height())
+            .arg(graph->isExposed() ? "exposed" : "not exposed")
+            .arg(container->width())
+            .arg(container->height())
+            .arg(container->isVisible() ? "shown" : "hidden");
+    };
+    if (!QTest::qWaitFor(laidOut, 20000))
+        return "not laid out: " + sizes();
+    // Every picture answers an update request.
+    struct Pictures : QObject
+    {
+        int asked = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::UpdateRequest)
+                ++asked;
+            return false;
+        }
+    } pictures;
+    graph->installEventFilter(&pictures);
+    graph->requestUpdate();
+    const bool drawn = QTest::qWaitFor([&pictures] { return pictures.asked > 0; }, 20000);
+    graph->removeEventFilter(&pictures);
+    if (!drawn)
+        return "no picture drawn: " + sizes();
+    return laidOut() ? QString() : "size changed while drawn: " + sizes();
 }
 
 // What is wrong with the axis labels of a shown graph, or an empty text.
@@ -176,6 +255,12 @@ inline QString labelFaults(QtDataVisualization::QAbstract3DGraph* graph, QtDataV
         return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     };
     QStringList faults;
+    qInfo().noquote() << "labels drawn in" << labelFontOf(graph);
+    // in the family asked for, one the project installs: not in whatever
+    // stands in for it on this machine
+    const QFont font = theme->font();
+    if (QFontInfo(font).family() != font.family())
+        faults << QString("labels drawn in %1, not in %2").arg(QFontInfo(font).family(), font.family());
     if (contrast(text, window) < 4.5)
         faults << QString("labels %1 on %2").arg(text.name(), window.name());
     if (contrast(theme->gridLineColor(), window) < 3.0)
@@ -224,14 +309,9 @@ inline QString labelFaults(QtDataVisualization::QAbstract3DGraph* graph, QtDataV
         const int near = heights.at(heights.size() * 2 / 3);
         if (near < textHeight)
             faults << QString("vertical labels %1 px high, not %2").arg(near).arg(textHeight);
-        // those on the far edges about 9 pixels at least, measured label by
-        // label (a grid line behind a digit can split its glyph in two)
-        QVector<int> labelHeights;
-        for (const QRect& label : textLines(verticalLabels))
-            labelHeights << label.height();
-        std::sort(labelHeights.begin(), labelHeights.end());
-        const int far = labelHeights.isEmpty() ? 0 : labelHeights.at(labelHeights.size() / 6);
-        if (far < 8)
+        // those on the far edges about 9 pixels at least
+        const int far = lowLabelHeight(verticalLabels);
+        if (far < kFarLabelLeastHeight)
             faults << QString("far vertical labels %1 px high").arg(far);
     }
     for (const QRect& a : depthLabels) {

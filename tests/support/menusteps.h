@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QApplication>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 #include <functional>
 
@@ -17,6 +20,27 @@ inline void addMenuStepRows()
     QTest::newRow("Up") << int(Qt::Key_Up) << -1;
     QTest::newRow("Tab") << int(Qt::Key_Tab) << 1;
     QTest::newRow("Backtab") << int(Qt::Key_Backtab) << -1;
+}
+
+// The rows of keys pressed on a box a menu walk passes, none of which may
+// change it: the key ("key") with its modifiers ("modifiers"). A combo box
+// would choose by Home, End, the page keys and letters, a spin box step by
+// Ctrl with an arrow, Space and Alt+Down would open a combo box's list.
+inline void addPassedBoxKeyRows()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Home") << int(Qt::Key_Home) << int(Qt::NoModifier);
+    QTest::newRow("End") << int(Qt::Key_End) << int(Qt::NoModifier);
+    QTest::newRow("PageUp") << int(Qt::Key_PageUp) << int(Qt::NoModifier);
+    QTest::newRow("PageDown") << int(Qt::Key_PageDown) << int(Qt::NoModifier);
+    QTest::newRow("A") << int(Qt::Key_A) << int(Qt::NoModifier);
+    QTest::newRow("C") << int(Qt::Key_C) << int(Qt::NoModifier);
+    QTest::newRow("Z") << int(Qt::Key_Z) << int(Qt::NoModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+Up") << int(Qt::Key_Up) << int(Qt::ControlModifier);
+    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+    QTest::newRow("Left") << int(Qt::Key_Left) << int(Qt::NoModifier);
 }
 
 // The presses of a walk round a menu that did not go one stop on (step 1)
@@ -35,3 +59,34 @@ inline QStringList wrongMenuSteps(const QList<QObject*>& walked, const QList<QOb
     }
     return wrong;
 }
+
+// The widgets the focus went to, as a screen reader hears of them: a press
+// of a walk that gives it to a box on the way to another has it read that
+// box out of turn.
+class FocusTrail : public QObject
+{
+public:
+    FocusTrail()
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now)
+                went_ << now;
+        });
+    }
+
+    // The widgets the focus went to since the last call, but the one it
+    // rests on.
+    QList<QWidget*> passedSinceLastLook()
+    {
+        QList<QWidget*> passed;
+        for (const QPointer<QWidget>& widget : qAsConst(went_)) {
+            if (widget && widget != QApplication::focusWidget())
+                passed << widget;
+        }
+        went_.clear();
+        return passed;
+    }
+
+private:
+    QList<QPointer<QWidget>> went_;
+};

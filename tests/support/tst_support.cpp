@@ -3,13 +3,31 @@
 #include "testenvironment.h"
 #include "virtualserialdevice.h"
 
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSet>
 #include <QNetworkReply>
 #include <QSerialPort>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+
+namespace {
+// The lines a program prints, or none when it cannot run.
+QStringList outputLines(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted() || !process.waitForFinished(120000))
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+} // namespace
 
 class TestSupport : public QObject
 {
@@ -26,6 +44,40 @@ private slots:
         QCOMPARE(settings.fileName(), env->settingsFile());
         QVERIFY(QFile::exists(env->settingsFile()));
         QVERIFY(QStandardPaths::writableLocation(QStandardPaths::TempLocation).startsWith(env->root()));
+    }
+
+    // A test sees the fonts of the packages the project installs and no
+    // other, whatever the machine has besides: a developer's machine with
+    // more fonts draws the tests' text as a fresh one does.
+    void onlyTheDeclaredPackagesFontsAreSeen()
+    {
+        QFile list(QStringLiteral(ZARVOLIN_SOURCE_DIR "/scripts/packages.txt"));
+        QVERIFY(list.open(QIODevice::ReadOnly | QIODevice::Text));
+        QStringList packages;
+        for (const QString& line : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#')))
+                packages << line.trimmed();
+        }
+        const QStringList installedList = outputLines(QStringLiteral("dpkg-query"), QStringList{"-L"} + packages);
+        if (installedList.isEmpty())
+            QSKIP("no Debian package database here");
+        const QSet<QString> installed(installedList.begin(), installedList.end());
+        const QStringList seen = outputLines(QStringLiteral("fc-list"), {QStringLiteral("--format=%{file}\n")});
+        QVERIFY(!seen.isEmpty());
+        for (const QString& file : seen)
+            QVERIFY2(installed.contains(file), qPrintable(file + " is seen, but no listed package installed it"));
+
+        // The program's font database is fontconfig's: whatever family it
+        // offers (its generic names included) draws in a font seen here.
+        QSet<QString> seenFamilies;
+        for (const QString& families : outputLines(QStringLiteral("fc-list"), {QStringLiteral("--format=%{family}\n")})) {
+            for (const QString& family : families.split(QLatin1Char(',')))
+                seenFamilies << family;
+        }
+        for (const QString& family : QFontDatabase().families()) {
+            const QString drawn = QFontInfo(QFont(family)).family();
+            QVERIFY2(seenFamilies.contains(drawn), qPrintable(family + " draws in " + drawn));
+        }
     }
 
     void serialBytesRoundTrip()

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLockFile>
 #include <QPair>
+#include <QSerialPort>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTest>
 
@@ -102,6 +105,7 @@ QString VirtualSerialDevice::linkIn(const QString& folder, const QString& name)
 
 void VirtualSerialDevice::unplug()
 {
+    letGoOfLock();
     if (!linkPath_.isEmpty()) {
         QFile::remove(linkPath_);
         linkPath_.clear();
@@ -181,6 +185,59 @@ int VirtualSerialDevice::programOpenings() const
             ++count;
     }
     return slaveFd_ >= 0 ? count - 1 : count;
+}
+
+namespace {
+// The lock files the process holds open (QLockFile keeps its file open
+// while it holds the lock).
+QSet<QString> lockFilesHeld()
+{
+    QSet<QString> held;
+    const QFileInfoList descriptors = QDir(QStringLiteral("/proc/self/fd"))
+                                          .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& descriptor : descriptors) {
+        const QString target = descriptor.symLinkTarget();
+        if (QFileInfo(target).fileName().startsWith(QLatin1String("LCK..")))
+            held << target;
+    }
+    return held;
+}
+} // namespace
+
+bool VirtualSerialDevice::holdLockOf(const QString& path)
+{
+    if (masterFd_ < 0 || lock_)
+        return false;
+    // Where the lock lives and how it is named is the serial port's own
+    // business: a port opened on the path shows it.
+    const QSet<QString> before = lockFilesHeld();
+    QString lockFile;
+    {
+        QSerialPort port(path);
+        if (!port.open(QIODevice::ReadWrite)) {
+            qWarning("the terminal cannot be opened to find its lock: %s", qPrintable(port.errorString()));
+            return false;
+        }
+        const QSet<QString> taken = lockFilesHeld() - before;
+        if (taken.size() == 1)
+            lockFile = *taken.cbegin();
+    }
+    if (lockFile.isEmpty()) {
+        qWarning("no lock file of the terminal was found");
+        return false;
+    }
+    lock_ = std::make_unique<QLockFile>(lockFile);
+    if (!lock_->tryLock()) {
+        qWarning("the lock file %s cannot be taken", qPrintable(lockFile));
+        lock_.reset();
+        return false;
+    }
+    return true;
+}
+
+void VirtualSerialDevice::letGoOfLock()
+{
+    lock_.reset();
 }
 
 int VirtualSerialDevice::baudRate() const

@@ -3,7 +3,11 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
 
+#include <memory>
+
+class QLockFile;
 class QSocketNotifier;
 
 // A serial device on a pseudo-terminal. The program opens portPath() with
@@ -75,6 +79,14 @@ public:
     // the terminal open, the device's own end not counted.
     int programOpenings() const;
 
+    // Holds the lock file that a serial port opening path takes, as another
+    // program that has the port open holds it: the program's port then
+    // refuses to open (QSerialPort's PermissionError) while the node still
+    // opens. False when the lock cannot be found or taken. The lock goes
+    // with letGoOfLock() or the plug.
+    bool holdLockOf(const QString& path);
+    void letGoOfLock();
+
 signals:
     void bytesReceived(const QByteArray& bytes);
 
@@ -87,4 +99,16 @@ private:
     QString linkPath_;
     QByteArray received_;
     QSocketNotifier* notifier_ = nullptr;
+    std::unique_ptr<QLockFile> lock_;
+};
+
+// A device on a path of the test's own, a link in a folder of its own:
+// terminal numbers are shared by every process of the machine, and another
+// test may take this one's as soon as it is free. The link is empty when it
+// cannot be made.
+struct LinkedSerialDevice
+{
+    QTemporaryDir folder;
+    VirtualSerialDevice device;
+    const QString link = device.linkIn(folder.path());
 };

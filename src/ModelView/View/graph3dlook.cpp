@@ -28,25 +28,59 @@ constexpr float kLabelHeightPerPoint = 1.0f / 500.0f;
 // Point sizes differing by less than this draw the same: the labels are not
 // made again for them.
 constexpr float kPointSizeStep = 0.5f;
+// The library draws the picture of a label with the theme's font at this
+// point size, the picture as high as the font; it is then scaled to the
+// label's height in the scene.
+constexpr int kLabelPictureSize = 50;
+// Metrics of a common sans-serif font, for a font that measures nothing.
+constexpr float kFallbackDigitShare = 0.6f;
+constexpr float kFallbackLengthPerDigit = 3.5f;
 } // namespace
 
 const QVector3D Graph3DLook::kMiddleTarget(0, -0.5f, 0);
+const QString Graph3DLook::kLabelFamily = QStringLiteral("DejaVu Sans");
 
-Graph3DLook::Graph3DLook(QAbstract3DGraph* graph, QWidget* host, float maxHeightScale, float labelShare)
+Graph3DLook::Graph3DLook(QAbstract3DGraph* graph, QWidget* host, float maxHeightScale, float labelScale)
     : QObject(graph)
     , graph_(graph)
     , maxHeightScale_(maxHeightScale)
-    , labelShare_(labelShare)
+    , labelScale_(labelScale)
 {
     setHost(host);
-    if (graph->activeTheme() && graph->activeTheme()->font().pointSizeF() > 0)
-        basePointSize_ = float(graph->activeTheme()->font().pointSizeF());
+    if (Q3DTheme* theme = graph->activeTheme()) {
+        QFont font = theme->font();
+        if (font.pointSizeF() > 0)
+            basePointSize_ = float(font.pointSizeF());
+        font.setFamily(kLabelFamily);
+        theme->setFont(font);
+        metrics_ = labelMetrics(font);
+    } else {
+        metrics_ = labelMetrics(QFont(kLabelFamily));
+    }
+    Q3DCamera* camera = graph->scene()->activeCamera();
+    userZoom_ = camera->zoomLevel();
     connect(graph, &QWindow::widthChanged, this, &Graph3DLook::fitZoom);
     connect(graph, &QWindow::heightChanged, this, &Graph3DLook::fitZoom);
-    connect(graph->scene()->activeCamera(), &Q3DCamera::zoomLevelChanged, this, &Graph3DLook::fitLabels);
+    connect(camera, &Q3DCamera::zoomLevelChanged, this, &Graph3DLook::handleZoomChanged);
     applyColors();
     fitZoom();
-    fitLabels();
+}
+
+Graph3DLook::LabelMetrics Graph3DLook::labelMetrics(const QFont& font)
+{
+    QFont picture = font;
+    picture.setPointSize(kLabelPictureSize);
+    const QFontMetricsF measured(picture);
+    const qreal digits = measured.tightBoundingRect(QStringLiteral("0123456789")).height();
+    LabelMetrics metrics;
+    if (digits <= 0 || measured.height() <= 0) {
+        metrics.digitShare = kFallbackDigitShare;
+        metrics.lengthPerDigit = kFallbackLengthPerDigit;
+        return metrics;
+    }
+    metrics.digitShare = float(digits / measured.height());
+    metrics.lengthPerDigit = float(measured.horizontalAdvance(QStringLiteral("00.00")) / digits);
+    return metrics;
 }
 
 float Graph3DLook::labelTextHeight()
@@ -86,8 +120,9 @@ void Graph3DLook::fitLabels()
         return;
     // The labels on the box's far edges, in perspective smaller than those
     // kept readable, stay at least kMinLabelTextHeight high as well.
-    const float points = std::max(labelPointSizeFor(scale, labelTextHeight(), basePointSize_, labelShare_),
-                                  labelPointSizeFor(scale, kMinLabelTextHeight, basePointSize_, kFarLabelShare));
+    const float points
+        = std::max(labelPointSizeFor(scale, labelTextHeight(), basePointSize_, labelScale_ * metrics_.digitShare),
+                   labelPointSizeFor(scale, kMinLabelTextHeight, basePointSize_, kFarLabels * metrics_.digitShare));
     QFont font = theme->font();
     if (qAbs(font.pointSizeF() - points) < kPointSizeStep / 2)
         return;
@@ -115,12 +150,17 @@ float Graph3DLook::zoomFactorFor(int width, int height, float maxHeightScale, fl
 
 float Graph3DLook::ownLabelHeight() const
 {
-    return labelTextHeight() / labelShare_;
+    return labelTextHeight() / (labelScale_ * metrics_.digitShare);
 }
 
-float Graph3DLook::nearLabelPixels() const
+float Graph3DLook::farLabelHeight() const
 {
-    return kNearLabelShare * std::max(ownLabelHeight(), kFarLabelHeight);
+    return kMinLabelTextHeight / (kFarLabels * metrics_.digitShare);
+}
+
+float Graph3DLook::nearDigitPixels() const
+{
+    return kNearLabels * metrics_.digitShare * std::max(ownLabelHeight(), farLabelHeight());
 }
 
 float Graph3DLook::labelRoomFactor() const
@@ -128,24 +168,44 @@ float Graph3DLook::labelRoomFactor() const
     // How much higher on screen the labels kept readable stand because the
     // far ones must reach the least height, compared with the height they
     // keep for themselves.
-    const float raise = kFarLabelHeight / ownLabelHeight();
+    const float raise = farLabelHeight() / ownLabelHeight();
     if (raise <= 1)
         return 1;
-    return 1.0f / (1.0f + kLabelRoomPerRaise * (raise - 1.0f));
+    return 1.0f / (1.0f + kLabelRoomPerRaiseAndLength * metrics_.lengthPerDigit * (raise - 1.0f));
 }
 
 void Graph3DLook::fitZoom()
 {
-    const float factor = zoomFactorFor(graph_->width(), graph_->height(), maxHeightScale_ * labelRoomFactor(),
-                                       kSideRoomPerLabelPixel * nearLabelPixels());
-    if (qFuzzyCompare(factor, zoomFactor_)) {
-        fitLabels();
-        return;
+    const float sideRoom = kSideRoomPerLabelLength * nearDigitPixels() * metrics_.lengthPerDigit;
+    const float factor
+        = zoomFactorFor(graph_->width(), graph_->height(), maxHeightScale_ * labelRoomFactor(), sideRoom);
+    if (!qFuzzyCompare(factor, zoomFactor_)) {
+        zoomFactor_ = factor;
+        applyZoom();
     }
-    Q3DCamera* camera = graph_->scene()->activeCamera();
-    camera->setZoomLevel(camera->zoomLevel() * factor / zoomFactor_);
-    zoomFactor_ = factor;
     // The zoom may stay as it was while the window's size changed.
+    fitLabels();
+}
+
+void Graph3DLook::setUserZoom(float zoom)
+{
+    userZoom_ = zoom;
+    applyZoom();
+}
+
+void Graph3DLook::applyZoom()
+{
+    // The camera keeps its zoom within its limits; the user's zoom stays
+    // as set for the next size.
+    applyingZoom_ = true;
+    graph_->scene()->activeCamera()->setZoomLevel(userZoom_ * zoomFactor_);
+    applyingZoom_ = false;
+}
+
+void Graph3DLook::handleZoomChanged()
+{
+    if (!applyingZoom_)
+        userZoom_ = graph_->scene()->activeCamera()->zoomLevel() / zoomFactor_;
     fitLabels();
 }
 

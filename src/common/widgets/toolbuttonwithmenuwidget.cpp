@@ -1,6 +1,7 @@
 #include "common/widgets/toolbuttonwithmenuwidget.h"
 
 #include "common/widgets/menuwidget.h"
+#include "common/widgets/zscreenfit.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -20,7 +21,7 @@ void ToolButtonWithMenuWidget::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         emit leftButtonClicked();
     } else if (event->button() == Qt::RightButton) {
-        panel_->setGeometry(QRect(QCursor::pos(), panel_->size()));
+        ZScreenFit::placeAt(panel_, QCursor::pos());
         panel_->show();
         emit rightButtonClicked();
     }

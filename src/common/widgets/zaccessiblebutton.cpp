@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +26,22 @@ QAccessible::Role roleOf(const QAbstractButton* button)
 ZAccessibleButton::ZAccessibleButton(QAbstractButton* button)
     : QAccessibleWidget(button, roleOf(button))
 {
+}
+
+QString ZAccessibleButton::readableText(const QString& text)
+{
+    QString readable;
+    readable.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&')) {
+            readable += text.at(i);
+            continue;
+        }
+        // "&&" is one "&"; a single one marks the next character
+        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&'))
+            readable += text.at(++i);
+    }
+    return readable;
 }
 
 QAccessibleInterface* ZAccessibleButton::create(const QString&, QObject* object)
@@ -64,15 +81,25 @@ QAccessible::State ZAccessibleButton::state() const
     state.pressed = b->isDown();
     if (auto* box = qobject_cast<QCheckBox*>(b))
         state.checkStateMixed = box->checkState() == Qt::PartiallyChecked;
+    if (auto* push = qobject_cast<QPushButton*>(b))
+        state.defaultButton = push->isDefault();
     return state;
 }
 
 QString ZAccessibleButton::text(QAccessible::Text t) const
 {
-    QString text = QAccessibleWidget::text(t);
-    if (t == QAccessible::Name && text.isEmpty())
-        text = button()->text().remove(QLatin1Char('&'));
-    return text;
+    QString text;
+    if (t == QAccessible::Name) {
+        text = widget()->accessibleName();
+        if (text.isEmpty())
+            text = readableText(button()->text());
+    } else if (t == QAccessible::Accelerator) {
+        // Enter presses a default button; else its mnemonic does
+        auto* push = qobject_cast<QPushButton*>(button());
+        text = push && push->isDefault() ? QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText)
+                                         : QKeySequence::mnemonic(button()->text()).toString(QKeySequence::NativeText);
+    }
+    return text.isEmpty() ? QAccessibleWidget::text(t) : text;
 }
 
 QStringList ZAccessibleButton::actionNames() const

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
+class QScrollArea;
 class QWidget;
 
 // Keyboard reach and spoken names of the program's controls, applied to
@@ -12,8 +15,11 @@ class QWidget;
 //   label naming it (a label's buddy) is named after its action's text, its
 //   tool tip or its placeholder text; a tool bar's overflow button is named
 //   "More tools";
-// - Tab leaves a table or list (the arrows move within it), and a scroll
-//   area is no stop of its own (its controls are);
+// - Tab leaves a table or list (the arrows move within it); a scroll area
+//   that holds a control taking the focus by Tab is no stop of its own (its
+//   controls are), one that holds none (labels only) is, and its arrow and
+//   page keys scroll it; it follows its controls as they come, go, show,
+//   hide or are enabled;
 // - a button's accessible "Press" and "Toggle" click it.
 // The names follow later tool-tip changes. GUI thread.
 class ZKeyboardAccess : public QObject
@@ -26,8 +32,9 @@ public:
 
     // Applies the rules to one widget (install() does so for each).
     static void prepare(QWidget* widget);
-    // The name a screen reader reads for a widget: its accessible name, the
-    // text of the label naming it, or its own text; empty when none.
+    // The name a screen reader reads for a widget: its accessible name, a
+    // button's own text, or the text of the label naming it; empty when
+    // none.
     static QString spokenName(const QWidget* widget);
 
 protected:
@@ -35,4 +42,12 @@ protected:
 
 private:
     explicit ZKeyboardAccess(QObject* parent);
+
+    // The scroll areas around the widget (and the widget, when it is one)
+    // are settled once the events at hand are handled, or before a Tab.
+    void settleLater(QWidget* widget);
+    void settleScrollAreas();
+
+    QList<QPointer<QScrollArea>> unsettled_;
+    bool settleQueued_ = false;
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QWidgetAction>
 
@@ -36,6 +37,41 @@ int stepOf(const QKeyEvent* event)
 bool isEnter(const QKeyEvent* event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// A box the user types into: a spin box, an editable combo box.
+bool hasText(const QWidget* box)
+{
+    if (auto* spin = qobject_cast<const QAbstractSpinBox*>(box))
+        return !spin->isReadOnly();
+    auto* combo = qobject_cast<const QComboBox*>(box);
+    return combo && combo->isEditable();
+}
+
+QString textOf(const QWidget* box)
+{
+    if (auto* spin = qobject_cast<const QAbstractSpinBox*>(box))
+        return spin->text();
+    auto* combo = qobject_cast<const QComboBox*>(box);
+    return combo ? combo->currentText() : QString();
+}
+
+// A key that may change the text typed into a box.
+bool editsText(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return true;
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+        return true;
+    for (QKeySequence::StandardKey edit : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo,
+                                           QKeySequence::Redo, QKeySequence::DeleteStartOfWord,
+                                           QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine}) {
+        if (event->matches(edit))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -120,13 +156,25 @@ void ZMenuWalk::step(QWidget* box, bool forward)
             box->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         }
     }
-    QKeyEvent arrow(QEvent::KeyPress, forward ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
-    passing_ = true;
-    QCoreApplication::sendEvent(menu_, &arrow);
-    passing_ = false;
-    auto* widgetAction = qobject_cast<QWidgetAction*>(menu_->activeAction());
-    const QList<QWidget*> entered =
-        widgetAction && widgetAction->defaultWidget() ? boxesAround(widgetAction->defaultWidget()) : QList<QWidget*>();
+    // A page of boxes is entered here, the focus going at once to its first
+    // box from above, to its last from below: the menu's arrow would hand it
+    // to the page's first box on the way (a screen reader reads each).
+    const auto boxesOf = [this](QAction* action) {
+        auto* widgetAction = qobject_cast<QWidgetAction*>(action);
+        return widgetAction && widgetAction->defaultWidget() ? boxesAround(widgetAction->defaultWidget())
+                                                             : QList<QWidget*>();
+    };
+    QAction* next = entryAfter(menu_->activeAction(), forward);
+    QList<QWidget*> entered = boxesOf(next);
+    if (entered.isEmpty()) {
+        QKeyEvent arrow(QEvent::KeyPress, forward ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        passing_ = true;
+        QCoreApplication::sendEvent(menu_, &arrow);
+        passing_ = false;
+        entered = boxesOf(menu_->activeAction());
+    } else {
+        menu_->setActiveAction(next);
+    }
     if (entered.isEmpty()) {
         // an entry of its own: the menu takes the keys again
         if (!menu_->hasFocus())
@@ -136,7 +184,23 @@ void ZMenuWalk::step(QWidget* box, bool forward)
     (forward ? entered.first() : entered.last())->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
-bool ZMenuWalk::boxKey(QWidget* box, QKeyEvent* event)
+QAction* ZMenuWalk::entryAfter(QAction* from, bool forward) const
+{
+    const QList<QAction*> actions = menu_->actions();
+    const int count = actions.size();
+    const int at = actions.indexOf(from);
+    for (int distance = 1; distance <= count; ++distance) {
+        int index = at < 0 ? (forward ? distance - 1 : count - distance) : at + (forward ? distance : -distance);
+        index = (index % count + count) % count;
+        QAction* action = actions.at(index);
+        if (!action->isSeparator() && action->isVisible() && action->isEnabled()
+            && !menu_->actionGeometry(action).isNull())
+            return action;
+    }
+    return nullptr;
+}
+
+bool ZMenuWalk::boxKey(QWidget* box, QWidget* receiver, QKeyEvent* event)
 {
     const bool isButton = qobject_cast<QAbstractButton*>(box);
     if (editing_ == box) {
@@ -156,25 +220,37 @@ bool ZMenuWalk::boxKey(QWidget* box, QKeyEvent* event)
         step(box, direction > 0);
         return true;
     }
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_F2:
+    if (isEnter(event) || event->key() == Qt::Key_F2) {
         if (isButton)
             return isEnter(event);
         editing_ = box;
         return true;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return !isButton;
-    default:
-        break;
     }
-    const QString text = event->text();
-    if (!isButton && !text.isEmpty() && text.at(0).isPrint()
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        editing_ = box;
-    return false;
+    if (isButton)
+        return false;
+    // A box passed by takes no key but one that types into it (which enters
+    // it): the others are the menu's (Escape closes it, Home and End go to
+    // its first and last entry), none changes the box. Space presses no box
+    // (the menu would trigger the box's entry, a number box take it for
+    // typing), nor does a key with Ctrl or Alt.
+    if (event->key() == Qt::Key_Space)
+        return true;
+    if (hasText(box) && editsText(event)) {
+        // typed into: the box is entered where its text changes
+        const QString before = textOf(box);
+        passing_ = true;
+        QCoreApplication::sendEvent(receiver, event);
+        passing_ = false;
+        if (textOf(box) != before)
+            editing_ = box;
+        return true;
+    }
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return true;
+    passing_ = true;
+    QCoreApplication::sendEvent(menu_, event);
+    passing_ = false;
+    return true;
 }
 
 bool ZMenuWalk::eventFilter(QObject* watched, QEvent* event)
@@ -194,7 +270,7 @@ bool ZMenuWalk::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched != menu_) {
             QWidget* box = boxOf(static_cast<QWidget*>(watched));
-            return box && box->hasFocus() ? boxKey(box, key) : false;
+            return box && box->hasFocus() ? boxKey(box, static_cast<QWidget*>(watched), key) : false;
         }
         if (QWidget* box = boxOf(QApplication::focusWidget())) {
             // Handed on by a box that did not take it: the arrows walk on.

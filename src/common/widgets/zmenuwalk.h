@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QAction;
 class QKeyEvent;
 class QMenu;
 class QWidget;
@@ -12,7 +13,9 @@ class QWidget;
 // from box to box, wrapping round as the menu does, and never change a box.
 // A box is edited once entered: by Enter, F2, typing into it or a click;
 // then the arrows are the box's until Enter ends the edit or the focus
-// leaves it. Enter in a box never triggers an entry of the menu. GUI thread.
+// leaves it. A box only passed by takes no other key: those are the menu's
+// (Escape, Home, End, a letter), so that no key changes a box the walk
+// passes. Enter in a box never triggers an entry of the menu. GUI thread.
 class ZMenuWalk : public QObject
 {
     Q_OBJECT
@@ -34,7 +37,11 @@ private:
     QWidget* boxOf(QWidget* widget) const;
     // One step from the box (or from the menu when null) on.
     void step(QWidget* box, bool forward);
-    bool boxKey(QWidget* box, QKeyEvent* event);
+    // The entry the menu's arrows go to from an entry (from none: the first
+    // or the last): the next shown, enabled one, round the menu.
+    QAction* entryAfter(QAction* from, bool forward) const;
+    // A key pressed in a box (sent to receiver, the box or its editor).
+    bool boxKey(QWidget* box, QWidget* receiver, QKeyEvent* event);
 
     QMenu* menu_;
     QPointer<QWidget> editing_;

@@ -1,5 +1,7 @@
 #include "common/widgets/zpopupshadowwindow.h"
 
+#include "common/widgets/zscreenfit.h"
+
 #include <QCursor>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -25,7 +27,7 @@ ZPopupShadowWindow::ZPopupShadowWindow(QWidget* parent)
 
 void ZPopupShadowWindow::popup(QPoint /*pos*/)
 {
-    move(QCursor::pos());
+    ZScreenFit::placeAt(this, QCursor::pos());
     show();
     raise();
     activateWindow();

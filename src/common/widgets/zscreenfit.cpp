@@ -1,6 +1,7 @@
 #include "common/widgets/zscreenfit.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -48,9 +49,20 @@ QRect availableArea(const QWidget* widget)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+QRect availableAreaAt(const QPoint& point, const QWidget* widget)
+{
+    if (availableOverride().isValid())
+        return availableOverride();
+    if (QScreen* screen = QGuiApplication::screenAt(point))
+        return screen->availableGeometry();
+    return availableArea(widget);
+}
+
 QSize frameExtent(const QWidget* window)
 {
-    if (!window || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+    // pop-ups (menus among them) have no frame either
+    if (!window || window->windowFlags().testFlag(Qt::FramelessWindowHint) || window->windowType() == Qt::Popup
+        || window->windowType() == Qt::ToolTip)
         return QSize(0, 0);
     const QSize known = window->frameGeometry().size() - window->geometry().size();
     if (known.width() > 0 || known.height() > 0)
@@ -104,6 +116,34 @@ void resizeWithin(QWidget* window, const QSize& wanted)
     place.setY(qBound(area.top(), place.y(), qMax(area.top(), area.bottom() + 1 - frame.height())));
     if (place != frame.topLeft())
         window->move(place);
+}
+
+void placeAt(QWidget* window, const QPoint& point)
+{
+    if (!window)
+        return;
+    // As large as it would like (a pop-up without a layout as its owner
+    // sized it), as far as the area has room: QWidget::adjustSize() would
+    // stop at two thirds of the screen.
+    window->ensurePolished();
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    const QSize hint = window->sizeHint();
+    QSize size = hint.isValid() ? hint.expandedTo(window->minimumSizeHint()) : window->size();
+    const QRect area = availableAreaAt(point, window);
+    const QSize frame = frameExtent(window);
+    if (area.isValid())
+        size = size.boundedTo(area.size() - frame);
+    size = size.boundedTo(window->maximumSize()).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+    QPoint place = point;
+    if (area.isValid()) {
+        const QSize framed = size + frame;
+        place.setX(qBound(area.left(), point.x(), qMax(area.left(), area.right() + 1 - framed.width())));
+        place.setY(qBound(area.top(), point.y(), qMax(area.top(), area.bottom() + 1 - framed.height())));
+    }
+    window->move(place);
 }
 
 void setScreenOverride(const QRect& screen, const QRect& available)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -19,8 +20,13 @@ QRect screenGeometry(const QWidget* widget);
 // when it is on none yet).
 QRect availableArea(const QWidget* widget);
 
-// The room the window system's frame takes around the window: the known
-// frame once the window was shown, else the title bar the style reckons.
+// The available area of the screen the global point lies on (the widget's
+// screen where the point lies on none).
+QRect availableAreaAt(const QPoint& point, const QWidget* widget);
+
+// The room the window system's frame takes around the window: none for a
+// frameless window or a pop-up, the known frame once the window was shown,
+// else the title bar the style reckons.
 QSize frameExtent(const QWidget* window);
 
 // The largest size of the window's client area that lets the window with its
@@ -35,6 +41,14 @@ void fitIntoScreen(QWidget* window);
 // Resizes the window to size, bounded as fitIntoScreen() bounds it, and
 // places it on the screen as that does.
 void resizeWithin(QWidget* window, const QSize& size);
+
+// Sizes and places the window (a pop-up about to be shown): its size hint
+// (without a layout the size it has), bounded to the available area of the
+// screen the point is on as far as its minimum size lets it; its top-left
+// corner at point, the global position of the mouse cursor as a rule, where
+// it fits within that area, and moved back onto the area where it would
+// reach past an edge.
+void placeAt(QWidget* window, const QPoint& point);
 
 // resizeWithin() the window's size hint: the size the window would like, as
 // far as the screen has room (QWidget::adjustSize() stops at two thirds of

@@ -1,5 +1,7 @@
 #include "common/widgets/ztablewidget.h"
 
+#include "common/widgets/zscreenfit.h"
+
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
@@ -96,7 +98,7 @@ bool ZTableWidget::contextRowValid() const
 
 void ZTableWidget::openContextMenu(const QPoint& pos)
 {
-    menu_->move(QCursor::pos());
+    ZScreenFit::placeAt(menu_, QCursor::pos());
     menu_->show();
     contextRow_ = indexAt(pos).row();
 }

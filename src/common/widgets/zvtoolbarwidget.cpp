@@ -18,7 +18,7 @@ ZVToolBarWidget::ZVToolBarWidget(QWidget* parent)
 void ZVToolBarWidget::addToolButton(QToolButton* button)
 {
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    button->setToolButtonStyle(style_);
+    applyStyle(button);
     button->setAutoRaise(true);
     layout_->insertWidget(layout_->indexOf(filler_), button);
     buttons_.append(button);
@@ -43,5 +43,18 @@ void ZVToolBarWidget::setToolButtonStyle(Qt::ToolButtonStyle style)
 {
     style_ = style;
     for (QToolButton* button : qAsConst(buttons_))
-        button->setToolButtonStyle(style);
+        applyStyle(button);
+}
+
+void ZVToolBarWidget::applyStyle(QToolButton* button)
+{
+    button->setToolButtonStyle(style_);
+    const bool textTip = textTips_.contains(button);
+    if (style_ == Qt::ToolButtonIconOnly && !textTip && button->toolTip().isEmpty()) {
+        button->setToolTip(button->text());
+        textTips_.append(button);
+    } else if (style_ != Qt::ToolButtonIconOnly && textTip) {
+        button->setToolTip(QString());
+        textTips_.removeOne(button);
+    }
 }

@@ -267,7 +267,7 @@ bool DataExportManager::finish(bool openFolder, const JournalFile::Progress& pro
     const bool saved = journal_->save(target, &kept, steps.of(0));
     if (saved) {
         target = journal_->savedFileName();
-        const qint64 rows = journal_->rowCount();
+        const qint64 rows = journal_->savedRows();
         const QStringList notes = journal_->notes();
         journal_->remove();
         steps.finish();

@@ -13,11 +13,17 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
 
 const QString kSheetsKey = QStringLiteral("sheets");
+// The numbers of fields of each sheet's data rows: "<file>:<n>,<n>,...".
+const QString kWidthsKey = QStringLiteral("widths");
+// The title of the column that counts the nodes of a row, whose fields
+// follow it (the node frames' sheets).
+const QString kNodeCountTitle = QStringLiteral("nodeCount");
 // Bytes of the XML of a sheet around the values' text, besides the digits
 // of the row's number: a row's tags (which name it twice), a number cell's
 // and a text cell's (a column of up to three letters in its place).
@@ -164,13 +170,40 @@ bool ExportJournal::writeRow(const QString& name, const QList<QVariant>& values)
     if (!sheet)
         return false;
     ++sheet->rows;
-    sheet->widths.insert(qMax(1, values.size()));
+    // A number of fields is in the description before a row holds it on
+    // disk: the next start takes the rows of every number written.
+    const int width = qMax(1, values.size());
+    bool described = true;
+    if (!sheet->widths.contains(width)) {
+        sheet->widths.insert(width);
+        described = writeWidths();
+    }
     const QByteArray line = encodeRow(values);
     count(&sheet->extent, values, line.size());
-    if (sheet->journal->append(line))
-        return true;
-    setFailed(sheet->journal->errorString());
-    return false;
+    if (!sheet->journal->append(line)) {
+        setFailed(sheet->journal->errorString());
+        return false;
+    }
+    if (!described) {
+        setFailed(run_.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool ExportJournal::writeWidths()
+{
+    QStringList entries;
+    for (const Sheet& sheet : sheets_) {
+        QList<int> widths = sheet.widths.values();
+        std::sort(widths.begin(), widths.end());
+        QStringList numbers;
+        for (const int width : qAsConst(widths))
+            numbers << QString::number(width);
+        if (!numbers.isEmpty())
+            entries << sheetEntry(sheet.file, numbers.join(QLatin1Char(',')));
+    }
+    return run_.setList(kWidthsKey, entries);
 }
 
 qint64 ExportJournal::rowCount() const
@@ -269,9 +302,10 @@ ExportJournal::Extent ExportJournal::extent() const
 }
 
 bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, const Extent& extent,
-                          QString* targetFile, qint64 rows, QString* error, QString* keptWorkbook,
-                          const JournalFile::Progress& progress, Rest* rest)
+                          QString* targetFile, qint64* rows, QString* error, QString* keptWorkbook,
+                          const JournalFile::Progress& progress, Rest* rest, Held* held)
 {
+    *rows = 0;
     // Without the room the workbook takes it cannot be made, and trying
     // would only take the time to find out.
     qint64 total = 0;
@@ -315,8 +349,9 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, co
                 }
                 for (int i = 0; i < values.size(); ++i)
                     document.write(row, i + 1, values.at(i));
+                ++*rows;
             },
-            &damage,
+            &damage, held,
             [&](qint64 read) {
                 done = before + read;
                 steps.step(0, done, total);
@@ -357,7 +392,7 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, co
     UnsavedRun::Publication publication;
     publication.staged = document.stagingFileName();
     publication.target = *targetFile;
-    publication.count = rows;
+    publication.count = *rows;
     publication.rest = restFile.isEmpty() ? QString() : restFile.path();
     if (!run.publish(&publication, error, steps.of(4))) {
         if (document.hasWholeStagingFile() && QFileInfo::exists(document.stagingFileName()))
@@ -372,27 +407,64 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, co
 }
 
 bool ExportJournal::readSheet(const Source& sheet, const std::function<void(int, const QList<QVariant>&)>& take,
-                              std::vector<Damage>* damage, const std::function<void(qint64)>& read)
+                              std::vector<Damage>* damage, Held* held, const std::function<void(qint64)>& read)
 {
     int row = 0;
+    const auto keep = [&](qint64 offset, qint64 bytes) {
+        if (offset == 0)
+            row = 1; // the title row is not in the workbook
+        if (!damage->empty() && damage->back().journal == sheet.journal
+            && damage->back().offset + damage->back().bytes == offset)
+            damage->back().bytes += bytes;
+        else
+            damage->push_back(Damage{sheet.journal, offset, bytes});
+    };
     return forEachRow(
         sheet.journal,
-        [&](const QList<QVariant>& values) {
-            if (row > 0 && !sheet.widths.contains(values.size()))
+        [&](const QList<QVariant>& values, qint64 offset, qint64 bytes) {
+            if (row > 0 && !sheet.shape.fits(values))
                 return false;
+            if (!holdsRow(values)) {
+                keep(offset, bytes);
+                ++held->rows;
+                held->bytes += bytes;
+                return true;
+            }
             take(++row, values);
             return true;
         },
-        [&](qint64 offset, qint64 bytes) {
-            if (offset == 0)
-                row = 1; // the title row is damaged
-            if (!damage->empty() && damage->back().journal == sheet.journal
-                && damage->back().offset + damage->back().bytes == offset)
-                damage->back().bytes += bytes;
-            else
-                damage->push_back(Damage{sheet.journal, offset, bytes});
-        },
-        read);
+        keep, read);
+}
+
+bool ExportJournal::holdsRow(const QList<QVariant>& values)
+{
+    for (const QVariant& value : values) {
+        if (value.userType() == QMetaType::QString && !XlsxDocument::holdsText(value.toString()))
+            return false;
+    }
+    return true;
+}
+
+ExportJournal::RowShape ExportJournal::RowShape::ofTitles(const QList<QVariant>& titles)
+{
+    RowShape shape;
+    const int column = titles.indexOf(kNodeCountTitle);
+    if (column >= 0 && column + 1 < titles.size()) {
+        shape.countColumn = column;
+        shape.nodeFields = titles.size() - column - 1;
+    }
+    return shape;
+}
+
+bool ExportJournal::RowShape::fits(const QList<QVariant>& values) const
+{
+    if (widths.contains(values.size()))
+        return true;
+    if (countColumn < 0 || values.size() <= countColumn || values.at(countColumn).userType() != QMetaType::Double)
+        return false;
+    const double count = values.at(countColumn).toDouble();
+    return count >= 0 && count == std::floor(count)
+        && double(values.size()) == double(countColumn + 1) + count * double(nodeFields);
 }
 
 bool ExportJournal::writeRest(const std::vector<Damage>& damage, RestFile* rest, QString* error)
@@ -408,21 +480,39 @@ bool ExportJournal::writeRest(const std::vector<Damage>& damage, RestFile* rest,
     return true;
 }
 
+QStringList ExportJournal::restNotes(const Rest& rest, const Held& held)
+{
+    QStringList notes;
+    if (rest.file.isEmpty())
+        return notes;
+    if (rest.bytes > held.bytes)
+        notes << RestFile::note(UnsavedRun::Kind::Export, rest.bytes - held.bytes, rest.file);
+    if (held.rows > 0)
+        notes << tr("%n row(s) of it hold a text that a workbook cannot hold as it is (a NUL character, say) and "
+                    "are kept unchanged in %1.",
+                    nullptr, int(qMin<qint64>(held.rows, std::numeric_limits<int>::max())))
+                     .arg(QDir::toNativeSeparators(rest.file));
+    return notes;
+}
+
 bool ExportJournal::save(const QString& targetFile, QString* keptFile, const JournalFile::Progress& progress)
 {
     keptFile->clear();
     notes_.clear();
     std::vector<Source> sheets;
-    for (Sheet& sheet : sheets_)
-        sheets.push_back(Source{sheet.name, sheet.journal.get(), sheet.widths});
+    for (Sheet& sheet : sheets_) {
+        RowShape shape;
+        shape.widths = sheet.widths;
+        sheets.push_back(Source{sheet.name, sheet.journal.get(), shape});
+    }
     QString error;
     QString keptWorkbook;
     Rest rest;
+    Held held;
     QString target = targetFile;
-    if (build(run_, sheets, extent(), &target, rowCount(), &error, &keptWorkbook, progress, &rest)) {
+    if (build(run_, sheets, extent(), &target, &savedRows_, &error, &keptWorkbook, progress, &rest, &held)) {
         savedFileName_ = target;
-        if (!rest.file.isEmpty())
-            notes_ << RestFile::note(UnsavedRun::Kind::Export, rest.bytes, rest.file);
+        notes_ << restNotes(rest, held);
         return true;
     }
     errorString_ = error;
@@ -462,7 +552,9 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     error->clear();
     // The sheets of the description, then every sheet file it does not
     // name (its description lost, or not written after the sheet was made),
-    // in the order they were made.
+    // in the order they were made; an entry of a sheet's name that cannot
+    // be read (a link that leads nowhere, a folder) is one too, and keeps
+    // the run.
     QStringList files;
     QStringList names;
     const QStringList entries = run.list(kSheetsKey);
@@ -473,7 +565,8 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
         files << entry.left(colon);
         names << entry.mid(colon + 1);
     }
-    QStringList found = QDir(run.path()).entryList({QStringLiteral("sheet_*.csv")}, QDir::Files);
+    QStringList found = QDir(run.path()).entryList({QStringLiteral("sheet_*.csv")}, QDir::AllEntries | QDir::System
+                                                       | QDir::Hidden | QDir::NoDotAndDotDot);
     const auto number = [](const QString& file) { return file.mid(6, file.size() - 10).toInt(); };
     std::sort(found.begin(), found.end(),
               [&number](const QString& a, const QString& b) { return number(a) < number(b); });
@@ -482,6 +575,22 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             files << file;
             names << XlsxDocument::validSheetName(QFileInfo(file).completeBaseName(), names);
         }
+    }
+    // The numbers of fields each sheet's rows were written with.
+    QHash<QString, QSet<int>> described;
+    const QStringList widthEntries = run.list(kWidthsKey);
+    for (const QString& entry : widthEntries) {
+        const int colon = entry.indexOf(QLatin1Char(':'));
+        QSet<int> widths;
+        const QStringList numbers = entry.mid(colon + 1).split(QLatin1Char(','));
+        for (const QString& text : numbers) {
+            bool ok = false;
+            const int width = text.toInt(&ok);
+            if (ok && width > 0)
+                widths << width;
+        }
+        if (colon > 0 && !widths.isEmpty())
+            described.insert(entry.left(colon), widths);
     }
 
     std::vector<std::unique_ptr<JournalFile>> journals;
@@ -496,31 +605,41 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     qint64 counted = 0;
     for (int i = 0; i < files.size(); ++i) {
         const QString path = run.filePath(files.at(i));
-        if (!QFileInfo::exists(path))
+        if (JournalFile::isMissing(path))
             continue; // a sheet of titles only, deleted
         auto journal = std::make_unique<JournalFile>();
         if (!journal->openExisting(path)) {
             // Never dropped unread: the run stays.
-            *error = tr("%1 cannot be read (%2)").arg(QDir::toNativeSeparators(path), journal->errorString());
+            *error = JournalFile::readFailureText(path, journal->errorString());
             return false;
         }
-        // The titles (the first line), and how many rows hold each number
-        // of fields: a number that only one row holds, other than the
-        // titles', comes of damage (a lost or an added comma).
+        // The titles (the first line), and how many data rows hold each
+        // number of fields: all of them, and those with a text the workbook
+        // cannot hold; and of those it holds, how many fit the node count
+        // the titles name.
         Extent sheetExtent;
         int titleWidth = -1;
+        RowShape titled;
         bool first = true;
-        QHash<int, qint64> widths;
+        QHash<int, qint64> byWidth;
+        QHash<int, qint64> heldByWidth;
+        qint64 fitting = 0;
         bool sheetDamaged = false;
         const bool whole = forEachRow(
             journal.get(),
-            [&](const QList<QVariant>& values) {
+            [&](const QList<QVariant>& values, qint64, qint64) {
                 count(&sheetExtent, values, 0);
-                if (first)
+                if (first) {
+                    first = false;
                     titleWidth = values.size();
-                else
-                    ++widths[values.size()];
-                first = false;
+                    titled = RowShape::ofTitles(values);
+                    return true;
+                }
+                ++byWidth[values.size()];
+                if (!holdsRow(values))
+                    ++heldByWidth[values.size()];
+                else if (titled.fits(values))
+                    ++fitting;
                 return true;
             },
             [&](qint64, qint64) {
@@ -533,20 +652,27 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             *error = tr("%1 could not be read to its end").arg(QDir::toNativeSeparators(path));
             return false;
         }
+        if (byWidth.isEmpty() && !sheetDamaged)
+            continue; // titles only
         Source sheet{names.at(i), journal.get(), {}};
-        if (titleWidth >= 0)
-            sheet.widths << titleWidth;
         qint64 dataRows = 0;
-        for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
-            if (it.value() < 2 && it.key() != titleWidth) {
-                sheetDamaged = true;
-                continue;
+        const auto widths = described.constFind(files.at(i));
+        if (widths != described.cend()) {
+            sheet.shape.widths = *widths;
+        } else if (titled.countColumn >= 0) {
+            sheet.shape = titled;
+            dataRows = fitting;
+        } else {
+            // Without the numbers written: a number that only one row
+            // holds, other than the titles', comes of damage (a lost or an
+            // added comma).
+            for (auto it = byWidth.cbegin(); it != byWidth.cend(); ++it) {
+                if (it.value() >= 2 || it.key() == titleWidth)
+                    sheet.shape.widths << it.key();
             }
-            sheet.widths << it.key();
-            dataRows += it.value();
         }
-        if (dataRows == 0 && !sheetDamaged)
-            continue;
+        for (const int width : qAsConst(sheet.shape.widths))
+            dataRows += byWidth.value(width) - heldByWidth.value(width);
         *rows += dataRows;
         extent.bytes += journal->size();
         extent.rows += sheetExtent.rows;
@@ -560,11 +686,13 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     QDir().mkpath(ZPathLocal::kExportData);
     QString target = ZPathLocal::kExportData + QLatin1Char('/') + run.targetName();
     Rest rest;
+    Held held;
     if (*rows == 0) {
-        // Nothing but damaged bytes: the run is saved as their file.
+        // Nothing but damaged bytes and held rows: the run is saved as
+        // their file.
         std::vector<Damage> damage;
         for (const Source& sheet : sheets) {
-            if (!readSheet(sheet, [](int, const QList<QVariant>&) {}, &damage)) {
+            if (!readSheet(sheet, [](int, const QList<QVariant>&) {}, &damage, &held)) {
                 *error = tr("%1 could not be read to its end")
                              .arg(QDir::toNativeSeparators(sheet.journal->fileName()));
                 return false;
@@ -576,8 +704,10 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
         UnsavedRun::Publication publication;
         publication.staged = restFile.path();
         publication.target = RestFile::nameBeside(target);
-        publication.notes << tr("A data export that was interrupted (the program ended without saving it) held no "
-                                "whole row.");
+        publication.notes << (held.rows > 0 ? tr("A data export that was interrupted (the program ended without "
+                                                 "saving it) held no row that a workbook can hold.")
+                                            : tr("A data export that was interrupted (the program ended without "
+                                                 "saving it) held no whole row."));
         if (!run.publish(&publication, error))
             return false;
         rest.file = publication.target;
@@ -586,14 +716,14 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             *notes << publication.notes;
     } else {
         QString keptWorkbook;
-        if (!build(run, sheets, extent, &target, *rows, error, &keptWorkbook, steps.of(1), &rest)) {
+        if (!build(run, sheets, extent, &target, rows, error, &keptWorkbook, steps.of(1), &rest, &held)) {
             *rows = 0;
             return false;
         }
         *savedFile = target;
     }
-    if (notes && !rest.file.isEmpty())
-        *notes << RestFile::note(UnsavedRun::Kind::Export, rest.bytes, rest.file);
+    if (notes)
+        *notes << restNotes(rest, held);
     return true;
 }
 
@@ -609,7 +739,7 @@ QByteArray ExportJournal::encodeRow(const QList<QVariant>& values)
     return line;
 }
 
-bool ExportJournal::forEachRow(JournalFile* journal, const std::function<bool(const QList<QVariant>&)>& take,
+bool ExportJournal::forEachRow(JournalFile* journal, const RowTaker& take,
                                const std::function<void(qint64 offset, qint64 bytes)>& damaged,
                                const std::function<void(qint64 read)>& read)
 {
@@ -651,7 +781,7 @@ bool ExportJournal::forEachRow(JournalFile* journal, const std::function<bool(co
             break;
         case ExportRowReader::Item::Row:
             flush();
-            if (!take(reader.values()))
+            if (!take(reader.values(), reader.offset(), reader.bytes()))
                 addDamage(reader.offset(), reader.bytes());
             break;
         }

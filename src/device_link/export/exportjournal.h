@@ -64,12 +64,15 @@ public:
     // names where the rows are: a whole workbook that could not be moved to
     // its place, or the journal's files. progress tells how much of the
     // journal's bytes went into the workbook. Bytes of the journal that
-    // read back as no row are kept in a file beside the workbook (notes
-    // tell which, and how many).
+    // read back as no row, and rows holding a text the workbook cannot hold
+    // as it is (XlsxDocument::holdsText), are kept as they are in a file
+    // beside the workbook (notes tell which, and how many).
     bool save(const QString& targetFile, QString* keptFile, const JournalFile::Progress& progress = {});
     // The name the last save gave the workbook: targetFile, or when a file
     // took that name while it was made, the next free one.
     QString savedFileName() const { return savedFileName_; }
+    // The data rows the last save put into the workbook.
+    qint64 savedRows() const { return savedRows_; }
     // What the user is to learn about the last save besides its rows.
     QStringList notes() const { return notes_; }
 
@@ -111,11 +114,13 @@ public:
     // Saves an export that an earlier process left (its run is locked by
     // the caller) into the export folder. True when it was saved (savedFile
     // set) or held no data row (savedFile empty); rows tells how many.
-    // The journals are read by the rules they are written by: a row that
-    // breaks them (a stray quote, a cut row, garbage), or holds a number of
-    // fields no other row of its sheet holds, is damage. The rows around it
-    // are saved and its bytes kept in "<workbook>_unreadable.bin" beside
-    // the workbook; notes tell the user so.
+    // False with error when a journal of it is there but cannot be read
+    // (the run stays). The journals are read by the rules they are written
+    // by: a row that breaks them (a stray quote, a cut row, garbage), or
+    // holds a number of fields its sheet's rows were never written with
+    // (RowShape), is damage. The rows around it are saved and its bytes
+    // kept in "<workbook>_unreadable.bin" beside the workbook, with the
+    // rows whose texts the workbook cannot hold; notes tell the user so.
     static bool saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* rows, QString* error,
                               QStringList* notes = nullptr, const JournalFile::Progress& progress = {});
 
@@ -125,12 +130,13 @@ public:
     static QByteArray encodeRow(const QList<QVariant>& values);
     static QList<QList<QVariant>> decodeRows(QByteArray* text);
     // Each row of a journal, in order (ExportRowReader): take gets the
-    // values of a row and tells whether it belongs to the sheet (when not,
-    // its bytes are damage too); damaged gets the runs of bytes that are
-    // no row, in order, each before the rows after it; read tells
-    // after each block how many bytes were read. False when the journal
-    // could not be read to its end.
-    static bool forEachRow(JournalFile* journal, const std::function<bool(const QList<QVariant>&)>& take,
+    // values of a row with the place of its bytes, and tells whether it
+    // belongs to the sheet (when not, its bytes are damage too); damaged
+    // gets the runs of bytes that are no row, in order, each before the
+    // rows after it; read tells after each block how many bytes were read.
+    // False when the journal could not be read to its end.
+    using RowTaker = std::function<bool(const QList<QVariant>& values, qint64 offset, qint64 bytes)>;
+    static bool forEachRow(JournalFile* journal, const RowTaker& take,
                            const std::function<void(qint64 offset, qint64 bytes)>& damaged,
                            const std::function<void(qint64 read)>& read = {});
 
@@ -141,17 +147,33 @@ private:
         QString file; // the file's name in the run folder
         std::unique_ptr<JournalFile> journal;
         qint64 rows = 0; // data rows
-        QSet<int> widths; // the numbers of fields of its data rows
+        QSet<int> widths; // the numbers of fields of its data rows (in the description too)
         Extent extent;
     };
 
-    // A sheet's journal to be saved, and the numbers of fields its data
-    // rows hold.
+    // The numbers of fields a sheet's data rows can hold: those its rows
+    // were written with (the run's description tells them). For a journal
+    // whose description does not (a run of an earlier version, or one whose
+    // description is lost) the sheet's titles tell them where they name a
+    // node count ("nodeCount", the fields of one node after it): a row of
+    // count nodes holds the fields up to the count and count times those
+    // of a node. Else a number the titles or two rows or more hold is one.
+    struct RowShape
+    {
+        QSet<int> widths;
+        int countColumn = -1; // -1: no node count
+        int nodeFields = 0;
+        // From a title row: the node count, when the titles name one.
+        static RowShape ofTitles(const QList<QVariant>& titles);
+        bool fits(const QList<QVariant>& values) const;
+    };
+
+    // A sheet's journal to be saved, and its rows' shape.
     struct Source
     {
         QString name;
         JournalFile* journal;
-        QSet<int> widths;
+        RowShape shape;
     };
     // Bytes of journals that are no rows, in order.
     struct Damage
@@ -166,24 +188,38 @@ private:
         QString file;
         qint64 bytes = 0;
     };
+    // Rows kept beside the workbook as they are, as it cannot hold a text
+    // of theirs: how many, and their bytes (part of the rest file's).
+    struct Held
+    {
+        qint64 rows = 0;
+        qint64 bytes = 0;
+    };
 
     Sheet* findSheet(const QString& name);
     bool writeDescription();
+    // Writes the sheets' numbers of fields into the run's description.
+    bool writeWidths();
     void setFailed(const QString& reason);
     // Writes the rows of the sheets into a workbook at targetFile and marks
-    // the run saved (rows) before it takes that name (or the next free one,
-    // which targetFile then tells); their damaged bytes go to a rest file
-    // beside it, which rest tells.
+    // the run saved with the data rows written (rows) before it takes that
+    // name (or the next free one, which targetFile then tells); their
+    // damaged bytes and held rows go to a rest file beside it (rest, held).
     static bool build(UnsavedRun& run, const std::vector<Source>& sheets, const Extent& extent,
-                      QString* targetFile, qint64 rows, QString* error, QString* keptWorkbook,
-                      const JournalFile::Progress& progress, Rest* rest);
-    // Reads the rows of a sheet's journal that hold one of its widths to
-    // take, with their row numbers in the sheet (the titles 1; a
-    // damaged title row leaves row 1 empty), and adds its damage to damage.
+                      QString* targetFile, qint64* rows, QString* error, QString* keptWorkbook,
+                      const JournalFile::Progress& progress, Rest* rest, Held* held);
+    // Reads the rows of a sheet's journal that fit its shape and whose
+    // texts the workbook holds to take, with their row numbers in the
+    // sheet (the titles 1; damaged titles leave row 1 empty), and adds its
+    // damage and held rows to damage (and held).
     static bool readSheet(const Source& sheet, const std::function<void(int row, const QList<QVariant>&)>& take,
-                          std::vector<Damage>* damage, const std::function<void(qint64 read)>& read = {});
+                          std::vector<Damage>* damage, Held* held, const std::function<void(qint64 read)>& read = {});
     // Copies the damaged bytes into rest, synced.
     static bool writeRest(const std::vector<Damage>& damage, RestFile* rest, QString* error);
+    // What the user is told of a rest file.
+    static QStringList restNotes(const Rest& rest, const Held& held);
+    // Whether the workbook holds every text of values as it is.
+    static bool holdsRow(const QList<QVariant>& values);
     // Adds a row of values to extent.
     static void count(Extent* extent, const QList<QVariant>& values, qint64 bytes);
 
@@ -193,5 +229,6 @@ private:
     bool failed_ = false;
     QString errorString_;
     QString savedFileName_;
+    qint64 savedRows_ = 0;
     QStringList notes_;
 };

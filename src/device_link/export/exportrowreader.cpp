@@ -3,6 +3,8 @@
 #include "device_link/export/xlsxdocument.h"
 #include "device_link/recording/journalfile.h"
 
+#include <QTextCodec>
+
 #include <cstring>
 
 namespace {
@@ -34,6 +36,20 @@ bool unquotedValue(const char* text, qint64 size, QVariant* value)
     return true;
 }
 
+// The text of a quoted field's bytes; false when they are no UTF-8 (the
+// program writes none other). Nothing of them is dropped: a NUL stays, and
+// so does a leading byte order mark, which is the text's own character.
+bool textValue(const QByteArray& bytes, QVariant* value)
+{
+    static QTextCodec* const utf8 = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString text = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return false;
+    *value = text;
+    return true;
+}
+
 } // namespace
 
 const qint64 ExportRowReader::kLongestText = 3 * qint64(XlsxDocument::kMaxStringLength);
@@ -45,11 +61,18 @@ ExportRowReader::ExportRowReader(JournalFile* journal)
 }
 
 ExportRowReader::Parse ExportRowReader::parseRow(const char* text, qint64 size, qint64 at, qint64* end,
-                                                 QList<QVariant>* values)
+                                                 QList<QVariant>* values, qint64* resume)
 {
-    values->clear();
     qint64 i = at;
+    if (resume && *resume > 0)
+        i += *resume;
+    else
+        values->clear();
     for (;;) {
+        if (resume)
+            *resume = i - at;
+        if (values->size() >= XlsxDocument::kMaxColumns)
+            return Parse::Broken;
         if (i >= size)
             return Parse::More;
         if (text[i] == '"') {
@@ -72,7 +95,10 @@ ExportRowReader::Parse ExportRowReader::parseRow(const char* text, qint64 size, 
                 i = quote + 1;
                 break;
             }
-            values->append(QString::fromUtf8(field));
+            QVariant value;
+            if (!textValue(field, &value))
+                return Parse::Broken;
+            values->append(value);
         } else {
             const qint64 start = i;
             while (i < size && i - start <= kLongestNumber && text[i] != ',' && text[i] != '\r' && text[i] != '\n'
@@ -127,6 +153,7 @@ bool ExportRowReader::fill()
 ExportRowReader::Item ExportRowReader::next()
 {
     values_.clear();
+    resume_ = 0;
     for (;;) {
         if (at_ >= buffer_.size()) {
             if (atEnd())
@@ -135,7 +162,7 @@ ExportRowReader::Item ExportRowReader::next()
                 return Item::Failed;
         }
         qint64 end = 0;
-        const Parse parse = parseRow(buffer_.constData(), buffer_.size(), at_, &end, &values_);
+        const Parse parse = parseRow(buffer_.constData(), buffer_.size(), at_, &end, &values_, &resume_);
         if (parse == Parse::Row) {
             offset_ = bufferStart_ + at_;
             bytes_ = end - at_;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTime>
 #include <QUuid>
@@ -178,6 +179,9 @@ bool XlsxDocument::write(int row, int column, const QVariant& value)
 {
     if (!workbook_ || !selected_ || row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
         return false;
+    const QVariant cell = cellValue(value);
+    if (cell.userType() == QMetaType::QString && !holdsText(cell.toString()))
+        return false;
     Sheet& sheet = *selected_;
     if (!sheet.worksheet) {
         if (sheet.pending.isEmpty() || row == sheet.pendingRow) {
@@ -217,6 +221,23 @@ QVariant XlsxDocument::cellValue(const QVariant& value)
     return text;
 }
 
+bool XlsxDocument::holdsText(const QString& text)
+{
+    if (text.size() > kMaxStringLength)
+        return false;
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isNull() || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            return false;
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 bool XlsxDocument::writeCell(Sheet& sheet, int row, int column, const QVariant& value)
 {
     lxw_worksheet* const worksheet = sheet.worksheet;
@@ -238,7 +259,13 @@ bool XlsxDocument::writeCell(Sheet& sheet, int row, int column, const QVariant& 
     case QMetaType::Double:
         return worksheet_write_number(worksheet, r, c, cell.toDouble(), nullptr) == LXW_NO_ERROR;
     default: {
-        const QByteArray utf8 = cell.toString().toUtf8();
+        // The library writes control characters as escapes ("_x0001_"); an
+        // underscore that begins what reads as one is escaped itself.
+        static const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+        QString text = cell.toString();
+        if (text.contains(QLatin1String("_x")))
+            text.replace(escapeLike, QStringLiteral("_x005F_"));
+        const QByteArray utf8 = text.toUtf8();
         return worksheet_write_string(worksheet, r, c, utf8.constData(), nullptr) == LXW_NO_ERROR;
     }
     }

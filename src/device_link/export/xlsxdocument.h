@@ -65,7 +65,8 @@ public:
     QStringList sheetNames() const;
 
     // Writes one cell of the selected sheet (row and column from 1) as
-    // cellValue gives it.
+    // cellValue gives it; false, writing nothing, for a text the workbook
+    // does not hold as it is (holdsText).
     bool write(int row, int column, const QVariant& value);
 
     // What a cell holds for a value: numbers (as double) and booleans stay
@@ -73,6 +74,13 @@ public:
     // become text (cut to Excel's longest text); an invalid value leaves the
     // cell empty (an invalid result).
     static QVariant cellValue(const QVariant& value);
+    // Whether a cell holds text as it is, for every reader of the workbook
+    // to get it back unchanged: at most kMaxStringLength characters and
+    // none that XML has no place for (U+0000, U+FFFE, U+FFFF, a surrogate
+    // without its pair). The other control characters are held, written
+    // as the workbook's escapes ("_x0001_"), and so is a text that looks
+    // like such an escape.
+    static bool holdsText(const QString& text);
     // A sheet name Excel takes: at most 31 characters, none of []:*?/\, no
     // quote at either end, not empty, and unlike every one of names
     // regardless of case ("_2", "_3", ... added).

@@ -1,5 +1,6 @@
 #include "device_link/recording/chunkchain.h"
 
+#include "device_link/recording/journalfile.h"
 #include "device_link/recording/recordingfileheader.h"
 
 #include <QFile>
@@ -7,14 +8,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -307,14 +305,6 @@ private:
     std::unordered_map<Sizes, std::vector<qint64>, SizesHash> bySizes_;
 };
 
-// Whether there is no file at all under path (not one that cannot be
-// opened or read).
-bool isMissing(const QString& path)
-{
-    struct stat status;
-    return ::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT;
-}
-
 } // namespace
 
 struct ChunkChain::Files
@@ -336,10 +326,10 @@ ChunkChain::Opened ChunkChain::open(const QString& dataFile, const QString& inde
 {
     if (!files_->data.open(dataFile)) {
         errorString_ = files_->data.errorString();
-        return isMissing(dataFile) ? Opened::NoData : Opened::DataUnreadable;
+        return JournalFile::isMissing(dataFile) ? Opened::NoData : Opened::DataUnreadable;
     }
     files_->hasIndex = files_->index.open(indexFile);
-    if (!files_->hasIndex && !isMissing(indexFile)) {
+    if (!files_->hasIndex && !JournalFile::isMissing(indexFile)) {
         errorString_ = files_->index.errorString();
         return Opened::IndexUnreadable;
     }

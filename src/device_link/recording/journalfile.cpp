@@ -6,8 +6,11 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <cerrno>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #elif defined(Q_OS_WIN)
 #include <io.h>
@@ -234,4 +237,20 @@ QString JournalFile::writeFailureText(const QString& path, const QString& system
     if (!problem.isEmpty())
         return problem;
     return tr("%1 cannot be written (%2)").arg(QDir::toNativeSeparators(folder), systemError);
+}
+
+QString JournalFile::readFailureText(const QString& path, const QString& reason)
+{
+    return tr("%1 cannot be read (%2)").arg(QDir::toNativeSeparators(path), reason);
+}
+
+bool JournalFile::isMissing(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) != 0 && errno == ENOENT;
+#else
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
+#endif
 }

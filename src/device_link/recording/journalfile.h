@@ -90,6 +90,13 @@ public:
     // or folder, which need not exist yet).
     static bool isDiskFull(const QString& path);
 
+    // What the user is told about a file at path that is there but cannot
+    // be read, with the system's reason: "<path> cannot be read (<reason>)".
+    static QString readFailureText(const QString& path, const QString& reason);
+    // Whether no directory entry at all is at path: not even one that
+    // cannot be opened or read (a link that leads nowhere or in a loop).
+    static bool isMissing(const QString& path);
+
 private:
     void unregister();
 

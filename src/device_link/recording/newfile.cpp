@@ -156,7 +156,7 @@ QString NewFile::copyInto(const QString& source, const QString& folder, const QS
 {
     QFile from(source);
     if (!from.open(QIODevice::ReadOnly)) {
-        *error = tr("%1 cannot be read (%2)").arg(QDir::toNativeSeparators(source), from.errorString());
+        *error = JournalFile::readFailureText(source, from.errorString());
         return QString();
     }
     // Made as every new file is (what the umask leaves of 0666), not as a

@@ -435,7 +435,7 @@ private:
 
 bool RecordingCharger::Abandoned::unreadable(const QString& fileName, const QString& reason)
 {
-    *error_ = tr("%1 cannot be read (%2)").arg(QDir::toNativeSeparators(fileName), reason);
+    *error_ = JournalFile::readFailureText(fileName, reason);
     zCritical().noquote() << "an interrupted recording cannot be read:" << fileName << reason;
     return false;
 }

@@ -38,8 +38,7 @@ bool RestFile::add(JournalFile& journal, qint64 offset, qint64 bytes, QString* e
         const qint64 wanted = qMin(JournalFile::kCopyBlockSize, offset + bytes - from);
         const QByteArray block = journal.read(from, wanted);
         if (block.size() != wanted) {
-            *error = tr("%1 cannot be read (%2)")
-                         .arg(QDir::toNativeSeparators(journal.fileName()), tr("it ended early"));
+            *error = JournalFile::readFailureText(journal.fileName(), tr("it ended early"));
             return false;
         }
         if (file_.write(block) != wanted) {

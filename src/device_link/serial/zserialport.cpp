@@ -83,7 +83,7 @@ ZSerialPort::ZSerialPort(QObject* parent)
     handoverTimer_ = new QTimer(this);
     handoverTimer_->setSingleShot(true);
     handoverTimer_->setInterval(kProbeHandoverMs);
-    connect(handoverTimer_, &QTimer::timeout, this, &ZSerialPort::closeProbe);
+    connect(handoverTimer_, &QTimer::timeout, this, &ZSerialPort::handleHandoverOver);
 
     statisticsTimer_ = new QTimer(this);
     statisticsTimer_->setTimerType(Qt::PreciseTimer);
@@ -107,22 +107,35 @@ ZSerialPort::~ZSerialPort()
     reportHeldBackErrors();
 }
 
-bool ZSerialPort::open(int count)
+bool ZSerialPort::open(int count, bool untilHeld)
 {
     QElapsedTimer elapsed;
     elapsed.start();
+    // A port found held before refuses again as long as it stays held; the
+    // log told it once.
+    quietHeldRefusals_ = isHeldByAnotherProgram();
     bool opened = false;
+    bool held = false;
     for (int i = 0; i < count; ++i) {
         if (QSerialPort::open(QIODevice::ReadWrite)) {
             zInfo().noquote() << elapsed.elapsed() << "ms elapsed after open serialport";
             opened = true;
             break;
         }
+        held = error() == QSerialPort::PermissionError && mayReadAndWrite();
+        if (held && untilHeld)
+            break;
         ZTimerManager::delay(kOpenRetryMs);
     }
-    printError(QStringLiteral("open"));
+    if (!(held && quietHeldRefusals_))
+        printError(QStringLiteral("open"));
+    quietHeldRefusals_ = false;
+    heldPort_ = held && !opened ? portName() : QString();
     if (opened) {
+        // The refusals of a port that was held are told now that it opened.
+        reportHeldBackErrors();
         readFailures_.clear();
+        answeredPort_.clear();
         forgetGivenUpPort();
         // Open now, the port keeps the line up by itself.
         closeProbe();
@@ -225,6 +238,11 @@ QString ZSerialPort::errorName() const
 QString ZSerialPort::deviceFileName() const
 {
     return deviceFile(portName());
+}
+
+bool ZSerialPort::isHeldByAnotherProgram() const
+{
+    return !heldPort_.isEmpty() && heldPort_ == portName();
 }
 
 bool ZSerialPort::mayReadAndWrite() const
@@ -589,13 +607,36 @@ void ZSerialPort::finishProbe()
 
 void ZSerialPort::announceGivenUpPort()
 {
-    zInfo().noquote() << givenUpPort_ << "is back";
+    // The node of a port that another program holds opens all the same;
+    // only the port's own opening tells whether it is still held.
+    if (!isHeldByAnotherProgram())
+        zInfo().noquote() << givenUpPort_ << "is back";
+    answeredPort_ = givenUpPort_;
     givenUpPort_.clear();
     givenUpNodeWent_ = false;
     probeTimer_->stop();
     // A side opening keeps the line up until the port opens.
     handoverTimer_->start();
     emit givenUpPortAnswers();
+}
+
+void ZSerialPort::handleHandoverOver()
+{
+    const QString answered = answeredPort_;
+    answeredPort_.clear();
+    // Nobody opened the port on its answer (its opening failed, or waited
+    // for another to end): the port is watched until its device is read.
+    if (givenUpPort_.isEmpty() && !isOpen() && !answered.isEmpty() && portName() == answered) {
+        givenUpPort_ = answered;
+        givenUpNodeWent_ = false;
+    }
+    if (probing_ && !givenUpPort_.isEmpty() && !isOpen()) {
+        // Watched on: the side opening stays until the next check's.
+        if (!probeTimer_->isActive() && !probeRunning_)
+            scheduleProbe(true);
+        return;
+    }
+    closeProbe();
 }
 
 void ZSerialPort::handleErrorLogging(QSerialPort::SerialPortError error)
@@ -605,8 +646,9 @@ void ZSerialPort::handleErrorLogging(QSerialPort::SerialPortError error)
     // An error that closed the port is logged whatever came just before.
     const bool closing = closingOnError_;
     closingOnError_ = false;
-    const bool repeated = error == lastLoggedError_ && lastErrorLine_.isValid()
-                          && lastErrorLine_.elapsed() < kErrorLogIntervalMs;
+    const bool repeated = error == lastLoggedError_
+                          && ((lastErrorLine_.isValid() && lastErrorLine_.elapsed() < kErrorLogIntervalMs)
+                              || (quietHeldRefusals_ && error == QSerialPort::PermissionError));
     if (repeated && !closing) {
         ++heldBackErrors_;
         return;

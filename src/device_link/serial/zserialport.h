@@ -27,18 +27,18 @@ class QTimer;
 // between, as on a line that hung up while its node stays; a read that fails
 // now and then is no reason. While asked to (auto-connect), the port watches
 // for the device of a line given up, whatever the reason, and of a port
-// whose automatic opening failed, and tells when it is back: its node is
-// opened on the side, at once when a node that went has come back (a device
-// plugged in again), and the device counts as back when the node is a
-// terminal whose line has not hung up a moment later. A node that is there
-// but refuses to open, or is no terminal yet, is watched on. The checks back
-// off from once a second to once every few seconds while the device stays
-// away, and one
-// side opening is kept until the next has opened the line, so that the line
-// never closes between checks and its modem lines stay as the first check
-// set them: a board that resets on DTR is not reset by every check. A port
-// error that repeats within a second is counted instead of logged; the next
-// line logged says how many.
+// whose opening failed, and tells when it is back: its node is opened on the
+// side, at once when a node that went has come back (a device plugged in
+// again), and the device counts as back when the node is a terminal whose
+// line has not hung up a moment later. A node that is there but refuses to
+// open, or is no terminal yet, is watched on, and so is a port that is back
+// but not opened on it. The checks back off from once a second to once every
+// few seconds while the device stays away, and one side opening is kept
+// until the next has opened the line, so that the line never closes between
+// checks and its modem lines stay as the first check set them: a board that
+// resets on DTR is not reset by every check. A port error that repeats
+// within a second is counted instead of logged, and so are the refusals of a
+// port that another program holds; the next line logged says how many.
 class ZSerialPort : public QSerialPort
 {
     Q_OBJECT
@@ -52,7 +52,10 @@ public:
     // A single attempt with an open mode, as QSerialPort has it.
     using QSerialPort::open;
     // Up to count attempts to open for reading and writing, 100 ms apart.
-    bool open(int count);
+    // With untilHeld the attempts end at the first that finds the port held
+    // by another program, which will not let it go within the attempts'
+    // few seconds as a device setting up may.
+    bool open(int count, bool untilHeld = false);
     // Writes the bytes and returns the count written (0 for empty input).
     qint64 write(const QByteArray& bytes);
     // Changes the line rate; false for a rate below 1 or when the port
@@ -72,6 +75,9 @@ public:
     // that refuses to open with a PermissionError although this holds is
     // held by another program (its lock file, or an exclusive open).
     bool mayReadAndWrite() const;
+    // Whether the last opening of the port failed because another program
+    // holds it. Its refusals while it stays held are counted, not logged.
+    bool isHeldByAnotherProgram() const;
 
     // Ports that the system's enumeration does not list (pseudo terminals,
     // ports of unusual drivers) but that the user named by path. The scan
@@ -103,8 +109,8 @@ public:
     // port is chosen; empty with none.
     QString givenUpPort() const { return givenUpPort_; }
     // Watches the chosen port for its device as a line given up: an opening
-    // that was not asked for by the user failed, and the device may answer
-    // later (a node that is there before its device works).
+    // failed, and the device may answer later (a node that is there before
+    // its device works, a port another program lets go).
     void watchForDevice();
 
     static constexpr int kScanIntervalMs = 100;
@@ -138,7 +144,9 @@ signals:
     void statisticsUpdated();
     // The device of the port given up is back (only while probing): its
     // node opened as a terminal whose line answers. The port is not opened
-    // here.
+    // here; when it is not opened within kProbeHandoverMs, it is watched on.
+    // For a port held by another program the answer says only that the
+    // lock may be gone: it is not logged, and one attempt tells.
     void givenUpPortAnswers();
 
 private:
@@ -172,6 +180,8 @@ private:
     // The verdict on the side opening of a running probe.
     bool probeAnswers();
     void announceGivenUpPort();
+    // The side opening kept after an answer was not taken over by the port.
+    void handleHandoverOver();
     void forgetGivenUpPort();
     // Closes the side opening of the last probe, if any.
     void closeProbe();
@@ -214,6 +224,13 @@ private:
     bool probeFailed_ = false;
 #endif
     bool probeRunning_ = false; // from the side opening until the verdict
+    // The port whose device answered last, until the port opens or the
+    // handover is over.
+    QString answeredPort_;
+    // The port that the last failed opening found held by another program.
+    QString heldPort_;
+    // Set while an opening tries a port already found held.
+    bool quietHeldRefusals_ = false;
     // Set while the port closes itself on an error, until that error is logged.
     bool closingOnError_ = false;
     QSerialPort::SerialPortError lastLoggedError_ = QSerialPort::NoError;

@@ -1,5 +1,7 @@
 #include "device_link/serial/zserialportinterface.h"
 
+#include "common/zlog.h"
+#include "common/ztimermanager.h"
 #include "device_link/serial/zserialportinterfacemanager.h"
 
 #include <QByteArray>
@@ -15,8 +17,26 @@ ZSerialPortInterface::~ZSerialPortInterface()
         ZSerialPortInterfaceManager::me->unregisterInterface(this);
 }
 
+namespace {
+int closingSends = 0; // ClosingSends scopes alive
+} // namespace
+
+ZSerialPortInterface::ClosingSends::ClosingSends()
+{
+    ++closingSends;
+}
+
+ZSerialPortInterface::ClosingSends::~ClosingSends()
+{
+    --closingSends;
+}
+
 bool ZSerialPortInterface::sendData(const QByteArray& bytes)
 {
+    if (ZTimerManager::isClosing() && closingSends == 0) {
+        zInfo() << "the program closes:" << bytes.size() << "bytes are not sent";
+        return false;
+    }
     return ZSerialPortInterfaceManager::instance()->sendDataHandle(bytes);
 }
 

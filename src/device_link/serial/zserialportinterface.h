@@ -16,8 +16,21 @@ public:
     ZSerialPortInterface(const ZSerialPortInterface&) = delete;
     ZSerialPortInterface& operator=(const ZSerialPortInterface&) = delete;
 
-    // Writes the bytes while the port is open; whether it was open.
+    // Writes the bytes while the port is open; whether it was open. Once
+    // the program closes (ZTimerManager::isClosing()) nothing is written,
+    // except within a ClosingSends scope.
     bool sendData(const QByteArray& bytes);
+
+    // While one lives, the program's close still sends: what the windows'
+    // own closes send (a node asked back into its local mode). GUI thread.
+    class ClosingSends
+    {
+    public:
+        ClosingSends();
+        ~ClosingSends();
+        ClosingSends(const ClosingSends&) = delete;
+        ClosingSends& operator=(const ClosingSends&) = delete;
+    };
     // The last open/closed state reported by the port.
     bool isConnected() const;
     // Time in ms to wait for a reply of bytes bytes: extraMs plus twice the

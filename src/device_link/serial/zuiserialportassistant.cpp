@@ -378,9 +378,12 @@ bool ZUiSerialPortAssistant::connectAutomatically()
 {
     if (port_->isOpen())
         return true;
-    // The user's own opening runs in its waits; it decides.
-    if (opening_)
+    // Another opening runs in its waits, or its box is up: it decides
+    // first, and this one follows when it has failed.
+    if (opening_) {
+        connectWhenOpeningEnds_ = true;
         return false;
+    }
     return openPort(false);
 }
 
@@ -393,6 +396,13 @@ bool ZUiSerialPortAssistant::openPort(bool userAsked)
         opening_ = false;
         actionConnect_->setEnabled(true);
         switch_->setEnabled(true);
+        const bool connectNow = connectWhenOpeningEnds_;
+        connectWhenOpeningEnds_ = false;
+        // Asked while this opening ran: once it is over (a box of the
+        // user's closed), unless the port is open by then or auto-connect
+        // (which has the port watch for its device) was switched off.
+        if (connectNow && port_->isProbingGivenUpPort())
+            QMetaObject::invokeMethod(this, &ZUiSerialPortAssistant::connectAutomatically, Qt::QueuedConnection);
     };
 
     port_->setPortName(cmbPortName_->currentText());
@@ -417,19 +427,26 @@ bool ZUiSerialPortAssistant::openPort(bool userAsked)
     port_->setParity(QSerialPort::Parity(cmbParity_->currentData().toInt()));
     port_->setFlowControl(QSerialPort::FlowControl(cmbFlowControl_->currentData().toInt()));
 
-    const bool opened = port_->open(kOpenAttempts);
+    // Nobody waits for an automatic opening: a port that another program
+    // holds is tried again when the watch looks at it.
+    const bool opened = port_->open(kOpenAttempts, !userAsked);
     if (!opened) {
-        if (userAsked) {
+        // A node may be there before its device works, or another program
+        // may let the port go; with auto-connect on, it is watched for its
+        // device, while a box of the user's is up too, never given up.
+        port_->watchForDevice();
+        if (userAsked)
             tellOpenFailure(openFailureText(), true, QMessageBox::Critical);
-        } else {
+        else if (port_->isHeldByAnotherProgram())
+            tellOpenFailure(tr("The serial port %1 is in use by another program; it is connected as soon as "
+                               "that program lets it go.")
+                                .arg(port_->portName()),
+                            false, QMessageBox::Critical);
+        else
             tellOpenFailure(tr("The serial port %1 could not be opened (%2); it is connected as soon as its "
                                "device answers.")
                                 .arg(port_->portName(), port_->errorName()),
                             false, QMessageBox::Critical);
-            // A node may be there before its device works; it is watched
-            // on, never given up.
-            port_->watchForDevice();
-        }
         actionConnect_->setChecked(false);
         switch_->setChecked(false);
     }
@@ -446,10 +463,11 @@ void ZUiSerialPortAssistant::tellOpenFailure(const QString& text, bool userAsked
     }
     // A box nobody asked for would stand in the user's way (and keep the
     // program from closing: a window under a modal box takes no close); the
-    // status channel (the log window and file) tells it once.
-    if (automaticFailureTold_)
+    // status channel (the log window and file) tells it once, and again
+    // only when the failure changes.
+    if (automaticFailureTold_ == text)
         return;
-    automaticFailureTold_ = true;
+    automaticFailureTold_ = text;
     ZMessageManager::showStatus(text);
 }
 
@@ -458,22 +476,21 @@ QString ZUiSerialPortAssistant::openFailureText() const
     const QString code = port_->errorName();
     // A refused open is either a port this user may not use or one that
     // another program holds; the two want different remedies.
-    if (port_->error() == QSerialPort::PermissionError) {
-        const QString device = QDir::toNativeSeparators(port_->deviceFileName());
-        if (!port_->mayReadAndWrite()) {
-            const QString group = QFileInfo(port_->deviceFileName()).group();
-            return (group.isEmpty()
-                        ? tr("Failed to open the serial port %1: you are not permitted to read and write %2. Ask "
-                             "for access to the port and try again.")
-                              .arg(cmbPortName_->currentText(), device)
-                        : tr("Failed to open the serial port %1: you are not permitted to read and write %2. Ask "
-                             "for access to the port (usually membership of the group \"%3\") and try again.")
-                              .arg(cmbPortName_->currentText(), device, group))
-                + QStringLiteral(" Error code:") + code;
-        }
+    if (port_->isHeldByAnotherProgram())
         return tr("Failed to open the serial port %1: it is in use by another program. Close that program, or "
                   "choose another port, and try again.")
                    .arg(cmbPortName_->currentText())
+            + QStringLiteral(" Error code:") + code;
+    if (port_->error() == QSerialPort::PermissionError) {
+        const QString device = QDir::toNativeSeparators(port_->deviceFileName());
+        const QString group = QFileInfo(port_->deviceFileName()).group();
+        return (group.isEmpty()
+                    ? tr("Failed to open the serial port %1: you are not permitted to read and write %2. Ask "
+                         "for access to the port and try again.")
+                          .arg(cmbPortName_->currentText(), device)
+                    : tr("Failed to open the serial port %1: you are not permitted to read and write %2. Ask "
+                         "for access to the port (usually membership of the group \"%3\") and try again.")
+                          .arg(cmbPortName_->currentText(), device, group))
             + QStringLiteral(" Error code:") + code;
     }
     return tr("Failed to open the serial port,                                                              please "
@@ -539,7 +556,7 @@ void ZUiSerialPortAssistant::handlePortsChanged(QStringList portNames)
 void ZUiSerialPortAssistant::handleStatusChanged(bool isOpen)
 {
     if (isOpen)
-        automaticFailureTold_ = false;
+        automaticFailureTold_.clear();
     for (QComboBox* combo : {static_cast<QComboBox*>(cmbPortName_), static_cast<QComboBox*>(cmbBaudRate_),
                              cmbDataBits_, cmbStopBits_, cmbParity_, cmbFlowControl_})
         combo->setEnabled(!isOpen);

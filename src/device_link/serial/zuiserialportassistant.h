@@ -46,13 +46,16 @@ public:
     QAction* actionConnect() const { return actionConnect_; }
 
     // Opens the port with the chosen settings (30 attempts), or closes it.
-    // A failure to open is shown in an error box.
+    // A failure to open is shown in an error box; the port is watched for
+    // its device meanwhile and after (with auto-connect on).
     bool changeStatus(bool open);
     // Opens the port as changeStatus(true) does, for auto-connect: nobody
     // asked for it, so a failure is told in the status bar and the log, once
-    // until the port opens, instead of in a box, and the port is watched for
-    // its device (which answers with givenUpPortAnswers). An open port stays
-    // as it is.
+    // until the port opens (again when the failure changes), instead of in a
+    // box, and a port that another program holds is tried once. An open port
+    // stays as it is; while another opening runs (or its box is up), this
+    // one follows it when it fails. After any failed opening the port is
+    // watched for its device (which answers with givenUpPortAnswers).
     bool connectAutomatically();
     // Sets the port's rate; with updateUi also selects the rate in the
     // baud-rate choice, adding it when it is missing.
@@ -120,6 +123,9 @@ private:
     QSettings settings_;
     // While opening, a port scan must not give the switch back.
     bool opening_ = false;
-    // An automatic opening failed and was told since the port was last open.
-    bool automaticFailureTold_ = false;
+    // What was told of the automatic openings that failed since the port
+    // was last open.
+    QString automaticFailureTold_;
+    // Auto-connect asked while another opening ran.
+    bool connectWhenOpeningEnds_ = false;
 };

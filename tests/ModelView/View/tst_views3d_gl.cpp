@@ -170,14 +170,14 @@ private slots:
     {
         ViewFixture fixture("Scatter3DTrack");
         auto* containerItem = fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D);
-        Scatter3DContainer container(containerItem, nullptr);
-        container.initSettings();
         auto* one = fixture.resourceItem<Scatter3DResourceItem>(ResourceType::Scatter3D, "P", "1");
         auto* two = fixture.resourceItem<Scatter3DResourceItem>(ResourceType::Scatter3D, "P", "2");
         Scatter3DResource first(one, nullptr);
         Scatter3DResource second(two, nullptr);
         first.initSettings();
         second.initSettings();
+        Scatter3DContainer container(containerItem, nullptr);
+        container.initSettings();
         container.addResource(&first);
         container.addResource(&second);
         QCOMPARE(container.graph()->seriesList(),
@@ -235,11 +235,27 @@ private slots:
     // A hidden 3-D view lets its graph go after a moment and builds it
     // again, with its series and their points, its axes and its camera,
     // when it is shown; the attitude view gets its models back the same way.
+    // The user's zoom comes back as it was, also one near the camera's
+    // limit, which the new graph's first sizes would cut.
+    void hiddenGraphsAreLetGoAndRebuiltWithTheirData_data()
+    {
+        QTest::addColumn<float>("zoom");
+        QTest::newRow("zoomed in") << 150.0f;
+        QTest::newRow("near the limit") << 490.0f;
+    }
     void hiddenGraphsAreLetGoAndRebuiltWithTheirData()
     {
+        QFETCH(float, zoom);
         ViewFixture fixture("Scatter3DRelease");
         auto* containerItem = fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D);
         auto* attitudeItem = fixture.containerItem<AttitudeContainerItem>(ResourceType::Attitude);
+        // The resources outlive the page that shows them, as in the program.
+        auto* one = fixture.resourceItem<Scatter3DResourceItem>(ResourceType::Scatter3D, "P", "1");
+        Scatter3DResource scatter(one, nullptr);
+        scatter.initSettings();
+        auto* pose = fixture.resourceItem<AttitudeResourceItem>(ResourceType::Attitude, "P", "1");
+        AttitudeResource model(pose, nullptr);
+        model.initSettings();
         QWidget page;
         auto* layout = new QHBoxLayout(&page);
         auto* space = new Scatter3DContainer(containerItem, &page);
@@ -248,24 +264,21 @@ private slots:
         layout->addWidget(attitude);
         space->initSettings();
         attitude->initSettings();
-        auto* one = fixture.resourceItem<Scatter3DResourceItem>(ResourceType::Scatter3D, "P", "1");
-        Scatter3DResource scatter(one, nullptr);
-        scatter.initSettings();
         space->addResource(&scatter);
-        auto* pose = fixture.resourceItem<AttitudeResourceItem>(ResourceType::Attitude, "P", "1");
-        AttitudeResource model(pose, nullptr);
-        model.initSettings();
         attitude->addResource(&model);
         for (int i = 0; i < 20; ++i)
             one->setData(Scatter3DResourceItem::ValueColumn,
                          QVariant::fromValue(Scatter3DValue{float(i), 1.f, 2.f, 0.f, 0.f, 0.f}));
         scatter.handleDataChanged();
         containerItem->setData(Scatter3DContainerItem::ZMaxColumn, 20.0);
-        page.resize(800, 400);
+        page.resize(1600, 420);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
+        // The user zooms the graph as it is shown, at its size.
+        const QString late = waitForFinalSize(space->graph(), space->graphContainer());
+        QVERIFY2(late.isEmpty(), qPrintable(late));
         space->graph()->scene()->activeCamera()->setXRotation(30);
-        space->graph()->scene()->activeCamera()->setZoomLevel(150);
+        space->graph()->scene()->activeCamera()->setZoomLevel(zoom);
 
         page.hide();
         QTRY_VERIFY_WITH_TIMEOUT(space->isGraphReleased() && attitude->isGraphReleased(), 5000);
@@ -282,6 +295,8 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QVERIFY(!space->isGraphReleased() && space->isGraphReady());
+        const QString lateAgain = waitForFinalSize(space->graph(), space->graphContainer());
+        QVERIFY2(lateAgain.isEmpty(), qPrintable(lateAgain));
         QVERIFY(!attitude->isGraphReleased() && attitude->isGraphReady());
         QCOMPARE(space->graph()->seriesList(), (QList<QScatter3DSeries*>{scatter.marker(), scatter.trackSeries()}));
         QCOMPARE(scatter.trackSeries()->dataProxy()->itemCount(), 20);
@@ -289,7 +304,7 @@ private slots:
         QCOMPARE(space->graph()->axisY()->max(), 20.f);
         QCOMPARE(space->graph()->axisX()->segmentCount(), 7);
         QCOMPARE(space->graph()->scene()->activeCamera()->xRotation(), 30.f);
-        QCOMPARE(space->graph()->scene()->activeCamera()->zoomLevel(), 150.f);
+        QCOMPARE(space->graph()->scene()->activeCamera()->zoomLevel(), zoom);
         QCOMPARE(attitude->graph()->customItems(), QList<QCustom3DItem*>{model.custom3DItem()});
         QVERIFY(attitude->graph()->axisX()->title().isEmpty() || !attitude->graph()->axisX()->isTitleVisible());
         // Drawn again: not an empty picture.
@@ -332,7 +347,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&container));
         const auto checkInside = [&container] {
             Z3DScatter* graph = container.graph();
-            QTRY_COMPARE(graph->size(), container.graphContainer()->size());
+            const QString late = waitForFinalSize(graph, container.graphContainer());
+            QVERIFY2(late.isEmpty(), qPrintable(late));
+            qInfo().noquote() << "drawn in" << labelFontOf(graph);
             const QImage picture = graph->renderToImage(0, graph->size());
             // The title of the horizontal axis, the lowest thing drawn.
             graph->axisX()->setTitleVisible(false);
@@ -360,11 +377,14 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const float zoom = container.graph()->scene()->activeCamera()->zoomLevel();
+        const QSize shown = container.graph()->size();
         container.releaseGraph();
         container.rebuildGraph();
-        QTRY_VERIFY(container.graph()->width() > 0);
-        QTRY_VERIFY(qFuzzyCompare(container.graph()->scene()->activeCamera()->zoomLevel(), zoom));
         checkInside();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(container.graph()->size(), shown);
+        QVERIFY(qFuzzyCompare(container.graph()->scene()->activeCamera()->zoomLevel(), zoom));
     }
 
     // The axis labels stay readable in the windows the 3-D tab gets on the
@@ -400,7 +420,8 @@ private slots:
             container.show();
             QVERIFY(QTest::qWaitForWindowExposed(&container));
             Z3DScatter* graph = container.graph();
-            QTRY_COMPARE(graph->size(), container.graphContainer()->size());
+            const QString late = waitForFinalSize(graph, container.graphContainer());
+            QVERIFY2(late.isEmpty(), qPrintable(late));
             QCOMPARE(graph->axisZ()->labelAutoRotation(), 90.0f);
             const float height = std::max(8.0f, Graph3DLook::labelTextHeight() - 1);
             const QString faults = labelFaults(graph, graph->axisX(), graph->axisY(), graph->axisZ(), height);
@@ -412,6 +433,46 @@ private slots:
                             .arg(fontScale != 1 ? "_144dpi" : ""));
             QVERIFY2(faults.isEmpty(), qPrintable(faults));
         }
+    }
+
+    // The measure of the labels' height that the look tests take finds
+    // each label whole, its point and minus with its digits, in fonts of
+    // other metrics too, and tells labels shrunk to 5-7 pixels.
+    void labelHeightsAreMeasuredInAnyFont_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixels");
+        for (const char* family : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Noto Sans CJK SC"}) {
+            for (int pixels : {8, 10, 17, 19})
+                QTest::newRow(qPrintable(QString("%1 %2 px").arg(family).arg(pixels))) << QString(family) << pixels;
+        }
+    }
+    void labelHeightsAreMeasuredInAnyFont()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, pixels);
+        QFont font(family);
+        font.setPixelSize(pixels);
+        qInfo().noquote() << "drawn in" << QFontInfo(font).family();
+        const int digits = QFontMetrics(font).tightBoundingRect(QStringLiteral("0123456789")).height();
+        // a vertical axis's labels, a column of them, drawn as the graph
+        // draws its own: antialiased, dark on light
+        QImage blank(240, 24 * pixels, QImage::Format_RGB32);
+        blank.fill(QColor("#f0ede8"));
+        QImage labels = blank;
+        {
+            QPainter painter(&labels);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.setFont(font);
+            painter.setPen(QColor("#202020"));
+            const QStringList texts{"3.00", "1.80", "0.60", "-0.60", "-1.80", "-3.00", "11.00", "-1.00"};
+            for (int i = 0; i < texts.size(); ++i)
+                painter.drawText(QPoint(20, (3 * i + 2) * pixels), texts.at(i));
+        }
+        const int measured = lowLabelHeight(differenceParts(labels, blank));
+        QVERIFY2(qAbs(measured - digits) <= 1, qPrintable(QString("%1 px measured, digits %2 px").arg(measured).arg(digits)));
+        // told apart by the look tests' least height for the far labels
+        QCOMPARE(measured >= kFarLabelLeastHeight, digits >= kFarLabelLeastHeight);
     }
 
     // The axis labels and titles take the scheme's foreground colour and
@@ -476,11 +537,11 @@ private slots:
     {
         ViewFixture fixture("Scatter3DPictures");
         auto* containerItem = fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D);
-        Scatter3DContainer container(containerItem, nullptr);
-        container.initSettings();
         auto* one = fixture.resourceItem<Scatter3DResourceItem>(ResourceType::Scatter3D, "P", "1");
         Scatter3DResource scatter(one, nullptr);
         scatter.initSettings();
+        Scatter3DContainer container(containerItem, nullptr);
+        container.initSettings();
         container.addResource(&scatter);
         container.resize(640, 480);
         container.show();
@@ -492,7 +553,9 @@ private slots:
             QCOMPARE(scatter.trackSeries()->userDefinedMesh(), QString(":/obj/sphere.obj"));
         }
 
-        // Settled: nothing changes, nothing is drawn.
+        // Settled at its size: nothing changes, nothing is drawn.
+        const QString late = waitForFinalSize(graph, container.graphContainer());
+        QVERIFY2(late.isEmpty(), qPrintable(late));
         QTest::qWait(300);
         int drawn = graph->picturesDrawn();
         QTest::qWait(300);
@@ -526,6 +589,9 @@ private slots:
     {
         ViewFixture fixture("Attitude");
         auto* containerItem = fixture.containerItem<AttitudeContainerItem>(ResourceType::Attitude);
+        auto* item = fixture.resourceItem<AttitudeResourceItem>(ResourceType::Attitude, "P", "A");
+        AttitudeResource resource(item, nullptr);
+        resource.initSettings();
         AttitudeContainer container(containerItem, nullptr);
         container.initSettings();
         Z3DScatter* graph = container.graph();
@@ -539,9 +605,6 @@ private slots:
         QVERIFY(!graph->activeTheme()->isGridEnabled());
         QVERIFY(!graph->axisX()->isTitleVisible());
 
-        auto* item = fixture.resourceItem<AttitudeResourceItem>(ResourceType::Attitude, "P", "A");
-        AttitudeResource resource(item, nullptr);
-        resource.initSettings();
         container.addResource(&resource);
         QCOMPARE(graph->customItems(), QList<QCustom3DItem*>({resource.custom3DItem()}));
         QCOMPARE(resource.custom3DItem()->scaling(), QVector3D(0.05f, 0.05f, 0.05f));
@@ -563,7 +626,8 @@ private slots:
             container.resize(1400, 640);
             container.show();
             QVERIFY(QTest::qWaitForWindowExposed(&container));
-            QTRY_COMPARE(container.graph()->size(), container.graphContainer()->size());
+            const QString late = waitForFinalSize(container.graph(), container.graphContainer());
+            QVERIFY2(late.isEmpty(), qPrintable(late));
             savePicture(lookOf(&container, container.graphContainer(),
                                container.graph()->renderToImage(0, container.graph()->size())),
                         "attitude_container.png");
@@ -605,14 +669,14 @@ private slots:
         lineItem->setData(LineContainerItem::PointsColumn, 200);
         lineItem->setData(LineContainerItem::YMinColumn, -1.5);
         lineItem->setData(LineContainerItem::YMaxColumn, 1.5);
-        LineContainer lines(lineItem, nullptr);
-        lines.initSettings();
         auto* sine = fixture.resourceItem<LineResourceItem>(ResourceType::Line, "Tag1", "Sine");
         auto* cosine = fixture.resourceItem<LineResourceItem>(ResourceType::Line, "Tag1", "Cosine");
         LineResource sineLine(sine, nullptr);
         LineResource cosineLine(cosine, nullptr);
         sineLine.initSettings();
         cosineLine.initSettings();
+        LineContainer lines(lineItem, nullptr);
+        lines.initSettings();
         lines.addResource(&sineLine);
         lines.addResource(&cosineLine);
         for (int i = 0; i < 260; ++i) {
@@ -651,8 +715,6 @@ private slots:
         scatterItem->setData(ScatterContainerItem::MapYMaxColumn, 10.);
         scatterItem->setData(ScatterContainerItem::MapFilePathColumn, mapFile);
         scatterItem->setData(ScatterContainerItem::UseMapColumn, true);
-        ScatterContainer scatter(scatterItem, nullptr);
-        scatter.initSettings();
         auto* tag1 = fixture.resourceItem<ScatterResourceItem>(ResourceType::Scatter, "Tag", "1");
         auto* tag2 = fixture.resourceItem<ScatterResourceItem>(ResourceType::Scatter, "Tag", "2");
         tag2->setData(ScatterResourceItem::MarkerTypeColumn, 1);
@@ -662,6 +724,8 @@ private slots:
         ScatterResource track2(tag2, nullptr);
         track1.initSettings();
         track2.initSettings();
+        ScatterContainer scatter(scatterItem, nullptr);
+        scatter.initSettings();
         scatter.addResource(&track1);
         scatter.addResource(&track2);
         for (int i = 0; i <= 120; ++i) {
@@ -696,8 +760,6 @@ private slots:
 
         // A 3-D scatter with a helix and a marker.
         auto* spaceItem = fixture.containerItem<Scatter3DContainerItem>(ResourceType::Scatter3D);
-        Scatter3DContainer space(spaceItem, nullptr);
-        space.initSettings();
         auto* helix = fixture.resourceItem<Scatter3DResourceItem>(ResourceType::Scatter3D, "Tag", "Helix");
         auto* line = fixture.resourceItem<Scatter3DResourceItem>(ResourceType::Scatter3D, "Tag", "Line");
         line->setData(Scatter3DResourceItem::MarkerTypeColumn, 0);
@@ -705,6 +767,8 @@ private slots:
         Scatter3DResource lineResource(line, nullptr);
         helixResource.initSettings();
         lineResource.initSettings();
+        Scatter3DContainer space(spaceItem, nullptr);
+        space.initSettings();
         space.addResource(&helixResource);
         space.addResource(&lineResource);
         for (int i = 0; i <= 150; ++i) {

@@ -7,6 +7,7 @@
 #include "ModelView/View/Resource/chartresource.h"
 #include "ModelView/View/Resource/chartresourcesettingwidget.h"
 #include "ModelView/View/viewlook.h"
+#include "common/widgets/zfitscrollarea.h"
 #include "common/widgets/zpopupshadowwindow.h"
 
 #include <QDoubleSpinBox>
@@ -188,9 +189,15 @@ QVBoxLayout* ChartContainer::createPlotSettings(const QString& toolTip)
 
     popup_ = new ZPopupShadowWindow(this);
     popup_->setMaximumWidth(200);
-    auto* content = new QWidget(popup_);
+    // The settings scroll up and down where the screen is lower than they
+    // are (a small screen, a large font): the pop-up stays on the screen.
+    auto* area = new ZFitScrollArea(popup_);
+    area->setObjectName(QStringLiteral("QAbstractScrollArea_WithoutBorder"));
+    area->setShrinksAlong(Qt::Vertical);
+    auto* content = new QWidget(area);
     auto* contentLayout = new QVBoxLayout(content);
-    popup_->contentLayout()->addWidget(content);
+    area->setWidget(content);
+    popup_->contentLayout()->addWidget(area);
     connect(plotSettingsButton_, &QToolButton::clicked, this, [this] { popup_->popup(); });
     return contentLayout;
 }

@@ -114,8 +114,7 @@ void ChartContainer3D::releaseGraph()
     if (graphReady_) {
         const Q3DCamera* camera = graph_->scene()->activeCamera();
         // The zoom without the fit to this window, which the next one fits anew.
-        camera_ = Camera{camera->xRotation(), camera->yRotation(), camera->zoomLevel() / look_->zoomFactor(),
-                         camera->target()};
+        camera_ = Camera{camera->xRotation(), camera->yRotation(), look_->userZoom(), camera->target()};
         detachResources();
     }
     // The container widget owns the graph.
@@ -147,7 +146,7 @@ void ChartContainer3D::rebuildGraph()
     camera->setTarget(camera_.target);
     camera->setXRotation(camera_.xRotation);
     camera->setYRotation(camera_.yRotation);
-    camera->setZoomLevel(camera_.zoomLevel * look_->zoomFactor());
+    look_->setUserZoom(camera_.userZoom);
 }
 
 void ChartContainer3D::showEvent(QShowEvent* event)

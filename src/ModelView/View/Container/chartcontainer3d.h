@@ -75,7 +75,8 @@ private:
     {
         float xRotation = 0;
         float yRotation = 0;
-        float zoomLevel = 100;
+        // the user's own, without the fit to the window
+        float userZoom = 100;
         QVector3D target;
     };
     Camera camera_;

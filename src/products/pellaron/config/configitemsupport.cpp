@@ -32,6 +32,11 @@ const ProtocolParameter::Frame_t& shownReply()
     return parameters().shownReply_;
 }
 
+bool isShownOverTheAir()
+{
+    return parameters().shownFrom() == ProtocolParameter::ShownFrom::kOverTheAir;
+}
+
 ProtocolParameter::Frame_t receivedFrame()
 {
     return parameters().receivedFrame();

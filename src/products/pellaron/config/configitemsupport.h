@@ -41,6 +41,8 @@ QString itemCaption(int itemId);
 
 // The reply the displayed frame was made from (ProtocolParameter::shownReply_).
 const ProtocolParameter::Frame_t& shownReply();
+// Whether that reply came over the air, from a node of the network.
+bool isShownOverTheAir();
 
 // Whether the displayed frame holds in these fields what the node whose
 // values it shows reported: the user changed none of them.

@@ -23,7 +23,7 @@ void NetworkOperation::setProgress(int done, int total, const QString& text) con
 
 bool NetworkOperation::isCancelled()
 {
-    return WidgetSetting::me && WidgetSetting::me->operationCancelled();
+    return ZTimerManager::isClosing() || (WidgetSetting::me && WidgetSetting::me->operationCancelled());
 }
 
 bool NetworkOperation::pause(int ms)

@@ -14,9 +14,10 @@ namespace Pellaron {
 // settings page runs it: while the object lives the page shows the
 // operation with its progress and "Cancel" and its controls wait
 // (WidgetSetting::beginOperation). The waits end early when the operation
-// is cancelled ("Cancel", the port or the page closing); once it is, every
-// further wait ends at once, so that the operation unwinds without sending
-// more. Without a settings page they are plain waits. GUI thread only.
+// is cancelled ("Cancel", the port, the page or the program closing); once
+// it is, every further wait ends at once, so that the operation unwinds
+// without sending more. Without a settings page they are plain waits. GUI
+// thread only.
 class NetworkOperation
 {
 public:

@@ -102,9 +102,14 @@ void OperateMenu::runEntry(const QAction* entry, const std::function<bool(Role, 
 {
     const Role role = currentRole_;
     const int id = currentId_;
-    NetworkOperation running(operationText(entry, role, id));
     QPointer<WidgetNode> tile(currentTile());
-    if (!tile || (before && (!before(role, id) || !tile)))
+    if (!tile) {
+        // Opened without a node (a tile opens it for its own).
+        showFailure(tr("No node chosen: open the menu on a node's tile"));
+        return;
+    }
+    NetworkOperation running(operationText(entry, role, id));
+    if (before && (!before(role, id) || !tile))
         return;
     tile->setStatusIcon(kNodeStatusBusy);
     const bool done = operation(role, id);
@@ -133,9 +138,8 @@ void OperateMenu::handleWrite()
 void OperateMenu::handleRestart()
 {
     WidgetNode* tile = currentTile();
-    if (!tile)
-        return;
-    if (WidgetSetting::me && tile == WidgetSetting::me->nodeConnectedDirectly() && !WidgetSetting::me->confirmRestart())
+    if (tile && WidgetSetting::me && tile == WidgetSetting::me->nodeConnectedDirectly()
+        && !WidgetSetting::me->confirmRestart())
         return;
     // The read first stores the node's clock in its tile; when it fails the
     // icon stays as it was, with the reason on the status line.
@@ -169,7 +173,7 @@ bool OperateMenu::readParameter(Role role, int id)
         return false;
     }
     const ProtocolParameter::Frame_t answer = protocol->receivedFrame();
-    protocol->showReply(answer);
+    protocol->showReply(answer, ProtocolParameter::ShownFrom::kOverTheAir);
     if (WidgetSetting::me)
         WidgetSetting::me->updateUi();
     tile->setStatusInfo(QString());
@@ -183,6 +187,15 @@ bool OperateMenu::writeParameter(Role role, int id)
     QPointer<WidgetNode> tile(NodeWidgetCache::me && protocol ? NodeWidgetCache::me->node(role, id) : nullptr);
     if (!tile)
         return false;
+    // The page's values go only to the node they were read from: another
+    // node would take its role, id and anchors.
+    QString foreign = protocol->foreignValuesRefusal(quint8(role), id, false);
+    if (!foreign.isEmpty()) {
+        foreign[0] = foreign.at(0).toUpper();
+        zWarning().noquote() << "write" << roleIdText(role, quint8(id)) << "refused:" << foreign;
+        tile->setStatusInfo(foreign);
+        return false;
+    }
     ReadRegistration reading(protocol);
     const QString unread = readCoordinatesToWrite(role, id);
     if (!unread.isEmpty()) {
@@ -228,6 +241,7 @@ bool OperateMenu::writeParameter(Role role, int id)
     if (moved != tile) {
         moveNode(tile, moved);
         NodeWidgetCache::me->recycleResource(tile);
+        protocol->moveShownNode(quint8(newRole), quint8(newId));
     }
     return true;
 }

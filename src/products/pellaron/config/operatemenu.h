@@ -25,7 +25,7 @@ class WidgetNode;
 // node's role and id.
 //
 // One instance (me), shared by all tiles; a tile makes its node the one
-// the menu acts on before the menu opens. The entries run as operations of
+// the menu acts on as its menu opens (the tile's menu holds these entries). The entries run as operations of
 // the settings page (see NetworkOperation). GUI thread only.
 class OperateMenu : public QMenu, public ZSerialPortInterface, public ZINodeMenu
 {
@@ -54,8 +54,9 @@ public:
     // under the role and id written. A node given another role or id moves
     // to a tile of its new pair, which keeps the node's hardware and
     // firmware and shows its new baud rate and clock; the old tile leaves
-    // the view. Nothing is sent when another tile holds the new pair or
-    // writes are refused.
+    // the view. Nothing is sent when another tile holds the new pair,
+    // writes are refused, or the page shows values not read from this node
+    // (they would give it another node's role, id and anchors).
     bool writeParameter(Role role, int id);
     // Restarts the node; true when its clock began again.
     bool restart(Role role, int id);

@@ -350,6 +350,24 @@ QString ProtocolParameter::writeRefusal() const
     return tr("Invalid role %1 received, read the parameters again before writing").arg(invalidRole_);
 }
 
+QString ProtocolParameter::foreignValuesRefusal(quint8 role, int id, bool onTheCable) const
+{
+    const bool fromCable = shownFrom_ == ShownFrom::kCable;
+    if (shownFrom_ != ShownFrom::kNothing && shownReply_.role == role && shownReply_.id == id
+        && (fromCable || !onTheCable))
+        return QString();
+    const QString target = role < kRoleAcronyms.size() && id >= 0 && id <= 0xFF
+        ? roleIdText(Role(role), quint8(id))
+        : tr("the node");
+    const QString node = onTheCable ? tr("%1 on the cable").arg(target) : target;
+    if (shownFrom_ == ShownFrom::kNothing)
+        return tr("read %1 first: the page shows no values read from a node").arg(node);
+    const QString shown = roleIdText(Role(shownReply_.role), shownReply_.id);
+    return tr("read %1 first: the page shows %2").arg(node,
+                                                      fromCable ? tr("%1 read on the cable").arg(shown)
+                                                                : tr("%1 read over the air").arg(shown));
+}
+
 bool ProtocolParameter::isItemCompared(quint8 localMode, quint8 role, int itemId)
 {
     return skItemVisiblesWithModeRole_.value(LPSMode(localMode)).value(Role(role)).value(itemId, false);

@@ -205,13 +205,33 @@ public:
     // stood still). The settings windows report it after a restart.
     static QString restartCheckText(quint32 newSystemTime, quint32 oldSystemTime);
 
+    // Where the values the setting items show were read.
+    enum class ShownFrom {
+        kNothing,    // no reply shown yet
+        kCable,      // the node on the cable, through the cable
+        kOverTheAir, // a node of the network, relayed by the node on the cable
+    };
     // A reply becomes what the setting items show: the displayed frame and
-    // the node's own values (shownReply_) both become the reply.
-    void showReply(const Frame_t& reply)
+    // the node's own values (shownReply_) both become the reply, read from
+    // the node it names as `from` says.
+    void showReply(const Frame_t& reply, ShownFrom from = ShownFrom::kCable)
     {
         displayedFrame_ = reply;
         shownReply_ = reply;
+        shownFrom_ = from;
     }
+    ShownFrom shownFrom() const { return shownFrom_; }
+    // A write moved the node whose values are shown to another role or id:
+    // the values shown are the node's under its new pair.
+    void moveShownNode(quint8 role, quint8 id)
+    {
+        shownReply_.role = role;
+        shownReply_.id = id;
+    }
+    // Empty when the values shown were read from the node (role, id), from
+    // the node on the cable through the cable when onTheCable; else why they
+    // must not be written to it ("read <node> first: the page shows ...").
+    QString foreignValuesRefusal(quint8 role, int id, bool onTheCable) const;
 
     Frame_t outgoingFrame_;  // GUI thread only
     Frame_t displayedFrame_; // GUI thread only
@@ -246,6 +266,7 @@ private:
     static QString compareReadBack(const Frame_t& received, const Frame_t& outgoing);
 
     QStringList keptValueNotes_; // GUI thread only
+    ShownFrom shownFrom_ = ShownFrom::kNothing; // GUI thread only
     mutable QMutex frameMutex_;
     Frame_t receivedFrame_;        // guarded by frameMutex_
     Frame_t cableFrame_;           // guarded by frameMutex_

@@ -6,7 +6,10 @@
 #include "products/pellaron/config/zinodemenu.h"
 #include "products/pellaron/config/zinodeview.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -42,11 +45,13 @@ WidgetNode::WidgetNode(QWidget* parent)
     button_->setIconSize(QSize(kIconSize, kIconSize));
     button_->setCheckable(true);
     button_->setPopupMode(QToolButton::DelayedPopup);
+    // A menu of the tile's own: the shared remote node menu cannot tell
+    // which button opened it, its showing here can.
+    menu_ = new QMenu(this);
     if (ZINodeMenu::me)
-        button_->setMenu(ZINodeMenu::me->nodeMenu());
-    // Every way the button opens its menu starts with a press (a long press
-    // pops the menu up), so the menu always acts on this tile's node.
-    connect(button_, &QToolButton::pressed, this, &WidgetNode::selectForMenu);
+        menu_->addActions(ZINodeMenu::me->nodeMenu()->actions());
+    button_->setMenu(menu_);
+    connect(menu_, &QMenu::aboutToShow, this, &WidgetNode::selectForMenu);
 
     localLabel_ = new QLabel(tr("Local"), this);
     localLabel_->hide();
@@ -179,18 +184,46 @@ void WidgetNode::restoreBeforeRecycled()
 void WidgetNode::mouseReleaseEvent(QMouseEvent* event)
 {
     QGroupBox::mouseReleaseEvent(event);
-    if (event->button() != Qt::RightButton)
+    if (event->button() == Qt::RightButton)
+        openMenu();
+}
+
+void WidgetNode::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Taken either way: no window's menu behind the tile's.
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        openMenu();
+}
+
+void WidgetNode::keyPressEvent(QKeyEvent* event)
+{
+    const bool menuKey = event->key() == Qt::Key_Menu
+        || (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
+    if (!menuKey) {
+        QGroupBox::keyPressEvent(event);
         return;
-    selectForMenu();
+    }
+    event->accept();
+    if (!event->isAutoRepeat())
+        openMenu();
+}
+
+void WidgetNode::openMenu()
+{
+    // A platform that reports the Menu key both as a key and as a context
+    // menu opens it once: the second comes while it is open.
+    if (menu_->isVisible() || QApplication::activePopupWidget())
+        return;
     button_->showMenu();
 }
 
 void WidgetNode::selectForMenu()
 {
+    menu_->clear();
     if (!ZINodeMenu::me)
         return;
-    if (!button_->menu())
-        button_->setMenu(ZINodeMenu::me->nodeMenu());
+    menu_->addActions(ZINodeMenu::me->nodeMenu()->actions());
     ZINodeMenu::me->setCurrentNodeRole(role_);
     ZINodeMenu::me->setCurrentNodeId(id_);
 }

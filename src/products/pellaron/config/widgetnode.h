@@ -9,7 +9,10 @@
 #include <QIcon>
 #include <QMap>
 
+class QContextMenuEvent;
+class QKeyEvent;
 class QLabel;
+class QMenu;
 class QToolButton;
 class ZColorTextLabel;
 class ZLabel;
@@ -22,6 +25,11 @@ namespace Pellaron {
 // node menu, the "Local" mark of the node on the cable, the node's hardware
 // and firmware versions, baud rate and system time, and a red status line
 // for the last error of an operation. Pooled by NodeWidgetCache. GUI thread.
+//
+// The button's menu is the tile's own, holding the remote node menu's
+// entries: whichever way it opens (a long press, a right click, the Menu
+// key or Shift+F10 on the focused button, a screen reader's "ShowMenu"),
+// its opening makes this tile's node the one the entries act on.
 class WidgetNode : public QGroupBox, public ZIResource
 {
     Q_OBJECT
@@ -61,6 +69,8 @@ public:
     void restoreBeforeRecycled() override;
 
     QToolButton* button() const { return button_; }
+    // The menu the button opens.
+    QMenu* menu() const { return menu_; }
     QLabel* localLabel() const { return localLabel_; }
     ZLabel* hardwareLabel() const { return hardwareLabel_; }
     ZLabel* firmwareLabel() const { return firmwareLabel_; }
@@ -72,18 +82,27 @@ public:
     // TAG share the lights; MASTER, SLAVE and MONITOR have none.
     static QMap<Role, QMap<NodeStatus, QIcon>> skStatusIcons;
 
+    // Opens the menu for this tile's node, unless a menu is open already.
+    void openMenu();
+
 protected:
     // A right-button release opens the remote node menu for this tile.
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The keyboard's context menu (the Menu key as the platform reports
+    // it, a screen reader) opens it; the mouse's opens on the release.
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // The Menu key and Shift+F10 on the focused button open it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     static void initStatusIcons();
     QIcon statusIcon(Role role, NodeStatus status) const;
-    // Makes this tile's node the one the menu acts on, attaching the menu
-    // to the button when it came after the tile.
+    // Makes this tile's node the one the menu's entries act on, the
+    // entries those of the remote node menu there is now.
     void selectForMenu();
 
     QToolButton* button_ = nullptr;
+    QMenu* menu_ = nullptr;
     QLabel* localLabel_ = nullptr;
     ZLabel* hardwareLabel_ = nullptr;
     ZLabel* firmwareLabel_ = nullptr;

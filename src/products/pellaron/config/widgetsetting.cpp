@@ -67,6 +67,20 @@ void takeOut(QWidget* widget, std::initializer_list<QLayout*> layouts)
         layout->removeWidget(widget);
 }
 
+// The layouts from the widget up to its window take a change within it now,
+// so that the window's size hint tells it at once (a hidden window's layouts
+// would wait until it is shown, a shown one's until the events are handled).
+void settleLayouts(QWidget* widget)
+{
+    for (QWidget* each = widget; each; each = each->parentWidget()) {
+        if (QLayout* layout = each->layout())
+            layout->activate();
+        if (each->isWindow())
+            break;
+        each->updateGeometry();
+    }
+}
+
 } // namespace
 
 // The parameter protocol in use for reading, and for a request to the node
@@ -167,10 +181,7 @@ void WidgetSetting::initUIResource()
 
     makeItems();
 
-    connect(readButton_, &QToolButton::clicked, this, [this] {
-        runUserAction([this] { return readParameterOfNodeConnected(kGroupShown); }, tr("Read parameter failed,"),
-                      tr("Read parameter succeeded"));
-    });
+    connect(readButton_, &QToolButton::clicked, this, &WidgetSetting::readByUser);
     connect(writeButton_, &QToolButton::clicked, this, [this] {
         runUserAction([this] { return writeParameterOfNodeConnected(); }, tr("Write parameter failed,"),
                       tr("Write parameter succeeded"), true);
@@ -373,12 +384,35 @@ void WidgetSetting::handleRunningModeChanged(LPSMode mode)
     wirelessView_->setVisible(wireless);
     for (QToolButton* button : {readButton_, writeButton_, restartButton_})
         button->setEnabled(!wireless);
+    // Out of the wireless-setting view the page is the node on the cable's
+    // again: values read over the air give way to its own, read once the
+    // switch is over. The measurement shows the node's replies itself.
+    if (!wireless && mode != kCMMode && ProtocolParameter::me->shownFrom() == ProtocolParameter::ShownFrom::kOverTheAir)
+        QTimer::singleShot(0, this, &WidgetSetting::showNodeOnTheCable);
+}
+
+void WidgetSetting::showNodeOnTheCable()
+{
+    // Nothing to do when a reply of the node came meanwhile or the view is
+    // back; an action under way (the controls wait) reads the node itself
+    // or leaves it to the user, whose write is refused until then.
+    if (ProtocolParameter::me->shownFrom() != ProtocolParameter::ShownFrom::kOverTheAir || wirelessView_->isVisible()
+        || !isVisible() || !isConnected() || !centralWidget()->isEnabled())
+        return;
+    readByUser();
+}
+
+void WidgetSetting::readByUser()
+{
+    runUserAction([this] { return readParameterOfNodeConnected(kGroupShown); }, tr("Read parameter failed,"),
+                  tr("Read parameter succeeded"));
 }
 
 void WidgetSetting::fitToContent()
 {
     if (wirelessView_ && wirelessView_->isVisible())
         return;
+    fitToolBarToScreen();
     ZScreenFit::resizeToHint(this);
     // Wrapped where the screen is narrow, the page is higher than its hint:
     // as high as it is, as far as the screen has room, once the layouts took
@@ -388,6 +422,25 @@ void WidgetSetting::fitToContent()
         if (hidden > 0 && !(wirelessView_ && wirelessView_->isVisible()))
             ZScreenFit::resizeWithin(this, size() + QSize(0, hidden));
     });
+}
+
+void WidgetSetting::fitToolBarToScreen()
+{
+    const auto useStyle = [this](Qt::ToolButtonStyle style) {
+        toolBar_->setToolButtonStyle(style);
+        settleLayouts(toolBar_);
+    };
+    const int room = ZScreenFit::largestSize(this).width();
+    useStyle(Qt::ToolButtonTextUnderIcon);
+    if (sizeHint().width() <= room)
+        return;
+    // The page is wider than the screen lets the window be, and the anchor
+    // table would go below the items, the page higher than the screen:
+    // the buttons with their icons alone, where the table then stands beside
+    // the items.
+    useStyle(Qt::ToolButtonIconOnly);
+    if (sizeHint().width() > room)
+        useStyle(Qt::ToolButtonTextUnderIcon);
 }
 
 void WidgetSetting::adjustSizeLater()
@@ -430,7 +483,7 @@ bool WidgetSetting::pause(int ms)
     if (ms <= 0)
         return true;
     bool aborted = false;
-    ZTimerManager::waitFor(ms, [this, &aborted](const std::function<void()>& wake) {
+    const ZTimerManager::WaitEnd end = ZTimerManager::waitUntil(ms, [this, &aborted](const std::function<void()>& wake) {
         ZTimerManager::WaitConnection result;
         result.connection = QObject::connect(this, &WidgetSetting::waitsAborted, [wake, &aborted] {
             aborted = true;
@@ -440,7 +493,7 @@ bool WidgetSetting::pause(int ms)
         result.release = [connection] { QObject::disconnect(connection); };
         return result;
     });
-    return !aborted;
+    return !aborted && end != ZTimerManager::WaitEnd::kClosing;
 }
 
 void WidgetSetting::runUserAction(const std::function<QString()>& operation, const QString& failed,
@@ -512,6 +565,14 @@ void WidgetSetting::showReplyOfNodeConnected()
 QString WidgetSetting::writeParameterOfNodeConnected()
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
+    // Only the node on the cable's own values go back to it: never those of
+    // a node read over the air, which would take its role, id and anchors.
+    const QString foreign = protocol->foreignValuesRefusal(roleItem_->roleOfNodeConnectedDirectly(),
+                                                           idItem_->idOfNodeConnectedDirectly(), true);
+    if (!foreign.isEmpty()) {
+        writeNotes_.clear();
+        return foreign;
+    }
     // Coordinates typed on a page whose group was not read: the group is
     // read first, so that its other anchors go back as the node holds them.
     const int group = coordinateItem_->groupToReadFirst();
@@ -625,13 +686,19 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     if (!isConnected()
         || !sendData(protocol->commandSwitchMode(appModeItem_->requestedRunningMode()))
         || waitFailed(msWaitReturnInfo(kFrameBytes, kSwitchExtraMs), protocol, &ProtocolBase::dataParseFinished)) {
-        showOperationOutcome(statusBar(), failed, true);
+        // The program closes: the request went out, its answer is not
+        // waited for.
+        if (!ZTimerManager::isClosing())
+            showOperationOutcome(statusBar(), failed, true);
         return false;
     }
 
     const ProtocolParameter::Frame_t received = protocol->receivedFrame();
-    protocol->displayedFrame_.appMode = received.appMode;
-    protocol->shownReply_.appMode = received.appMode;
+    // The node on the cable's modes; a node read over the air keeps its own.
+    if (protocol->shownFrom() != ProtocolParameter::ShownFrom::kOverTheAir) {
+        protocol->displayedFrame_.appMode = received.appMode;
+        protocol->shownReply_.appMode = received.appMode;
+    }
     appModeItem_->updateUI();
     // An answer in another running mode is no switch.
     if (received.runningMode() != (quint8(mode) & 0x0F)) {
@@ -729,15 +796,19 @@ void WidgetSetting::getCoordinate()
     elapsed.start();
     const QByteArray command = protocol->commandCoordinateMeasure();
     bool replied = false;
-    // Ends when the node leaves CM_MODE, the port closes or the page goes.
-    while (isConnected() && isVisible() && appModeItem_->runningMode() == kCMMode) {
+    // Ends when the node leaves CM_MODE, the port closes, the page goes or
+    // the program closes.
+    const auto measuring = [this] {
+        return isConnected() && isVisible() && appModeItem_->runningMode() == kCMMode && !ZTimerManager::isClosing();
+    };
+    while (measuring()) {
         sendData(command);
         if (!waitFailed(kCoordinateWaitMs, protocol, &ProtocolBase::dataParseFinished)) {
             protocol->showReply(protocol->receivedFrame());
             appModeItem_->updateUI();
             coordinateItem_->updateUI();
             replied = true;
-            ZTimerManager::delay(kCoordinatePauseMs);
+            pause(kCoordinatePauseMs);
         }
         if (elapsed.elapsed() > oneKeyQuestionMs_) {
             elapsed.restart();
@@ -747,7 +818,7 @@ void WidgetSetting::getCoordinate()
             }
         }
     }
-    if (!replied)
+    if (!replied && !ZTimerManager::isClosing())
         showOperationOutcome(statusBar(), tr("One key calibration failed"), true);
 }
 

@@ -48,8 +48,10 @@ class ZRoleItem;
 // Every device operation registers the parameter protocol for reading while
 // it runs and waits in a nested event loop for the reply or its time-out;
 // a wait also ends, as a time-out, when the port closes (an unplugged
-// device included) or the page closes or hides. Closing the page takes the
-// node back to its stored local mode. GUI thread only.
+// device included) or the page closes or hides, and at once while the
+// program closes (no loop sends more then). Closing the page, also as part
+// of the program's close, takes the node back to its stored local mode. GUI
+// thread only.
 class WidgetSetting : public ZMainWindow, public ZSerialPortInterface
 {
     Q_OBJECT
@@ -86,10 +88,11 @@ public:
     // Writes the items' values and checks the reply; then the device is
     // recognised again. The group of coordinates to write is read first
     // when it was not read; values the node could not keep after the
-    // user's changes are asked about first (confirmUnaskedChanges). The
-    // error text ("time out", "check error: the node did not take" with the
-    // captions of the fields it did not take, or why nothing was sent),
-    // empty on success.
+    // user's changes are asked about first (confirmUnaskedChanges). Nothing
+    // is sent while the page shows values not read from the node on the
+    // cable (a node read over the air). The error text ("time out", "check
+    // error: the node did not take" with the captions of the fields it did
+    // not take, or why nothing was sent), empty on success.
     QString writeParameterOfNodeConnected();
     // Reads, restarts and reads again; the node restarted when its clock
     // now shows less than before. The error text, empty on success.
@@ -115,8 +118,10 @@ public:
     void updateUi();
     // The window as large as the page would like, as far as the screen has
     // room; the items and the anchor table wrapped under each other on a
-    // narrow screen, as high as they then are. Without the wireless-setting
-    // view only; a change of the shown items calls it after a moment.
+    // narrow screen, as high as they then are. The tool bar's buttons show
+    // their icons alone where only that lets the table stand beside the
+    // items (see fitToolBarToScreen). Without the wireless-setting view
+    // only; a change of the shown items calls it after a moment.
     void fitToContent();
     // The tile of the node on the cable (made when there is none); null
     // before a read told its role and id.
@@ -152,8 +157,8 @@ public:
     // out, or the wait was ended by waitsAborted()).
     template <typename Sender, typename Signal>
     bool waitFailed(int ms, const Sender* sender, Signal signal);
-    // Waits ms (not at all for 0 or less); false when waitsAborted() ended
-    // the wait early.
+    // Waits ms (not at all for 0 or less); false when waitsAborted() or the
+    // program's close ended the wait early.
     bool pause(int ms);
 
     QToolButton* readButton() const { return readButton_; }
@@ -207,6 +212,11 @@ private:
     void runUserAction(const std::function<QString()>& operation, const QString& failed, const QString& succeeded,
                        bool withWriteNotes = false);
     void handleRunningModeChanged(Pellaron::LPSMode mode);
+    // "Read Parameter" as the user clicks it.
+    void readByUser();
+    // Reads the node on the cable when the page still shows a node read
+    // over the air and nothing else runs.
+    void showNodeOnTheCable();
     void handleWirelessViewVisibility(bool visible);
     // With the view shown: the scroll area as wide as the items, the window
     // large enough for the arrangement.
@@ -215,6 +225,11 @@ private:
     // Whether to end the measurement; asked every oneKeyQuestionMs_.
     bool askToExitMeasurement();
     void adjustSizeLater();
+    // The tool bar's buttons with their texts under their icons where the
+    // screen has the room for the page with them; where it has not, but has
+    // for the page with the icons alone (the texts then their tool tips),
+    // the icons alone.
+    void fitToolBarToScreen();
 
     // The parameter protocol registered for reading (and, for the node on
     // the cable, its directly-connected flag set) until the guard ends;

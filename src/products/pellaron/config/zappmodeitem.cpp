@@ -7,6 +7,7 @@
 #include "products/pellaron/config/configitemsupport.h"
 #include "products/pellaron/config/zroleitem.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -85,6 +86,16 @@ ZAppModeItem::ZAppModeItem(ZRoleItem* roleItem, QWidget* parent)
     new HidedFeature(kLPMode3FeatureCode, [lpMode3](bool enabled) {
         if (lpMode3)
             lpMode3->setVisible(enabled);
+    });
+
+    // The two stand on the page's tool bar, each a Tab stop of its own: a
+    // button of a group that takes the focus takes the Tab stop of the
+    // others (one stop for a group of radio buttons), given back here.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != wirelessButton_ && now != oneKeyButton_)
+            return;
+        for (QToolButton* button : tempModeButtons())
+            button->setFocusPolicy(Qt::TabFocus);
     });
 
     connect(localModeGroup_, &QButtonGroup::idClicked, this, &ZAppModeItem::handleLocalModeClicked);
@@ -172,10 +183,14 @@ void ZAppModeItem::updateData()
         local = quint8(localModeGroup_->checkedId());
     else
         noteKeptValue(this, tr("Mode"), local);
-    if (runningModeGroup_->checkedId() >= 0)
-        running = quint8(runningModeGroup_->checkedId() & 0x0F);
-    else
-        noteKeptValue(this, tr("Running mode"), running);
+    // The running-mode buttons are the node on the cable's: a node read
+    // over the air keeps the running mode it reported.
+    if (!isShownOverTheAir()) {
+        if (runningModeGroup_->checkedId() >= 0)
+            running = quint8(runningModeGroup_->checkedId() & 0x0F);
+        else
+            noteKeptValue(this, tr("Running mode"), running);
+    }
     outgoingFrame().appMode = quint8((local << 4) | running);
 }
 

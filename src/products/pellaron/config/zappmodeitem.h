@@ -44,7 +44,8 @@ public:
     // button checked (logged critical), so that a write keeps the mode read.
     void updateUI() override;
     // appMode of the outgoing frame: the local mode chosen and the running
-    // mode confirmed; a nibble without a checked button keeps the value read
+    // mode confirmed (for a node read over the air the running mode it
+    // reported); a nibble without a checked button keeps the value read
     // (noted).
     void updateData() override;
 

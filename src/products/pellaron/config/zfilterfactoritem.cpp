@@ -23,7 +23,8 @@ ZFilterFactorItem::ZFilterFactorItem(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* caption = new ZBoldLabel(itemCaption(kItemFilterFactor), this);
     caption->setBuddy(spinBox_);
-    slider_->setAccessibleName(caption->text());
+    // the same value as the box, named apart from it
+    slider_->setAccessibleName(tr("%1 slider").arg(caption->text()));
     layout->addWidget(caption, 0, 0);
     layout->addWidget(spinBox_, 0, 1);
     layout->addWidget(slider_, 1, 0, 1, 2);

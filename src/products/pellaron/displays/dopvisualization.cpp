@@ -368,6 +368,8 @@ QWidget* DopVisualization::createDopGroup()
         row.adjust = new QToolButton(box);
         row.adjust->setIcon(viewIcon(EIconGeneral::kAutoRecognize));
         row.adjust->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // an icon under the column's title: named by the title and its row
+        row.adjust->setAccessibleName(QStringLiteral("%1 %2").arg(titles[1], DopTypeNames.value(type)));
         row.mean = new QLabel(box);
         row.min = new QLabel(box);
         row.max = new QLabel(box);

@@ -428,7 +428,7 @@ void SurfaceGraph::styleView()
     // The window and label colours of the scheme, and the fit to the window.
     // Seen from above, the vertical axis's labels stand on the far edges:
     // they are the ones kept readable.
-    look_ = new Graph3DLook(surface_, nullptr, Graph3DLook::kMaxHeightScale, Graph3DLook::kFarLabelShare);
+    look_ = new Graph3DLook(surface_, nullptr, Graph3DLook::kMaxHeightScale, Graph3DLook::kFarLabels);
 
     const QList<QPair<QValue3DAxis*, QString>> axes{{surface_->axisX(), QStringLiteral("X")},
                                                     {surface_->axisZ(), QStringLiteral("Y")},

@@ -51,7 +51,7 @@ public:
         // tile with every line filled tells what it needs.
         WNode probe(this);
         fillProbe(&probe);
-        fitDefaultTileSize(probe.minimumSizeHint());
+        fitDefaultTileSize(&probe);
     }
 
     QWidget* makeProbeTile() override

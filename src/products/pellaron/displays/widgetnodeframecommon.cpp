@@ -132,13 +132,19 @@ QLayout* WidgetNodeFrameCommon::addHeaderRow()
     return row;
 }
 
-void WidgetNodeFrameCommon::fitDefaultTileSize(const QSize& least)
+void WidgetNodeFrameCommon::fitDefaultTileSize(QWidget* probe)
 {
+    const QSize least = probe->minimumSizeHint();
     defaultTileWidth_ = qMax(defaultTileWidth_, least.width());
     if (!settings_->contains(nodeWidthKey(name_)))
         nodeWidthSpinBox_->setValue(qMax(nodeWidthSpinBox_->value(), least.width()));
+    // Rows that wrap (a position's x, y and z) stand under each other at
+    // the tile's width: the least height alone holds only their first line.
+    int height = least.height();
+    if (probe->hasHeightForWidth())
+        height = qMax(height, probe->heightForWidth(nodeWidthSpinBox_->value()));
     if (!settings_->contains(nodeHeightKey(name_)))
-        nodeHeightSpinBox_->setValue(qMax(nodeHeightSpinBox_->value(), least.height()));
+        nodeHeightSpinBox_->setValue(qMax(nodeHeightSpinBox_->value(), height));
     fitTilesColumn();
 }
 

@@ -71,10 +71,12 @@ protected:
     // A row of header values below the sender, wrapping where the left
     // column is narrower than the row (a large font, a small screen).
     QLayout* addHeaderRow();
-    // Grows the default tile size to least (what a tile's lines need in the
-    // font in use), width and height each where none is stored; a stored
-    // width or height is the user's and stays.
-    void fitDefaultTileSize(const QSize& least);
+    // Grows the default tile size to what the probe (a tile with every line
+    // filled) needs in the font in use: at least its least width, and as high
+    // as its lines then stand, wrapped where they wrap at that width; width
+    // and height each where none is stored (a stored one is the user's and
+    // stays).
+    void fitDefaultTileSize(QWidget* probe);
     // Whether one more tile may be made; warns once when not.
     bool canAddTile(int tileCount);
     // Gives the tile the current size and puts it into the flow under the key.

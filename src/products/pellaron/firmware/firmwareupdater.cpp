@@ -55,6 +55,11 @@ QString FirmwareUpdater::cancelledText()
     return tr("Firmware update cancelled");
 }
 
+QString FirmwareUpdater::closedText()
+{
+    return tr("Firmware update cut short: the program was closed");
+}
+
 quint16 FirmwareUpdater::sizeInKb(qint64 bytes)
 {
     return quint16((bytes + 1023) / 1024);
@@ -168,34 +173,50 @@ void FirmwareUpdater::handleConnectionStatusChanged(bool isOpen)
     emit waitsAborted();
 }
 
+bool FirmwareUpdater::stopped()
+{
+    if (!aborted_ && ZTimerManager::isClosing()) {
+        zWarning() << "the program closes during the firmware update: nothing more is sent";
+        aborted_ = true;
+        endedByClose_ = true;
+    }
+    return aborted_;
+}
+
 FirmwareUpdater::Answer FirmwareUpdater::waitAnswer(int ms)
 {
-    if (aborted_)
+    if (stopped())
         return Answer::kAborted;
     // The answers are decoded on the frame-processing thread.
     const bool timedOut =
         ZTimerManager::waitForSignalOrStop(ms, ProtocolSystem::me, &ProtocolBase::dataParseFinished, this,
                                            &FirmwareUpdater::waitsAborted);
-    if (aborted_)
+    if (stopped())
         return Answer::kAborted;
     return timedOut ? Answer::kTimedOut : Answer::kCame;
 }
 
 bool FirmwareUpdater::pause(int ms)
 {
-    if (aborted_)
+    if (stopped())
         return false;
     if (ms > 0)
         ZTimerManager::waitForSignal(ms, this, &FirmwareUpdater::waitsAborted);
-    return !aborted_;
+    return !stopped();
 }
 
 bool FirmwareUpdater::send(const QByteArray& bytes)
 {
-    if (aborted_)
+    if (stopped())
         return false;
-    if (sendData(bytes))
+    if (sendData(bytes)) {
+        // The first bytes of a transfer are its update request.
+        if (stage_ == Stage::kNothingSent)
+            stage_ = Stage::kRequested;
         return true;
+    }
+    if (stopped())
+        return false;
     // The port is closed: nothing more can go.
     aborted_ = true;
     return false;
@@ -241,13 +262,22 @@ QString FirmwareUpdater::transfer(const QString& fileName, bool remote, const st
 {
     if (updating_)
         return tr("A firmware update is running");
-    DoThem running([this] { updating_ = true, aborted_ = false, cancelled_ = false; }, [this] { updating_ = false; });
+    DoThem running(
+        [this] {
+            updating_ = true, aborted_ = false, cancelled_ = false, endedByClose_ = false;
+            stage_ = Stage::kNothingSent;
+        },
+        [this] { updating_ = false; });
     // The node answers with system frames.
     Pellaron::ReadRegistration reading(ProtocolSystem::createInstance(nullptr));
     if (!loadFirmware(fileName, remote))
         return notReadyText();
     const QString result = run();
-    return !result.isEmpty() && cancelled_ ? cancelledText() : result;
+    if (result.isEmpty())
+        return result;
+    if (endedByClose_)
+        return closedText();
+    return cancelled_ ? cancelledText() : result;
 }
 
 QString FirmwareUpdater::startUpdate(const QString& fileName)
@@ -291,6 +321,7 @@ QString FirmwareUpdater::sendOverTheCable()
                 continue;
             if (system->frame().updateFlags & kBootloaderReady) {
                 zDebug() << "connect to bootloader" << attempt;
+                stage_ = Stage::kInBootloader;
                 ready = true;
                 break;
             }
@@ -369,6 +400,7 @@ QString FirmwareUpdater::sendOverTheAir()
     ProtocolFirmware* protocol = ProtocolFirmware::createInstance(parent());
     protocol->reset();
     updateFirmwareBuf();
+    stage_ = Stage::kInBootloader;
     if (!sendRemote(kRemoteFirstFrameSends))
         return disconnected;
     if (!pause(remoteEraseWaitMs(sizeKb)))

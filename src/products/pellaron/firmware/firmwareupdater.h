@@ -26,8 +26,8 @@
 // than the update request can announce (kLargestImage), and matching the
 // SHA-256 its release notes publish, if any. Both calls block in nested
 // event loops until the transfer ends and return an empty text on success,
-// else the failure. A closed port or cancel() ends a transfer at its next
-// wait. GUI thread only.
+// else the failure. A closed port, cancel() or the program's close ends a
+// transfer at its next wait; nothing more is sent then. GUI thread only.
 class FirmwareUpdater : public QObject, public ZSerialPortInterface
 {
     Q_OBJECT
@@ -80,6 +80,17 @@ public:
     void cancel();
     bool isUpdating() const { return updating_; }
 
+    // How far the last transfer got: whether the nodes may have left (or
+    // have surely left) their firmware for the bootloader.
+    enum class Stage {
+        kNothingSent,   // nothing reached the port
+        kRequested,     // the update request went out: a node that heard it waits in its bootloader
+        kInBootloader,  // the bootloader answered, or firmware frames went out
+    };
+    Stage lastStage() const { return stage_; }
+    // Whether the last transfer was ended by the program's close.
+    bool endedByClose() const { return endedByClose_; }
+
     quint32 byteCountWritted() const { return byteCountWritted_; }
     void setByteCountWritted(quint32 count) { byteCountWritted_ = count; }
 
@@ -99,6 +110,7 @@ public:
     static int remoteEraseWaitMs(int sizeKb);
 
     static QString cancelledText();
+    static QString closedText();
 
 signals:
     void firmwareFrameCountChanged(int size);
@@ -113,6 +125,8 @@ private:
     explicit FirmwareUpdater(QObject* parent);
 
     enum class Answer { kCame, kTimedOut, kAborted };
+    // Whether the transfer is to end: aborted, or the program closes.
+    bool stopped();
     // Waits for a system frame at most ms.
     Answer waitAnswer(int ms);
     // Sends while the transfer runs; a closed port aborts it. False when
@@ -145,4 +159,6 @@ private:
     bool updating_ = false;
     bool aborted_ = false;
     bool cancelled_ = false;
+    bool endedByClose_ = false;
+    Stage stage_ = Stage::kNothingSent;
 };

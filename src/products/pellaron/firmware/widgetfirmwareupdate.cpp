@@ -67,6 +67,10 @@ bool isVersionText(const QString& text)
 const QString WidgetFirmwareUpdate::kShowAllReleaseNotesKey = QStringLiteral("FirmwareUpdate/ShowAllReleaseNotes");
 const QString WidgetFirmwareUpdate::kBetaCodeKey = QStringLiteral("FirmwareUpdate/BetaCode");
 const QString WidgetFirmwareUpdate::kLocalFirmwarePathKey = QStringLiteral("FirmwareUpdate/LocalFirmwarePath");
+const QString WidgetFirmwareUpdate::kUnfinishedGroup = QStringLiteral("FirmwareUpdate/Unfinished");
+const QString WidgetFirmwareUpdate::kUnfinishedWayKey = QStringLiteral("FirmwareUpdate/Unfinished/Way");
+const QString WidgetFirmwareUpdate::kUnfinishedVersionKey = QStringLiteral("FirmwareUpdate/Unfinished/Version");
+const QString WidgetFirmwareUpdate::kUnfinishedStartedKey = QStringLiteral("FirmwareUpdate/Unfinished/Started");
 
 WidgetFirmwareUpdate* WidgetFirmwareUpdate::me = nullptr;
 
@@ -97,6 +101,7 @@ WidgetFirmwareUpdate::WidgetFirmwareUpdate(QWidget* parent)
             });
     connect(updater, &FirmwareUpdater::currentFirmwareFrameChanged, progressBar_, &QProgressBar::setValue);
     handleConnectionStatusChanged(false);
+    tellUnfinishedUpdate();
 }
 
 WidgetFirmwareUpdate::~WidgetFirmwareUpdate()
@@ -129,6 +134,15 @@ void WidgetFirmwareUpdate::initUIResource()
     progressRow->addWidget(progressBar_, 1);
     progressRow->addWidget(updateButton_);
     column->addLayout(progressRow);
+
+    // A failed update stays told here until the next action of the window.
+    failureLabel_ = new QLabel(central);
+    failureLabel_->setWordWrap(true);
+    failureLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    failureLabel_->setFrameShape(QFrame::StyledPanel);
+    failureLabel_->setAccessibleName(tr("Outcome of the firmware update"));
+    failureLabel_->hide();
+    column->addWidget(failureLabel_);
 
     auto* infoRow = new QHBoxLayout;
     infoLabel_ = new QLabel(central);
@@ -278,12 +292,14 @@ void WidgetFirmwareUpdate::checkFirmwareUpdate(ProductHandleBase::ReleaseNotesTy
 
 void WidgetFirmwareUpdate::pullPublicFirmware()
 {
+    clearFailure();
     DoThem action([this] { publicAction_->setEnabled(false); }, [this] { publicAction_->setEnabled(true); });
     checkFirmwareUpdate(ProductHandleBase::kReleaseNotesRelease, QString());
 }
 
 void WidgetFirmwareUpdate::pullBetaFirmware()
 {
+    clearFailure();
     DoThem action([this] { betaAction_->setEnabled(false); }, [this] { betaAction_->setEnabled(true); });
     bool ok = false;
     const QString code =
@@ -298,6 +314,7 @@ void WidgetFirmwareUpdate::pullBetaFirmware()
 
 void WidgetFirmwareUpdate::loadLocalFirmware()
 {
+    clearFailure();
     const QString file =
         QFileDialog::getOpenFileName(ZMessageManager::dialogParent(this), tr("Choose firmware file"), localFirmwarePath_,
                                      QStringLiteral("(*.bin)"), nullptr, QFileDialog::DontUseNativeDialog);
@@ -335,24 +352,31 @@ void WidgetFirmwareUpdate::loadLocalFirmware()
     setFirmwareFileName(file, versionText, true);
 }
 
+bool WidgetFirmwareUpdate::stopped()
+{
+    if (ZTimerManager::isClosing())
+        aborted_ = true;
+    return aborted_;
+}
+
 bool WidgetFirmwareUpdate::pause(int ms)
 {
-    if (aborted_)
+    if (stopped())
         return false;
     if (ms > 0)
         ZTimerManager::waitForSignal(ms, this, &WidgetFirmwareUpdate::waitsAborted);
-    return !aborted_;
+    return !stopped();
 }
 
 bool WidgetFirmwareUpdate::waitForData(int ms)
 {
-    if (aborted_)
+    if (stopped())
         return false;
     ZSerialPort* port = ZUiSerialPortAssistant::me ? ZUiSerialPortAssistant::me->serialPortHandle() : nullptr;
     if (!port)
         return pause(ms);
     ZTimerManager::waitForSignalOrStop(ms, port, &ZSerialPort::dataArrived, this, &WidgetFirmwareUpdate::waitsAborted);
-    return !aborted_;
+    return !stopped();
 }
 
 void WidgetFirmwareUpdate::cancelUpdate()
@@ -369,6 +393,7 @@ void WidgetFirmwareUpdate::updateFirmware()
 {
     if (busy_ || firmwareFileName_.isEmpty())
         return;
+    clearFailure();
     DoThem busy([this] { busy_ = true, aborted_ = false; }, [this] { busy_ = false; });
     DoThem waiting(
         [this] {
@@ -390,13 +415,107 @@ void WidgetFirmwareUpdate::updateFirmware()
         updateOverTheCable(firmwareFileName_);
 }
 
-bool WidgetFirmwareUpdate::updateOverTheCable(const QString& fileName)
+QString WidgetFirmwareUpdate::transfer(const QString& fileName, bool overTheAir)
 {
-    const QString result = FirmwareUpdater::me->startUpdate(fileName);
+    FirmwareUpdater* updater = FirmwareUpdater::me;
+    recordUnfinishedUpdate(overTheAir);
+    const QString result = overTheAir ? updater->startRemoteUpdate(fileName) : updater->startUpdate(fileName);
+    // Cut by the close, the record stays for the next start to tell.
+    if (updater->endedByClose())
+        zWarning().noquote() << result << "- the next start tells it";
+    else
+        forgetUnfinishedUpdate();
     if (!result.isEmpty()) {
         showStatus(result, kUpdateMessageMs);
-        return false;
+        tellFailure(tr("The firmware update failed: %1").arg(result), overTheAir, updater->lastStage());
     }
+    return result;
+}
+
+QString WidgetFirmwareUpdate::howToGoOn(bool overTheAir, FirmwareUpdater::Stage stage) const
+{
+    // Over the air only in wireless mode; over the cable the button as it
+    // reads now.
+    const QString button = overTheAir ? tr("Wireless Update") : updateButton_->text();
+    if (overTheAir) {
+        return tr("The nodes that heard the update may wait in their bootloader and run no firmware until an "
+                  "update completes. Keep them powered and within range of the node on the cable, and click "
+                  "\"%1\" to send the firmware again.")
+            .arg(button);
+    }
+    if (stage == FirmwareUpdater::Stage::kInBootloader) {
+        return tr("The node on the cable waits in its bootloader and runs no firmware until an update completes. "
+                  "Keep it connected and click \"%1\" to send the firmware again.")
+            .arg(button);
+    }
+    return tr("The node on the cable was asked to take new firmware and may wait in its bootloader. Keep it "
+              "connected and click \"%1\" to try again.")
+        .arg(button);
+}
+
+QString WidgetFirmwareUpdate::tellFailure(const QString& failure, bool overTheAir, FirmwareUpdater::Stage stage)
+{
+    QString text = failure;
+    if (stage != FirmwareUpdater::Stage::kNothingSent)
+        text += QLatin1Char('\n') + howToGoOn(overTheAir, stage);
+    failureLabel_->setText(text);
+    failureLabel_->show();
+    return text;
+}
+
+void WidgetFirmwareUpdate::clearFailure()
+{
+    failureLabel_->clear();
+    failureLabel_->hide();
+}
+
+void WidgetFirmwareUpdate::recordUnfinishedUpdate(bool overTheAir)
+{
+    const ProductHandleBase* handle = currentHandle();
+    settings_.setValue(kUnfinishedWayKey, overTheAir ? QStringLiteral("air") : QStringLiteral("cable"));
+    settings_.setValue(kUnfinishedVersionKey, handle ? handle->latestFirmwareVersion_.toString() : QString());
+    settings_.setValue(kUnfinishedStartedKey, QDateTime::currentDateTime().toString(Qt::ISODate));
+    settings_.sync();
+    if (settings_.status() != QSettings::NoError)
+        zWarning().noquote() << "the settings file" << settings_.fileName()
+                             << "cannot be written: an update cut short will not be told at the next start";
+}
+
+void WidgetFirmwareUpdate::forgetUnfinishedUpdate()
+{
+    settings_.remove(kUnfinishedGroup);
+    settings_.sync();
+    if (settings_.status() != QSettings::NoError)
+        zWarning().noquote() << "the settings file" << settings_.fileName()
+                             << "cannot be written: the next start may tell of an update that ended";
+}
+
+void WidgetFirmwareUpdate::tellUnfinishedUpdate()
+{
+    const QString way = settings_.value(kUnfinishedWayKey).toString();
+    if (way.isEmpty())
+        return;
+    const bool overTheAir = way == QLatin1String("air");
+    const QString version = settings_.value(kUnfinishedVersionKey).toString();
+    const QDateTime started = QDateTime::fromString(settings_.value(kUnfinishedStartedKey).toString(), Qt::ISODate);
+    forgetUnfinishedUpdate();
+    const QString what = overTheAir ? tr("The firmware update over the air to %1, started %2, did not finish: the "
+                                         "program ended during it.")
+                                    : tr("The firmware update over the cable to %1, started %2, did not finish: the "
+                                         "program ended during it.");
+    const QString text = tellFailure(what.arg(version.isEmpty() ? tr("an unknown version") : version,
+                                              started.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))),
+                                     overTheAir, FirmwareUpdater::Stage::kRequested);
+    zWarning().noquote() << text;
+    // Over the main window once the program runs.
+    QMetaObject::invokeMethod(
+        this, [text] { ZMessageManager::showMessageBox(text); }, Qt::QueuedConnection);
+}
+
+bool WidgetFirmwareUpdate::updateOverTheCable(const QString& fileName)
+{
+    if (!transfer(fileName, false).isEmpty())
+        return false;
     showStatus(tr("Firmware update succeeded"), kUpdateMessageMs);
     // The node starts its new firmware and talks again.
     if (!waitForData(dataWaitMs_) || !isConnected() || !WidgetSystemInfo::me)
@@ -440,11 +559,8 @@ void WidgetFirmwareUpdate::updateOverTheAir(const QString& fileName)
 {
     ProductHandleBase* handle = currentHandle();
     const QVersionNumber version = handle ? handle->latestFirmwareVersion_ : QVersionNumber();
-    const QString result = FirmwareUpdater::me->startRemoteUpdate(fileName);
-    if (!result.isEmpty()) {
-        showStatus(result, kUpdateMessageMs);
+    if (!transfer(fileName, true).isEmpty())
         return;
-    }
     // Nothing over the air is acknowledged: the image was sent, and the
     // search tells which nodes run it.
     showStatus(tr("Firmware %1 sent to the nodes, waiting for them to restart").arg(version.toString()), 0);

@@ -5,6 +5,7 @@
 #include "device_link/system/producthandlebase.h"
 #include "device_link/system/systeminfoobserver.h"
 #include "products/pellaron/config/zifirmwareupdatewindow.h"
+#include "products/pellaron/firmware/firmwareupdater.h"
 
 #include <QSettings>
 #include <QString>
@@ -74,6 +75,9 @@ public:
     QPushButton* updateButton() const { return updateButton_; }
     QPushButton* cancelButton() const { return cancelButton_; }
     QLabel* infoLabel() const { return infoLabel_; }
+    // Tells a failed or cut-short update, and how to go on, until the next
+    // action of the window; hidden otherwise.
+    QLabel* failureLabel() const { return failureLabel_; }
     QCheckBox* showAllBox() const { return showAllBox_; }
     QPlainTextEdit* newReleaseNotesView() const { return newNotesView_; }
     QPlainTextEdit* allReleaseNotesView() const { return allNotesView_; }
@@ -86,6 +90,13 @@ public:
     static const QString kShowAllReleaseNotesKey; // "FirmwareUpdate/ShowAllReleaseNotes"
     static const QString kBetaCodeKey;            // "FirmwareUpdate/BetaCode"
     static const QString kLocalFirmwarePathKey;   // "FirmwareUpdate/LocalFirmwarePath"
+    // An update under way: its way ("air" or "cable"), version and start
+    // time; removed when it ends, kept when the program's close cuts it
+    // (or the program ends otherwise), told at the next start.
+    static const QString kUnfinishedGroup;      // "FirmwareUpdate/Unfinished"
+    static const QString kUnfinishedWayKey;     // "FirmwareUpdate/Unfinished/Way"
+    static const QString kUnfinishedVersionKey; // "FirmwareUpdate/Unfinished/Version"
+    static const QString kUnfinishedStartedKey; // "FirmwareUpdate/Unfinished/Started"
 
     static constexpr int kCheckMessageMs = 5000;
     static constexpr int kUpdateMessageMs = 6000;
@@ -124,6 +135,8 @@ private:
     // The downloaded image under a unique name in the temporary folder; the
     // path it ends up with.
     static QString renameDownloadedImage(const QString& path);
+    // Whether the update is to end: aborted, or the program closes.
+    bool stopped();
     // Waits ms, false when aborted.
     bool pause(int ms);
     // Waits up to ms for data from the port; false when aborted.
@@ -131,6 +144,19 @@ private:
     // The result in the status bar; after success waits for the node's data
     // and recognises it again. True when it was recognised.
     bool updateOverTheCable(const QString& fileName);
+    // Runs the updater's transfer with its record for the next start; a
+    // failure goes to the status bar and stays in the failure label.
+    QString transfer(const QString& fileName, bool overTheAir);
+    QString howToGoOn(bool overTheAir, FirmwareUpdater::Stage stage) const;
+    // The failure with how to go on (when anything was sent) in the
+    // failure label; the text shown.
+    QString tellFailure(const QString& failure, bool overTheAir, FirmwareUpdater::Stage stage);
+    void clearFailure();
+    void recordUnfinishedUpdate(bool overTheAir);
+    void forgetUnfinishedUpdate();
+    // An update the last run left unfinished: told in the failure label,
+    // the log and a message box.
+    void tellUnfinishedUpdate();
     void updateOverTheAir(const QString& fileName);
     // Which remote nodes run version, from the tiles of the last search.
     QString nodesReport(const QVersionNumber& version) const;
@@ -148,6 +174,7 @@ private:
 
     QProgressBar* progressBar_ = nullptr;
     QLabel* infoLabel_ = nullptr;
+    QLabel* failureLabel_ = nullptr;
     QPushButton* updateButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QPlainTextEdit* newNotesView_ = nullptr;

@@ -12,6 +12,7 @@
 #include "products/pellaron/config/zinodemenu.h"
 #include "products/pellaron/config/zinodeview.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -241,7 +242,8 @@ private slots:
         a.setRole(kRoleAnchor, 2);
         WidgetNode b;
         b.setRole(kRoleTag, 9);
-        QCOMPARE(a.button()->menu(), &menu);
+        QCOMPARE(a.button()->menu(), a.menu());
+        QCOMPARE(a.menu()->actions(), menu.actions());
         QCOMPARE(a.button()->popupMode(), QToolButton::DelayedPopup);
 
         QList<QPair<Role, int>> seen;
@@ -249,10 +251,11 @@ private slots:
             auto* timer = new QTimer(&menu);
             timer->setInterval(10);
             connect(timer, &QTimer::timeout, &menu, [&, timer] {
-                if (!menu.isVisible())
+                QWidget* open = QApplication::activePopupWidget();
+                if (!open)
                     return;
                 seen << qMakePair(menu.role, menu.id);
-                menu.close();
+                open->close();
                 timer->deleteLater();
             });
             timer->start();
@@ -275,7 +278,7 @@ private slots:
         QTest::mouseClick(a.button(), Qt::LeftButton);
         QCOMPARE(a.isUsed(), !used);
         QCOMPARE(seen.size(), 2);
-        QVERIFY(!menu.isVisible());
+        QVERIFY(!QApplication::activePopupWidget());
     }
 };
 

@@ -2,10 +2,14 @@
 // network: reading a node into the settings page, writing the page's
 // parameter set back (a move to another id included), restarting it, the
 // tile colours and texts of every outcome, and that only the node asked
-// for is taken as the answer.
+// for is taken as the answer. The menu acts on the tile it was opened on,
+// whichever way it opened (mouse, keyboard, screen reader); a write
+// carries only what the user changed on the values of the node it goes to,
+// and the page is the node on the cable's again out of the wireless view.
 #include "wirelessrig.h"
 
 #include "dialoganswerer.h"
+#include "common/widgets/zkeyboardaccess.h"
 #include "common/widgets/zmultipagewidget.h"
 #include "common/widgets/ztablewidget.h"
 #include "products/pellaron/config/operatemenu.h"
@@ -17,16 +21,128 @@
 #include "products/pellaron/config/zroleitem.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Pellaron;
+
+namespace {
+
+// Answers every popup menu that opens while the test waits: notes the node
+// the remote node menu acts on then, and hands the menu to choose, which
+// picks an entry or closes it.
+class PopupAnswer
+{
+public:
+    explicit PopupAnswer(std::function<void(QMenu*)> choose)
+        : choose_(std::move(choose))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || menu == answered_)
+                return;
+            answered_ = menu;
+            nodes << roleIdText(OperateMenu::me->currentNodeRole(), quint8(OperateMenu::me->currentNodeId()));
+            choose_(menu);
+        });
+        timer_.start();
+    }
+    // Ready for the next menu (the same menu opened again included).
+    void next() { answered_ = nullptr; }
+
+    QStringList nodes; // one per menu answered
+
+private:
+    std::function<void(QMenu*)> choose_;
+    QTimer timer_;
+    QPointer<QMenu> answered_;
+};
+
+QAction* entry(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// The ways of picking a menu entry.
+std::function<void(QMenu*)> clickEntry(const QString& text)
+{
+    return [text](QMenu* menu) {
+        QAction* action = entry(menu, text);
+        QVERIFY(action);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    };
+}
+
+std::function<void(QMenu*)> keyEntry(const QString& text)
+{
+    return [text](QMenu* menu) {
+        for (int i = 0; i <= menu->actions().size() && !(menu->activeAction() && menu->activeAction()->text() == text);
+             ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QVERIFY(menu->activeAction() && menu->activeAction()->text() == text);
+        QTest::keyClick(menu, Qt::Key_Return);
+    };
+}
+
+std::function<void(QMenu*)> accessibleEntry(const QString& text)
+{
+    return [text](QMenu* menu) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+        QVERIFY(accessible);
+        bool pressed = false;
+        for (int i = 0; i < accessible->childCount() && !pressed; ++i) {
+            QAccessibleInterface* item = accessible->child(i);
+            if (item && item->text(QAccessible::Name) == text && item->actionInterface()) {
+                item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                pressed = true;
+            }
+        }
+        QVERIFY(pressed);
+        QTest::keyClick(menu, Qt::Key_Escape);
+    };
+}
+
+void closeMenu(QMenu* menu)
+{
+    QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+// A parameter frame without the node's clock (bytes 27-30) and its sum.
+QByteArray withoutClock(QByteArray frame)
+{
+    return frame.replace(27, 4, QByteArray(4, '\0')).left(127).toHex(' ');
+}
+
+// A node's anchors as "number: x y z" lines.
+QString anchorsText(const ScriptableDevice::Node& node)
+{
+    QStringList lines;
+    for (auto it = node.anchors.cbegin(); it != node.anchors.cend(); ++it)
+        lines << QStringLiteral("%1: %2 %3 %4").arg(it.key()).arg(it->x).arg(it->y).arg(it->z);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
 
 class TestOperateMenu : public QObject
 {
@@ -51,9 +167,19 @@ class TestOperateMenu : public QObject
 
     void setFilterFactorOnThePage(int value) { page()->findChild<ZFilterFactorItem*>()->slider()->setValue(value); }
 
+    // The page the window with the keyboard. Set directly: a popup menu that
+    // closed stays the active window for the offscreen platform.
+    void activatePage()
+    {
+        QApplication::setActiveWindow(page());
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(page()));
+    }
+
 private slots:
     void initTestCase()
     {
+        // as the program's window does before any page is made
+        ZKeyboardAccess::install();
         rig_.reset(new WirelessRig);
         QVERIFY(rig_->isOpen());
     }
@@ -77,10 +203,9 @@ private slots:
         rig_->find();
         WidgetNode* tile = rig_->tile(kRoleTag, 2);
         QVERIFY2(tile, "the search found no tag");
-        QCOMPARE(tile->button()->menu(), static_cast<QMenu*>(menu()));
+        QCOMPARE(tile->button()->menu(), tile->menu());
+        QCOMPARE(tile->menu()->actions(), menu()->actions());
         QTest::mouseClick(tile->button(), Qt::LeftButton);
-        QCOMPARE(int(menu()->currentNodeRole()), int(kRoleTag));
-        QCOMPARE(menu()->currentNodeId(), 2);
         QVERIFY(!tile->isUsed()); // the click took it out of the role-wide operations
     }
 
@@ -115,6 +240,11 @@ private slots:
         QCOMPARE(frames.size(), 1);
         QCOMPARE(int(quint8(frames.first().at(17))), (kLPMode5 << 4) | kLPMode5);
         QCOMPARE(rig_->cable().runningMode(), int(kLPMode5));
+        // out of the view the page reads the node on the cable again
+        QStringList shown;
+        QTRY_VERIFY((shown += rig_->takeMessages(), shown.contains("Read parameter succeeded")));
+        QCOMPARE(int(page()->roleItem()->currentRole()), int(kRoleAnchor));
+        QCOMPARE(int(rig_->protocol()->displayedFrame_.id), 0);
     }
 
     // A read without the node's answer fails on the tile and in the status
@@ -352,6 +482,270 @@ private slots:
         QCOMPARE(cancel.seen(), 1);
         QVERIFY(device().frames().isEmpty());
         QVERIFY(rig_->view()->isVisible());
+    }
+
+    // The menu acts on the tile it was opened on, whichever way it opened
+    // and whichever tile was pressed before (or none): its "Read Parameter"
+    // reads that node, and no other.
+    void menuActsOnTheTileItIsOpenedOn_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("pressedBefore"); // A2's button clicked first
+        QTest::newRow("right click") << "right click" << true;
+        QTest::newRow("long press") << "long press" << true;
+        QTest::newRow("screen reader's ShowMenu") << "ShowMenu" << true;
+        QTest::newRow("screen reader's ShowMenu, no tile pressed") << "ShowMenu" << false;
+        QTest::newRow("Menu key") << "Menu key" << true;
+        QTest::newRow("Menu key, no tile pressed") << "Menu key" << false;
+        QTest::newRow("Shift+F10") << "Shift+F10" << true;
+        QTest::newRow("keyboard context menu") << "context menu" << false;
+    }
+
+    void menuActsOnTheTileItIsOpenedOn()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, pressedBefore);
+        device().addNetwork(kRoleAnchor, {2, 3});
+        rig_->find();
+        WidgetNode* a2 = rig_->tile(kRoleAnchor, 2);
+        WidgetNode* a3 = rig_->tile(kRoleAnchor, 3);
+        QVERIFY(a2 && a3);
+        if (pressedBefore) {
+            QTest::mouseClick(a2->button(), Qt::LeftButton);
+        } else {
+            menu()->setCurrentNodeRole(Role(0xFF));
+            menu()->setCurrentNodeId(0);
+        }
+        rig_->takeRelays();
+        QToolButton* button = a3->button();
+        const bool keyboard = way == "Menu key" || way == "Shift+F10" || way == "context menu";
+        PopupAnswer answer(way == "ShowMenu" ? accessibleEntry("Read Parameter")
+                           : keyboard        ? keyEntry("Read Parameter")
+                                             : clickEntry("Read Parameter"));
+        if (keyboard) {
+            activatePage();
+            button->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), button);
+        }
+
+        if (way == "right click") {
+            QTest::mouseClick(button, Qt::RightButton);
+        } else if (way == "long press") {
+            QTest::mousePress(button, Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(answer.nodes.size(), 1, 10000);
+            QTest::mouseRelease(button, Qt::LeftButton);
+        } else if (way == "ShowMenu") {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(accessible && accessible->actionInterface());
+            const QString show = QAccessibleActionInterface::showMenuAction();
+            QVERIFY(accessible->actionInterface()->actionNames().contains(show));
+            accessible->actionInterface()->doAction(show);
+        } else if (way == "Menu key") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
+        } else if (way == "Shift+F10") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            const QPoint at = button->rect().center();
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, at, button->mapToGlobal(at));
+            QApplication::sendEvent(QApplication::focusWidget(), &event);
+        }
+
+        QCOMPARE(answer.nodes, QStringList{"A3"});
+        // the entry runs once the menu has closed
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->protocol()->displayedFrame_.id == 3 && !page()->isOperationRunning(), 10000);
+        QCOMPARE(rig_->takeRelays(), QStringList{"a1 1 3 01"});
+        QCOMPARE(int(a3->status()), int(kNodeStatusNormal));
+        QCOMPARE(int(rig_->protocol()->displayedFrame_.role), int(kRoleAnchor));
+    }
+
+    // Every tile's menu is reached from the keyboard: Tab comes to each
+    // tile's button, and there the Menu key, again and again, and
+    // Shift+F10 open the menu for that tile's node.
+    void everyTileMenuFromTheKeyboard()
+    {
+        device().addNetwork(kRoleAnchor, {1, 3});
+        device().addNetwork(kRoleTag, {0, 2});
+        rig_->find();
+        QMap<QWidget*, QString> buttons; // each tile's button: its node
+        for (const NodeWidgetCache::Tiles& row : NodeWidgetCache::me->usedNodes()) {
+            for (WidgetNode* tile : row)
+                buttons.insert(tile->button(), roleIdText(tile->role(), quint8(tile->id())));
+        }
+        QCOMPARE(buttons.size(), 5); // A0 on the cable, A1, A3, T0, T2
+        activatePage();
+
+        // Tab round the page, from the role list back to it
+        QWidget* start = page()->roleItem()->comboBox();
+        start->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), start);
+        QSet<QWidget*> reached;
+        int presses = 0;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (buttons.contains(QApplication::focusWidget()))
+                reached << QApplication::focusWidget();
+        } while (QApplication::focusWidget() != start && ++presses < 1000);
+        QCOMPARE(QApplication::focusWidget(), start);
+        QCOMPARE(reached.size(), buttons.size());
+
+        struct Key
+        {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char* name;
+        };
+        const QList<Key> keys{{Qt::Key_Menu, Qt::NoModifier, "Menu"},
+                              {Qt::Key_Menu, Qt::NoModifier, "Menu again"},
+                              {Qt::Key_F10, Qt::ShiftModifier, "Shift+F10"}};
+        PopupAnswer answer(closeMenu);
+        for (auto it = buttons.cbegin(); it != buttons.cend(); ++it) {
+            it.key()->setFocus(Qt::TabFocusReason);
+            for (const Key& key : keys) {
+                // the menu closed, the page's focus is back on the tile
+                activatePage();
+                QCOMPARE(QApplication::focusWidget(), it.key());
+                const int opened = answer.nodes.size();
+                answer.next();
+                QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
+                QVERIFY2(answer.nodes.size() == opened + 1, qPrintable(it.value() + ": no menu on " + key.name));
+                QCOMPARE(answer.nodes.last(), it.value());
+            }
+        }
+    }
+
+    // Out of the wireless-setting view the page is the node on the cable's
+    // again: a remote node read into it over the air gives way to the node
+    // on the cable, read again, and an untouched Write changes no node.
+    // When that read fails, Write sends nothing and tells why.
+    void leavingTheWirelessViewShowsTheNodeOnTheCable_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("anchor read over the air") << int(kRoleAnchor) << 2 << false;
+        QTest::newRow("tag read over the air") << int(kRoleTag) << 1 << false;
+        QTest::newRow("the node on the cable silent then") << int(kRoleAnchor) << 2 << true;
+    }
+
+    void leavingTheWirelessViewShowsTheNodeOnTheCable()
+    {
+        QFETCH(int, role);
+        QFETCH(int, id);
+        QFETCH(bool, readFails);
+        ScriptableDevice::Node& cable = rig_->cable();
+        cable.setField("systemNum", 3);
+        cable.anchors.insert(0, {1000, 2000, 0});
+        ScriptableDevice::Node& remote = device().addRemote(quint8(role), quint8(id));
+        remote.setModes(kLPMode5, kLPMode5);
+        remote.setField("systemNum", 9);
+        remote.anchors.insert(0, {-500, 700, 300});
+        remote.anchors.insert(2, {4000, 4000, 0});
+        rig_->find();
+        {
+            PopupAnswer answer(clickEntry("Read Parameter"));
+            QTest::mouseClick(rig_->tile(quint8(role), id)->button(), Qt::RightButton);
+            QCOMPARE(answer.nodes.size(), 1);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->protocol()->displayedFrame_.id == id && !page()->isOperationRunning(), 10000);
+        QCOMPARE(int(page()->roleItem()->currentRole()), role);
+        if (readFails) {
+            // the node answers the switch, then misses the read after it
+            device().onFrameHeard = [this](const QByteArray& frame) {
+                if (frame.startsWith(QByteArray::fromHex("5400")) && quint8(frame.at(2)) == 0x02)
+                    rig_->cable().skipRequests = 1;
+            };
+        }
+        rig_->takeMessages();
+
+        page()->appModeItem()->tempModeButtons().first()->click(); // "Wireless Setting" off
+        QStringList shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), !shown.filter("Read parameter").isEmpty()), 15000);
+        device().onFrameHeard = nullptr;
+        QVERIFY(rig_->view()->isHidden());
+        QTRY_VERIFY(page()->centralWidget()->isEnabled());
+        QCOMPARE(cable.runningMode(), int(kLPMode5));
+        device().takeFrames();
+        const QByteArray cableHeld = withoutClock(cable.parameter);
+        const QByteArray remoteHeld = withoutClock(remote.parameter);
+        const QString cableAnchors = anchorsText(cable);
+        const QString remoteAnchors = anchorsText(remote);
+
+        page()->writeButton()->click();
+        const QStringList written = rig_->takeMessages();
+        if (readFails) {
+            QCOMPARE(shown, (QStringList{"Switch mode succeeded", "Read parameter failed,time out"}));
+            QCOMPARE(written, QStringList{"Write parameter failed,read A0 on the cable first: the page shows A2 "
+                                          "read over the air"});
+            QVERIFY(device().frames().isEmpty());
+        } else {
+            QCOMPARE(shown, (QStringList{"Switch mode succeeded", "Read parameter succeeded"}));
+            QCOMPARE(int(page()->roleItem()->currentRole()), int(kRoleAnchor));
+            QCOMPARE(page()->idItem()->spinBox()->value(), 0);
+            QCOMPARE(page()->item(kItemSystemChannel)->findChild<QSpinBox*>()->value(), 3);
+            QCOMPARE(written.value(0).left(25), QString("Write parameter succeeded"));
+            QCOMPARE(device().framesWithHeader(QByteArray::fromHex("5400")).size(), 1);
+        }
+        QCOMPARE(withoutClock(cable.parameter), cableHeld);
+        QCOMPARE(anchorsText(cable), cableAnchors);
+        QCOMPARE(withoutClock(remote.parameter), remoteHeld);
+        QCOMPARE(anchorsText(remote), remoteAnchors);
+    }
+
+    // A write through the menu goes to the node whose values the page
+    // shows and carries only what the user changed there: nothing touched
+    // leaves the node as it was (its running mode too, which is not the
+    // node on the cable's), one edit changes that field alone, and one
+    // node's values are not written to another.
+    void menuWriteCarriesWhatTheUserChanged_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("filterFactor"); // set on the page; 0: none
+        QTest::addColumn<QString>("line");
+        QTest::newRow("nothing touched") << 1 << 0 << "";
+        QTest::newRow("filter factor changed") << 1 << 55 << "";
+        QTest::newRow("another node than the one read")
+            << 2 << 0 << "Read T2 first: the page shows T1 read over the air";
+    }
+
+    void menuWriteCarriesWhatTheUserChanged()
+    {
+        QFETCH(int, target);
+        QFETCH(int, filterFactor);
+        QFETCH(QString, line);
+        const QList<ScriptableDevice::Node*> tags = device().addNetwork(kRoleTag, {1, 2});
+        for (ScriptableDevice::Node* tag : tags)
+            tag->setModes(kLPMode1, kLPMode1);
+        rig_->find();
+        run(menu()->readAction(), kRoleTag, 1);
+        QCOMPARE(int(rig_->protocol()->displayedFrame_.id), 1);
+        if (filterFactor)
+            setFilterFactorOnThePage(filterFactor);
+        QList<QByteArray> expected;
+        for (ScriptableDevice::Node* tag : tags) {
+            QByteArray frame = tag->parameter;
+            if (filterFactor && tag->id() == target)
+                ScriptableDevice::setLe(frame, ScriptableDevice::fieldOffset("filterFactor").first, 1,
+                                        quint32(filterFactor));
+            expected << withoutClock(frame);
+        }
+        rig_->takeRelays();
+        rig_->takeMessages();
+
+        run(menu()->writeAction(), kRoleTag, target);
+
+        WidgetNode* tile = rig_->tile(kRoleTag, target);
+        QCOMPARE(tile->statusInfo(), line);
+        const QStringList relays = rig_->takeRelays();
+        if (line.isEmpty()) {
+            QCOMPARE(int(tile->status()), int(kNodeStatusNormal));
+            QCOMPARE(relays.value(0), QString("a1 2 1 00"));
+        } else {
+            QCOMPARE(int(tile->status()), int(kNodeStatusError));
+            QCOMPARE(rig_->takeMessages(), QStringList{"Write parameter failed."});
+            QVERIFY(relays.isEmpty());
+        }
+        for (int i = 0; i < tags.size(); ++i)
+            QCOMPARE(withoutClock(tags.at(i)->parameter), expected.at(i));
     }
 };
 

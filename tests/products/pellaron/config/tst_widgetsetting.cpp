@@ -27,12 +27,15 @@
 #include "graphlooktest.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
@@ -263,6 +266,57 @@ private slots:
         const QList<QByteArray> groupRead = takeParameterFrames();
         QCOMPARE(commandsOf(groupRead), QList<int>{0x01});
         QCOMPARE(int(groupRead.first().at(36)), 1);
+    }
+
+    // Tab goes round every shown, enabled button of the page ("One Key
+    // Setup" beside "Wireless Setting" among them), twice round as well: a
+    // button that took the focus takes no other button's stop. Of a group
+    // of radio buttons Tab stops at one, the arrows move within.
+    void everyButtonIsInTheTabRound()
+    {
+        resetNode(kRoleAnchor, 0);
+        showAndRead();
+        page_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page_));
+        QVERIFY(button("One Key Setup")->isVisible() && button("Wireless Setting")->isVisible());
+        // The page the application's active window as well (a window system
+        // without a window manager may leave it none after the page was
+        // closed while active and shown again).
+        QApplication::setActiveWindow(page_);
+        QWidget* start = page_->readButton();
+        start->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        QList<QList<QWidget*>> rounds{{}, {}};
+        for (QList<QWidget*>& reached : rounds) {
+            for (int i = 0; i < 400; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget* focus = QApplication::focusWidget();
+                QVERIFY(focus);
+                reached << focus;
+                if (focus == start)
+                    break;
+            }
+        }
+        QStringList missing;
+        for (QAbstractButton* shown : page_->findChildren<QAbstractButton*>()) {
+            // (a table's corner button is the table's, no control of its own)
+            if (shown->window() != page_ || !shown->isVisible() || !shown->isEnabled()
+                || qobject_cast<QAbstractItemView*>(shown->parentWidget()))
+                continue;
+            QList<QAbstractButton*> stops{shown};
+            if (qobject_cast<QRadioButton*>(shown) && shown->group() && shown->group()->exclusive())
+                stops = shown->group()->buttons();
+            for (int round = 0; round < 2; ++round) {
+                bool reached = false;
+                for (QAbstractButton* stop : stops)
+                    reached = reached || rounds[round].contains(stop);
+                if (!reached)
+                    missing << QStringLiteral("round %1: %2 \"%3\"")
+                                   .arg(round + 1)
+                                   .arg(QString::fromLatin1(shown->metaObject()->className()), shown->text());
+            }
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
     }
 
     // Each user action's outcome, success and every failure text.

@@ -578,7 +578,9 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         Q3DSurface* surface = window->surface();
-        QTRY_COMPARE(surface->size(), window->surfaceContainer()->size());
+        const QString late = waitForFinalSize(surface, window->surfaceContainer());
+        QVERIFY2(late.isEmpty(), qPrintable(late));
+        qInfo().noquote() << "drawn in" << labelFontOf(surface);
         const QImage picture = surface->renderToImage(0, surface->size());
         const QRect drawn = drawnRect(picture, surface->activeTheme()->windowColor());
         const QRect inside = QRect(QPoint(0, 0), picture.size()).adjusted(4, 4, -4, -4);
@@ -643,7 +645,9 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         Q3DSurface* surface = window->surface();
-        QTRY_COMPARE(surface->size(), size);
+        const QString late = waitForFinalSize(surface, window->surfaceContainer());
+        QVERIFY2(late.isEmpty(), qPrintable(late));
+        QCOMPARE(surface->size(), size);
         const float height = std::max(8.0f, Graph3DLook::labelTextHeight() - 1);
         const QString faults = labelFaults(surface, surface->axisX(), surface->axisY(), surface->axisZ(), height);
         savePicture(lookOf(*window, surface->renderToImage(0, surface->size())),

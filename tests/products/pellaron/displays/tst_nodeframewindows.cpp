@@ -1,9 +1,11 @@
 #include "framewindowtestsupport.h"
+#include "keyscroll.h"
 #include "scaledfont.h"
 
 #include "ModelView/View/Resource/dataresource.h"
 #include "common/dothem.h"
 #include "common/widgets/zflowlayout.h"
+#include "common/widgets/zkeyboardaccess.h"
 #include "common/zmessagehandler.h"
 #include "common/zpathlocal.h"
 #include "device_link/serial/zserialport.h"
@@ -23,6 +25,8 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 
@@ -94,6 +98,8 @@ private slots:
     void initTestCase()
     {
         ZPathLocal::init();
+        // as the program's window does before any window is made
+        ZKeyboardAccess::install();
         installFrameWindows({});
         pipeline_ = new UwbPipeline;
         QVERIFY(pipeline_->isOpen());
@@ -142,13 +148,13 @@ private slots:
         // tile's lines need more in the font in use (the test platform's
         // font is larger than a desktop's; tileLinesStayInsideTheTile)
         QVERIFY(w1->nodeWidthSpinBox()->value() >= 400);
-        QCOMPARE(w1->nodeHeightSpinBox()->value(), 100);
+        QVERIFY(w1->nodeHeightSpinBox()->value() >= 100);
         QVERIFY(w2->nodeWidthSpinBox()->value() >= 300);
         QVERIFY(w2->nodeHeightSpinBox()->value() >= 120);
         QCOMPARE(w3->nodeWidthSpinBox()->value(), w2->nodeWidthSpinBox()->value());
         QCOMPARE(w3->nodeHeightSpinBox()->value(), w2->nodeHeightSpinBox()->value());
         QVERIFY(anchor->nodeWidthSpinBox()->value() >= 400);
-        QCOMPARE(anchor->nodeHeightSpinBox()->value(), 200);
+        QVERIFY(anchor->nodeHeightSpinBox()->value() >= 200);
         QCOMPARE(w2->nodeWidthSpinBox()->prefix(), QString("Node Width: "));
         QCOMPARE(w2->nodeHeightSpinBox()->prefix(), QString("Node Height: "));
         QCOMPARE(w2->nodeCountLabel()->nameLabel()->text(), QString("Nodes of current frame"));
@@ -308,6 +314,40 @@ private slots:
                                                        {kRoleNode, 255, 1, 0, 0}})});
         window->updateData();
         QCOMPARE(tileNames<WidgetNode3>(window->tilesInOrder()), QStringList({"200", "N255", "A0", "A1", "T1"}));
+    }
+
+    // More tiles than the window shows: Tab reaches their area, which holds
+    // labels only, and its arrow and page keys scroll it.
+    void tilesAreReachedAndScrolledByKeys()
+    {
+        ProtocolNodeFrame2::me->takeAllDatas();
+        std::unique_ptr<WidgetNodeFrame2> window(makeWindow<WidgetNodeFrame2>(kFrame2));
+        QList<RangeNode> nodes;
+        for (int id = 0; id < 24; ++id)
+            nodes << RangeNode{kRoleAnchor, id, 1000 + id, 0, 0};
+        stream(count2_.get(), {nodeFrame2(head2(1), nodes)});
+        window->updateData();
+        QCOMPARE(window->tileCount(), 24);
+        window->resize(window->minimumSizeHint().width(), 2 * window->nodeHeightSpinBox()->value());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QScrollArea* area = window->tilesArea();
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+        QWidget* start = window->nodeHeightSpinBox();
+        start->setFocus(Qt::TabFocusReason);
+        QWidgetList reached;
+        for (int i = 0; i < 100 && QApplication::focusWidget() != area; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+            if (QApplication::focusWidget() == start)
+                break;
+        }
+        QVERIFY2(QApplication::focusWidget() == area,
+                 qPrintable(QStringLiteral("%1 stops, the tiles' area not among them").arg(reached.size())));
+        const QString scrolled = scrollDownByKeys(area);
+        QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled));
     }
 
     // Node frame 1: a tile with five entries in one pass shows the last

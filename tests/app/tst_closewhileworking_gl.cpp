@@ -1,0 +1,294 @@
+// Closing the program while a loop talks to the node on the cable: One Key
+// Setup's measurement and an update over the air stop when the close
+// begins. The device sees nothing after that but what the settings page's
+// own close sends (its node asked back into the stored local mode), and an
+// update cut short by the close is told at the next start.
+#include "customize_protocol/widgetprotocolmanager.h"
+#include "device_link/serial/zserialport.h"
+#include "device_link/serial/zserialportinterfacemanager.h"
+#include "device_link/serial/zuiserialportassistant.h"
+#include "device_link/system/widgetsysteminfo.h"
+#include "dialoganswerer.h"
+#include "products/pellaron/config/producthandle.h"
+#include "products/pellaron/config/widgetsetting.h"
+#include "products/pellaron/config/zappmodeitem.h"
+#include "products/pellaron/firmware/widgetfirmwareupdate.h"
+#include "products/pellaron/protocols/pellaron.h"
+#include "programrig.h"
+#include "scriptabledevice.h"
+#include "testenvironment.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Pellaron;
+
+namespace {
+
+const QByteArray kParameterHeader = QByteArray::fromHex("5400");
+const QByteArray kFirmwareHeader = QByteArray::fromHex("5201");
+constexpr quint8 kMeasureCommand = 0x20;
+constexpr quint8 kSwitchCommand = 0x02;
+
+bool isParameterCommand(const QByteArray& frame, quint8 command)
+{
+    return frame.startsWith(kParameterHeader) && frame.size() > 2 && quint8(frame.at(2)) == command;
+}
+
+// A relay frame carrying a firmware frame.
+bool isFirmwareRelay(const QByteArray& frame)
+{
+    ScriptableDevice::Relay relay;
+    return ScriptableDevice::Relay::parse(frame, &relay) && relay.payload.startsWith(kFirmwareHeader);
+}
+
+} // namespace
+
+class TestCloseWhileWorking : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramRig> program_;
+    std::unique_ptr<ScriptableDevice> device_;
+    QTemporaryDir files_;
+    // What the program wrote to its port, and what the device heard, from
+    // the moment the close was asked for. A burst fills the line faster
+    // than the device (served by the same thread) reads it, and the port
+    // gives up: the device then hears nothing of it.
+    QList<QByteArray> sentAfterClose_;
+    QList<QByteArray> heardAfterClose_;
+    bool closeAsked_ = false;
+
+    // The program on the device, recognised.
+    void start()
+    {
+        program_ = std::make_unique<ProgramRig>(this);
+        ZSerialPortInterfaceManager* link = ZSerialPortInterfaceManager::instance();
+        link->sendDataHandle = [this, write = link->sendDataHandle](const QByteArray& bytes) {
+            if (closeAsked_)
+                sentAfterClose_ << bytes;
+            return write(bytes);
+        };
+        QVERIFY(ProgramRig::openPort(device_->portPath()));
+        QVERIFY(WidgetSystemInfo::me->recognizeDevice());
+        QVERIFY(ProductHandle::me);
+    }
+
+    // From the next event on, the main window closes as its close button
+    // closes it; what the device hears from now on is kept. Queued: the
+    // device's handler that asks is over first, and the close comes before
+    // anything the program does about what the device answers.
+    void closeNow()
+    {
+        closeAsked_ = true;
+        QMetaObject::invokeMethod(program_->window(), "close", Qt::QueuedConnection);
+    }
+
+    // After the program's event loop ended: the device reads all that is
+    // still on the line, up to a mark written on the program's end after
+    // it (while that end is open: a pseudo-terminal drops what is unread
+    // when it closes); then the program goes.
+    void endProgram()
+    {
+        ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
+        if (port->isOpen()) {
+            const QByteArray mark(8, char(0xEE));
+            QCOMPARE(port->write(mark), qint64(mark.size()));
+            QTRY_VERIFY_WITH_TIMEOUT(device_->port().received().endsWith(mark), 30000);
+        }
+        program_.reset();
+        device_->onFrameHeard = nullptr;
+    }
+
+    // A loop that sends on after the close would never end by itself: the
+    // device pulls the plug after that many frames.
+    void keepBurstBounded()
+    {
+        if (heardAfterClose_.size() == 50)
+            QTimer::singleShot(0, this, [this] { device_->port().unplug(); });
+    }
+
+    // Runs the program's event loop until its window closed. Should the
+    // work never reach the point that closes it, the window closes all the
+    // same after a long while, so that the test fails instead of hanging.
+    int runUntilClosed()
+    {
+        QTimer::singleShot(120000, program_->window(), [this] {
+            if (!closeAsked_)
+                program_->window()->close();
+        });
+        return QApplication::exec();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(files_.isValid());
+        CustomizeProtocol::WidgetProtocolManager::emptyFolderQuestion_ = [](QWidget*) { return false; };
+    }
+
+    void init()
+    {
+        sentAfterClose_.clear();
+        heardAfterClose_.clear();
+        closeAsked_ = false;
+    }
+
+    void cleanup()
+    {
+        program_.reset();
+        device_.reset();
+    }
+
+    // One Key Setup polls the anchor in CM_MODE; the close comes after the
+    // third poll. Not one poll follows; the page's close asks the node back
+    // into its local mode, which the node then runs.
+    void closeDuringOneKeySetup_data()
+    {
+        QTest::addColumn<bool>("answering");
+        QTest::newRow("node answers the polls") << true;
+        QTest::newRow("node silent to the polls") << false;
+    }
+    void closeDuringOneKeySetup()
+    {
+        QFETCH(bool, answering);
+        device_ = std::make_unique<ScriptableDevice>(kRoleAnchor, 0);
+        device_->cable().setModes(kLPMode1, kLPMode1);
+        if (!answering)
+            device_->setParameterCommand(kMeasureCommand, [](ScriptableDevice::Request&) { return QByteArray(); });
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = ProductHandle::me->widgetSetting();
+        bool readEnded = false;
+        connect(page->statusBar(), &QStatusBar::messageChanged, this, [&readEnded](const QString& text) {
+            readEnded = readEnded || text.startsWith("Read parameter");
+        });
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        // The read the show queues has ended, its answer is in (a busy
+        // machine may have made it late); the page reads the node again.
+        QTRY_VERIFY_WITH_TIMEOUT(readEnded, 60000);
+        disconnect(page->statusBar(), nullptr, this, nullptr);
+        QVERIFY(device_->waitQuiet());
+        QCOMPARE(page->readParameterOfNodeConnected(0), QString());
+        QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode1));
+        QToolButton* oneKey = page->appModeItem()->tempModeButtons().at(1);
+        QCOMPARE(oneKey->text(), QString("One Key Setup"));
+
+        int polls = 0;
+        device_->onFrameHeard = [&](const QByteArray& frame) {
+            if (closeAsked_) {
+                heardAfterClose_ << frame;
+                keepBurstBounded();
+            } else if (isParameterCommand(frame, kMeasureCommand) && ++polls == 3) {
+                closeNow();
+            }
+        };
+        QTimer::singleShot(0, oneKey, &QToolButton::click);
+        QCOMPARE(runUntilClosed(), 0);
+        endProgram();
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(polls, 3);
+        QCOMPARE(sentAfterClose_.size(), 1);
+        QCOMPARE(heardAfterClose_, sentAfterClose_);
+        const QByteArray back = heardAfterClose_.first();
+        QVERIFY(isParameterCommand(back, kSwitchCommand));
+        QCOMPARE(int(quint8(back.at(17))), 0x11); // local LP_MODE1, running LP_MODE1
+        QCOMPARE(device_->cable().runningMode(), int(kLPMode1));
+    }
+
+    // An update over the air is closed in its passes: no firmware relay
+    // follows, and the next start tells that the update did not finish and
+    // how to go on, once.
+    void closeDuringUpdateOverTheAir()
+    {
+        device_ = std::make_unique<ScriptableDevice>(kRoleNode, 0);
+        device_->cable().setModes(kDRMode0, kDRMode0);
+        device_->enableBootloader();
+        const QList<ScriptableDevice::Node*> nodes = device_->addNetwork(kRoleNode, {1, 2});
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        WidgetFirmwareUpdate* window = WidgetFirmwareUpdate::me;
+        QVERIFY(window);
+        QVERIFY(!window->failureLabel()->isVisible());
+        const QString path = files_.filePath("fw_1.4.2.bin");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(QByteArray(2500, 'w')), qint64(2500));
+        }
+        ProductHandle::me->latestFirmwareVersion_ = QVersionNumber(1, 4, 2);
+        window->setFirmwareFileName(path, "1.4.2", true);
+        window->setWirelessUpdateEnabled(true);
+        window->show();
+        QVERIFY(window->updateButton()->isEnabled());
+
+        // 5 sends of the first frame, then 3 frames a pass: the close comes
+        // in the first pass.
+        int relays = 0;
+        device_->onFrameHeard = [&](const QByteArray& frame) {
+            if (closeAsked_) {
+                heardAfterClose_ << frame;
+                keepBurstBounded();
+            } else if (isFirmwareRelay(frame) && ++relays == 7) {
+                closeNow();
+            }
+        };
+        QTimer::singleShot(0, window->updateButton(), &QPushButton::click);
+        QCOMPARE(runUntilClosed(), 0);
+        endProgram();
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(relays, 7);
+        QCOMPARE(sentAfterClose_, QList<QByteArray>());
+        QCOMPARE(heardAfterClose_, QList<QByteArray>());
+        for (const ScriptableDevice::Node* node : nodes)
+            QVERIFY(node->bootloader.active && !node->bootloader.complete);
+
+        // The next start tells it: in the firmware window, and in a box.
+        QString told;
+        DialogAnswerer<QMessageBox> box([&told](QMessageBox* shown) {
+            told = shown->text();
+            shown->accept();
+        });
+        program_ = std::make_unique<ProgramRig>(this);
+        QTRY_COMPARE_WITH_TIMEOUT(box.seen(), 1, 30000);
+        window = WidgetFirmwareUpdate::me;
+        const QString text = window->failureLabel()->text();
+        QVERIFY2(text.startsWith("The firmware update over the air to 1.4.2, started "), qPrintable(text));
+        QVERIFY2(text.contains("did not finish: the program ended during it."), qPrintable(text));
+        QVERIFY2(text.contains("may wait in their bootloader"), qPrintable(text));
+        QVERIFY2(text.contains("click \"Wireless Update\" to send the firmware again"), qPrintable(text));
+        QCOMPARE(told, text);
+        window->show();
+        QVERIFY(window->failureLabel()->isVisible());
+
+        // told once
+        program_.reset();
+        DialogAnswerer<QMessageBox> noBox([](QMessageBox* shown) { shown->accept(); });
+        program_ = std::make_unique<ProgramRig>(this);
+        QVERIFY(QSettings().value(WidgetFirmwareUpdate::kUnfinishedWayKey).isNull());
+        QVERIFY(WidgetFirmwareUpdate::me->failureLabel()->text().isEmpty());
+        // a box would have come with the first events
+        QCoreApplication::processEvents();
+        QCOMPARE(noBox.seen(), 0);
+    }
+};
+
+ZTEST_MAIN(TestCloseWhileWorking)
+#include "tst_closewhileworking_gl.moc"

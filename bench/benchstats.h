@@ -32,17 +32,32 @@ inline double percentile(std::vector<double> values, double p)
     return values[index];
 }
 
-// Resident memory of this process in kB; -1 when it cannot be read.
-inline long residentKb()
+// A figure in kB of this process's status ("VmRSS:", "VmHWM:", ...); -1
+// when it cannot be read.
+inline long statusKb(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+// Resident memory of this process in kB; -1 when it cannot be read.
+inline long residentKb()
+{
+    return statusKb("VmRSS:");
+}
+
+// The most resident memory this process has had in kB (since the start, or
+// since it was reset through /proc/self/clear_refs); -1 when it cannot be
+// read.
+inline long peakResidentKb()
+{
+    return statusKb("VmHWM:");
 }
 
 // Bytes of the heap in use (what malloc handed out and was not freed, large

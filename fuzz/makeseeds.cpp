@@ -3,6 +3,7 @@
 // The committed corpora under fuzz/corpus/ began as its output; inputs the
 // fuzzers found to fail stay there beside them.
 #include "customizedset.h"
+#include "damagedjournals.h"
 #include "fuzzsupport.h"
 #include "recordingfile.h"
 #include "scriptabledevice.h"
@@ -30,6 +31,7 @@
 #include <QPlainTextEdit>
 
 #include <cstdio>
+#include <tuple>
 
 using namespace Pellaron;
 
@@ -235,6 +237,37 @@ void recordingSeeds()
     recfile::seal(nullChunk);
     put("recording_file", "null_chunk", char(0) + nullChunk);
     put("recording_file", "empty_recording", char(0) + QByteArray(81, '\0'));
+}
+
+// Journals an unsaved recording left: whole, and damaged as power losses,
+// stray writes and faulty copies leave them.
+void recordingRecoverySeeds()
+{
+    using journals::Damage;
+    const auto input = [](const QByteArray& index, const QByteArray& data) {
+        return recfile::le32(quint32(index.size())) + index + data;
+    };
+    const QList<std::tuple<const char*, Damage::Kind, int>> damages{
+        {"zeroed_page", Damage::ZeroDataPage, 0},   {"zeroed_pages", Damage::ZeroBothPages, 0},
+        {"zeroed_index_end", Damage::ZeroIndexToTheEnd, 0}, {"deleted", Damage::DeleteRange, 300},
+        {"written_twice", Damage::DuplicateRange, 300}, {"put_in", Damage::InsertBytes, 3},
+        {"torn_length", Damage::TornLength, 2},     {"zeros_at_end", Damage::ZerosAtTheEnd, 0},
+        {"noise", Damage::Noise, 200}};
+    const QList<QPair<const char*, journals::Payload>> payloads{{"random", journals::Payload::Noise},
+                                                                {"frames", journals::Payload::Frames},
+                                                                {"whole_frames", journals::Payload::WholeFrames}};
+    for (const auto& payload : payloads) {
+        const journals::Journals recorded = journals::record(90, payload.second, 5);
+        put("recording_recovery", QStringLiteral("%1_whole").arg(payload.first), input(recorded.index, recorded.data));
+        for (const auto& damage : damages) {
+            const journals::Damaged damaged
+                = journals::damage(recorded, Damage{std::get<1>(damage), 40, std::get<2>(damage)});
+            put("recording_recovery", QStringLiteral("%1_%2").arg(payload.first, std::get<0>(damage)),
+                input(damaged.index, damaged.data));
+        }
+    }
+    put("recording_recovery", "empty", input(QByteArray(), QByteArray()));
+    put("recording_recovery", "no_index", input(QByteArray(), journals::record(5, journals::Payload::Noise, 6).data));
 }
 
 // fuzz_export_recovery.cpp: the numbers of fields the description tells,
@@ -613,6 +646,7 @@ int main(int argc, char** argv)
     decoderSeeds();
     layoutSeeds();
     recordingSeeds();
+    recordingRecoverySeeds();
     exportRecoverySeeds();
     colourSchemeSeeds();
     customizedPoseAndScriptSeeds();

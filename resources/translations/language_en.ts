@@ -12,7 +12,52 @@
     </message>
 </context>
 <context>
-    <name>ExportJournal</name>
+    <name>RecordingCharger</name>
+    <message numerus="yes">
+        <source>Its last chunk was cut short; its %n byte(s) are kept.</source>
+        <translation>
+            <numerusform>Its last chunk was cut short; its %n byte is kept.</numerusform>
+            <numerusform>Its last chunk was cut short; its %n bytes are kept.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Its recorded data was damaged in %n place(s).</source>
+        <translation>
+            <numerusform>Its recorded data was damaged in %n place.</numerusform>
+            <numerusform>Its recorded data was damaged in %n places.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of them held zeros, as a power loss leaves where data never reached the disk.</source>
+        <translation>
+            <numerusform>%n of them held zeros, as a power loss leaves where data never reached the disk.</numerusform>
+            <numerusform>%n of them held zeros, as a power loss leaves where data never reached the disk.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n chunk(s) that its data held a second time are left out.</source>
+        <translation>
+            <numerusform>%n chunk that its data held a second time is left out.</numerusform>
+            <numerusform>%n chunks that its data held a second time are left out.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The times of %n of its chunks could not be read from its index and are estimated.</source>
+        <translation>
+            <numerusform>The time of %n of its chunks could not be read from its index and is estimated.</numerusform>
+            <numerusform>The times of %n of its chunks could not be read from its index and are estimated.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>RestFile</name>
+    <message numerus="yes">
+        <source>%n byte(s) of it could not be read as chunks and are kept in %1.</source>
+        <translation>
+            <numerusform>%n byte of it could not be read as chunks and is kept in %1.</numerusform>
+            <numerusform>%n bytes of it could not be read as chunks and are kept in %1.</numerusform>
+        </translation>
+    </message>
     <message numerus="yes">
         <source>%n byte(s) of it could not be read as rows and are kept in %1.</source>
         <translation>
@@ -29,26 +74,19 @@
     </message>
 </context>
 <context>
-    <name>RecordingCharger</name>
+    <name>UnsavedRun</name>
     <message numerus="yes">
-        <source>The times of %n of its chunks were lost with its index and are estimated.</source>
+        <source>The file of its unreadable bytes was not whole (%n byte(s)) and was set aside as %1.</source>
         <translation>
-            <numerusform>The time of %n of its chunks was lost with its index and is estimated.</numerusform>
-            <numerusform>The times of %n of its chunks were lost with its index and are estimated.</numerusform>
+            <numerusform>The file of its unreadable bytes was not whole (%n byte) and was set aside as %1.</numerusform>
+            <numerusform>The file of its unreadable bytes was not whole (%n bytes) and was set aside as %1.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Its last chunk was cut short; its %n byte(s) are kept.</source>
+        <source>The file it had been saved as was not whole (%n byte(s)) and was set aside as %1.</source>
         <translation>
-            <numerusform>Its last chunk was cut short; its %n byte is kept.</numerusform>
-            <numerusform>Its last chunk was cut short; its %n bytes are kept.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n byte(s) of it could not be read as chunks and are kept in %1.</source>
-        <translation>
-            <numerusform>%n byte of it could not be read as chunks and is kept in %1.</numerusform>
-            <numerusform>%n bytes of it could not be read as chunks and are kept in %1.</numerusform>
+            <numerusform>The file it had been saved as was not whole (%n byte) and was set aside as %1.</numerusform>
+            <numerusform>The file it had been saved as was not whole (%n bytes) and was set aside as %1.</numerusform>
         </translation>
     </message>
 </context>
@@ -80,6 +118,20 @@
         <translation>
             <numerusform>The frame windows could not show %n frame of this replay: at this speed the frames came faster than the windows can show them. Every frame was still decoded, and an export that was on holds them all. Replay at a lower speed to see every frame in the windows.</numerusform>
             <numerusform>The frame windows could not show %n frames of this replay: at this speed the frames came faster than the windows can show them. Every frame was still decoded, and an export that was on holds them all. Replay at a lower speed to see every frame in the windows.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>A recording was saved as %1 with %n chunk(s) of data just before the program ended.</source>
+        <translation>
+            <numerusform>A recording was saved as %1 with %n chunk of data just before the program ended.</numerusform>
+            <numerusform>A recording was saved as %1 with %n chunks of data just before the program ended.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>A data export was saved as %1 with %n row(s) just before the program ended.</source>
+        <translation>
+            <numerusform>A data export was saved as %1 with %n row just before the program ended.</numerusform>
+            <numerusform>A data export was saved as %1 with %n rows just before the program ended.</numerusform>
         </translation>
     </message>
 </context>

@@ -288,22 +288,12 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <translation>无法将 %1 读取到末尾</translation>
     </message>
     <message>
-        <source>the damaged rows of the export could not be read again</source>
-        <translation>无法再次读取导出中损坏的行</translation>
-    </message>
-    <message>
         <source>A data export that was interrupted (the program ended without saving it) held no whole row.</source>
         <translation>一次被中断的数据导出（程序未保存即结束）没有完整的数据行。</translation>
     </message>
     <message>
         <source>A data export that was interrupted (the program ended without saving it) held no row that a workbook can hold.</source>
         <translation>一次被中断的数据导出（程序未保存即结束）没有工作簿能够保存的数据行。</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n byte(s) of it could not be read as rows and are kept in %1.</source>
-        <translation>
-            <numerusform>其中 %n 个字节无法按数据行读取，已保存在 %1。</numerusform>
-        </translation>
     </message>
     <message numerus="yes">
         <source>%n row(s) of it hold a text that a workbook cannot hold as it is (a NUL character, say) and are kept unchanged in %1.</source>
@@ -496,6 +486,17 @@ The exported rows are kept in %3 and are saved at the next start.</source>
     <message>
         <source>New Window</source>
         <translation>新建窗口</translation>
+    </message>
+</context>
+<context>
+    <name>NewFile</name>
+    <message>
+        <source>the folder %1 could not be brought to the disk (%2)</source>
+        <translation>无法将文件夹 %1 写入磁盘（%2）</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2)</source>
+        <translation>无法读取 %1（%2）</translation>
     </message>
 </context>
 <context>
@@ -1592,21 +1593,33 @@ Do you want to Exit one key calibration?</source>
         <translation>文件提前结束</translation>
     </message>
     <message numerus="yes">
-        <source>The times of %n of its chunks were lost with its index and are estimated.</source>
-        <translation>
-            <numerusform>其中 %n 个数据块的时间随索引丢失，已按估计补齐。</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>Its last chunk was cut short; its %n byte(s) are kept.</source>
         <translation>
             <numerusform>其最后一个数据块不完整；已保留其 %n 个字节。</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n byte(s) of it could not be read as chunks and are kept in %1.</source>
+        <source>Its recorded data was damaged in %n place(s).</source>
         <translation>
-            <numerusform>其中 %n 个字节无法按数据块读取，已保存在 %1。</numerusform>
+            <numerusform>其录制数据有 %n 处损坏。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n of them held zeros, as a power loss leaves where data never reached the disk.</source>
+        <translation>
+            <numerusform>其中 %n 处全为零字节，这是断电时数据未写入磁盘留下的。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n chunk(s) that its data held a second time are left out.</source>
+        <translation>
+            <numerusform>数据中重复出现的 %n 个数据块未计入。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The times of %n of its chunks could not be read from its index and are estimated.</source>
+        <translation>
+            <numerusform>其中 %n 个数据块的时间无法从索引读取，已按估计补齐。</numerusform>
         </translation>
     </message>
 </context>
@@ -1674,6 +1687,29 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>delete</source>
         <translation>删除</translation>
+    </message>
+</context>
+<context>
+    <name>RestFile</name>
+    <message>
+        <source>%1 cannot be read (%2)</source>
+        <translation>无法读取 %1（%2）</translation>
+    </message>
+    <message>
+        <source>it ended early</source>
+        <translation>文件提前结束</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) of it could not be read as chunks and are kept in %1.</source>
+        <translation>
+            <numerusform>其中 %n 个字节无法按数据块读取，已保存在 %1。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) of it could not be read as rows and are kept in %1.</source>
+        <translation>
+            <numerusform>其中 %n 个字节无法按数据行读取，已保存在 %1。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2030,8 +2066,20 @@ Do you want to Exit one key calibration?</source>
         <translation>没有可用的文件名</translation>
     </message>
     <message>
-        <source>the folder %1 could not be brought to the disk (%2)</source>
-        <translation>无法将文件夹 %1 写入磁盘（%2）</translation>
+        <source>it is in use by another instance of the program (process %1)</source>
+        <translation>程序的另一个实例（进程 %1）正在使用它</translation>
+    </message>
+    <message numerus="yes">
+        <source>The file of its unreadable bytes was not whole (%n byte(s)) and was set aside as %1.</source>
+        <translation>
+            <numerusform>保存其无法读取字节的文件不完整（%n 个字节），已移到一旁，改名为 %1。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The file it had been saved as was not whole (%n byte(s)) and was set aside as %1.</source>
+        <translation>
+            <numerusform>它此前保存成的文件不完整（%n 个字节），已移到一旁，改名为 %1。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2209,9 +2257,15 @@ Do you want to Exit one key calibration?</source>
         </translation>
     </message>
     <message numerus="yes">
-        <source>The file it had been saved as was not whole (%n byte(s)) and was set aside as %1.</source>
+        <source>A recording was saved as %1 with %n chunk(s) of data just before the program ended.</source>
         <translation>
-            <numerusform>它此前保存成的文件不完整（%n 个字节），已移到一旁，改名为 %1。</numerusform>
+            <numerusform>程序结束前，一段录制已保存为 %1，含 %n 个数据块。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>A data export was saved as %1 with %n row(s) just before the program ended.</source>
+        <translation>
+            <numerusform>程序结束前，一次数据导出已保存为 %1，含 %n 行。</numerusform>
         </translation>
     </message>
 </context>

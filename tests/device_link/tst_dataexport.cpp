@@ -219,32 +219,53 @@ private slots:
                  (QVector<QStringList>{kTitles, row(3)}));
     }
 
-    // A workbook built on another file system (a temporary folder in memory)
-    // reaches its place whole, replacing an older file of its name, and
-    // nothing is left behind where it was built.
+    // A workbook built on one file system (its rows' folder, the library's
+    // scratch files in a temporary folder in memory) is saved to a folder
+    // on another: copied there first, it reaches its place whole, beside an
+    // older file of its name, which stays as it is, and nothing is left
+    // behind where it was built or copied to.
     void workbookMovesWholeAcrossFileSystems()
     {
         QTemporaryDir memory(QStringLiteral("/dev/shm/zarvolin_export_XXXXXX"));
         const QString root = TestEnvironment::instance()->root();
         if (!memory.isValid() || QStorageInfo(memory.path()).rootPath() == QStorageInfo(root).rootPath())
-            QSKIP("no second file system for the temporary folder");
+            QSKIP("no second file system for the export folder");
         const QString temp = ZPathLocal::kTemp;
-        ZPathLocal::kTemp = memory.path();
-        const QString target = root + "/replaced.xlsx";
-        QFile older(target);
-        QVERIFY(older.open(QIODevice::WriteOnly));
-        older.write(QByteArray(100000, 'x'));
-        older.close();
+        const QString exportData = ZPathLocal::kExportData;
+        const auto restore = qScopeGuard([&temp, &exportData] {
+            ZPathLocal::kTemp = temp;
+            ZPathLocal::kExportData = exportData;
+        });
+        ZPathLocal::kTemp = memory.path() + "/tmp";
+        QVERIFY(QDir().mkpath(ZPathLocal::kTemp));
+        ZPathLocal::kExportData = memory.path() + "/export";
+        QVERIFY(QDir().mkpath(ZPathLocal::kExportData));
+        const QString target = ZPathLocal::kExportData + "/moved.xlsx";
+        const QByteArray older(100000, 'x');
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(older) == older.size());
+        file.close();
+        QString folder;
         {
-            XlsxDocument document;
-            QCOMPARE(document.addSheet("Sheet"), QString("Sheet"));
-            QVERIFY(document.write(1, 1, "n"));
-            QVERIFY(document.write(2, 1, 7));
-            QVERIFY2(document.saveAs(target), qPrintable(document.errorString()));
+            ExportJournal journal;
+            QVERIFY(journal.start("moved.xlsx"));
+            QCOMPARE(journal.addSheet("Sheet", {"n"}), QString("Sheet"));
+            QVERIFY(journal.writeRow("Sheet", {7}));
+            folder = journal.folder();
+            QString kept;
+            QVERIFY2(journal.save(target, &kept), qPrintable(journal.errorString()));
+            QCOMPARE(journal.savedFileName(), ZPathLocal::kExportData + "/moved_2.xlsx");
+            journal.remove();
         }
-        ZPathLocal::kTemp = temp;
-        QCOMPARE(XlsxReadBack(target).rows("Sheet"), (QVector<QStringList>{{"n"}, {"7"}}));
-        QCOMPARE(QDir(memory.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), older);
+        QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + "/moved_2.xlsx").rows("Sheet"),
+                 (QVector<QStringList>{{"n"}, {"7"}}));
+        QCOMPARE(QDir(ZPathLocal::kExportData).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"moved.xlsx", "moved_2.xlsx"}));
+        QCOMPARE(QDir(ZPathLocal::kTemp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     // The rows wait on disk as CSV lines: every value comes back as the

@@ -3,6 +3,7 @@
 // with every intact byte, or kept where it is and named to the user once.
 // A kill is a child process (this program started again with "--child")
 // that ends itself at the chosen step of the save.
+#include "damagedjournals.h"
 #include "recordingfile.h"
 #include "scratchmount.h"
 #include "testenvironment.h"
@@ -21,17 +22,20 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -70,15 +74,17 @@ void exportRows(ExportJournal& journal)
         QVERIFY(journal.writeRow(kProtocol, row(n)));
 }
 
+const QStringList kSteps{"copy-made", "marked", "placed", "published", "hidden"};
+
 UnsavedRun::Step stepNamed(const QByteArray& name)
 {
-    const QList<QByteArray> names{"copy-made", "marked", "published", "hidden"};
-    return UnsavedRun::Step(names.indexOf(name));
+    return UnsavedRun::Step(kSteps.indexOf(QString::fromLatin1(name)));
 }
 
 // The child: "--child save <recording|export> <step>" records or exports
 // and saves, ending at step; "--child leave <recording|export>" ends while
-// recording or exporting; "--child recover <step>" recovers, ending at step.
+// recording or exporting; "--child recover <step>" recovers, ending at step
+// ("<step>#<n>": where it is reached the n-th time).
 int childMain(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -89,9 +95,10 @@ int childMain(int argc, char** argv)
     const QByteArray kind = argc > 3 ? QByteArray(argv[3]) : QByteArray();
     const QByteArray step = what == "recover" ? kind : (argc > 4 ? QByteArray(argv[4]) : QByteArray());
     if (!step.isEmpty()) {
-        const UnsavedRun::Step end = stepNamed(step);
-        UnsavedRun::setStepHook([end](UnsavedRun::Step reached) {
-            if (reached == end)
+        const UnsavedRun::Step end = stepNamed(step.split('#').first());
+        const int times = step.contains('#') ? step.split('#').last().toInt() : 1;
+        UnsavedRun::setStepHook([end, times, reached = 0](UnsavedRun::Step step) mutable {
+            if (step == end && ++reached == times)
                 _exit(0);
         });
     }
@@ -395,7 +402,7 @@ private slots:
         QTest::addColumn<QString>("step");
         for (const QString kind : {"recording", "export"}) {
             for (const bool recovery : {false, true}) {
-                for (const QString step : {"copy-made", "marked", "published", "hidden"})
+                for (const QString& step : kSteps)
                     QTest::addRow("%s, %s, after %s", qPrintable(kind), recovery ? "recovery" : "finish",
                                   qPrintable(step))
                         << kind << recovery << step;
@@ -798,6 +805,96 @@ private slots:
         QVERIFY2(texts.first().contains("estimated") == (damage == "index time"), qPrintable(texts.first()));
     }
 
+    // Journals damaged as power losses, stray writes and faulty copies leave
+    // them, their chunks random bytes or binary frames (cut anywhere, or
+    // whole, all of one size): every chunk whose
+    // record the damage left whole is saved once, with its recorded time
+    // unless its index record is lost too; no chunk that never was (none of
+    // zeros, none of a range written twice); every other byte of the data
+    // journal is beside it, in order, to the last; and the note tells what
+    // was damaged, how many chunks were saved and which times are estimated.
+    void damagedJournalsKeepEveryIntactChunk_data()
+    {
+        using journals::Damage;
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("bytes");
+        const QList<std::tuple<const char*, Damage::Kind, int, int>> damages{
+            {"a page of the data zeroed", Damage::ZeroDataPage, 700, 0},
+            {"the pages of the data and of its index records zeroed", Damage::ZeroBothPages, 700, 0},
+            {"a page of the data and the index from its records on zeroed", Damage::ZeroIndexToTheEnd, 700, 0},
+            {"1000 bytes deleted", Damage::DeleteRange, 600, 1000},
+            {"1000 bytes written twice", Damage::DuplicateRange, 600, 1000},
+            {"3 bytes put in", Damage::InsertBytes, 800, 3},
+            {"1 byte of a length at the end", Damage::TornLength, 0, 1},
+            {"3 bytes of a length at the end", Damage::TornLength, 0, 3},
+            {"a page of zeros at the end", Damage::ZerosAtTheEnd, 0, 0}};
+        for (const QString payload : {"noise", "frames", "whole frames"}) {
+            for (const auto& damage : damages) {
+                // Chunks all of one size tell no shift of the index's places:
+                // past a range deleted or put in, their times are estimated.
+                if (payload == "whole frames" && std::get<1>(damage) >= Damage::DeleteRange
+                    && std::get<1>(damage) <= Damage::InsertBytes)
+                    continue;
+                QTest::addRow("%s, %s", std::get<0>(damage), qPrintable(payload))
+                    << payload << int(std::get<1>(damage)) << std::get<2>(damage) << std::get<3>(damage);
+            }
+        }
+    }
+    void damagedJournalsKeepEveryIntactChunk()
+    {
+        QFETCH(QString, payload);
+        QFETCH(int, kind);
+        QFETCH(int, at);
+        QFETCH(int, bytes);
+        RecordingCharger recorder;
+        QVERIFY(recorder.startRecording());
+        const QString folder = recorder.keepUnsavedRecording();
+        const journals::Journals recorded = journals::record(
+            1500,
+            payload == "noise"    ? journals::Payload::Noise
+                : payload == "frames" ? journals::Payload::Frames
+                                      : journals::Payload::WholeFrames,
+            47);
+        const journals::Damaged damaged
+            = journals::damage(recorded, journals::Damage{journals::Damage::Kind(kind), at, bytes});
+        QVERIFY(writeAll(folder + "/index", damaged.index));
+        QVERIFY(writeAll(folder + "/data", damaged.data));
+
+        const QStringList texts = UnsavedRunRecovery::recoverAll();
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+        QCOMPARE(texts.size(), 1);
+        const QString& told = texts.first();
+        QString name;
+        const QList<recfile::Chunk> chunks = savedRecording(&name);
+        QCOMPARE(chunks.size(), damaged.kept.size());
+        for (int i = 0; i < chunks.size(); ++i) {
+            QCOMPARE(chunks.at(i).bytes, damaged.kept.at(i).bytes);
+            if (damaged.timeKnown.at(i))
+                QCOMPARE(chunks.at(i).ms, damaged.kept.at(i).ms);
+            if (i > 0)
+                QVERIFY(chunks.at(i).ms >= chunks.at(i - 1).ms);
+        }
+        QVERIFY2(told.contains(QStringLiteral("with %1 chunk").arg(damaged.kept.size())), qPrintable(told));
+        const QString restFile = ZPathLocal::kRecording + '/' + QFileInfo(name).completeBaseName() + "_unreadable.bin";
+        QCOMPARE(readAll(restFile), damaged.rest);
+        QVERIFY2(told.contains(QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2")
+                                   .arg(damaged.rest.size())
+                                   .arg(QDir::toNativeSeparators(restFile))),
+                 qPrintable(told));
+        QVERIFY2(told.contains("Its recorded data was damaged in"), qPrintable(told));
+        QVERIFY2(told.contains("zeros") == (kind <= journals::Damage::ZeroIndexToTheEnd
+                                             || kind == journals::Damage::ZerosAtTheEnd),
+                 qPrintable(told));
+        if (damaged.estimated > 0)
+            QVERIFY2(told.contains(QStringLiteral("The times of %1 of its chunks").arg(damaged.estimated)),
+                     qPrintable(told));
+        else
+            QVERIFY2(!told.contains("estimated"), qPrintable(told));
+        QVERIFY2(!told.contains("cut short"), qPrintable(told));
+    }
+
     // An export whose description is lost is still found and saved, its
     // sheets named after their files; a row whose write was cut is kept
     // beside it.
@@ -1155,15 +1252,47 @@ private slots:
         QCOMPARE(savedRecording().size(), kChunks.size());
         QVERIFY(runFolders().isEmpty());
     }
+    // Two instances start at once: while this one has found a run but not
+    // locked it yet, the other saves it and removes its folder. This one
+    // tells nothing of that run (it is not left anywhere), and the run is
+    // saved once.
+    void runSavedByAnotherInstanceMeanwhileIsNotTold()
+    {
+        QCOMPARE(runChild({"leave", "recording"}), 0);
+        QCOMPARE(runFolders().size(), 1);
+        int otherExit = -2;
+        UnsavedRun::setStepHook([&otherExit](UnsavedRun::Step step) {
+            if (step == UnsavedRun::Step::Found && otherExit == -2)
+                otherExit = runChild({"recover"});
+        });
+        const auto unhook = qScopeGuard([] { UnsavedRun::setStepHook({}); });
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(otherExit, 3); // the other instance recovered all
+        QVERIFY2(told.isEmpty(), qPrintable(told.join('\n')));
+        QCOMPARE(savedRecording().size(), kChunks.size());
+        QCOMPARE(files(ZPathLocal::kRecording).size(), 1);
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+    }
+
 private:
-    // Each finish or recovery of a recording or an export.
-    void addKindsAndWays()
+    // Each finish or recovery of a recording or an export, and for each
+    // (when given) each of cases, in a column of that name.
+    void addKindsAndWays(const char* column = nullptr, const QStringList& cases = {QString()})
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("recovery");
+        if (column)
+            QTest::addColumn<QString>(column);
         for (const QString kind : {"recording", "export"}) {
-            for (const bool recovery : {false, true})
-                QTest::addRow("%s, %s", qPrintable(kind), recovery ? "recovery" : "finish") << kind << recovery;
+            for (const bool recovery : {false, true}) {
+                for (const QString& each : cases) {
+                    QTestData& row = QTest::addRow("%s, %s%s%s", qPrintable(kind), recovery ? "recovery" : "finish",
+                                                   column ? ", " : "", qPrintable(each))
+                        << kind << recovery;
+                    if (column)
+                        row << each;
+                }
+            }
         }
     }
 
@@ -1246,27 +1375,40 @@ private:
 
 private slots:
     // Another instance takes the name chosen for the file while the file is
-    // built: its file stays whole, and the run takes the next free name,
+    // built, with a file or with a link (also one that leads nowhere): what
+    // holds the name stays as it is, and the run takes the next free name,
     // which the user is told.
-    void nameTakenDuringTheBuildIsNotReplaced_data() { addKindsAndWays(); }
+    void nameTakenDuringTheBuildIsNotReplaced_data()
+    {
+        addKindsAndWays("holder", {"file", "link that leads nowhere"});
+    }
     void nameTakenDuringTheBuildIsNotReplaced()
     {
         QFETCH(QString, kind);
         QFETCH(bool, recovery);
+        QFETCH(QString, holder);
         const QByteArray other("the file of another instance");
+        const QString nowhere = TestEnvironment::instance()->root() + "/nowhere/file";
         QString planned;
         QStringList told;
         QString folder;
         const QString saved = saveRun(
             kind, recovery,
-            [&other, &planned](UnsavedRun::Step step, const QString& name) {
+            [&](UnsavedRun::Step step, const QString& name) {
                 planned = name;
-                if (step == UnsavedRun::Step::CopyMade && !QFileInfo::exists(name))
+                if (step != UnsavedRun::Step::CopyMade || QFileInfo(name).isSymLink() || QFileInfo::exists(name))
+                    return;
+                if (holder == "file")
                     writeAll(name, other);
+                else
+                    QFile::link(nowhere, name);
             },
             &told, &folder);
         QVERIFY2(!saved.isEmpty(), qPrintable(told.join('\n')));
-        QCOMPARE(readAll(planned), other);
+        if (holder == "file")
+            QCOMPARE(readAll(planned), other);
+        else
+            QCOMPARE(QFileInfo(planned).symLinkTarget(), nowhere);
         const QString second = numbered(planned, "2");
         QVERIFY(holdsTheRun(kind, second));
         if (recovery) {
@@ -1275,7 +1417,7 @@ private slots:
         } else {
             QCOMPARE(saved, second);
         }
-        QCOMPARE(files(targetFolder(kind)).size(), 2);
+        QCOMPARE(QDir(targetFolder(kind)).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2);
         QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
     }
 
@@ -1323,19 +1465,59 @@ private slots:
         QVERIFY(runFolders().isEmpty());
     }
 
-    // A file saved from a run was cut short before the run's folder went:
-    // the next start sets it aside under a name that says so, tells that
-    // name, and saves the run again under its own name.
+    // A saved file may be read by whoever may read new files in its folder,
+    // on the disk of the unsaved runs as on another (where it is copied to
+    // first): it has the mode every new file gets (0666 less the umask).
+    void savedFileHasTheModeOfNewFiles_data() { addKindsAndWays("disk", {"same disk", "another disk"}); }
+    void savedFileHasTheModeOfNewFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, recovery);
+        QFETCH(QString, disk);
+        QTemporaryDir other(QStringLiteral("/dev/shm/zarvolin_saved_XXXXXX"));
+        const QString root = TestEnvironment::instance()->root();
+        QString& folder = kind == "recording" ? ZPathLocal::kRecording : ZPathLocal::kExportData;
+        const QString kept = folder;
+        const auto restore = qScopeGuard([&folder, &kept] { folder = kept; });
+        if (disk == "another disk") {
+            if (!other.isValid() || QStorageInfo(other.path()).rootPath() == QStorageInfo(root).rootPath())
+                QSKIP("no second file system");
+            folder = other.path();
+        }
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QStringList told;
+        QString runFolder;
+        QString planned;
+        const QString saved = saveRun(
+            kind, recovery, [&planned](UnsavedRun::Step, const QString& name) { planned = name; }, &told, &runFolder);
+        QVERIFY2(!saved.isEmpty(), qPrintable(told.join('\n')));
+        QVERIFY(holdsTheRun(kind, planned));
+        struct stat status;
+        QCOMPARE(::stat(QFile::encodeName(planned).constData(), &status), 0);
+        QCOMPARE(QString::number(status.st_mode & 0777, 8), QString::number(0666 & ~mask, 8));
+        QCOMPARE(files(folder), QStringList{QFileInfo(planned).fileName()});
+    }
+
+    // A file saved from a run was cut short before the run's folder went,
+    // once it had its name (the file it was linked from still there too,
+    // and cut with it) or once the save was done: the next start sets it
+    // aside under a name that says so, tells that name, and saves the run
+    // again under its own name.
     void savedFileShorterThanItsMarkIsSetAside_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("recording") << "recording";
-        QTest::newRow("export") << "export";
+        QTest::addColumn<QString>("step");
+        for (const QString kind : {"recording", "export"}) {
+            for (const QString step : {"placed", "published"})
+                QTest::addRow("%s, after %s", qPrintable(kind), qPrintable(step)) << kind << step;
+        }
     }
     void savedFileShorterThanItsMarkIsSetAside()
     {
         QFETCH(QString, kind);
-        QCOMPARE(runChild({"save", kind, "published"}), 0);
+        QFETCH(QString, step);
+        QCOMPARE(runChild({"save", kind, step}), 0);
         const QString folder = targetFolder(kind);
         const QStringList saved = files(folder);
         QCOMPARE(saved.size(), 1);
@@ -1352,6 +1534,92 @@ private slots:
         QVERIFY2(told.first().contains(QDir::toNativeSeparators(file) + " with 5 "), qPrintable(told.first()));
         QVERIFY(holdsTheRun(kind, file));
         QCOMPARE(files(folder).size(), 2);
+        QVERIFY(runFolders().isEmpty());
+    }
+
+    // The program ended once the run was marked saved, before the file took
+    // its name; since, another file of the same size took that name. It is
+    // not taken for the saved file: it stays as it is, and the run is saved
+    // beside it and told.
+    void sameSizeFileUnderTheMarkedNameIsAnothers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("recording") << "recording";
+        QTest::newRow("export") << "export";
+    }
+    void sameSizeFileUnderTheMarkedNameIsAnothers()
+    {
+        QFETCH(QString, kind);
+        QCOMPARE(runChild({"save", kind, "marked"}), 0);
+        QCOMPARE(runFolders().size(), 1);
+        const QJsonObject mark
+            = QJsonDocument::fromJson(readAll(UnsavedRun::folder() + '/' + runFolders().first() + "/saved")).object();
+        const QString name = mark.value("file").toString();
+        QVERIFY(!name.isEmpty() && !QFileInfo::exists(name));
+        const QByteArray other(int(mark.value("size").toDouble()), 'o');
+        QVERIFY(writeAll(name, other));
+
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(readAll(name), other);
+        const QString second = numbered(name, "2");
+        QVERIFY(holdsTheRun(kind, second));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QDir::toNativeSeparators(second) + " with 5 "), qPrintable(told.first()));
+        QVERIFY(runFolders().isEmpty());
+    }
+
+    // A recovery that saves a recording or an export with a rest file ends
+    // at any step of its save: the next start leaves one saved file and one
+    // rest file, never a second copy of either, and what it tells names
+    // them.
+    void restFileOfAnInterruptedRecoveryIsKeptOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("step");
+        for (const QString kind : {"recording", "export"}) {
+            for (const QString step : {"copy-made", "marked", "placed", "marked#2", "placed#2", "published", "hidden"})
+                QTest::addRow("%s, %s", qPrintable(kind), qPrintable(step)) << kind << step;
+        }
+    }
+    void restFileOfAnInterruptedRecoveryIsKeptOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, step);
+        QString first;
+        QByteArray restBytes;
+        if (kind == "recording") {
+            RecordingCharger recorder;
+            const QString folder = leftRecording(recorder);
+            QByteArray data = readAll(folder + "/data");
+            data[3] = char(0xF0); // the first length tells of 4 GB
+            QVERIFY(writeAll(folder + "/data", data));
+            first = QFileInfo(recorder.fileName()).fileName();
+            restBytes = data.left(4 + 3);
+        } else {
+            ExportJournal journal;
+            exportRows(journal);
+            // a row whose write was cut
+            restBytes = "5,\"row";
+            QFile sheet(journal.files().first());
+            QVERIFY(sheet.open(QIODevice::Append) && sheet.write(restBytes) == restBytes.size());
+            sheet.close();
+            first = journal.targetName();
+            journal.keep();
+        }
+        const QString rest = QFileInfo(first).completeBaseName() + "_unreadable.bin";
+
+        QCOMPARE(runChild({"recover", step}), 0);
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        const QString folder = targetFolder(kind);
+        QCOMPARE(files(folder), (QStringList{first, rest}));
+        QCOMPARE(readAll(folder + '/' + rest), restBytes);
+        if (kind == "recording")
+            QCOMPARE(savedRecording().size(), kChunks.size() - 1);
+        else
+            QCOMPARE(XlsxReadBack(folder + '/' + first).rows(kProtocol).size(), kRows + 1);
+        QVERIFY(told.size() <= 1);
+        if (!told.isEmpty())
+            QVERIFY2(told.first().contains(first) && told.first().contains(rest), qPrintable(told.first()));
         QVERIFY(runFolders().isEmpty());
     }
 

@@ -7,6 +7,7 @@
 #include "device_link/export/dataexportobserver.h"
 #include "device_link/export/exportjournal.h"
 #include "device_link/export/xlsxdocument.h"
+#include "device_link/recording/newfile.h"
 #include "device_link/recording/saveprogress.h"
 
 #include <QCoreApplication>
@@ -259,7 +260,7 @@ bool DataExportManager::finish(bool openFolder, const JournalFile::Progress& pro
     QMutexLocker locker(&documentMutex_);
     if (!journal_)
         return true;
-    QString target = UnsavedRun::freeName(fileName_);
+    QString target = NewFile::freeName(fileName_);
     QString kept;
     // The workbook's save, then the removal of the rows' folder.
     SaveProgress steps(progress, {0.97, 0.03});

@@ -4,6 +4,7 @@
 #include "common/zpathlocal.h"
 #include "device_link/export/exportrowreader.h"
 #include "device_link/export/xlsxdocument.h"
+#include "device_link/recording/restfile.h"
 #include "device_link/recording/saveprogress.h"
 
 #include <QDir>
@@ -363,15 +364,9 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, co
     }
     // Every byte is in the workbook or beside it before the run is marked
     // saved.
-    if (!damage.empty() && !writeRest(damage, *targetFile, rest, error))
+    RestFile restFile(run);
+    if (!writeRest(damage, &restFile, error))
         return false;
-    const auto dropRest = [rest, held]() {
-        // The journal still holds the damaged bytes.
-        if (!rest->file.isEmpty())
-            QFile::remove(rest->file);
-        *rest = Rest();
-        *held = Held();
-    };
     // What the library packs and what the read-back unpacks, as reckoned
     // for the room (the estimates end each step's share, never more).
     const qint64 packed = qMax<qint64>(1, room.workbook - kRoomMargin);
@@ -391,18 +386,22 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, co
     });
     if (size < 0) {
         *error = document.errorString();
-        dropRest();
         return false;
     }
     steps.step(3, 1, 1);
-    QString target = *targetFile;
-    if (!run.publish(document.stagingFileName(), &target, *rows, error, steps.of(4))) {
+    UnsavedRun::Publication publication;
+    publication.staged = document.stagingFileName();
+    publication.target = *targetFile;
+    publication.count = *rows;
+    publication.rest = restFile.isEmpty() ? QString() : restFile.path();
+    if (!run.publish(&publication, error, steps.of(4))) {
         if (document.hasWholeStagingFile() && QFileInfo::exists(document.stagingFileName()))
             *keptWorkbook = document.stagingFileName();
-        dropRest();
         return false;
     }
-    *targetFile = target;
+    *targetFile = publication.target;
+    rest->file = publication.restFile;
+    rest->bytes = restFile.size();
     steps.finish();
     return true;
 }
@@ -468,63 +467,31 @@ bool ExportJournal::RowShape::fits(const QList<QVariant>& values) const
         && double(values.size()) == double(countColumn + 1) + count * double(nodeFields);
 }
 
-bool ExportJournal::writeRest(const std::vector<Damage>& damage, const QString& targetFile, Rest* rest,
-                              QString* error)
+bool ExportJournal::writeRest(const std::vector<Damage>& damage, RestFile* rest, QString* error)
 {
-    // A name of its own kind that no file has: "<workbook>_unreadable.bin",
-    // else "<workbook>_unreadable_2.bin", ...; never one that is replaced.
-    const QFileInfo target(targetFile);
-    const QString folder = target.absolutePath();
-    QFile file;
-    if (!UnsavedRun::createFree(folder + QLatin1Char('/') + target.completeBaseName()
-                                    + QStringLiteral("_unreadable.bin"),
-                                &file, error))
-        return false;
-    qint64 bytes = 0;
-    bool read = true;
-    bool written = true;
     for (const Damage& range : damage) {
-        const qint64 end = range.offset + range.bytes;
-        for (qint64 from = range.offset; read && written && from < end; from += JournalFile::kCopyBlockSize) {
-            const qint64 wanted = qMin(JournalFile::kCopyBlockSize, end - from);
-            const QByteArray block = range.journal->read(from, wanted);
-            read = block.size() == wanted;
-            written = read && file.write(block) == wanted;
-        }
-        bytes += range.bytes;
+        if (!rest->add(*range.journal, range.offset, range.bytes, error))
+            return false;
     }
-    if (!read || !written) {
-        *error = read ? JournalFile::writeFailureText(file.fileName(), file.errorString(), file.error())
-                      : tr("the damaged rows of the export could not be read again");
-        file.close();
-        QFile::remove(file.fileName());
+    if (!rest->finish(error))
         return false;
-    }
-    if (!UnsavedRun::closeFree(&file, error))
-        return false;
-    rest->file = file.fileName();
-    rest->bytes = bytes;
-    zWarning().noquote() << bytes << "bytes of the exported rows cannot be read as rows and are kept in"
-                         << rest->file;
+    if (!rest->isEmpty())
+        zWarning().noquote() << rest->size() << "bytes of the exported rows cannot be read as rows";
     return true;
 }
 
 QStringList ExportJournal::restNotes(const Rest& rest, const Held& held)
 {
-    const auto shown = [](qint64 count) { return int(qMin<qint64>(count, std::numeric_limits<int>::max())); };
     QStringList notes;
     if (rest.file.isEmpty())
         return notes;
-    const QString file = QDir::toNativeSeparators(rest.file);
     if (rest.bytes > held.bytes)
-        notes << tr("%n byte(s) of it could not be read as rows and are kept in %1.", nullptr,
-                    shown(rest.bytes - held.bytes))
-                     .arg(file);
+        notes << RestFile::note(UnsavedRun::Kind::Export, rest.bytes - held.bytes, rest.file);
     if (held.rows > 0)
         notes << tr("%n row(s) of it hold a text that a workbook cannot hold as it is (a NUL character, say) and "
                     "are kept unchanged in %1.",
-                    nullptr, shown(held.rows))
-                     .arg(file);
+                    nullptr, int(qMin<qint64>(held.rows, std::numeric_limits<int>::max())))
+                     .arg(QDir::toNativeSeparators(rest.file));
     return notes;
 }
 
@@ -717,7 +684,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     if (sheets.empty())
         return true;
     QDir().mkpath(ZPathLocal::kExportData);
-    QString target = UnsavedRun::freeName(ZPathLocal::kExportData + QLatin1Char('/') + run.targetName());
+    QString target = ZPathLocal::kExportData + QLatin1Char('/') + run.targetName();
     Rest rest;
     Held held;
     if (*rows == 0) {
@@ -731,17 +698,22 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
                 return false;
             }
         }
-        if (!writeRest(damage, target, &rest, error))
+        RestFile restFile(run);
+        if (!writeRest(damage, &restFile, error))
             return false;
-        if (!run.markSaved(rest.file, rest.bytes, 0, error)) {
-            QFile::remove(rest.file);
+        UnsavedRun::Publication publication;
+        publication.staged = restFile.path();
+        publication.target = RestFile::nameBeside(target);
+        publication.notes << (held.rows > 0 ? tr("A data export that was interrupted (the program ended without "
+                                                 "saving it) held no row that a workbook can hold.")
+                                            : tr("A data export that was interrupted (the program ended without "
+                                                 "saving it) held no whole row."));
+        if (!run.publish(&publication, error))
             return false;
-        }
+        rest.file = publication.target;
+        rest.bytes = restFile.size();
         if (notes)
-            *notes << (held.rows > 0 ? tr("A data export that was interrupted (the program ended without saving it) "
-                                          "held no row that a workbook can hold.")
-                                     : tr("A data export that was interrupted (the program ended without saving it) "
-                                          "held no whole row."));
+            *notes << publication.notes;
     } else {
         QString keptWorkbook;
         if (!build(run, sheets, extent, &target, rows, error, &keptWorkbook, steps.of(1), &rest, &held)) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class RestFile;
 class XlsxDocument;
 
 // The rows of a running export, kept on disk until the workbook is made:
@@ -203,7 +204,7 @@ private:
     // Writes the rows of the sheets into a workbook at targetFile and marks
     // the run saved with the data rows written (rows) before it takes that
     // name (or the next free one, which targetFile then tells); their
-    // damaged bytes and held rows go to a rest file (rest, held) first.
+    // damaged bytes and held rows go to a rest file beside it (rest, held).
     static bool build(UnsavedRun& run, const std::vector<Source>& sheets, const Extent& extent,
                       QString* targetFile, qint64* rows, QString* error, QString* keptWorkbook,
                       const JournalFile::Progress& progress, Rest* rest, Held* held);
@@ -213,10 +214,8 @@ private:
     // damage and held rows to damage (and held).
     static bool readSheet(const Source& sheet, const std::function<void(int row, const QList<QVariant>&)>& take,
                           std::vector<Damage>* damage, Held* held, const std::function<void(qint64 read)>& read = {});
-    // Copies the damaged bytes into a new file named after the workbook
-    // targetFile, synced with its folder.
-    static bool writeRest(const std::vector<Damage>& damage, const QString& targetFile, Rest* rest,
-                          QString* error);
+    // Copies the damaged bytes into rest, synced.
+    static bool writeRest(const std::vector<Damage>& damage, RestFile* rest, QString* error);
     // What the user is told of a rest file.
     static QStringList restNotes(const Rest& rest, const Held& held);
     // Whether the workbook holds every text of values as it is.

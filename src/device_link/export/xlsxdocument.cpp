@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
-#include <QSaveFile>
 #include <QTime>
 #include <QUuid>
 
@@ -21,7 +20,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -345,59 +343,6 @@ qint64 XlsxDocument::complete(const std::function<void(Phase, qint64 done, qint6
         progress(Phase::Sync, 1, 1);
     stagingWhole_ = true;
     return staging.size();
-}
-
-bool XlsxDocument::saveAs(const QString& fileName, const std::function<bool(qint64 size)>& beforeMove)
-{
-    const qint64 size = complete();
-    if (size < 0)
-        return false;
-    if (beforeMove && !beforeMove(size))
-        return false;
-    // A rename puts the whole workbook under its name at once, replacing a
-    // file of that name; across file systems it is copied through a save
-    // file instead. Either way an interrupted save leaves any earlier file
-    // whole and never a part of the workbook under its name.
-    if (std::rename(QFile::encodeName(stagingFileName_).constData(), QFile::encodeName(fileName).constData()) == 0) {
-        JournalFile::syncFolder(QFileInfo(fileName).absolutePath());
-        stagingWhole_ = false;
-        return true;
-    }
-    if (!copyStagingTo(fileName))
-        return false;
-    QFile::remove(stagingFileName_);
-    stagingWhole_ = false;
-    return true;
-}
-
-bool XlsxDocument::copyStagingTo(const QString& fileName)
-{
-    QFile staging(stagingFileName_);
-    QSaveFile target(fileName);
-    if (!staging.open(QIODevice::ReadOnly)) {
-        errorString_ = staging.errorString();
-        return false;
-    }
-    if (!target.open(QIODevice::WriteOnly)) {
-        errorString_ = JournalFile::writeFailureText(fileName, target.errorString(), target.error());
-        return false;
-    }
-    while (!staging.atEnd()) {
-        const QByteArray block = staging.read(kCopyBlockSize);
-        if (block.isEmpty() || target.write(block) != block.size()) {
-            errorString_ = block.isEmpty() ? staging.errorString()
-                                           : JournalFile::writeFailureText(fileName, target.errorString(), target.error());
-            target.cancelWriting();
-            return false;
-        }
-    }
-    if (!JournalFile::sync(target) || !target.commit()) {
-        errorString_ = JournalFile::writeFailureText(fileName, target.errorString(), target.error());
-        target.cancelWriting();
-        return false;
-    }
-    JournalFile::syncFolder(QFileInfo(fileName).absolutePath());
-    return true;
 }
 
 namespace {

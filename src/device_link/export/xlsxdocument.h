@@ -26,10 +26,11 @@ struct lxw_worksheet;
 // of case): addSheet returns the name given.
 //
 // The workbook is built on a staging file (in the folder given, else the
-// temporary folder); saveAs completes it, reads it back whole (every part
+// temporary folder); complete finishes it, reads it back whole (every part
 // unpacks to its checksum, and every sheet holds the rows and cells written
 // into it: a write of the library that failed unnoticed, a full disk, shows
-// there) and moves it to its place. When that move fails the staging file
+// there) and syncs it. Its save gives it its name in its place, never
+// replacing a file (UnsavedRun::publish); when that fails the staging file
 // stays, holding every row.
 //
 // Not thread-safe: the caller serialises every call.
@@ -41,7 +42,7 @@ public:
     static constexpr int kMaxColumns = 16384;
     static constexpr int kMaxSheetNameLength = 31;
     static constexpr int kMaxStringLength = 32767;
-    // Block size of the copy when the workbook moves to another file system.
+    // Bytes unpacked between reports of the read-back's progress.
     static constexpr qint64 kCopyBlockSize = 1048576;
 
     explicit XlsxDocument(const QString& stagingFolder = QString());
@@ -97,14 +98,6 @@ public:
     // one waits). The document is closed
     // afterwards, whatever the result.
     qint64 complete(const std::function<void(Phase phase, qint64 done, qint64 total)>& progress = {});
-    // Completes the workbook and moves it to fileName (an existing file is
-    // replaced whole, never left half-written). The workbook is synced
-    // before the move and fileName's folder after it, so a saved workbook
-    // survives a power loss. beforeMove (when given) runs once the whole
-    // workbook is synced, with its size; when it returns false the workbook
-    // stays at stagingFileName. The document is closed afterwards, whatever
-    // the result.
-    bool saveAs(const QString& fileName, const std::function<bool(qint64 size)>& beforeMove = {});
 
     QString errorString() const { return errorString_; }
     // Where the library writes the sheets before it packs them: the
@@ -112,8 +105,7 @@ public:
     static QString temporaryFolder();
     // Where the workbook is built; after a failed move it holds the rows.
     QString stagingFileName() const { return stagingFileName_; }
-    // Whether saveAs left a whole workbook at stagingFileName (its move
-    // failed).
+    // Whether complete left a whole workbook at stagingFileName.
     bool hasWholeStagingFile() const { return stagingWhole_; }
 
 private:
@@ -136,8 +128,6 @@ private:
 
     Sheet* findSheet(const QString& name);
     bool materialize(Sheet& sheet);
-    // Copies the staging file to fileName through a save file.
-    bool copyStagingTo(const QString& fileName);
     bool writeCell(Sheet& sheet, int row, int column, const QVariant& value);
     // Reads the closed staging file back; false with errorString when it
     // is not whole.

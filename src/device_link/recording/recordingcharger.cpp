@@ -3,18 +3,18 @@
 #include "ModelView/View/currentmodelmanager.h"
 #include "common/zlog.h"
 #include "common/zpathlocal.h"
+#include "device_link/recording/chunkchain.h"
+#include "device_link/recording/restfile.h"
 #include "device_link/recording/saveprogress.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
 #include <QtEndian>
 
-#include <algorithm>
-#include <cstring>
+#include <deque>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -127,11 +127,13 @@ bool RecordingCharger::fail(const QString& reason)
     return false;
 }
 
-QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader header, JournalFile& index,
-                                    qint64 indexBytes, JournalFile& data, qint64 dataBytes,
-                                    const QByteArray& dataTail, const JournalFile::Progress& progress,
-                                    const std::function<void()>& written)
+QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader header, qint64 indexBytes,
+                                    const Section& index, qint64 dataBytes, const Section& data,
+                                    const JournalFile::Progress& progress, const std::function<void()>& written)
 {
+    // Made new: a file an earlier save left under the name may be linked to
+    // a saved one, which must stay as it is.
+    QFile::remove(staged);
     QFile file(staged);
     const auto failure = [&file, &staged] {
         const QString text = JournalFile::writeFailureText(staged, file.errorString(), file.error());
@@ -139,7 +141,7 @@ QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader h
         QFile::remove(staged);
         return text;
     };
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
         zCritical().noquote() << "finish recording failed,can't open file" << staged << file.errorString();
         return failure();
     }
@@ -150,18 +152,25 @@ QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader h
         return failure();
     }
 
-    const qint64 total = indexBytes + dataBytes + dataTail.size();
+    const qint64 total = indexBytes + dataBytes;
     header.frameIndexOffset = file.pos();
     header.frameIndexSize = indexBytes;
-    if (!index.copyTo(file, indexBytes, progress, 0, total)) {
+    const auto indexCopied = [&progress, total](qint64 done, qint64) {
+        if (progress)
+            progress(done, total);
+    };
+    if (!index(file, indexCopied) || file.pos() != header.frameIndexOffset + indexBytes) {
         zCritical().noquote() << "the frame index could not be written to the recording file:" << file.errorString();
         return failure();
     }
 
     header.dataOffset = file.pos();
-    header.dataSize = dataBytes + dataTail.size();
-    if (!data.copyTo(file, dataBytes, progress, indexBytes, total)
-        || file.write(dataTail) != dataTail.size()) {
+    header.dataSize = dataBytes;
+    const auto dataCopied = [&progress, indexBytes, total](qint64 done, qint64) {
+        if (progress)
+            progress(indexBytes + done, total);
+    };
+    if (!data(file, dataCopied) || file.pos() != header.dataOffset + dataBytes) {
         zCritical().noquote() << "the recorded data could not be written to the recording file:" << file.errorString();
         return failure();
     }
@@ -192,20 +201,27 @@ QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader h
     return QString();
 }
 
-QString RecordingCharger::saveRun(UnsavedRun& run, QString* target, const RecordingFileHeader& header,
-                                  JournalFile& index, qint64 indexBytes, JournalFile& data, qint64 dataBytes,
-                                  const QByteArray& dataTail, const JournalFile::Progress& progress)
+RecordingCharger::Section RecordingCharger::journalSection(JournalFile& journal, qint64 bytes)
 {
-    const QString staged = run.stagingPath();
+    return [&journal, bytes](QFileDevice& file, const JournalFile::Progress& progress) {
+        return journal.copyTo(file, bytes, progress, 0, bytes);
+    };
+}
+
+QString RecordingCharger::saveRun(UnsavedRun& run, UnsavedRun::Publication* publication,
+                                  const RecordingFileHeader& header, qint64 indexBytes, const Section& index,
+                                  qint64 dataBytes, const Section& data, const JournalFile::Progress& progress)
+{
+    publication->staged = run.stagingPath();
     SaveProgress steps(progress, {kCopyShare, kSyncShare, kPublishShare});
-    QString error = writeFile(staged, header, index, indexBytes, data, dataBytes, dataTail, steps.of(0),
+    QString error = writeFile(publication->staged, header, indexBytes, index, dataBytes, data, steps.of(0),
                               [&steps] { steps.step(0, 1, 1); });
     if (!error.isEmpty())
         return error;
     steps.step(1, 1, 1);
-    if (!run.publish(staged, target, header.frameCount, &error, steps.of(2))) {
-        zCritical().noquote() << "finish recording failed, can't save file" << *target << error;
-        QFile::remove(staged);
+    if (!run.publish(publication, &error, steps.of(2))) {
+        zCritical().noquote() << "finish recording failed, can't save file" << publication->target << error;
+        QFile::remove(publication->staged);
         return error;
     }
     steps.finish();
@@ -232,12 +248,16 @@ bool RecordingCharger::finishRecording(const JournalFile::Progress& progress)
         zCritical().noquote() << "finish recording failed,can't open file" << fileName_;
         return fail(ZPathLocal::folderProblem(ZPathLocal::kRecording));
     }
-    QString target = UnsavedRun::freeName(fileName_);
+    UnsavedRun::Publication publication;
+    publication.target = fileName_;
+    publication.count = header_.frameCount;
     SaveProgress steps(progress, {kRunShare, kRemoveShare});
-    const QString error = saveRun(*run_, &target, header_, *fileFrame_, fileFrame_->size(), *fileData_,
-                                  fileData_->size(), QByteArray(), steps.of(0));
+    const QString error = saveRun(*run_, &publication, header_, fileFrame_->size(),
+                                  journalSection(*fileFrame_, fileFrame_->size()), fileData_->size(),
+                                  journalSection(*fileData_, fileData_->size()), steps.of(0));
     if (!error.isEmpty())
         return fail(error);
+    const QString target = publication.target;
 
     closeRun();
     run_->remove();
@@ -316,99 +336,408 @@ QString RecordingCharger::keepUnsavedRecording()
 
 namespace {
 
-// Reads a journal left by an earlier process through a block of
-// kCopyBlockSize, so that walking its records costs one read per block, not
-// one per record. A read that fails before the end of the file is told
-// apart from the end (failed, errorString).
-class BlockReader
+// Of a run's chunks, the record kept in a work file: the place of its
+// record in the data journal, the bytes there and the time the index tells
+// (-1 when it tells none).
+constexpr qint64 kChunkRecordSize = 24;
+// Times compared with each one told, to see that it runs in order.
+constexpr int kTimesCompared = 8;
+
+QByteArray chunkRecord(const ChunkChain::Chunk& chunk)
+{
+    QByteArray bytes(int(kChunkRecordSize), Qt::Uninitialized);
+    qToLittleEndian<qint64>(chunk.offset, bytes.data());
+    qToLittleEndian<qint64>(chunk.size, bytes.data() + 8);
+    qToLittleEndian<qint64>(chunk.ms, bytes.data() + 16);
+    return bytes;
+}
+
+// Reads the chunk records of a work file one after the other.
+class ChunkRecords
 {
 public:
-    // False when the file cannot be opened (errorString tells why).
     bool open(const QString& fileName)
     {
         file_.setFileName(fileName);
-        if (!file_.open(QIODevice::ReadOnly))
-            return false;
-        size_ = file_.size();
-        return true;
+        return file_.open(QIODevice::ReadOnly);
     }
-    qint64 size() const { return size_; }
-    bool failed() const { return failed_; }
     QString errorString() const { return file_.errorString(); }
-
-    // The length bytes at offset; false when the file does not hold them
-    // all (at its end, or a read that failed).
-    bool read(qint64 offset, int length, char* out)
+    bool next(ChunkChain::Chunk* chunk)
     {
-        if (offset < start_ || offset + length > start_ + block_.size()) {
-            start_ = offset;
-            const qint64 wanted = qMin(qMax<qint64>(length, JournalFile::kCopyBlockSize), size_ - offset);
-            block_ = wanted > 0 && file_.seek(offset) ? file_.read(wanted) : QByteArray();
-            if (wanted > 0 && block_.size() < wanted)
-                failed_ = true;
-            if (block_.size() < length)
-                return false;
-        }
-        std::memcpy(out, block_.constData() + (offset - start_), std::size_t(length));
+        char bytes[kChunkRecordSize];
+        if (file_.read(bytes, kChunkRecordSize) != kChunkRecordSize)
+            return false;
+        chunk->offset = qFromLittleEndian<qint64>(bytes);
+        chunk->size = qFromLittleEndian<qint64>(bytes + 8);
+        chunk->ms = qFromLittleEndian<qint64>(bytes + 16);
         return true;
     }
 
 private:
     QFile file_;
-    qint64 size_ = 0;
-    bool failed_ = false;
-    qint64 start_ = 0;
-    QByteArray block_;
 };
-
-// A length prefix beyond this is not one the port delivered: the data is
-// damaged there.
-constexpr quint32 kLongestChunk = 64 * 1048576;
-
-// A chunk of the data file, and its time (-1 while unknown).
-struct Chunk
-{
-    qint64 offset;
-    qint64 ms;
-};
-
-// Bytes of the data file that are not read as chunks.
-struct Range
-{
-    qint64 from;
-    qint64 to;
-};
-
-// Of the times known (ms >= 0), keeps the most that run in time order and
-// forgets the others: a damaged or misplaced time costs its own chunk only,
-// not every chunk after it.
-void keepOrderedTimes(std::vector<Chunk>& chunks)
-{
-    std::vector<qint64> tails;     // chunk ending the longest order of each length
-    std::vector<qint64> previous(chunks.size(), -1);
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        const qint64 ms = chunks[i].ms;
-        if (ms < 0)
-            continue;
-        const auto at = std::upper_bound(tails.begin(), tails.end(), ms,
-                                         [&chunks](qint64 value, qint64 tail) { return value < chunks[tail].ms; });
-        if (at != tails.begin())
-            previous[i] = *(at - 1);
-        if (at == tails.end())
-            tails.push_back(qint64(i));
-        else
-            *at = qint64(i);
-    }
-    std::vector<char> kept(chunks.size(), 0);
-    for (qint64 i = tails.empty() ? -1 : tails.back(); i >= 0; i = previous[std::size_t(i)])
-        kept[std::size_t(i)] = 1;
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (!kept[i])
-            chunks[i].ms = -1;
-    }
-}
 
 } // namespace
+
+// A recording an earlier process left, saved step by step: its journals
+// opened, its chunks found (ChunkChain) into a work file and its damaged
+// bytes into a rest file, their times taken where they run in order and
+// estimated where not, the recording file written and put in its place.
+class RecordingCharger::Abandoned
+{
+    Q_DECLARE_TR_FUNCTIONS(RecordingCharger)
+public:
+    Abandoned(UnsavedRun& run, QString* error, const JournalFile::Progress& progress)
+        : run_(run)
+        , error_(error)
+        , progress_(progress)
+        , rest_(run)
+    {
+    }
+
+    enum class Opened { Ok, NoData, Failed };
+    Opened open();
+    bool findChunks();
+    bool isEmpty() const { return count_ == 0 && rest_.isEmpty(); }
+    bool timeChunks();
+    bool save(QString* savedFile, qint64* chunks, QStringList* notes);
+
+private:
+    bool unreadable(const QString& fileName, const QString& reason);
+    bool cannotWrite(const QFileDevice& file);
+    // Writes the estimated times of chunks from first to end (not
+    // including) into the frame index, spaced evenly between msBefore (of
+    // the chunk before first) and msAfter (of the chunk end).
+    bool estimate(qint64 first, qint64 end, qint64 msBefore, qint64 msAfter);
+    // The data section: the chunks' records copied from the data journal
+    // (the length of the last one cut short told as what is there).
+    bool writeData(QFileDevice& file, const JournalFile::Progress& progress);
+    QStringList notes() const;
+    QString workFile(const char* name) const { return run_.filePath(QLatin1String(name)); }
+
+    UnsavedRun& run_;
+    QString* error_;
+    const JournalFile::Progress& progress_;
+    std::unique_ptr<SaveProgress> steps_;
+    QString dataName_;
+    QString indexName_;
+    std::unique_ptr<ChunkChain> chain_;
+    JournalFile data_;
+    RestFile rest_;
+    qint64 wallEnd_ = -1;
+    qint64 count_ = 0;
+    qint64 dataBytes_ = 0;
+    qint64 estimated_ = 0;
+    qint64 durationMs_ = 0;
+    ChunkChain::Chunk last_{};
+    QFile index_;
+};
+
+bool RecordingCharger::Abandoned::unreadable(const QString& fileName, const QString& reason)
+{
+    *error_ = JournalFile::readFailureText(fileName, reason);
+    zCritical().noquote() << "an interrupted recording cannot be read:" << fileName << reason;
+    return false;
+}
+
+bool RecordingCharger::Abandoned::cannotWrite(const QFileDevice& file)
+{
+    *error_ = JournalFile::writeFailureText(file.fileName(), file.errorString(), file.error());
+    return false;
+}
+
+RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
+{
+    dataName_ = run_.filePath(QLatin1String(kDataName));
+    indexName_ = run_.filePath(QLatin1String(kIndexName));
+    // The end of the recording as the clock on the wall saw it: bounds the
+    // times of the index and spaces the chunks after its last good record.
+    const QDateTime start = run_.startTime();
+    const QDateTime lastChange = QFileInfo(dataName_).lastModified();
+    wallEnd_ = start.isValid() && lastChange.isValid() ? qMax<qint64>(0, start.msecsTo(lastChange)) : -1;
+    const qint64 latest = wallEnd_ >= 0 ? wallEnd_ + 24 * 3600 * 1000LL : std::numeric_limits<qint64>::max() / 2;
+    // Without its data journal a run holds no recorded byte; a journal
+    // that is there but cannot be opened keeps the run for a later start.
+    chain_ = std::make_unique<ChunkChain>(latest);
+    switch (chain_->open(dataName_, indexName_)) {
+    case ChunkChain::Opened::NoData:
+        return Opened::NoData;
+    case ChunkChain::Opened::DataUnreadable:
+        unreadable(dataName_, chain_->errorString());
+        return Opened::Failed;
+    case ChunkChain::Opened::IndexUnreadable:
+        unreadable(indexName_, chain_->errorString());
+        return Opened::Failed;
+    case ChunkChain::Opened::Ok:
+        break;
+    }
+    if (!data_.openExisting(dataName_)) {
+        unreadable(dataName_, data_.errorString());
+        return Opened::Failed;
+    }
+    // The shares of the steps: the walk reads the data journal, the times
+    // about as much as the index, the save both again.
+    const double dataSize = double(chain_->dataSize());
+    const double indexSize = double(chain_->indexSize());
+    steps_ = std::make_unique<SaveProgress>(progress_, std::vector<double>{dataSize, indexSize, dataSize + indexSize});
+    return Opened::Ok;
+}
+
+bool RecordingCharger::Abandoned::findChunks()
+{
+    QFile chunks(workFile("chunks.part"));
+    if (!chunks.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return cannotWrite(chunks);
+    QByteArray records;
+    const auto flush = [&chunks, &records]() {
+        const bool written = chunks.write(records) == records.size();
+        records.clear();
+        return written;
+    };
+    bool written = true;
+    const qint64 dataSize = chain_->dataSize();
+    const bool walked = chain_->walk(
+        [&](const ChunkChain::Chunk& chunk) {
+            records += chunkRecord(chunk);
+            last_ = chunk;
+            ++count_;
+            dataBytes_ += chunk.size;
+            if (records.size() >= JournalFile::kCopyBlockSize)
+                written = flush();
+            return written;
+        },
+        [this](qint64 offset, qint64 bytes) { return rest_.add(data_, offset, bytes, error_); },
+        [this, dataSize](qint64 walked) { steps_->step(0, walked, dataSize); });
+    if (written)
+        written = flush() && chunks.flush();
+    if (!written)
+        return cannotWrite(chunks);
+    if (!walked) {
+        if (error_->isEmpty())
+            unreadable(chain_->indexFailed() ? indexName_ : dataName_, chain_->errorString());
+        return false;
+    }
+    if (!rest_.finish(error_))
+        return false;
+    if (!rest_.isEmpty())
+        zWarning().noquote() << rest_.size() << "bytes of the interrupted recording in" << run_.path() << "in"
+                             << chain_->damagedPlaces() << "place(s) cannot be read as chunks";
+    return true;
+}
+
+bool RecordingCharger::Abandoned::timeChunks()
+{
+    // Each chunk's time as the index tells it, where it runs in order with
+    // the times kept before and the next ones told (a damaged or misplaced
+    // time costs its own chunk only, not every chunk after it); the others
+    // are spaced evenly between the neighbouring kept ones (after the last,
+    // up to the data journal's last change).
+    ChunkRecords chunks;
+    ChunkRecords ahead;
+    if (!chunks.open(workFile("chunks.part")) || !ahead.open(workFile("chunks.part")))
+        return unreadable(workFile("chunks.part"), chunks.errorString());
+    index_.setFileName(workFile("index.rebuilt"));
+    if (!index_.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        return cannotWrite(index_);
+    std::deque<std::pair<qint64, qint64>> told; // the next times told: chunk, ms
+    qint64 aheadAt = 0;
+    qint64 kept = -1;     // the last time kept
+    qint64 runFirst = -1; // the first chunk of the times to estimate
+    qint64 place = 0;
+    ChunkChain::Chunk chunk{};
+    ChunkChain::Chunk next{};
+    for (qint64 i = 0; i < count_; ++i) {
+        if (!chunks.next(&chunk))
+            return unreadable(workFile("chunks.part"), tr("it ended early"));
+        while (!told.empty() && told.front().first <= i)
+            told.pop_front();
+        while (int(told.size()) < kTimesCompared && aheadAt < count_) {
+            if (!ahead.next(&next))
+                return unreadable(workFile("chunks.part"), tr("it ended early"));
+            if (aheadAt > i && next.ms >= 0)
+                told.emplace_back(aheadAt, next.ms);
+            ++aheadAt;
+        }
+        const qint64 floor = qMax<qint64>(kept, 0);
+        bool inOrder = chunk.ms >= floor;
+        for (const auto& later : told) {
+            if (later.second >= floor && later.second < chunk.ms)
+                inOrder = false;
+        }
+        if (inOrder) {
+            if (runFirst >= 0 && !estimate(runFirst, i, kept, chunk.ms))
+                return false;
+            runFirst = -1;
+            kept = chunk.ms;
+        } else if (runFirst < 0) {
+            runFirst = i;
+        }
+        if (index_.write(indexRecord(inOrder ? chunk.ms : -1, place)) != RecordingFileHeader::kIndexRecordSize)
+            return cannotWrite(index_);
+        place += chunk.size;
+        steps_->step(1, i, count_);
+    }
+    if (runFirst >= 0 && !estimate(runFirst, count_, kept, qMax(qMax<qint64>(kept, 0), wallEnd_)))
+        return false;
+    char last[RecordingFileHeader::kIndexRecordSize];
+    if (!index_.flush() || !index_.seek((count_ - 1) * RecordingFileHeader::kIndexRecordSize)
+        || index_.read(last, RecordingFileHeader::kIndexRecordSize) != RecordingFileHeader::kIndexRecordSize)
+        return cannotWrite(index_);
+    durationMs_ = qFromLittleEndian<qint64>(last);
+    return true;
+}
+
+bool RecordingCharger::Abandoned::estimate(qint64 first, qint64 end, qint64 msBefore, qint64 msAfter)
+{
+    // Evenly between the chunk before and the one after (at the end: the
+    // last chunk itself), in chunks.
+    const qint64 before = first > 0 ? first - 1 : 0;
+    const qint64 from = first > 0 ? msBefore : 0;
+    const qint64 after = end < count_ ? end : count_ - 1;
+    const qint64 span = after - before;
+    const qint64 resume = index_.pos();
+    constexpr qint64 kBlockRecords = JournalFile::kCopyBlockSize / RecordingFileHeader::kIndexRecordSize;
+    for (qint64 k = first; k < end; k += kBlockRecords) {
+        const qint64 records = qMin(kBlockRecords, end - k);
+        const qint64 at = k * RecordingFileHeader::kIndexRecordSize;
+        if (!index_.seek(at))
+            return cannotWrite(index_);
+        QByteArray block = index_.read(records * RecordingFileHeader::kIndexRecordSize);
+        if (block.size() != records * RecordingFileHeader::kIndexRecordSize)
+            return cannotWrite(index_);
+        for (qint64 r = 0; r < records; ++r) {
+            const qint64 chunk = k + r;
+            const qint64 ms = span <= 0 ? msAfter
+                                        : from + qint64(double(msAfter - from) * double(chunk - before) / double(span));
+            qToLittleEndian<qint64>(ms, block.data() + r * RecordingFileHeader::kIndexRecordSize);
+        }
+        if (!index_.seek(at) || index_.write(block) != block.size())
+            return cannotWrite(index_);
+    }
+    estimated_ += end - first;
+    return index_.seek(resume) || cannotWrite(index_);
+}
+
+bool RecordingCharger::Abandoned::writeData(QFileDevice& file, const JournalFile::Progress& progress)
+{
+    ChunkRecords chunks;
+    if (!chunks.open(workFile("chunks.part")))
+        return false;
+    qint64 done = 0;
+    const auto copy = [&](qint64 from, qint64 bytes) {
+        for (qint64 at = from; at < from + bytes; at += JournalFile::kCopyBlockSize) {
+            const qint64 wanted = qMin(JournalFile::kCopyBlockSize, from + bytes - at);
+            const QByteArray block = data_.read(at, wanted);
+            if (block.size() != wanted || file.write(block) != wanted)
+                return false;
+            done += wanted;
+            progress(done, dataBytes_);
+        }
+        return true;
+    };
+    // Chunks that follow each other in the journal are copied as one.
+    qint64 from = 0;
+    qint64 to = 0;
+    ChunkChain::Chunk chunk{};
+    for (qint64 i = 0; i < count_; ++i) {
+        if (!chunks.next(&chunk))
+            return false;
+        const bool cut = i + 1 == count_ && chain_->lastChunkCut();
+        if (chunk.offset != to || cut) {
+            if (!copy(from, to - from))
+                return false;
+            from = chunk.offset;
+            to = chunk.offset;
+        }
+        if (cut) {
+            QByteArray prefix(int(RecordingFileHeader::kLengthPrefixSize), Qt::Uninitialized);
+            qToLittleEndian<quint32>(quint32(chunk.size - RecordingFileHeader::kLengthPrefixSize), prefix.data());
+            if (file.write(prefix) != prefix.size())
+                return false;
+            done += prefix.size();
+            from = to = chunk.offset + chunk.size;
+            if (!copy(chunk.offset + RecordingFileHeader::kLengthPrefixSize,
+                      chunk.size - RecordingFileHeader::kLengthPrefixSize))
+                return false;
+            continue;
+        }
+        to = chunk.offset + chunk.size;
+    }
+    return copy(from, to - from);
+}
+
+bool RecordingCharger::Abandoned::save(QString* savedFile, qint64* chunks, QStringList* notes)
+{
+    UnsavedRun::Publication publication;
+    publication.target = ZPathLocal::kRecording + QLatin1Char('/') + run_.targetName();
+    publication.count = count_;
+    publication.notes = this->notes();
+    if (count_ > 0) {
+        RecordingFileHeader header;
+        header.frameCount = count_;
+        header.durationMs = durationMs_;
+        const qint64 indexBytes = count_ * RecordingFileHeader::kIndexRecordSize;
+        publication.rest = rest_.isEmpty() ? QString() : rest_.path();
+        const Section index = [this, indexBytes](QFileDevice& file, const JournalFile::Progress& progress) {
+            if (!index_.seek(0))
+                return false;
+            for (qint64 done = 0; done < indexBytes;) {
+                const QByteArray block = index_.read(qMin(JournalFile::kCopyBlockSize, indexBytes - done));
+                if (block.isEmpty() || file.write(block) != block.size())
+                    return false;
+                done += block.size();
+                progress(done, indexBytes);
+            }
+            return true;
+        };
+        const Section data = [this](QFileDevice& file, const JournalFile::Progress& progress) {
+            return writeData(file, progress);
+        };
+        *error_ = saveRun(run_, &publication, header, indexBytes, index, dataBytes_, data, steps_->of(2));
+        if (!error_->isEmpty())
+            return false; // the run stays whole and is saved again, with its rest, later
+        *savedFile = publication.target;
+        *chunks = count_;
+    } else {
+        // Nothing but unreadable data: the run is saved as that file.
+        publication.staged = rest_.path();
+        publication.target = RestFile::nameBeside(publication.target);
+        if (!run_.publish(&publication, error_))
+            return false;
+        publication.restFile = publication.target;
+    }
+    index_.close();
+    QFile::remove(index_.fileName());
+    QFile::remove(workFile("chunks.part"));
+    if (notes) {
+        *notes << publication.notes;
+        if (!publication.restFile.isEmpty())
+            *notes << RestFile::note(UnsavedRun::Kind::Recording, rest_.size(), publication.restFile);
+    }
+    return true;
+}
+
+QStringList RecordingCharger::Abandoned::notes() const
+{
+    QStringList notes;
+    const auto count = [](qint64 n) { return int(qMin<qint64>(n, std::numeric_limits<int>::max())); };
+    if (chain_->damagedPlaces() > 0) {
+        notes << tr("Its recorded data was damaged in %n place(s).", nullptr, chain_->damagedPlaces());
+        if (chain_->zeroedPlaces() > 0)
+            notes << tr("%n of them held zeros, as a power loss leaves where data never reached the disk.", nullptr,
+                        chain_->zeroedPlaces());
+        if (chain_->repeatedChunks() > 0)
+            notes << tr("%n chunk(s) that its data held a second time are left out.", nullptr,
+                        count(chain_->repeatedChunks()));
+    }
+    if (estimated_ > 0)
+        notes << tr("The times of %n of its chunks could not be read from its index and are estimated.", nullptr,
+                    count(estimated_));
+    if (chain_->lastChunkCut() && count_ > 0)
+        notes << tr("Its last chunk was cut short; its %n byte(s) are kept.", nullptr,
+                    count(last_.size - RecordingFileHeader::kLengthPrefixSize));
+    return notes;
+}
 
 bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* chunks, QString* error,
                                      QStringList* notes, const JournalFile::Progress& progress)
@@ -416,318 +745,18 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
     savedFile->clear();
     *chunks = 0;
     error->clear();
-    const auto unreadable = [error](const QString& fileName, const QString& reason) {
-        *error = JournalFile::readFailureText(fileName, reason);
-        zCritical().noquote() << "an interrupted recording cannot be read:" << fileName << reason;
-        return false;
-    };
-    // Without its data file a run holds no recorded byte; a data file or
-    // index that is there but cannot be opened keeps the run for a later
-    // start.
-    const QString dataName = run.filePath(QLatin1String(kDataName));
-    const QString indexName = run.filePath(QLatin1String(kIndexName));
-    JournalFile data;
-    BlockReader dataReader;
-    if (!dataReader.open(dataName))
-        return JournalFile::isMissing(dataName) ? true : unreadable(dataName, dataReader.errorString());
-    if (!data.openExisting(dataName))
-        return unreadable(dataName, data.errorString());
-    BlockReader indexReader;
-    if (!indexReader.open(indexName) && !JournalFile::isMissing(indexName))
-        return unreadable(indexName, indexReader.errorString());
-
-    // The end of the recording as the clock on the wall saw it: bounds the
-    // times of the index and spaces the chunks after its last good record.
-    const QDateTime start = run.startTime();
-    const QDateTime lastChange = QFileInfo(dataName).lastModified();
-    const qint64 wallEnd = start.isValid() && lastChange.isValid() ? qMax<qint64>(0, start.msecsTo(lastChange)) : -1;
-    const qint64 latest = wallEnd >= 0 ? wallEnd + 24 * 3600 * 1000LL : std::numeric_limits<qint64>::max() / 2;
-
-    const qint64 dataSize = dataReader.size();
-    const qint64 records = indexReader.size() / RecordingFileHeader::kIndexRecordSize;
-    const qint64 total = 2 * dataSize + 2 * records * RecordingFileHeader::kIndexRecordSize;
-    const qint64 kReportEvery = 256 * 1024;
-
-    // The index records that can be true: a place in the data file and a
-    // time within the run's. Sorted by place, the first record of a place
-    // in index order kept: they tell where chunks begin, whatever their
-    // order in the index.
-    std::vector<Chunk> told;
-    for (qint64 i = 0; i < records; ++i) {
-        char record[RecordingFileHeader::kIndexRecordSize];
-        if (!indexReader.read(i * RecordingFileHeader::kIndexRecordSize, int(RecordingFileHeader::kIndexRecordSize),
-                              record))
-            return unreadable(indexName, indexReader.errorString());
-        const qint64 ms = qFromLittleEndian<qint64>(record);
-        const qint64 offset = qFromLittleEndian<qint64>(record + 8);
-        if (offset >= 0 && offset < dataSize && ms >= 0 && ms <= latest)
-            told.push_back(Chunk{offset, ms});
-    }
-    std::stable_sort(told.begin(), told.end(), [](const Chunk& a, const Chunk& b) { return a.offset < b.offset; });
-    const auto samePlace = [](const Chunk& a, const Chunk& b) { return a.offset == b.offset; };
-    told.erase(std::unique(told.begin(), told.end(), samePlace), told.end());
-    const auto firstToldAfter = [&told](qint64 offset) {
-        return std::size_t(std::upper_bound(told.begin(), told.end(), offset,
-                                            [](qint64 value, const Chunk& c) { return value < c.offset; })
-                           - told.begin());
-    };
-
-    // The chunks: the chain of length-prefixed records of the data file,
-    // walked from one place the index tells to the next. A stretch of the
-    // chain is taken when it ends where the index tells a chunk begins (it
-    // may pass one such place, told by a damaged record); a stretch that
-    // breaks before (a damaged length) is given up up to that place, and the
-    // walk goes on from there. Past the index's last place the chain alone
-    // tells the chunks.
-    std::vector<Chunk> found;
-    std::vector<Range> damaged;
-    std::vector<qint64> stretch;
-    QByteArray cutChunk; // the bytes of a last chunk that was cut
-    qint64 wholeEnd = 0; // the end of the last whole chunk
-    qint64 offset = 0;
-    qint64 reported = 0;
-    while (offset < dataSize) {
-        const std::size_t next = firstToldAfter(offset);
-        std::size_t passed = next;
-        stretch.clear();
-        qint64 at = offset;
-        bool whole = false;
-        bool cut = false;
-        for (;;) {
-            while (passed < told.size() && told[passed].offset < at)
-                ++passed;
-            if (passed >= next + 2)
-                break;
-            if (at > offset && (at == dataSize || (passed < told.size() && told[passed].offset == at))) {
-                whole = true;
-                break;
-            }
-            char prefix[RecordingFileHeader::kLengthPrefixSize];
-            if (!dataReader.read(at, int(RecordingFileHeader::kLengthPrefixSize), prefix)) {
-                if (dataReader.failed())
-                    return unreadable(dataName, dataReader.errorString());
-                break; // a length cut at the end
-            }
-            const quint32 length = qFromLittleEndian<quint32>(prefix);
-            if (length != RecordingFileHeader::kNullLength && length > kLongestChunk)
-                break;
-            const qint64 end = at + RecordingFileHeader::kLengthPrefixSize
-                + (length == RecordingFileHeader::kNullLength ? 0 : qint64(length));
-            if (end > dataSize) {
-                cut = true;
-                break;
-            }
-            stretch.push_back(at);
-            at = end;
-        }
-        if (whole || next >= told.size()) {
-            for (const qint64 chunk : stretch)
-                found.push_back(Chunk{chunk, -1});
-            wholeEnd = at;
-        }
-        if (whole) {
-            offset = at;
-        } else if (next < told.size()) {
-            // Damage between here and the next place the index tells.
-            if (!damaged.empty() && damaged.back().to == offset)
-                damaged.back().to = told[next].offset;
-            else
-                damaged.push_back(Range{offset, told[next].offset});
-            offset = told[next].offset;
-        } else {
-            // The end: a last write that was cut is kept as a shorter chunk;
-            // what follows a damaged length is no chunk.
-            if (cut) {
-                cutChunk = data.read(at + RecordingFileHeader::kLengthPrefixSize,
-                                     dataSize - at - RecordingFileHeader::kLengthPrefixSize);
-                if (!cutChunk.isEmpty())
-                    found.push_back(Chunk{at, -1});
-            } else if (at + qint64(RecordingFileHeader::kLengthPrefixSize) <= dataSize) {
-                damaged.push_back(Range{at, dataSize});
-            }
-            break;
-        }
-        if (progress && offset - reported >= kReportEvery) {
-            reported = offset;
-            progress(offset, total);
-        }
-    }
-    qint64 restBytes = 0;
-    for (const Range& range : damaged)
-        restBytes += range.to - range.from;
-    const qint64 count = qint64(found.size());
-    if (count == 0 && restBytes == 0)
+    Abandoned recording(run, error, progress);
+    switch (recording.open()) {
+    case Abandoned::Opened::NoData:
         return true;
-
-    // Each chunk's time from the index record of its place; the chunks whose
-    // records are missing or damaged are timed evenly between the
-    // neighbouring good ones (after the last good one, up to the data
-    // file's last change).
-    for (Chunk& chunk : found) {
-        const std::size_t i = firstToldAfter(chunk.offset);
-        if (i > 0 && told[i - 1].offset == chunk.offset)
-            chunk.ms = told[i - 1].ms;
-    }
-    std::vector<Chunk>().swap(told);
-    keepOrderedTimes(found);
-    qint64 estimated = 0;
-    for (qint64 i = 0; i < count;) {
-        if (found[std::size_t(i)].ms >= 0) {
-            ++i;
-            continue;
-        }
-        qint64 last = i;
-        while (last + 1 < count && found[std::size_t(last + 1)].ms < 0)
-            ++last;
-        const qint64 before = i > 0 ? i - 1 : 0;
-        const qint64 msBefore = i > 0 ? found[std::size_t(i - 1)].ms : 0;
-        const bool atEnd = last + 1 == count;
-        const qint64 after = atEnd ? count - 1 : last + 1;
-        const qint64 msAfter = atEnd ? qMax(msBefore, wallEnd) : found[std::size_t(last + 1)].ms;
-        const qint64 span = after - before;
-        for (qint64 k = i; k <= last; ++k)
-            found[std::size_t(k)].ms = span <= 0 ? msAfter : msBefore + (msAfter - msBefore) * (k - before) / span;
-        estimated += last - i + 1;
-        i = last + 1;
-    }
-
-    // The index of the saved file, every time now known, each place less
-    // the damaged bytes before it.
-    JournalFile rebuilt;
-    if (!rebuilt.create(run.filePath(QStringLiteral("index.rebuilt")))) {
-        *error = rebuilt.errorString();
+    case Abandoned::Opened::Failed:
         return false;
+    case Abandoned::Opened::Ok:
+        break;
     }
-    QByteArray records16;
-    std::size_t range = 0;
-    qint64 dropped = 0;
-    for (qint64 i = 0; i < count; ++i) {
-        const Chunk& chunk = found[std::size_t(i)];
-        for (; range < damaged.size() && damaged[range].from < chunk.offset; ++range)
-            dropped += damaged[range].to - damaged[range].from;
-        records16 += indexRecord(chunk.ms, chunk.offset - dropped);
-        if (records16.size() >= JournalFile::kCopyBlockSize || i + 1 == count) {
-            if (!rebuilt.append(records16)) {
-                *error = rebuilt.errorString();
-                return false;
-            }
-            records16.clear();
-            if (progress)
-                progress(dataSize + rebuilt.size(), total);
-        }
-    }
-    const QByteArray tail = cutChunk.isEmpty() ? QByteArray() : dataRecord(cutChunk);
-
-    // The whole chunks' bytes: the data file's first bytes, or, when damage
-    // lies between them, the kept stretches copied apart.
-    JournalFile* chunkBytes = &data;
-    qint64 chunkSize = wholeEnd;
-    JournalFile stretches;
-    if (!damaged.empty() && damaged.front().from < wholeEnd) {
-        if (!stretches.create(run.filePath(QStringLiteral("data.rebuilt")))) {
-            *error = stretches.errorString();
-            return false;
-        }
-        qint64 from = 0;
-        for (std::size_t r = 0; r <= damaged.size(); ++r) {
-            const qint64 to = r < damaged.size() ? qMin(damaged[r].from, wholeEnd) : wholeEnd;
-            for (qint64 at = from; at < to; at += JournalFile::kCopyBlockSize) {
-                const qint64 wanted = qMin(JournalFile::kCopyBlockSize, to - at);
-                const QByteArray block = data.read(at, wanted);
-                if (block.size() != wanted)
-                    return unreadable(dataName, tr("it ended early"));
-                if (!stretches.append(block)) {
-                    *error = stretches.errorString();
-                    return false;
-                }
-            }
-            if (r < damaged.size())
-                from = damaged[r].to;
-        }
-        chunkBytes = &stretches;
-        chunkSize = stretches.size();
-    }
-
-    QString target = UnsavedRun::freeName(ZPathLocal::kRecording + QLatin1Char('/') + run.targetName());
-
-    // The damaged bytes stay beside the recording, named so.
-    QString restFile;
-    if (restBytes > 0) {
-        // Created new, never replacing a file that took the name meanwhile.
-        QFile rest;
-        if (!UnsavedRun::createFree(QFileInfo(target).absolutePath() + QLatin1Char('/')
-                                        + QFileInfo(target).completeBaseName() + QStringLiteral("_unreadable.bin"),
-                                    &rest, error))
-            return false;
-        restFile = rest.fileName();
-        bool written = true;
-        bool read = true;
-        for (const Range& part : damaged) {
-            for (qint64 from = part.from; read && written && from < part.to; from += JournalFile::kCopyBlockSize) {
-                const qint64 wanted = qMin(JournalFile::kCopyBlockSize, part.to - from);
-                const QByteArray block = data.read(from, wanted);
-                read = block.size() == wanted;
-                written = read && rest.write(block) == wanted;
-            }
-        }
-        if (!read || !written) {
-            if (!read)
-                unreadable(dataName, tr("it ended early"));
-            else
-                *error = JournalFile::writeFailureText(restFile, rest.errorString(), rest.error());
-            rest.close();
-            QFile::remove(restFile);
-            return false;
-        }
-        if (!UnsavedRun::closeFree(&rest, error))
-            return false;
-        zWarning().noquote() << restBytes << "bytes of the interrupted recording in" << run.path() << "in"
-                             << damaged.size() << "place(s) cannot be read as chunks (a damaged length, first at"
-                             << damaged.front().from << ") and are kept in" << restFile;
-    }
-
-    if (count > 0) {
-        RecordingFileHeader header;
-        header.frameCount = count;
-        header.durationMs = found.back().ms;
-        const qint64 indexBytes = count * RecordingFileHeader::kIndexRecordSize;
-        const auto copied = [&progress, dataSize, indexBytes, total](qint64 done, qint64 of) {
-            if (progress && of > 0)
-                progress(dataSize + indexBytes + qint64(double(dataSize + indexBytes) * double(done) / double(of)),
-                         total);
-        };
-        *error = saveRun(run, &target, header, rebuilt, indexBytes, *chunkBytes, chunkSize, tail, copied);
-        if (!error->isEmpty()) {
-            // the run stays whole and is saved again, with its rest, later
-            if (!restFile.isEmpty())
-                QFile::remove(restFile);
-            return false;
-        }
-        *savedFile = target;
-        *chunks = count;
-    } else {
-        // Nothing but unreadable data: the run is saved as that file.
-        QFileInfo restInfo(restFile);
-        if (!run.markSaved(restFile, restInfo.size(), 0, error)) {
-            QFile::remove(restFile);
-            return false;
-        }
-    }
-    rebuilt.close();
-    stretches.close();
-    if (progress)
-        progress(total, total);
-
-    if (notes) {
-        if (estimated > 0)
-            *notes << tr("The times of %n of its chunks were lost with its index and are estimated.", nullptr,
-                         int(qMin<qint64>(estimated, std::numeric_limits<int>::max())));
-        if (!cutChunk.isEmpty())
-            *notes << tr("Its last chunk was cut short; its %n byte(s) are kept.", nullptr, cutChunk.size());
-        if (!restFile.isEmpty())
-            *notes << tr("%n byte(s) of it could not be read as chunks and are kept in %1.", nullptr,
-                         int(qMin<qint64>(restBytes, std::numeric_limits<int>::max())))
-                          .arg(QDir::toNativeSeparators(restFile));
-    }
-    return true;
+    if (!recording.findChunks())
+        return false;
+    if (recording.isEmpty())
+        return true;
+    return recording.timeChunks() && recording.save(savedFile, chunks, notes);
 }

@@ -86,18 +86,20 @@ public:
 
     // Saves a recording that an earlier process left unsaved (its run is
     // locked by the caller) into the recording folder: every chunk its data
-    // file holds, whole or cut at its end. The index records tell where
-    // chunks begin and when they came, whatever their order in the index;
-    // past a damaged length the chunks are found again at the next place an
-    // index record tells, and only the bytes between (the damaged chunks)
-    // are kept in a file beside the recording. Where records are missing or
-    // damaged (a time out of order among the others) the chunks' times are
-    // spaced evenly between the neighbouring good ones (after the last good
-    // one, up to the data file's last change). True when it was saved
-    // (savedFile set) or held no recorded byte (savedFile empty); chunks tells
-    // how many were saved, notes (when given) what the user is to know
-    // beyond that. False, with error naming the file and why, when the data
-    // file or index is there but cannot be read: the run stays as it is.
+    // journal holds whole, and a last one cut short as far as it goes, found
+    // by the chain of its records and checked against the index, also past
+    // damage to either (ChunkChain). The bytes that are no chunk (damaged,
+    // zeros, a range held twice, a cut length at the end) are kept in a file
+    // beside the recording. Each chunk keeps the time its index record tells
+    // where that runs in order among the others; the other chunks' times are
+    // spaced evenly between the neighbouring kept ones (after the last kept
+    // one, up to the data journal's last change). True when it was saved
+    // (savedFile set) or held no recorded byte (savedFile empty); chunks
+    // tells how many were saved, notes (when given) what the user is to know
+    // beyond that: what was damaged, the times estimated, a last chunk cut
+    // short, the rest file. False, with error naming the file and why, when
+    // the data journal or index is there but cannot be read: the run stays
+    // as it is.
     static bool saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* chunks, QString* error,
                               QStringList* notes = nullptr, const JournalFile::Progress& progress = {});
 
@@ -116,25 +118,32 @@ signals:
     void recordingStopped(const QString& reason);
 
 private:
+    class Abandoned;
     enum class State { Idle, Recording, Stopped, Unsaved };
 
     bool fail(const QString& reason);
     void closeRun();
 
-    // Writes the recording file staged (in the run folder) from the first
-    // indexBytes of index and dataBytes of data followed by dataTail;
-    // header carries the count and duration. The file is synced (written
-    // is called before the sync). An empty text on success, else why it
-    // failed.
-    static QString writeFile(const QString& staged, RecordingFileHeader header, JournalFile& index,
-                             qint64 indexBytes, JournalFile& data, qint64 dataBytes, const QByteArray& dataTail,
+    // A section of the recording file: writes its bytes at the file's end,
+    // telling progress (done of them) after each block; false when a block
+    // could not be read or written.
+    using Section = std::function<bool(QFileDevice& file, const JournalFile::Progress& progress)>;
+    // The first bytes of journal, as a section.
+    static Section journalSection(JournalFile& journal, qint64 bytes);
+    // Writes the recording file staged (in the run folder): the frame index
+    // of indexBytes, then the data section of dataBytes; header carries the
+    // count and duration. The file is synced (written is called before the
+    // sync). An empty text on success, else why it failed.
+    static QString writeFile(const QString& staged, RecordingFileHeader header, qint64 indexBytes,
+                             const Section& index, qint64 dataBytes, const Section& data,
                              const JournalFile::Progress& progress, const std::function<void()>& written = {});
-    // Writes the file of the run and moves it to target (UnsavedRun::publish,
-    // which tells the name taken there): the run is marked saved, the file
-    // is in its place; the caller removes the run. An empty text on success.
-    static QString saveRun(UnsavedRun& run, QString* target, const RecordingFileHeader& header,
-                           JournalFile& index, qint64 indexBytes, JournalFile& data, qint64 dataBytes,
-                           const QByteArray& dataTail, const JournalFile::Progress& progress);
+    // Writes the file of the run and puts it in its place with what else
+    // the publication holds (UnsavedRun::publish, which tells the names
+    // taken there): the run is marked saved, the files are in their places;
+    // the caller removes the run. An empty text on success.
+    static QString saveRun(UnsavedRun& run, UnsavedRun::Publication* publication, const RecordingFileHeader& header,
+                           qint64 indexBytes, const Section& index, qint64 dataBytes, const Section& data,
+                           const JournalFile::Progress& progress);
 
     // Held apart, so that a recording to be saved can be handed over.
     std::unique_ptr<UnsavedRun> run_;

@@ -3,6 +3,8 @@
 #include "common/zlog.h"
 #include "common/zpathlocal.h"
 #include "device_link/recording/journalfile.h"
+#include "device_link/recording/newfile.h"
+#include "device_link/recording/restfile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,14 +17,15 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSysInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdio>
+#include <limits>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -34,6 +37,8 @@ const QString kFileKey = QStringLiteral("file");
 const QString kSizeKey = QStringLiteral("size");
 const QString kCountKey = QStringLiteral("count");
 const QString kStagedKey = QStringLiteral("staged");
+const QString kNotesKey = QStringLiteral("notes");
+const QString kRestKey = QStringLiteral("rest");
 const QLatin1String kHiddenPrefix(".removed_");
 
 UnsavedRun::StepHook& stepHook()
@@ -123,6 +128,21 @@ bool isHeld(const QString& fileName)
 #endif
 }
 
+// Whether the process pid of this computer lives.
+bool isAlive(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+#else
+    Q_UNUSED(pid)
+    return true;
+#endif
+}
+
+// Time another instance takes at most to let go of a run's lock it is done
+// with.
+constexpr int kLetGoMs = 2000;
+
 // Why a lock file nobody holds is stale, or an empty text when it is not:
 // it cannot be read (empty, cut, not a lock file), or it was written before
 // the system last started (by a process of another computer too).
@@ -150,97 +170,6 @@ QString fallbackTarget(UnsavedRun::Kind kind, const QString& start)
     return QStringLiteral("recovered_%1.%2")
         .arg(start.isEmpty() ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) : start,
              kind == UnsavedRun::Kind::Recording ? QStringLiteral("dat") : QStringLiteral("xlsx"));
-}
-
-// What became of giving a file a further name.
-enum class Placed {
-    Done,      // the file has the name
-    Taken,     // a file holds the name already
-    OtherDisk, // the name lies on another disk
-    Failed
-};
-
-// Gives the file from the name to unless a file holds it: a link (from
-// keeps its name too: linked is set), else a rename that replaces nothing.
-// On failure systemError tells why.
-Placed placeWithoutReplacing(const QString& from, const QString& to, bool* linked, QString* systemError)
-{
-    *linked = false;
-#ifdef Q_OS_LINUX
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray name = QFile::encodeName(to);
-    if (::link(source.constData(), name.constData()) == 0) {
-        *linked = true;
-        return Placed::Done;
-    }
-    int error = errno;
-    // A file system without links: a rename that replaces nothing.
-    if (error != EEXIST && error != EXDEV) {
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
-            return Placed::Done;
-        error = errno;
-        // Nor that: a rename once the name is seen free.
-        if (error == EINVAL || error == ENOSYS) {
-            if (QFileInfo::exists(to))
-                return Placed::Taken;
-            if (std::rename(source.constData(), name.constData()) == 0)
-                return Placed::Done;
-            error = errno;
-        }
-    }
-    if (error == EEXIST)
-        return Placed::Taken;
-    if (error == EXDEV)
-        return Placed::OtherDisk;
-    *systemError = qt_error_string(error);
-    return Placed::Failed;
-#else
-    // Qt's rename replaces no file.
-    if (QFileInfo::exists(to))
-        return Placed::Taken;
-    QFile file(from);
-    if (file.rename(to))
-        return Placed::Done;
-    if (QFileInfo::exists(to))
-        return Placed::Taken;
-    *systemError = file.errorString();
-    return Placed::Failed;
-#endif
-}
-
-// Takes back what placeWithoutReplacing did.
-void unplace(const QString& from, const QString& to, bool linked)
-{
-    if (linked)
-        QFile::remove(to);
-    else
-        std::rename(QFile::encodeName(to).constData(), QFile::encodeName(from).constData());
-}
-
-// A synced copy of staged in folder under a hidden name of its own, for a
-// target on another disk; empty with error when it cannot be made.
-QString copyInto(const QString& staged, const QString& folder, const QString& target, QString* error,
-                 const std::function<void(qint64, qint64)>& progress)
-{
-    QFile source(staged);
-    QTemporaryFile copy(folder + QStringLiteral("/.") + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
-    copy.setAutoRemove(true);
-    bool copied = source.open(QIODevice::ReadOnly) && copy.open();
-    const qint64 total = source.size();
-    qint64 done = 0;
-    while (copied && !source.atEnd()) {
-        const QByteArray block = source.read(JournalFile::kCopyBlockSize);
-        copied = !block.isEmpty() && copy.write(block) == block.size();
-        done += block.size();
-        if (copied && progress)
-            progress(done, total);
-    }
-    if (!copied || !JournalFile::sync(copy)) {
-        *error = JournalFile::writeFailureText(target, copy.errorString(), copy.error());
-        return QString();
-    }
-    copy.setAutoRemove(false);
-    return copy.fileName();
 }
 
 } // namespace
@@ -305,6 +234,9 @@ bool UnsavedRun::lock(const QString& path, QString* reason)
     const QLockFile::LockError error = lock_->error();
     const bool hasInfo = lock_->getLockInfo(&pid, &host, &application);
     lock_.reset();
+    // Another instance saved the run and removed its folder meanwhile.
+    if (!QFileInfo(path).isDir())
+        return false;
     if (error == QLockFile::LockFailedError) {
         const bool local = !hasInfo || host.isEmpty() || host == QSysInfo::machineHostName();
         // A living process of this computer works on it: nothing to tell.
@@ -312,6 +244,19 @@ bool UnsavedRun::lock(const QString& path, QString* reason)
             return false;
         if (!local) {
             *reason = tr("it is in use by %1 (process %2) on the computer %3").arg(application).arg(pid).arg(host);
+            return false;
+        }
+        // Another instance of this computer let go of it just now (once it
+        // saved the run it removes it): afterwards the run is gone or free.
+        lock_ = std::make_unique<QLockFile>(fileName);
+        lock_->setStaleLockTime(0);
+        if (lock_->tryLock(kLetGoMs))
+            return true;
+        lock_.reset();
+        if (!QFileInfo(path).isDir() || isHeld(fileName))
+            return false;
+        if (hasInfo && isAlive(pid)) {
+            *reason = tr("it is in use by another instance of the program (process %1)").arg(pid);
             return false;
         }
     }
@@ -430,203 +375,307 @@ bool UnsavedRun::inferDescription()
     return true;
 }
 
-bool UnsavedRun::markSaved(const QString& target, qint64 size, qint64 count, QString* error, const QString& staged)
+// A file of a save on its way to its name.
+struct UnsavedRun::Placing
 {
-    QJsonObject marker;
-    marker.insert(kFileKey, QFileInfo(target).absoluteFilePath());
-    marker.insert(kSizeKey, double(size));
-    marker.insert(kCountKey, double(count));
+    QString staged;      // whole, in the run folder
+    qint64 size = 0;
+    QString source;      // what takes the name: staged, or its copy on the name's disk
+    QString copy;
+    QString name;        // the name tried, or taken
+    bool placed = false; // by this save
+    bool linked = false; // source keeps its name too
+    bool found = false;  // a file with its bytes held the name already
+    bool copied = false; // copied to the name (its file system has no links)
+};
+
+namespace {
+
+// Whether the file (not a link) at name holds the size bytes of staged.
+bool holdsSameBytes(const QString& name, const QString& staged, qint64 size)
+{
+    const QFileInfo info(name);
+    if (info.isSymLink() || !info.isFile() || info.size() != size)
+        return false;
+    QFile a(name);
+    QFile b(staged);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return false;
+    while (!a.atEnd()) {
+        const QByteArray block = a.read(JournalFile::kCopyBlockSize);
+        if (block.isEmpty() || block != b.read(block.size()))
+            return false;
+    }
+    return b.atEnd();
+}
+
+// Whether two names are of the same file.
+bool isSameFile(const QString& a, const QString& b)
+{
+#ifdef Q_OS_UNIX
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+#else
+    return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+#endif
+}
+
+QJsonObject markOf(const QString& file, qint64 size, const QString& staged)
+{
+    QJsonObject mark;
+    if (!file.isEmpty())
+        mark.insert(kFileKey, QFileInfo(file).absoluteFilePath());
+    mark.insert(kSizeKey, double(size));
     if (!staged.isEmpty())
-        marker.insert(kStagedKey, QFileInfo(staged).absoluteFilePath());
-    *error = writeJson(filePath(QLatin1String(kSavedName)), marker);
+        mark.insert(kStagedKey, QFileInfo(staged).absoluteFilePath());
+    return mark;
+}
+
+// What became of a file a save marked.
+enum class Found {
+    Whole,     // in its place as marked
+    Cut,       // in its place, put there by the save, but not whole
+    NotPlaced  // not there, or another's file holds the name
+};
+
+Found findMarked(const QJsonObject& mark)
+{
+    const QString file = mark.value(kFileKey).toString();
+    const QString staged = mark.value(kStagedKey).toString();
+    const QFileInfo info(file);
+    if (file.isEmpty() || info.isSymLink() || !info.isFile())
+        return Found::NotPlaced;
+    // While the file it was linked from is still there, the name is the
+    // save's only if both are the same file; once that is gone (only after
+    // the name was taken) it is the save's.
+    if (!staged.isEmpty() && NewFile::isTaken(staged) && !isSameFile(staged, file))
+        return Found::NotPlaced;
+    return info.size() == qint64(mark.value(kSizeKey).toDouble(-1)) ? Found::Whole : Found::Cut;
+}
+
+} // namespace
+
+bool UnsavedRun::writeMark(const Placing& file, const Placing& rest, const Publication& publication, QString* error)
+{
+    // A file found there or copied there is not linked from what was
+    // staged: the name is this save's by the mark alone.
+    const auto linkedFrom = [](const Placing& placing) {
+        return placing.found || placing.copied ? QString() : placing.source;
+    };
+    QJsonObject mark = markOf(file.name, file.size, linkedFrom(file));
+    mark.insert(kCountKey, double(publication.count));
+    if (!publication.notes.isEmpty())
+        mark.insert(kNotesKey, QJsonArray::fromStringList(publication.notes));
+    if (!rest.staged.isEmpty())
+        mark.insert(kRestKey, markOf(rest.name, rest.size, linkedFrom(rest)));
+    *error = writeJson(filePath(QLatin1String(kSavedName)), mark);
     return error->isEmpty();
 }
 
-bool UnsavedRun::isSaved(QString* savedFile, qint64* count) const
+bool UnsavedRun::place(Placing* placing, const QString& first, const std::function<bool()>& mark, QString* error,
+                       const JournalFile::Progress& progress)
 {
-    bool found = false;
-    const QJsonObject marker = readJson(filePath(QLatin1String(kSavedName)), &found);
-    if (!found)
+    placing->source = placing->staged;
+    int n = 1;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        placing->name = NewFile::numberedName(first, n);
+        if (NewFile::isTaken(placing->name)) {
+            // What an interrupted save of this run put there stays as it is.
+            if (earlierFiles_.contains(QFileInfo(placing->name).absoluteFilePath())
+                && holdsSameBytes(placing->name, placing->staged, placing->size)) {
+                zInfo().noquote() << placing->name << "holds what is saved already";
+                placing->found = true;
+                return mark();
+            }
+            ++n;
+            continue;
+        }
+        if (!mark())
+            return false;
+        reach(Step::Marked);
+        QString systemError;
+        NewFile::Placed placed = NewFile::place(placing->source, placing->name, &placing->linked, &systemError);
+        if (placed == NewFile::Placed::NoLinks) {
+            // Copied to the name, made new; marked so before.
+            placing->copied = true;
+            if (!mark())
+                return false;
+            placed = NewFile::copyAs(placing->source, placing->name, &systemError);
+            placing->linked = placed == NewFile::Placed::Done;
+        }
+        switch (placed) {
+        case NewFile::Placed::Done:
+            placing->placed = true;
+            reach(Step::Placed);
+            return true;
+        case NewFile::Placed::Taken:
+            // Taken while the file was built: the next free name.
+            zInfo().noquote() << placing->name << "was taken meanwhile; the next free name is tried";
+            continue;
+        case NewFile::Placed::OtherDisk:
+            if (placing->copy.isEmpty()) {
+                placing->copy = NewFile::copyInto(placing->staged, QFileInfo(first).absolutePath(), placing->name,
+                                                  error, progress);
+                if (placing->copy.isEmpty())
+                    return false;
+                placing->source = placing->copy;
+                continue;
+            }
+            break;
+        case NewFile::Placed::NoLinks:
+        case NewFile::Placed::Failed:
+            break;
+        }
+        *error = JournalFile::writeFailureText(placing->name, systemError);
         return false;
-    const QString file = marker.value(kFileKey).toString();
-    const QFileInfo info(file);
-    if (file.isEmpty() || !info.isFile() || info.size() != qint64(marker.value(kSizeKey).toDouble(-1)))
+    }
+    *error = JournalFile::writeFailureText(first, tr("no free name"));
+    return false;
+}
+
+bool UnsavedRun::publish(Publication* publication, QString* error, const JournalFile::Progress& progress)
+{
+    error->clear();
+    Placing file;
+    Placing rest;
+    file.staged = publication->staged;
+    rest.staged = publication->rest;
+    for (Placing* placing : {&file, &rest}) {
+        if (placing->staged.isEmpty())
+            continue;
+        QFile staged(placing->staged);
+        if (!staged.open(QIODevice::ReadWrite) || !JournalFile::sync(staged)) {
+            *error = JournalFile::writeFailureText(placing->staged, staged.errorString(), staged.error());
+            return false;
+        }
+        placing->size = staged.size();
+    }
+    reach(Step::CopyMade);
+    const auto failed = [this, &file, &rest]() {
+        for (Placing* placing : {&rest, &file}) {
+            if (placing->placed)
+                NewFile::unplace(placing->source, placing->name, placing->linked);
+            if (!placing->copy.isEmpty())
+                QFile::remove(placing->copy);
+        }
+        unmark();
         return false;
-    *savedFile = file;
-    *count = qint64(marker.value(kCountKey).toDouble());
+    };
+    const auto mark = [&]() { return writeMark(file, rest, *publication, error); };
+    if (!place(&file, publication->target, mark, error, progress))
+        return failed();
+    if (!rest.staged.isEmpty() && !place(&rest, RestFile::nameBeside(file.name), mark, error, {}))
+        return failed();
+    // Only names on the disk are saved files: else the save fails, and the
+    // run stays whole.
+    const QString folder = QFileInfo(file.name).absolutePath();
+    if (!JournalFile::syncFolder(folder)) {
+        *error = NewFile::folderSyncFailureText(folder);
+        zCritical().noquote() << "the save as" << file.name << "is taken back:" << *error;
+        return failed();
+    }
+    for (Placing* placing : {&file, &rest}) {
+        if (placing->linked)
+            QFile::remove(placing->source);
+        if (!placing->copy.isEmpty())
+            QFile::remove(placing->staged);
+    }
+    publication->target = file.name;
+    publication->restFile = rest.name;
+    reach(Step::Published);
     return true;
 }
 
-bool UnsavedRun::setAsideMismatch(QString* setAside, qint64* size, QString* error)
+UnsavedRun::EarlierSave UnsavedRun::earlierSave(SavedFiles* saved, QStringList* notes, QString* error)
 {
-    setAside->clear();
-    *size = 0;
+    *saved = SavedFiles();
     bool found = false;
-    const QJsonObject marker = readJson(filePath(QLatin1String(kSavedName)), &found);
-    const QString file = marker.value(kFileKey).toString();
+    const QJsonObject mark = readJson(filePath(QLatin1String(kSavedName)), &found);
+    if (!found)
+        return EarlierSave::None;
+    const QJsonObject restMark = mark.value(kRestKey).toObject();
+    earlierFiles_.clear();
+    bool whole = true;
+    for (const bool isRest : {false, true}) {
+        const QJsonObject& marked = isRest ? restMark : mark;
+        if (marked.isEmpty())
+            continue;
+        switch (findMarked(marked)) {
+        case Found::Whole:
+            earlierFiles_ << QFileInfo(marked.value(kFileKey).toString()).absoluteFilePath();
+            break;
+        case Found::NotPlaced:
+            whole = false;
+            break;
+        case Found::Cut:
+            whole = false;
+            if (!setAside(marked.value(kFileKey).toString(), qint64(marked.value(kSizeKey).toDouble()),
+                          isRest, notes, error))
+                return EarlierSave::Failed;
+            break;
+        }
+    }
+    if (!whole)
+        return EarlierSave::None;
+    saved->file = mark.value(kFileKey).toString();
+    saved->size = qint64(mark.value(kSizeKey).toDouble());
+    saved->count = qint64(mark.value(kCountKey).toDouble());
+    saved->restFile = restMark.value(kFileKey).toString();
+    saved->restSize = qint64(restMark.value(kSizeKey).toDouble());
+    for (const QJsonValue& note : mark.value(kNotesKey).toArray())
+        saved->notes << note.toString();
+    return EarlierSave::Saved;
+}
+
+bool UnsavedRun::setAside(const QString& file, qint64 size, bool isRest, QStringList* notes, QString* error)
+{
     const QFileInfo info(file);
-    // While the file to take the name is still there, the name was not
-    // taken by this run: the file under it is another's.
-    const QString staged = marker.value(kStagedKey).toString();
-    if (!found || file.isEmpty() || !info.isFile() || info.size() == qint64(marker.value(kSizeKey).toDouble(-1))
-        || (!staged.isEmpty() && QFileInfo::exists(staged)))
-        return true;
     const QString suffix = info.suffix();
     const QString aside = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
         + QStringLiteral("_incomplete") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    const auto cannot = [error, &file](const QString& why) {
+        *error = tr("%1 does not match its save and cannot be set aside (%2)").arg(QDir::toNativeSeparators(file), why);
+        return false;
+    };
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString name = freeName(aside);
+        const QString name = NewFile::freeName(aside);
         bool linked = false;
         QString systemError;
-        const Placed placed = placeWithoutReplacing(file, name, &linked, &systemError);
-        if (placed == Placed::Taken)
-            continue;
-        if (placed != Placed::Done) {
-            *error = tr("%1 does not match its save and cannot be set aside (%2)")
-                         .arg(QDir::toNativeSeparators(file),
-                              systemError.isEmpty() ? tr("it lies on another disk") : systemError);
-            return false;
+        NewFile::Placed placed = NewFile::place(file, name, &linked, &systemError);
+        if (placed == NewFile::Placed::NoLinks) {
+            placed = NewFile::copyAs(file, name, &systemError);
+            linked = placed == NewFile::Placed::Done;
         }
+        if (placed == NewFile::Placed::Taken)
+            continue;
+        if (placed != NewFile::Placed::Done)
+            return cannot(systemError.isEmpty() ? tr("it lies on another disk") : systemError);
         if (linked && !QFile::remove(file)) {
             QFile::remove(name);
-            *error = tr("%1 does not match its save and cannot be set aside (%2)")
-                         .arg(QDir::toNativeSeparators(file), tr("it cannot be renamed"));
-            return false;
+            return cannot(tr("it cannot be renamed"));
         }
         JournalFile::syncFolder(info.absolutePath());
-        zWarning().noquote() << file << "holds" << info.size() << "bytes, its save" << marker.value(kSizeKey).toDouble()
-                             << "; it is set aside as" << name;
-        *setAside = name;
-        *size = info.size();
+        zWarning().noquote() << file << "holds" << info.size() << "bytes, its save" << size << "; it is set aside as"
+                             << name;
+        const int bytes = int(qBound<qint64>(0, info.size(), std::numeric_limits<int>::max()));
+        *notes << (isRest ? tr("The file of its unreadable bytes was not whole (%n byte(s)) and was set aside as %1.",
+                               nullptr, bytes)
+                          : tr("The file it had been saved as was not whole (%n byte(s)) and was set aside as %1.",
+                               nullptr, bytes))
+                      .arg(QDir::toNativeSeparators(name));
         return true;
     }
-    *error = tr("%1 does not match its save and cannot be set aside (%2)")
-                 .arg(QDir::toNativeSeparators(file), tr("no free name"));
-    return false;
+    return cannot(tr("no free name"));
 }
 
 void UnsavedRun::unmark()
 {
+    // The mark first: a mark never names what is no longer staged.
     QFile::remove(filePath(QLatin1String(kSavedName)));
     QFile::remove(stagingPath());
-}
-
-QString UnsavedRun::freeName(const QString& target)
-{
-    if (!QFileInfo::exists(target))
-        return target;
-    const QFileInfo info(target);
-    const QString suffix = info.suffix();
-    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
-    for (int n = 2;; ++n) {
-        const QString name = suffix.isEmpty() ? QStringLiteral("%1_%2").arg(stem).arg(n)
-                                              : QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(suffix);
-        if (!QFileInfo::exists(name))
-            return name;
-    }
-}
-
-bool UnsavedRun::createFree(const QString& target, QFile* file, QString* error)
-{
-    for (;;) {
-        const QString name = freeName(target);
-        file->setFileName(name);
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return true;
-        // taken between the look and the open: the next one
-        if (!QFileInfo::exists(name)) {
-            *error = JournalFile::writeFailureText(name, file->errorString(), file->error());
-            return false;
-        }
-    }
-}
-
-bool UnsavedRun::closeFree(QFile* file, QString* error)
-{
-    const QString name = file->fileName();
-    const QString folder = QFileInfo(name).absolutePath();
-    bool synced = JournalFile::sync(*file);
-    if (!synced)
-        *error = JournalFile::writeFailureText(name, file->errorString(), file->error());
-    file->close();
-    if (synced && !JournalFile::syncFolder(folder)) {
-        *error = folderSyncFailureText(folder);
-        synced = false;
-    }
-    if (!synced)
-        QFile::remove(name);
-    return synced;
-}
-
-QString UnsavedRun::folderSyncFailureText(const QString& folder)
-{
-    return tr("the folder %1 could not be brought to the disk (%2)")
-        .arg(QDir::toNativeSeparators(folder), qt_error_string(errno));
-}
-
-bool UnsavedRun::publish(const QString& staged, QString* target, qint64 count, QString* error,
-                         const std::function<void(qint64 done, qint64 total)>& progress)
-{
-    error->clear();
-    QFile file(staged);
-    if (!file.open(QIODevice::ReadWrite) || !JournalFile::sync(file)) {
-        *error = JournalFile::writeFailureText(staged, file.errorString(), file.error());
-        return false;
-    }
-    const qint64 size = file.size();
-    file.close();
-    reach(Step::CopyMade);
-    const QString targetFolder = QFileInfo(*target).absolutePath();
-    const auto failed = [this](const QString& copy) {
-        if (!copy.isEmpty())
-            QFile::remove(copy);
-        unmark();
-        return false;
-    };
-    // What takes the name: the staged file, or its copy on target's disk.
-    QString source = staged;
-    QString copy;
-    QString name = *target;
-    bool linked = false;
-    for (int attempt = 0;; ++attempt) {
-        if (!markSaved(name, size, count, error, source))
-            return failed(copy);
-        reach(Step::Marked);
-        QString systemError;
-        const Placed placed = placeWithoutReplacing(source, name, &linked, &systemError);
-        if (placed == Placed::Done)
-            break;
-        if (placed == Placed::Taken && attempt < 1000) {
-            // Taken while the file was built: the next free name.
-            zInfo().noquote() << name << "was taken meanwhile; the next free name is tried";
-            name = freeName(*target);
-            continue;
-        }
-        if (placed == Placed::OtherDisk && copy.isEmpty()) {
-            copy = copyInto(staged, targetFolder, name, error, progress);
-            if (copy.isEmpty())
-                return failed(copy);
-            source = copy;
-            continue;
-        }
-        *error = JournalFile::writeFailureText(name, systemError.isEmpty() ? tr("no free name") : systemError);
-        return failed(copy);
-    }
-    // Only a name on the disk is a saved file: else the save fails, and the
-    // run stays whole.
-    if (!JournalFile::syncFolder(targetFolder)) {
-        *error = folderSyncFailureText(targetFolder);
-        unplace(source, name, linked);
-        zCritical().noquote() << "the save as" << name << "is taken back:" << *error;
-        return failed(copy);
-    }
-    if (linked)
-        QFile::remove(source);
-    if (!copy.isEmpty())
-        QFile::remove(staged);
-    *target = name;
-    reach(Step::Published);
-    return true;
+    QFile::remove(filePath(QLatin1String(kRestStagingName)));
 }
 
 void UnsavedRun::remove()
@@ -672,6 +721,7 @@ std::vector<std::unique_ptr<UnsavedRun>> UnsavedRun::abandoned(std::vector<LeftA
 
     const QFileInfoList folders = root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : folders) {
+        reach(Step::Found);
         auto run = std::make_unique<UnsavedRun>();
         QString reason;
         if (!run->lock(info.absoluteFilePath(), &reason)) {

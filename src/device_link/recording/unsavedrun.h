@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device_link/recording/journalfile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
@@ -22,17 +24,22 @@ class QLockFile;
 // the next start and saved then; so is one whose description is lost (the
 // kind is told by its files, the name by the folder's name).
 //
-// Saving a run: the finished file is built in the run folder ("saving.part")
-// and synced, the run is marked saved ("saved": the file's path, size and
-// count, synced) while it is still locked, the file is given its name in its
-// place (never replacing a file: when another took the name meanwhile, the
-// next free name is marked and taken) and that folder synced; then the run
-// folder is unlocked, renamed to a hidden name (no half-removed folder ever
-// looks like a run) and removed. A run found marked at the next start, whose
-// file is in its place, is only removed; so a kill at any moment leaves the
-// run or the saved file, never both and never neither. A marked file that
-// does not match its mark (cut short since) is set aside under a name that
-// says so, and the run is saved again.
+// Saving a run: the finished file is built in the run folder ("saving.part",
+// with a rest file of what could not be read, "unreadable.part") and
+// synced, the run is marked saved ("saved": each file's path, size and the
+// file linked from, the count, what the user is to learn; synced) while it
+// is still locked, each file is given its name in its place (never
+// replacing a file: when another took the name meanwhile, the next free
+// name is marked and taken) and that folder synced; then the run folder is
+// unlocked, renamed to a hidden name (no half-removed folder ever looks like
+// a run) and removed. A run found marked at the next start whose files are
+// in their places (the names of this save's files, not another's of the
+// same size) is only removed, and its save told; so a kill at any moment
+// leaves the run or the saved files, never both and never neither. A marked
+// file of this save that does not match its mark (cut short since) is set
+// aside under a name that says so, and the run is saved again; a file an
+// interrupted save put in its place whole is taken as it is, never saved a
+// second time beside it.
 //
 // The folder lies in the program's data folder, not in the system's
 // temporary folder: that one is often emptied at every start of the system
@@ -43,12 +50,14 @@ class UnsavedRun
 public:
     enum class Kind { Recording, Export };
 
-    // The steps of a save, in order.
+    // The steps of a save, in order, and where an abandoned run is found.
     enum class Step {
         CopyMade,  // the file is whole and synced in the run folder
         Marked,    // the run is marked saved
-        Published, // the file is in its place
-        Hidden     // the run folder has its hidden name and is being removed
+        Placed,    // a file has its name (the file it was linked from still too)
+        Published, // the files are in their places
+        Hidden,    // the run folder has its hidden name and is being removed
+        Found      // (not of a save) a run an earlier process left is found, not locked yet
     };
     // Called after each step (tests end the process there).
     using StepHook = std::function<void(Step)>;
@@ -92,45 +101,59 @@ public:
 
     // Where the finished file is built before it is moved to its place.
     QString stagingPath() const { return filePath(QLatin1String(kStagingName)); }
-    // Moves staged (whole, in the run folder) to target: syncs it, marks
-    // the run saved as target with count, gives it that name (copies it
-    // first when target lies on another disk) and syncs target's folder. A
-    // file is never replaced: when one holds target by then, the next free
-    // name (freeName) is marked and taken, and target tells the name taken.
-    // progress (when given) tells the bytes of a copy to another disk. False
-    // with error (in words for the user) when it could not, also when
-    // target's folder could not be synced; the run is then unmarked and
-    // nothing stays under target.
-    bool publish(const QString& staged, QString* target, qint64 count, QString* error,
-                 const std::function<void(qint64 done, qint64 total)>& progress = {});
-    // Marks the run saved as target (size bytes, count chunks or rows);
-    // staged names the file that is to take that name, if any.
-    bool markSaved(const QString& target, qint64 size, qint64 count, QString* error,
-                   const QString& staged = QString());
-    // Whether the run is marked saved and its file is in its place (as
-    // marked): then savedFile and count tell what was saved.
-    bool isSaved(QString* savedFile, qint64* count) const;
-    // A file the run's mark names that was put there by this run's save but
-    // no longer matches the mark (cut short since): it is given a name that
-    // says so, which no file holds ("<name>_incomplete.<suffix>"), and
-    // setAside tells that name and size its size (empty when there is no
-    // such file). False with error when it could not be renamed.
-    bool setAsideMismatch(QString* setAside, qint64* size, QString* error);
-    // Drops a mark whose file is not in its place (the save was cut short).
-    void unmark();
 
-    // target itself when no file holds that name, else the first name that
-    // none holds with a number added before its suffix ("<name>_2.<suffix>").
-    static QString freeName(const QString& target);
-    // Creates file at freeName(target), a name no file holds at that moment
-    // (opened new only: a file that took the name meanwhile moves it on to
-    // the next), open for writing. False with the reason told in error when
-    // it cannot be created.
-    static bool createFree(const QString& target, QFile* file, QString* error);
-    // Brings a file createFree() made, written whole, to the disk with its
-    // folder entry and closes it. On failure the file is removed and error
-    // tells why.
-    static bool closeFree(QFile* file, QString* error);
+    // What a save puts in its place.
+    struct Publication
+    {
+        QString staged;    // the file, whole, in the run folder
+        QString target;    // the name it is to take; once placed, the name it took
+        qint64 count = 0;  // its chunks or rows
+        QString rest;      // a rest file (RestFile) in the run folder, if any
+        QString restFile;  // once placed, the name the rest file took beside the file
+        QStringList notes; // what the user is to learn of the save besides the rest file
+    };
+    // Moves the publication's files (whole, in the run folder) to their
+    // places: syncs them, marks the run saved (the mark keeps the notes),
+    // gives the file its name, the rest file its name beside it
+    // (RestFile::nameBeside the name the file took), copying each first when
+    // that lies on another disk, and syncs their folder. A file is never
+    // replaced: when one holds the name by then, the next free name is
+    // marked and taken; but a name where an interrupted save of this run put
+    // a file with the same bytes (earlierSave finds them) is taken as it is,
+    // so that nothing is saved twice. progress (when given) tells the bytes
+    // of a copy to another disk. False with error (in words for the user)
+    // when it could not, also when their folder could not be synced; the
+    // run is then unmarked and nothing of this save stays under a name.
+    bool publish(Publication* publication, QString* error, const JournalFile::Progress& progress = {});
+
+    // What the save of an earlier process left, as the run's mark and the
+    // files tell it.
+    enum class EarlierSave {
+        None,  // none, or not whole in its place: the run is to be saved
+        Saved, // its files are in their places, whole: the run is to go
+        Failed // a file of it that is not whole could not be set aside
+    };
+    // The files a save put in their places, by the run's mark.
+    struct SavedFiles
+    {
+        QString file;      // the saved file; of a save of unreadable bytes only, the rest file
+        qint64 size = 0;
+        qint64 count = 0;  // its chunks or rows
+        QString restFile;  // the rest file beside it, if any
+        qint64 restSize = 0;
+        QStringList notes; // what the save was to tell besides the rest file
+    };
+    // Checks the run's mark against the files: a marked file counts as this
+    // run's while the staged file it was linked from, if still there, is
+    // the same file. When all are in their places and whole, saved tells
+    // them. A file this run's save put in its place that is no longer whole
+    // (cut short since) is set aside under a name that says so, which no
+    // file holds ("<name>_incomplete.<suffix>"), told in notes, and the run
+    // is to be saved again (publish takes the others that are whole as they
+    // are); Failed with error when it cannot be renamed.
+    EarlierSave earlierSave(SavedFiles* saved, QStringList* notes, QString* error);
+    // Drops the mark and what a save staged (the save was cut short).
+    void unmark();
 
     // The run was saved: the folder goes.
     void remove();
@@ -149,10 +172,17 @@ public:
     static constexpr const char* kLockName = "lock";
     static constexpr const char* kSavedName = "saved";
     static constexpr const char* kStagingName = "saving.part";
+    static constexpr const char* kRestStagingName = "unreadable.part";
 
 private:
-    // A failed sync of folder, told with the system's reason (errno).
-    static QString folderSyncFailureText(const QString& folder);
+    struct Placing;
+    // Gives placing's file the first of the names from first on that no file
+    // holds (marked before each try), or takes one that holds the same bytes.
+    bool place(Placing* placing, const QString& first, const std::function<bool()>& mark, QString* error,
+               const JournalFile::Progress& progress);
+    bool writeMark(const Placing& file, const Placing& rest, const Publication& publication, QString* error);
+    // Sets file (of size bytes by the mark, but not whole) aside; notes tell.
+    bool setAside(const QString& file, qint64 size, bool isRest, QStringList* notes, QString* error);
     // Locks the folder at path; false with reason (empty when a living
     // process of this computer holds it).
     bool lock(const QString& path, QString* reason);
@@ -165,4 +195,6 @@ private:
     QString errorString_;
     bool hasDescription_ = false;
     std::unique_ptr<QLockFile> lock_;
+    // Files an earlier save of the run put in their places whole.
+    QStringList earlierFiles_;
 };

@@ -3,6 +3,7 @@
 #include "common/zlog.h"
 #include "device_link/export/exportjournal.h"
 #include "device_link/recording/recordingcharger.h"
+#include "device_link/recording/restfile.h"
 #include "device_link/recording/saveprogress.h"
 #include "device_link/recording/unsavedrun.h"
 
@@ -94,40 +95,53 @@ QStringList UnsavedRunRecovery::recoverAll(const JournalFile::Progress& progress
         QString saved;
         qint64 count = 0;
         QStringList notes;
-        if (run->isSaved(&saved, &count)) {
-            // Saved, but stopped before its folder went.
-            zInfo().noquote() << "the run in" << folder << "was saved as" << saved << "already; its folder goes";
-        } else {
-            // A file saved from it that was cut short since is set aside,
-            // named so, and the run saved again.
-            QString setAside;
-            qint64 setAsideSize = 0;
-            QString error;
-            bool ok = run->setAsideMismatch(&setAside, &setAsideSize, &error);
-            if (!setAside.isEmpty())
-                notes << tr("The file it had been saved as was not whole (%n byte(s)) and was set aside as %1.",
-                            nullptr, toCount(setAsideSize))
-                             .arg(QDir::toNativeSeparators(setAside));
-            if (ok) {
-                run->unmark();
-                ok = recording ? RecordingCharger::saveAbandoned(*run, &saved, &count, &error, &notes, steps.of(0))
-                               : ExportJournal::saveAbandoned(*run, &saved, &count, &error, &notes, steps.of(0));
-            }
-            if (!ok) {
-                run->release();
-                zCritical().noquote() << "an interrupted" << (recording ? "recording" : "data export")
-                                      << "could not be saved:" << error << "- it stays in" << folder;
-                QString text = (recording ? tr("An interrupted recording could not be saved now: %1. It stays "
-                                               "in %2; the next start tries again.")
-                                          : tr("An interrupted data export could not be saved now: %1. It "
-                                               "stays in %2; the next start tries again."))
-                                   .arg(error, QDir::toNativeSeparators(folder));
-                if (!notes.isEmpty())
-                    text += QLatin1Char(' ') + notes.join(QLatin1Char(' '));
-                if (once.isNew(folder, text))
-                    told << text;
-                continue;
-            }
+        QString error;
+        // A save that an earlier process finished but for the removal of the
+        // run's folder is told now (that process may have had no time to);
+        // a file of it that is no longer whole is set aside, and the run
+        // saved again.
+        UnsavedRun::SavedFiles earlier;
+        const UnsavedRun::EarlierSave state = run->earlierSave(&earlier, &notes, &error);
+        bool ok = state != UnsavedRun::EarlierSave::Failed;
+        if (state == UnsavedRun::EarlierSave::None) {
+            run->unmark();
+            ok = recording ? RecordingCharger::saveAbandoned(*run, &saved, &count, &error, &notes, steps.of(0))
+                           : ExportJournal::saveAbandoned(*run, &saved, &count, &error, &notes, steps.of(0));
+        }
+        if (!ok) {
+            run->release();
+            zCritical().noquote() << "an interrupted" << (recording ? "recording" : "data export")
+                                  << "could not be saved:" << error << "- it stays in" << folder;
+            QString text = (recording ? tr("An interrupted recording could not be saved now: %1. It stays "
+                                           "in %2; the next start tries again.")
+                                      : tr("An interrupted data export could not be saved now: %1. It "
+                                           "stays in %2; the next start tries again."))
+                               .arg(error, QDir::toNativeSeparators(folder));
+            if (!notes.isEmpty())
+                text += QLatin1Char(' ') + notes.join(QLatin1Char(' '));
+            if (once.isNew(folder, text))
+                told << text;
+            continue;
+        }
+        if (state == UnsavedRun::EarlierSave::Saved) {
+            zInfo().noquote() << "the run in" << folder << "was saved as" << earlier.file << "already; its folder goes";
+            run->remove();
+            steps.finish();
+            QStringList text;
+            if (earlier.count > 0)
+                text << (recording ? tr("A recording was saved as %1 with %n chunk(s) of data just before the "
+                                        "program ended.",
+                                        nullptr, toCount(earlier.count))
+                                   : tr("A data export was saved as %1 with %n row(s) just before the program ended.",
+                                        nullptr, toCount(earlier.count)))
+                            .arg(QDir::toNativeSeparators(earlier.file));
+            text << earlier.notes;
+            if (earlier.count == 0)
+                text << RestFile::note(run->kind(), earlier.size, earlier.file);
+            else if (!earlier.restFile.isEmpty())
+                text << RestFile::note(run->kind(), earlier.restSize, earlier.restFile);
+            told << text.join(QLatin1Char(' '));
+            continue;
         }
         run->remove();
         steps.finish();

@@ -1,0 +1,185 @@
+#include "device_link/recording/newfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+bool NewFile::isTaken(const QString& name)
+{
+#ifdef Q_OS_UNIX
+    // Any entry of the folder: a link that leads nowhere holds its name too.
+    struct stat status;
+    return ::lstat(QFile::encodeName(name).constData(), &status) == 0;
+#else
+    return QFileInfo::exists(name) || QFileInfo(name).isSymLink();
+#endif
+}
+
+QString NewFile::numberedName(const QString& target, int n)
+{
+    if (n < 2)
+        return target;
+    const QFileInfo info(target);
+    const QString suffix = info.suffix();
+    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
+    return suffix.isEmpty() ? QStringLiteral("%1_%2").arg(stem).arg(n)
+                            : QStringLiteral("%1_%2.%3").arg(stem).arg(n).arg(suffix);
+}
+
+QString NewFile::freeName(const QString& target)
+{
+    for (int n = 1;; ++n) {
+        const QString name = numberedName(target, n);
+        if (!isTaken(name))
+            return name;
+    }
+}
+
+bool NewFile::create(const QString& target, QFile* file, QString* error)
+{
+    for (;;) {
+        const QString name = freeName(target);
+        file->setFileName(name);
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        // taken between the look and the open: the next one
+        if (!isTaken(name)) {
+            *error = JournalFile::writeFailureText(name, file->errorString(), file->error());
+            return false;
+        }
+    }
+}
+
+bool NewFile::commit(QFile* file, QString* error)
+{
+    const QString name = file->fileName();
+    const QString folder = QFileInfo(name).absolutePath();
+    bool synced = JournalFile::sync(*file);
+    if (!synced)
+        *error = JournalFile::writeFailureText(name, file->errorString(), file->error());
+    file->close();
+    if (synced && !JournalFile::syncFolder(folder)) {
+        *error = folderSyncFailureText(folder);
+        synced = false;
+    }
+    if (!synced)
+        QFile::remove(name);
+    return synced;
+}
+
+QString NewFile::folderSyncFailureText(const QString& folder)
+{
+    return tr("the folder %1 could not be brought to the disk (%2)")
+        .arg(QDir::toNativeSeparators(folder), qt_error_string(errno));
+}
+
+NewFile::Placed NewFile::place(const QString& from, const QString& to, bool* linked, QString* systemError)
+{
+    *linked = false;
+#ifdef Q_OS_LINUX
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray name = QFile::encodeName(to);
+    if (::link(source.constData(), name.constData()) == 0) {
+        *linked = true;
+        return Placed::Done;
+    }
+    int error = errno;
+    // A file system without links: a rename that replaces nothing.
+    if (error != EEXIST && error != EXDEV) {
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
+            return Placed::Done;
+        error = errno;
+        if (error == EINVAL || error == ENOSYS)
+            return Placed::NoLinks;
+    }
+    if (error == EEXIST)
+        return Placed::Taken;
+    if (error == EXDEV)
+        return Placed::OtherDisk;
+    *systemError = qt_error_string(error);
+    return Placed::Failed;
+#else
+    Q_UNUSED(from)
+    Q_UNUSED(to)
+    Q_UNUSED(systemError)
+    return Placed::NoLinks;
+#endif
+}
+
+NewFile::Placed NewFile::copyAs(const QString& from, const QString& to, QString* systemError)
+{
+    QFile source(from);
+    QFile target(to);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *systemError = source.errorString();
+        return Placed::Failed;
+    }
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (isTaken(to))
+            return Placed::Taken;
+        *systemError = target.errorString();
+        return Placed::Failed;
+    }
+    bool copied = true;
+    while (copied && !source.atEnd()) {
+        const QByteArray block = source.read(JournalFile::kCopyBlockSize);
+        copied = !block.isEmpty() && target.write(block) == block.size();
+    }
+    if (!copied || !JournalFile::sync(target)) {
+        *systemError = copied ? target.errorString() : source.errorString();
+        target.close();
+        QFile::remove(to);
+        return Placed::Failed;
+    }
+    return Placed::Done;
+}
+
+void NewFile::unplace(const QString& from, const QString& to, bool linked)
+{
+    if (linked)
+        QFile::remove(to);
+    else
+        std::rename(QFile::encodeName(to).constData(), QFile::encodeName(from).constData());
+}
+
+QString NewFile::copyInto(const QString& source, const QString& folder, const QString& target, QString* error,
+                          const JournalFile::Progress& progress)
+{
+    QFile from(source);
+    if (!from.open(QIODevice::ReadOnly)) {
+        *error = JournalFile::readFailureText(source, from.errorString());
+        return QString();
+    }
+    // Made as every new file is (what the umask leaves of 0666), not as a
+    // temporary file only its owner may read.
+    QFile copy;
+    if (!create(folder + QStringLiteral("/.") + QFileInfo(target).fileName() + QStringLiteral(".part"), &copy, error))
+        return QString();
+    const qint64 total = from.size();
+    qint64 done = 0;
+    bool copied = true;
+    while (copied && !from.atEnd()) {
+        const QByteArray block = from.read(JournalFile::kCopyBlockSize);
+        copied = !block.isEmpty() && copy.write(block) == block.size();
+        done += block.size();
+        if (copied && progress)
+            progress(done, total);
+    }
+    if (!copied || !JournalFile::sync(copy)) {
+        *error = JournalFile::writeFailureText(target, copy.errorString(), copy.error());
+        copy.close();
+        QFile::remove(copy.fileName());
+        return QString();
+    }
+    copy.close();
+    return copy.fileName();
+}

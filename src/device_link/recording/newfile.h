@@ -1,0 +1,64 @@
+#pragma once
+
+#include "device_link/recording/journalfile.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+class QFile;
+
+// Files that are made new and given their names without ever replacing a
+// file: the helpers every save of a recording, an export and their rest
+// files shares. A name is taken only when no file holds it; a file that
+// took it meanwhile moves the save on to the next free name.
+class NewFile
+{
+    Q_DECLARE_TR_FUNCTIONS(NewFile)
+public:
+    // Whether an entry of its folder holds name: a file, a folder, a link
+    // (also one that leads nowhere).
+    static bool isTaken(const QString& name);
+    // target with a number n added before its suffix ("<name>_<n>.<suffix>");
+    // target itself for n below 2.
+    static QString numberedName(const QString& target, int n);
+    // target itself when no entry holds that name, else the first name that
+    // none holds with a number added before its suffix ("<name>_2.<suffix>").
+    static QString freeName(const QString& target);
+    // Creates file at freeName(target), a name no file holds at that moment
+    // (opened new only: a file that took the name meanwhile moves it on to
+    // the next), open for writing. False with the reason told in error when
+    // it cannot be created.
+    static bool create(const QString& target, QFile* file, QString* error);
+    // Brings a file create() made, written whole, to the disk with its
+    // folder entry and closes it. On failure the file is removed and error
+    // tells why.
+    static bool commit(QFile* file, QString* error);
+
+    // What became of giving a file a further name.
+    enum class Placed {
+        Done,      // the file has the name
+        Taken,     // a file holds the name already
+        OtherDisk, // the name lies on another disk
+        NoLinks,   // its file system gives names neither by a link nor by a rename that replaces nothing
+        Failed
+    };
+    // Gives the file from the name to unless a file holds it: a link (from
+    // keeps its name too: linked is set), else a rename that replaces
+    // nothing. On failure systemError tells why.
+    static Placed place(const QString& from, const QString& to, bool* linked, QString* systemError);
+    // Copies the file from to the name to, made new (where place cannot),
+    // and brings it to the disk: Taken when a file holds the name. A copy
+    // cut short (a crash) stays under the name; from keeps its own.
+    static Placed copyAs(const QString& from, const QString& to, QString* systemError);
+    // Takes back what place() did.
+    static void unplace(const QString& from, const QString& to, bool linked);
+    // A synced copy of source in folder under a hidden name of its own, for
+    // a target (named after it) on another disk, made as any new file (0666
+    // less the umask); empty with error when it cannot be made. progress
+    // tells the bytes copied.
+    static QString copyInto(const QString& source, const QString& folder, const QString& target, QString* error,
+                            const JournalFile::Progress& progress = {});
+
+    // A failed sync of folder, told with the system's reason (errno).
+    static QString folderSyncFailureText(const QString& folder);
+};

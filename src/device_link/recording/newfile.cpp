@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdio> // renameat2
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -145,10 +145,17 @@ NewFile::Placed NewFile::copyAs(const QString& from, const QString& to, QString*
 
 void NewFile::unplace(const QString& from, const QString& to, bool linked)
 {
-    if (linked)
+    if (linked) {
         QFile::remove(to);
-    else
-        std::rename(QFile::encodeName(to).constData(), QFile::encodeName(from).constData());
+        return;
+    }
+#ifdef Q_OS_LINUX
+    // Back under its own name, replacing nothing that took it meanwhile.
+    ::renameat2(AT_FDCWD, QFile::encodeName(to).constData(), AT_FDCWD, QFile::encodeName(from).constData(),
+                RENAME_NOREPLACE);
+#else
+    Q_UNUSED(from)
+#endif
 }
 
 QString NewFile::copyInto(const QString& source, const QString& folder, const QString& target, QString* error,

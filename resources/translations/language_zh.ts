@@ -494,10 +494,6 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <source>the folder %1 could not be brought to the disk (%2)</source>
         <translation>无法将文件夹 %1 写入磁盘（%2）</translation>
     </message>
-    <message>
-        <source>%1 cannot be read (%2)</source>
-        <translation>无法读取 %1（%2）</translation>
-    </message>
 </context>
 <context>
     <name>Pellaron::AoaWidgetSetting</name>
@@ -1691,10 +1687,6 @@ Do you want to Exit one key calibration?</source>
 </context>
 <context>
     <name>RestFile</name>
-    <message>
-        <source>%1 cannot be read (%2)</source>
-        <translation>无法读取 %1（%2）</translation>
-    </message>
     <message>
         <source>it ended early</source>
         <translation>文件提前结束</translation>

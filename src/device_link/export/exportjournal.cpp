@@ -365,7 +365,7 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, co
     // Every byte is in the workbook or beside it before the run is marked
     // saved.
     RestFile restFile(run);
-    if (!writeRest(damage, &restFile, error))
+    if (!writeRest(damage, *held, &restFile, error))
         return false;
     // What the library packs and what the read-back unpacks, as reckoned
     // for the room (the estimates end each step's share, never more).
@@ -467,7 +467,7 @@ bool ExportJournal::RowShape::fits(const QList<QVariant>& values) const
         && double(values.size()) == double(countColumn + 1) + count * double(nodeFields);
 }
 
-bool ExportJournal::writeRest(const std::vector<Damage>& damage, RestFile* rest, QString* error)
+bool ExportJournal::writeRest(const std::vector<Damage>& damage, const Held& held, RestFile* rest, QString* error)
 {
     for (const Damage& range : damage) {
         if (!rest->add(*range.journal, range.offset, range.bytes, error))
@@ -475,8 +475,10 @@ bool ExportJournal::writeRest(const std::vector<Damage>& damage, RestFile* rest,
     }
     if (!rest->finish(error))
         return false;
-    if (!rest->isEmpty())
-        zWarning().noquote() << rest->size() << "bytes of the exported rows cannot be read as rows";
+    if (rest->size() > held.bytes)
+        zWarning().noquote() << rest->size() - held.bytes << "bytes of the exported rows cannot be read as rows";
+    if (held.rows > 0)
+        zWarning().noquote() << held.rows << "exported rows hold a text that a workbook cannot hold as it is";
     return true;
 }
 
@@ -699,7 +701,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             }
         }
         RestFile restFile(run);
-        if (!writeRest(damage, &restFile, error))
+        if (!writeRest(damage, held, &restFile, error))
             return false;
         UnsavedRun::Publication publication;
         publication.staged = restFile.path();

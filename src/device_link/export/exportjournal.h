@@ -214,8 +214,8 @@ private:
     // damage and held rows to damage (and held).
     static bool readSheet(const Source& sheet, const std::function<void(int row, const QList<QVariant>&)>& take,
                           std::vector<Damage>* damage, Held* held, const std::function<void(qint64 read)>& read = {});
-    // Copies the damaged bytes into rest, synced.
-    static bool writeRest(const std::vector<Damage>& damage, RestFile* rest, QString* error);
+    // Copies the damaged bytes, held rows among them, into rest, synced.
+    static bool writeRest(const std::vector<Damage>& damage, const Held& held, RestFile* rest, QString* error);
     // What the user is told of a rest file.
     static QStringList restNotes(const Rest& rest, const Held& held);
     // Whether the workbook holds every text of values as it is.

@@ -79,6 +79,7 @@ bool ExportJournal::start(const QString& targetName)
 {
     remove();
     failed_ = false;
+    widthsWritten_ = true;
     errorString_.clear();
     nextFile_ = 1;
     if (!run_.create(UnsavedRun::Kind::Export, targetName)) {
@@ -203,7 +204,8 @@ bool ExportJournal::writeWidths()
         if (!numbers.isEmpty())
             entries << sheetEntry(sheet.file, numbers.join(QLatin1Char(',')));
     }
-    return run_.setList(kWidthsKey, entries);
+    widthsWritten_ = run_.setList(kWidthsKey, entries);
+    return widthsWritten_;
 }
 
 qint64 ExportJournal::rowCount() const
@@ -533,6 +535,11 @@ void ExportJournal::remove()
 QString ExportJournal::keep()
 {
     const QString path = run_.path();
+    // The numbers of fields before the rows that hold them, as at each
+    // row: a write of them that failed is tried once more as well.
+    if (!widthsWritten_ && !writeWidths())
+        zCritical().noquote() << "the numbers of fields of the exported rows could not be written:"
+                              << run_.errorString();
     qint64 pendingBytes = 0;
     for (Sheet& sheet : sheets_) {
         if (!sheet.journal->writePending())

@@ -105,6 +105,7 @@ public:
     // The workbook was saved: the run folder goes.
     void remove();
     // Leaves the journal for the next start; the folder that holds it.
+    // What a failed write left in memory is tried once more.
     QString keep();
     QString folder() const { return run_.path(); }
     QString targetName() const { return run_.targetName(); }
@@ -227,6 +228,7 @@ private:
     std::vector<Sheet> sheets_;
     int nextFile_ = 1;
     bool failed_ = false;
+    bool widthsWritten_ = true; // the description holds every sheet's widths
     QString errorString_;
     QString savedFileName_;
     qint64 savedRows_ = 0;

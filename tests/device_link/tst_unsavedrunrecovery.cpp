@@ -6,6 +6,7 @@
 #include "damagedjournals.h"
 #include "recordingfile.h"
 #include "scratchmount.h"
+#include "smalldisk.h"
 #include "testenvironment.h"
 #include "xlsxreadback.h"
 
@@ -1012,6 +1013,40 @@ private slots:
                                                 .arg(damaged.size())),
                      qPrintable(texts.first()));
         }
+    }
+
+    // A row of a new width that meets a full disk stops the export; once
+    // room is freed, the rows kept for the next start are saved there as
+    // rows, that one among them.
+    void rowOfANewWidthOnAFullDiskIsSavedAsARow()
+    {
+        SmallDisk disk("4m");
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.why()));
+        const QString savedFolder = ZPathLocal::kUnsavedData;
+        const auto restore = qScopeGuard([&savedFolder] { ZPathLocal::kUnsavedData = savedFolder; });
+        ZPathLocal::kUnsavedData = disk.folder("unsaved_data");
+        ExportJournal journal;
+        exportRows(journal);
+        QVERIFY(disk.fill(0));
+        const QList<QVariant> wider{kRows, QStringLiteral("row %1").arg(kRows), 7};
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("data export stopped, a write failed after"));
+        QVERIFY(!journal.writeRow(kProtocol, wider));
+        disk.release();
+        journal.keep();
+
+        const QStringList texts = UnsavedRunRecovery::recoverAll();
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().contains(QStringLiteral("with %1 row").arg(kRows + 1))
+                     && !texts.first().contains("could not be read"),
+                 qPrintable(texts.first()));
+        QVector<QStringList> expected{kTitles};
+        for (int n = 0; n < kRows; ++n)
+            expected << rowText(n);
+        expected << cellTexts(wider);
+        QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000.xlsx").rows(kProtocol),
+                 expected);
     }
 
     // A sheet's journal that is there but cannot be read (a link that leads

@@ -79,6 +79,7 @@ bool ExportJournal::start(const QString& targetName)
 {
     remove();
     failed_ = false;
+    widthsWritten_ = true;
     errorString_.clear();
     nextFile_ = 1;
     if (!run_.create(UnsavedRun::Kind::Export, targetName)) {
@@ -203,7 +204,8 @@ bool ExportJournal::writeWidths()
         if (!numbers.isEmpty())
             entries << sheetEntry(sheet.file, numbers.join(QLatin1Char(',')));
     }
-    return run_.setList(kWidthsKey, entries);
+    widthsWritten_ = run_.setList(kWidthsKey, entries);
+    return widthsWritten_;
 }
 
 qint64 ExportJournal::rowCount() const
@@ -365,7 +367,7 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, co
     // Every byte is in the workbook or beside it before the run is marked
     // saved.
     RestFile restFile(run);
-    if (!writeRest(damage, &restFile, error))
+    if (!writeRest(damage, *held, &restFile, error))
         return false;
     // What the library packs and what the read-back unpacks, as reckoned
     // for the room (the estimates end each step's share, never more).
@@ -467,7 +469,7 @@ bool ExportJournal::RowShape::fits(const QList<QVariant>& values) const
         && double(values.size()) == double(countColumn + 1) + count * double(nodeFields);
 }
 
-bool ExportJournal::writeRest(const std::vector<Damage>& damage, RestFile* rest, QString* error)
+bool ExportJournal::writeRest(const std::vector<Damage>& damage, const Held& held, RestFile* rest, QString* error)
 {
     for (const Damage& range : damage) {
         if (!rest->add(*range.journal, range.offset, range.bytes, error))
@@ -475,8 +477,10 @@ bool ExportJournal::writeRest(const std::vector<Damage>& damage, RestFile* rest,
     }
     if (!rest->finish(error))
         return false;
-    if (!rest->isEmpty())
-        zWarning().noquote() << rest->size() << "bytes of the exported rows cannot be read as rows";
+    if (rest->size() > held.bytes)
+        zWarning().noquote() << rest->size() - held.bytes << "bytes of the exported rows cannot be read as rows";
+    if (held.rows > 0)
+        zWarning().noquote() << held.rows << "exported rows hold a text that a workbook cannot hold as it is";
     return true;
 }
 
@@ -531,6 +535,11 @@ void ExportJournal::remove()
 QString ExportJournal::keep()
 {
     const QString path = run_.path();
+    // The numbers of fields before the rows that hold them, as at each
+    // row: a write of them that failed is tried once more as well.
+    if (!widthsWritten_ && !writeWidths())
+        zCritical().noquote() << "the numbers of fields of the exported rows could not be written:"
+                              << run_.errorString();
     qint64 pendingBytes = 0;
     for (Sheet& sheet : sheets_) {
         if (!sheet.journal->writePending())
@@ -699,7 +708,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             }
         }
         RestFile restFile(run);
-        if (!writeRest(damage, &restFile, error))
+        if (!writeRest(damage, held, &restFile, error))
             return false;
         UnsavedRun::Publication publication;
         publication.staged = restFile.path();

@@ -105,6 +105,7 @@ public:
     // The workbook was saved: the run folder goes.
     void remove();
     // Leaves the journal for the next start; the folder that holds it.
+    // What a failed write left in memory is tried once more.
     QString keep();
     QString folder() const { return run_.path(); }
     QString targetName() const { return run_.targetName(); }
@@ -214,8 +215,8 @@ private:
     // damage and held rows to damage (and held).
     static bool readSheet(const Source& sheet, const std::function<void(int row, const QList<QVariant>&)>& take,
                           std::vector<Damage>* damage, Held* held, const std::function<void(qint64 read)>& read = {});
-    // Copies the damaged bytes into rest, synced.
-    static bool writeRest(const std::vector<Damage>& damage, RestFile* rest, QString* error);
+    // Copies the damaged bytes, held rows among them, into rest, synced.
+    static bool writeRest(const std::vector<Damage>& damage, const Held& held, RestFile* rest, QString* error);
     // What the user is told of a rest file.
     static QStringList restNotes(const Rest& rest, const Held& held);
     // Whether the workbook holds every text of values as it is.
@@ -227,6 +228,7 @@ private:
     std::vector<Sheet> sheets_;
     int nextFile_ = 1;
     bool failed_ = false;
+    bool widthsWritten_ = true; // the description holds every sheet's widths
     QString errorString_;
     QString savedFileName_;
     qint64 savedRows_ = 0;

@@ -810,7 +810,9 @@ void WidgetSetting::getCoordinate()
             replied = true;
             pause(kCoordinatePauseMs);
         }
-        if (elapsed.elapsed() > oneKeyQuestionMs_) {
+        // Asked only of a measurement that goes on: a wait ended by the
+        // close of the port, the page or the program leaves nothing to ask.
+        if (measuring() && elapsed.elapsed() > oneKeyQuestionMs_) {
             elapsed.restart();
             if (askToExitMeasurement()) {
                 QTimer::singleShot(0, appModeItem_, &ZAppModeItem::resetToLocalMode);

@@ -853,6 +853,30 @@ private slots:
         });
     }
 
+    // The question belongs to a running measurement: a page closed while a
+    // poll waits for the node, just as the question is due, asks nothing.
+    void oneKeySetupEndedAsksNothing()
+    {
+        resetNode(kRoleAnchor, 0);
+        showAndRead();
+        page_->oneKeyQuestionMs_ = -1; // due after every poll
+        bool polled = false;
+        device_->setParameterCommand(0x20, [this, &polled](ScriptableDevice::Request&) {
+            polled = true;
+            QTimer::singleShot(0, page_, &QWidget::close);
+            return QByteArray();
+        });
+        DialogAnswerer<QMessageBox> question([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+        button("One Key Setup")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(polled && !WidgetSetting::isMeasuring(), 10000);
+        device_->setParameterCommand(0x20, [this](ScriptableDevice::Request& request) {
+            return device_->parameterAnswer(*request.node, 0x20, 0);
+        });
+        page_->oneKeyQuestionMs_ = WidgetSetting::kOneKeyQuestionMs;
+        QVERIFY(!page_->isVisible());
+        QCOMPARE(question.seen(), 0);
+    }
+
     // Closing the page takes a node in a temporary mode back to its local
     // mode; a page that never heard the node's mode sends nothing.
     void closingReturnsToTheLocalMode()

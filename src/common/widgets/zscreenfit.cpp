@@ -74,12 +74,29 @@ QSize frameExtent(const QWidget* window)
     return QSize(2 * kBorderWidth, titleBar + kBorderWidth);
 }
 
-QSize largestSize(const QWidget* window)
+namespace {
+// The largest size of the window's client area that lets it with its frame
+// lie within the area (no bound where the area is not known).
+QSize roomIn(const QRect& area, const QWidget* window)
 {
-    const QRect area = availableArea(window);
     if (!area.isValid())
         return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     return (area.size() - frameExtent(window)).expandedTo(QSize(0, 0));
+}
+
+// The place nearest to place at which a window taking framed on the screen
+// lies within the area (its top-left corner at the area's where it is
+// larger).
+QPoint keptWithin(const QPoint& place, const QSize& framed, const QRect& area)
+{
+    return QPoint(qBound(area.left(), place.x(), qMax(area.left(), area.right() + 1 - framed.width())),
+                  qBound(area.top(), place.y(), qMax(area.top(), area.bottom() + 1 - framed.height())));
+}
+} // namespace
+
+QSize largestSize(const QWidget* window)
+{
+    return roomIn(availableArea(window), window);
 }
 
 void fitIntoScreen(QWidget* window)
@@ -110,11 +127,9 @@ void resizeWithin(QWidget* window, const QSize& wanted)
     // it puts the window where it likes anyway.
     if (!window->testAttribute(Qt::WA_WState_Created) && !window->testAttribute(Qt::WA_Moved))
         return;
-    const QRect frame(window->frameGeometry().topLeft(), size + frameExtent(window));
-    QPoint place = frame.topLeft();
-    place.setX(qBound(area.left(), place.x(), qMax(area.left(), area.right() + 1 - frame.width())));
-    place.setY(qBound(area.top(), place.y(), qMax(area.top(), area.bottom() + 1 - frame.height())));
-    if (place != frame.topLeft())
+    const QPoint at = window->frameGeometry().topLeft();
+    const QPoint place = keptWithin(at, size + frameExtent(window), area);
+    if (place != at)
         window->move(place);
 }
 
@@ -131,19 +146,10 @@ void placeAt(QWidget* window, const QPoint& point)
     const QSize hint = window->sizeHint();
     QSize size = hint.isValid() ? hint.expandedTo(window->minimumSizeHint()) : window->size();
     const QRect area = availableAreaAt(point, window);
-    const QSize frame = frameExtent(window);
-    if (area.isValid())
-        size = size.boundedTo(area.size() - frame);
-    size = size.boundedTo(window->maximumSize()).expandedTo(window->minimumSize());
+    size = size.boundedTo(roomIn(area, window)).boundedTo(window->maximumSize()).expandedTo(window->minimumSize());
     if (size != window->size())
         window->resize(size);
-    QPoint place = point;
-    if (area.isValid()) {
-        const QSize framed = size + frame;
-        place.setX(qBound(area.left(), point.x(), qMax(area.left(), area.right() + 1 - framed.width())));
-        place.setY(qBound(area.top(), point.y(), qMax(area.top(), area.bottom() + 1 - framed.height())));
-    }
-    window->move(place);
+    window->move(area.isValid() ? keptWithin(point, size + frameExtent(window), area) : point);
 }
 
 void setScreenOverride(const QRect& screen, const QRect& available)

@@ -1644,6 +1644,12 @@ private slots:
         const QString rest = QFileInfo(first).completeBaseName() + "_unreadable.bin";
 
         QCOMPARE(runChild({"recover", step}), 0);
+        // The next start comes in a later second: a workbook made again
+        // then is still the one the interrupted save placed.
+        if (kind == "export") {
+            const qint64 second = QDateTime::currentSecsSinceEpoch();
+            QTRY_VERIFY(QDateTime::currentSecsSinceEpoch() > second);
+        }
         const QStringList told = UnsavedRunRecovery::recoverAll();
         const QString folder = targetFolder(kind);
         QCOMPARE(files(folder), (QStringList{first, rest}));

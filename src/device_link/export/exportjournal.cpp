@@ -324,6 +324,8 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, co
         *error = document.errorString();
         return false;
     }
+    // Made again after an interrupted save, it is the same file.
+    document.setCreated(run.startTime());
     // The steps' shares of the time a save takes (bench_save_progress): the
     // rows, the library's packing, the read-back, the sync and the rest.
     SaveProgress steps(progress, {kRowsShare, kPackingShare, kReadBackShare, kSyncShare, kPublishShare});

@@ -69,6 +69,15 @@ XlsxDocument::XlsxDocument(const QString& stagingFolder)
         errorString_ = QStringLiteral("the workbook could not be made");
 }
 
+void XlsxDocument::setCreated(const QDateTime& time)
+{
+    if (!workbook_ || !time.isValid())
+        return;
+    lxw_doc_properties properties = {};
+    properties.created = time_t(time.toSecsSinceEpoch());
+    workbook_set_properties(workbook_, &properties);
+}
+
 XlsxDocument::~XlsxDocument()
 {
     // Never saved: nothing was written to the staging file yet.

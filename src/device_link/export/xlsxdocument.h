@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -54,6 +55,11 @@ public:
 
     // False when the workbook could not be made (errorString tells why).
     bool isValid() const { return workbook_ != nullptr; }
+
+    // The time the workbook tells it was made (the time it is completed
+    // when none is set): the same rows made into a workbook again with the
+    // same time give the same bytes.
+    void setCreated(const QDateTime& time);
 
     // Adds and selects a sheet named as close to name as Excel allows; the
     // name given, or an empty text when no sheet can be added.

@@ -25,7 +25,8 @@
 // damage, and the index's times stay with the others); where the index
 // lacks records, at the chunk whose chain leads to the next place it tells;
 // past its last place, or where its places fit the data nowhere, at the
-// chunk whose chain leads to the end. Of chains that lead there from near
+// chunk whose chain leads to the end or a good many chunks on (further
+// damage, where it is found again). Of chains that lead there from near
 // each other, the one of the most (the finest) chunks is taken: the bytes
 // of a chunk read as a length make a chain of fewer, longer hops. A chunk
 // confirmed only by where it ends is given up too where the chain is found

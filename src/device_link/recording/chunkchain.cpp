@@ -868,11 +868,8 @@ qint64 ChunkChain::Walker::resync(qint64 from, qint64 shiftedBefore, qint64 notB
             const qint64 target = index_.place(toldNext) - shift_;
             if (lacking == 1 && probe(at, target) >= 0) {
                 at = finestChain(at, target);
-                qint64 chunks = 0;
-                qint64 x = at;
-                for (qint64 size = 0; x < target && found(x, &size) == Read::Chunk; x += size)
-                    ++chunks;
-                rec_ = x == target ? toldNext - chunks : qMax(rec_, maxRec_ + 1);
+                const qint64 chunks = probe(at, target);
+                rec_ = chunks >= 0 ? toldNext - chunks : qMax(rec_, maxRec_ + 1);
                 return at;
             }
         }
@@ -1035,7 +1032,6 @@ bool ChunkChain::Walker::matchesIndex(qint64 at)
     const qint64 found = suspectRec_ >= 0 ? qMin(maxRec_, suspectRec_ - 1) : maxRec_;
     shift_ = index_.place(best) - at;
     rec_ = best;
-    chain_.indexShifted_ = true;
     // Records found already: the data holds their chunks a second time.
     if (best <= found)
         repeatUntil_ = found;
@@ -1138,7 +1134,6 @@ bool ChunkChain::walk(const ChunkSink& chunk, const DamageSink& damaged, const s
     damagedPlaces_ = 0;
     zeroedPlaces_ = 0;
     repeatedChunks_ = 0;
-    indexShifted_ = false;
     Walker walker(*this, chunk, damaged, progress);
     const bool walked = walker.run();
     indexFailed_ = !files_->data.failed() && files_->index.failed();

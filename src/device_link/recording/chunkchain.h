@@ -84,8 +84,6 @@ public:
     int zeroedPlaces() const { return zeroedPlaces_; }
     // Chunks of a range the data journal holds twice, told as damage.
     qint64 repeatedChunks() const { return repeatedChunks_; }
-    // The index's places were found shifted against the data past damage.
-    bool indexShifted() const { return indexShifted_; }
     // The walk failed as the index could not be read (else the data).
     bool indexFailed() const { return indexFailed_; }
 
@@ -103,6 +101,5 @@ private:
     int damagedPlaces_ = 0;
     int zeroedPlaces_ = 0;
     qint64 repeatedChunks_ = 0;
-    bool indexShifted_ = false;
     bool indexFailed_ = false;
 };

@@ -182,7 +182,8 @@ void damageTable()
         {"3 bytes put in", Damage::InsertBytes, 3},
         {"1 byte put in", Damage::InsertBytes, 1},
         {"2 bytes of a length at the end", Damage::TornLength, 2},
-        {"a page of zeros at the end", Damage::ZerosAtTheEnd, 0}};
+        {"a page of zeros at the end", Damage::ZerosAtTheEnd, 0},
+        {"page, index end, data end zeroed", Damage::PowerLoss, 0}};
     std::printf("Recovery of 1500-chunk recordings (random bytes; binary frames cut anywhere; one whole frame each), "
                 "damaged at chunks 300, 700, 1100, 2 seeds each:\n");
     std::printf("%-36s %-6s %7s %7s %7s %8s %9s %9s %11s %6s %5s\n", "damage", "chunks", "intact", "saved",

@@ -100,7 +100,8 @@ struct Damage
         InsertBytes,       // a few bytes put into chunk at
         TornLength,        // bytes of a length appended at the end
         ZerosAtTheEnd,     // a page of zeros appended at the end
-        Noise              // bytes from within chunk at overwritten with noise
+        Noise,             // bytes from within chunk at overwritten with noise
+        PowerLoss          // as ZeroIndexToTheEnd, and a page of zeros at the end
     };
     Kind kind;
     int at;        // the chunk where it begins
@@ -124,7 +125,8 @@ inline Damaged damage(const Journals& j, const Damage& d)
     switch (d.kind) {
     case Damage::ZeroDataPage:
     case Damage::ZeroBothPages:
-    case Damage::ZeroIndexToTheEnd: {
+    case Damage::ZeroIndexToTheEnd:
+    case Damage::PowerLoss: {
         from = place - place % kPage;
         to = qMin<qint64>(from + kPage, data.size());
         data.replace(int(from), int(to - from), QByteArray(int(to - from), '\0'));
@@ -135,6 +137,8 @@ inline Damaged damage(const Journals& j, const Damage& d)
             lostRecordsFrom = page / 16;
             lostRecordsTo = end / 16;
         }
+        if (d.kind == Damage::PowerLoss)
+            data += QByteArray(int(kPage), '\0');
         break;
     }
     case Damage::DeleteRange:

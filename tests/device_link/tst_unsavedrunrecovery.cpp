@@ -830,7 +830,9 @@ private slots:
             {"3 bytes put in", Damage::InsertBytes, 800, 3},
             {"1 byte of a length at the end", Damage::TornLength, 0, 1},
             {"3 bytes of a length at the end", Damage::TornLength, 0, 3},
-            {"a page of zeros at the end", Damage::ZerosAtTheEnd, 0, 0}};
+            {"a page of zeros at the end", Damage::ZerosAtTheEnd, 0, 0},
+            {"a page of the data and the index from its records on zeroed, and a page of zeros at the end",
+             Damage::PowerLoss, 700, 0}};
         for (const QString payload : {"noise", "frames", "whole frames"}) {
             for (const auto& damage : damages) {
                 // Chunks all of one size tell no shift of the index's places:
@@ -886,7 +888,8 @@ private slots:
                  qPrintable(told));
         QVERIFY2(told.contains("Its recorded data was damaged in"), qPrintable(told));
         QVERIFY2(told.contains("zeros") == (kind <= journals::Damage::ZeroIndexToTheEnd
-                                             || kind == journals::Damage::ZerosAtTheEnd),
+                                             || kind == journals::Damage::ZerosAtTheEnd
+                                             || kind == journals::Damage::PowerLoss),
                  qPrintable(told));
         if (damaged.estimated > 0)
             QVERIFY2(told.contains(QStringLiteral("The times of %1 of its chunks").arg(damaged.estimated)),

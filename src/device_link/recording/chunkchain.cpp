@@ -53,6 +53,11 @@ constexpr qint64 kChainCompared = 4096;
 constexpr int kAgreed = 8;
 // Places on chains found to break, remembered at most.
 constexpr std::size_t kDeadEndsKept = 1 << 20;
+// Chunks a chain found again past damage where the index tells no place
+// ahead runs at least, unless it reaches the end before: it may break at
+// the next damage (found again from there), but the bytes of a chunk read
+// as lengths hardly make so long a chain that does not meet the true one.
+constexpr qint64 kLeadsOn = 16;
 // Places the index tells whose chunks fail (not for zeros), and the bytes
 // they span at least (an eighth of what is left of the data, within
 // bounds, or all of it), before the chain is looked for without them.
@@ -430,6 +435,11 @@ private:
     // The chunks of the chain from at up to target; -1 when it leads
     // elsewhere.
     qint64 probe(qint64 at, qint64 target);
+    // Whether the chain from at leads on: to the end, or kLeadsOn chunks
+    // before it breaks.
+    bool leadsOn(qint64 at);
+    // Whether the chain from at leads to target, or on where that is the end.
+    bool leadsTo(qint64 at, qint64 target) { return target == n_ ? leadsOn(at) : probe(at, target) >= 0; }
     // Whether the zeros at at are of a lost page (they begin where the page
     // does, or before); zerosFrom tells where they begin, not before from.
     bool isLostPage(qint64 at, qint64 from, qint64* zerosFrom = nullptr);
@@ -467,6 +477,7 @@ private:
     qint64 damageTo_ = -1;
     qint64 reported_ = 0;
     std::unordered_set<qint64> deadEnds_;
+    std::unordered_map<qint64, qint64> chunksOn_; // of places walked, the chunks of their chain, at most kLeadsOn
 };
 
 ChunkChain::Walker::Read ChunkChain::Walker::read(qint64 at, qint64* size)
@@ -841,9 +852,10 @@ qint64 ChunkChain::Walker::resync(qint64 from, qint64 shiftedBefore, qint64 notB
         if (shiftedOnly)
             continue;
         // Where the index lacks records, a chain that leads to the next
-        // place it tells; past its last place, one that leads to the end.
+        // place it tells; past its last place, one that leads on (to the
+        // end, or far enough to the next damage).
         if (!toldAhead || distrust) {
-            if (probe(at, n_) >= 0) {
+            if (leadsOn(at)) {
                 rec_ = qMax(rec_, maxRec_ + 1);
                 // Places the index tells do not fit this chain: they are
                 // left aside until it breaks again.
@@ -856,11 +868,8 @@ qint64 ChunkChain::Walker::resync(qint64 from, qint64 shiftedBefore, qint64 notB
             const qint64 target = index_.place(toldNext) - shift_;
             if (lacking == 1 && probe(at, target) >= 0) {
                 at = finestChain(at, target);
-                qint64 chunks = 0;
-                qint64 x = at;
-                for (qint64 size = 0; x < target && found(x, &size) == Read::Chunk; x += size)
-                    ++chunks;
-                rec_ = x == target ? toldNext - chunks : qMax(rec_, maxRec_ + 1);
+                const qint64 chunks = probe(at, target);
+                rec_ = chunks >= 0 ? toldNext - chunks : qMax(rec_, maxRec_ + 1);
                 return at;
             }
         }
@@ -930,7 +939,7 @@ qint64 ChunkChain::Walker::finestChain(qint64 first, qint64 target)
         if (meeting.at < 0)
             continue;
         const qint64 score = meeting.hops + qint64(path.size()) - (meeting.at - reference.at(first));
-        if (score > bestScore && probe(at, target) >= 0) {
+        if (score > bestScore && leadsTo(at, target)) {
             best = at;
             bestScore = score;
         }
@@ -1023,7 +1032,6 @@ bool ChunkChain::Walker::matchesIndex(qint64 at)
     const qint64 found = suspectRec_ >= 0 ? qMin(maxRec_, suspectRec_ - 1) : maxRec_;
     shift_ = index_.place(best) - at;
     rec_ = best;
-    chain_.indexShifted_ = true;
     // Records found already: the data holds their chunks a second time.
     if (best <= found)
         repeatUntil_ = found;
@@ -1054,6 +1062,35 @@ qint64 ChunkChain::Walker::probe(qint64 at, qint64 target)
         ++chunks;
     }
     return at == target ? chunks : failedAfter();
+}
+
+bool ChunkChain::Walker::leadsOn(qint64 at)
+{
+    // The chunks from each place walked up to where the chain breaks (or
+    // kLeadsOn, where it goes that far or reaches the end).
+    std::vector<qint64> path;
+    qint64 more = 0;
+    for (qint64 x = at;;) {
+        if (x == n_ || qint64(path.size()) >= kLeadsOn) {
+            more = kLeadsOn;
+            break;
+        }
+        const auto known = chunksOn_.find(x);
+        if (known != chunksOn_.end()) {
+            more = known->second;
+            break;
+        }
+        qint64 size = 0;
+        if (found(x, &size) != Read::Chunk || failed())
+            break;
+        path.push_back(x);
+        x += size;
+    }
+    if (chunksOn_.size() + path.size() > kDeadEndsKept)
+        chunksOn_.clear();
+    for (std::size_t i = 0; i < path.size(); ++i)
+        chunksOn_[path[i]] = qMin(kLeadsOn, more + qint64(path.size() - i));
+    return qMin(kLeadsOn, more + qint64(path.size())) >= kLeadsOn;
 }
 
 bool ChunkChain::Walker::isLostPage(qint64 at, qint64 from, qint64* zerosFrom)
@@ -1097,7 +1134,6 @@ bool ChunkChain::walk(const ChunkSink& chunk, const DamageSink& damaged, const s
     damagedPlaces_ = 0;
     zeroedPlaces_ = 0;
     repeatedChunks_ = 0;
-    indexShifted_ = false;
     Walker walker(*this, chunk, damaged, progress);
     const bool walked = walker.run();
     indexFailed_ = !files_->data.failed() && files_->index.failed();

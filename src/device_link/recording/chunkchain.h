@@ -25,7 +25,8 @@
 // damage, and the index's times stay with the others); where the index
 // lacks records, at the chunk whose chain leads to the next place it tells;
 // past its last place, or where its places fit the data nowhere, at the
-// chunk whose chain leads to the end. Of chains that lead there from near
+// chunk whose chain leads to the end or a good many chunks on (further
+// damage, where it is found again). Of chains that lead there from near
 // each other, the one of the most (the finest) chunks is taken: the bytes
 // of a chunk read as a length make a chain of fewer, longer hops. A chunk
 // confirmed only by where it ends is given up too where the chain is found
@@ -83,8 +84,6 @@ public:
     int zeroedPlaces() const { return zeroedPlaces_; }
     // Chunks of a range the data journal holds twice, told as damage.
     qint64 repeatedChunks() const { return repeatedChunks_; }
-    // The index's places were found shifted against the data past damage.
-    bool indexShifted() const { return indexShifted_; }
     // The walk failed as the index could not be read (else the data).
     bool indexFailed() const { return indexFailed_; }
 
@@ -102,6 +101,5 @@ private:
     int damagedPlaces_ = 0;
     int zeroedPlaces_ = 0;
     qint64 repeatedChunks_ = 0;
-    bool indexShifted_ = false;
     bool indexFailed_ = false;
 };

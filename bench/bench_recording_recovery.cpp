@@ -183,7 +183,10 @@ void damageTable()
         {"1 byte put in", Damage::InsertBytes, 1},
         {"2 bytes of a length at the end", Damage::TornLength, 2},
         {"a page of zeros at the end", Damage::ZerosAtTheEnd, 0},
-        {"page, index end, data end zeroed", Damage::PowerLoss, 0}};
+        {"page, index end, data end zeroed", Damage::PowerLoss, 0},
+        {"a page of zeros, stray bytes at end", Damage::StrayAfterZeros, 4096},
+        {"100 zeros, stray bytes at the end", Damage::StrayAfterZeros, 100},
+        {"a page of zeros, a chunk at the end", Damage::ChunkAfterZeros, 4096}};
     std::printf("Recovery of 1500-chunk recordings (random bytes; binary frames cut anywhere; one whole frame each), "
                 "damaged at chunks 300, 700, 1100, 2 seeds each:\n");
     std::printf("%-36s %-6s %7s %7s %7s %8s %9s %9s %11s %6s %5s\n", "damage", "chunks", "intact", "saved",

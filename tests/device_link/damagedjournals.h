@@ -101,7 +101,9 @@ struct Damage
         TornLength,        // bytes of a length appended at the end
         ZerosAtTheEnd,     // a page of zeros appended at the end
         Noise,             // bytes from within chunk at overwritten with noise
-        PowerLoss          // as ZeroIndexToTheEnd, and a page of zeros at the end
+        PowerLoss,         // as ZeroIndexToTheEnd, and a page of zeros at the end
+        StrayAfterZeros,   // as many zeros as bytes at the end, then two stray bytes
+        ChunkAfterZeros    // as many zeros as bytes at the end, then a chunk the index does not tell
     };
     Kind kind;
     int at;        // the chunk where it begins
@@ -160,6 +162,12 @@ inline Damaged damage(const Journals& j, const Damage& d)
     case Damage::ZerosAtTheEnd:
         data += QByteArray(int(kPage), '\0');
         break;
+    case Damage::StrayAfterZeros:
+        data += QByteArray(d.bytes, '\0') + QByteArray("\x07\x00", 2);
+        break;
+    case Damage::ChunkAfterZeros:
+        data += QByteArray(d.bytes, '\0') + recfile::le32(2) + QByteArray("xy");
+        break;
     case Damage::Noise: {
         from = place + 6;
         to = qMin<qint64>(from + d.bytes, data.size());
@@ -194,6 +202,15 @@ inline Damaged damage(const Journals& j, const Damage& d)
         if (!known)
             ++out.estimated;
         keptPlaces << qMakePair(begin + shift, end + shift);
+    }
+    // A whole chunk past the damage is one, its time estimated.
+    if (d.kind == Damage::ChunkAfterZeros) {
+        recfile::Chunk chunk;
+        chunk.bytes = data.right(2);
+        out.kept << chunk;
+        out.timeKnown << false;
+        ++out.estimated;
+        keptPlaces << qMakePair<qint64, qint64>(data.size() - 6, data.size());
     }
     qint64 at = 0;
     for (const auto& kept : keptPlaces) {

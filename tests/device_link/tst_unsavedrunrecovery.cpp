@@ -832,7 +832,10 @@ private slots:
             {"3 bytes of a length at the end", Damage::TornLength, 0, 3},
             {"a page of zeros at the end", Damage::ZerosAtTheEnd, 0, 0},
             {"a page of the data and the index from its records on zeroed, and a page of zeros at the end",
-             Damage::PowerLoss, 700, 0}};
+             Damage::PowerLoss, 700, 0},
+            {"a page of zeros and stray bytes at the end", Damage::StrayAfterZeros, 0, 4096},
+            {"100 zeros and stray bytes at the end", Damage::StrayAfterZeros, 0, 100},
+            {"a page of zeros and a chunk the index does not tell at the end", Damage::ChunkAfterZeros, 0, 4096}};
         for (const QString payload : {"noise", "frames", "whole frames"}) {
             for (const auto& damage : damages) {
                 // Chunks all of one size tell no shift of the index's places:
@@ -887,10 +890,13 @@ private slots:
                                    .arg(QDir::toNativeSeparators(restFile))),
                  qPrintable(told));
         QVERIFY2(told.contains("Its recorded data was damaged in"), qPrintable(told));
-        QVERIFY2(told.contains("zeros") == (kind <= journals::Damage::ZeroIndexToTheEnd
-                                             || kind == journals::Damage::ZerosAtTheEnd
-                                             || kind == journals::Damage::PowerLoss),
-                 qPrintable(told));
+        // (Zeros with more bytes after them at the end are not held to one
+        // telling here.)
+        if (kind != journals::Damage::StrayAfterZeros && kind != journals::Damage::ChunkAfterZeros)
+            QVERIFY2(told.contains("zeros") == (kind <= journals::Damage::ZeroIndexToTheEnd
+                                                 || kind == journals::Damage::ZerosAtTheEnd
+                                                 || kind == journals::Damage::PowerLoss),
+                     qPrintable(told));
         if (damaged.estimated > 0)
             QVERIFY2(told.contains(QStringLiteral("The times of %1 of its chunks").arg(damaged.estimated)),
                      qPrintable(told));

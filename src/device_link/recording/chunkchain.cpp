@@ -469,6 +469,8 @@ private:
     qint64 untoldSinceLand_ = 0;
     qint64 repeatUntil_ = -1; // chunks told by records up to this are repeats
     qint64 suspectRec_ = -1;  // the record of a chunk that may be given up
+    qint64 untoldFrom_ = 0;   // records from here up to untoldTo_ tell no place
+    qint64 untoldTo_ = 0;
     bool ignoreIndex_ = false; // the index's places fit not the chain walked
     std::deque<Held> held_;
     int passes_ = 0;
@@ -710,13 +712,16 @@ bool ChunkChain::Walker::broke(Read result)
     // What the chain found before the break is kept as far as it is
     // whole: up to a chunk that ran over a place the index tells, and
     // short of the last one that led to garbage unless the index confirmed
-    // it.
+    // it. A chunk at the last place the index tells has no later place to
+    // confirm its end; as its record is written after it, the chunk is
+    // whole where the damage begins at its end.
     std::size_t kept = 0;
     for (; kept < held_.size(); ++kept) {
         const Held& held = held_[kept];
         if (held.chunk.offset + held.chunk.size > limit || held.passed)
             break;
-        if (!held.confirmed && (result == Read::Garbage || (result == Read::Zero && !zeroed)) && kept + 1 == held_.size())
+        if (!held.confirmed && (result == Read::Garbage || (result == Read::Zero && !zeroed)) && kept + 1 == held_.size()
+            && (held.rec < 0 || !isLastTold(held.rec)))
             break;
     }
     // The last confirmed chunk and those after it wait for what the chain
@@ -1106,13 +1111,22 @@ bool ChunkChain::Walker::isLostPage(qint64 at, qint64 from, qint64* zerosFrom)
 
 bool ChunkChain::Walker::isLastTold(qint64 rec)
 {
-    for (qint64 k = rec + 1; k < index_.count(); ++k) {
-        if (!index_.reach(k) || !index_.isHeld(k))
-            return false;
-        if (index_.place(k) >= 0)
-            return false;
+    // Records known to tell no place are not read again: a stretch of
+    // them is asked about at every break within it.
+    const qint64 from = rec + 1;
+    qint64 k = from;
+    while (k < index_.count()) {
+        if (k >= untoldFrom_ && k < untoldTo_) {
+            k = untoldTo_;
+            continue;
+        }
+        if (!index_.reach(k) || !index_.isHeld(k) || index_.place(k) >= 0)
+            break;
+        ++k;
     }
-    return true;
+    untoldFrom_ = from <= untoldTo_ && k >= untoldFrom_ ? qMin(from, untoldFrom_) : from;
+    untoldTo_ = k;
+    return k >= index_.count();
 }
 
 bool ChunkChain::Walker::lacksRecords(qint64 told)

@@ -189,21 +189,34 @@ private:
     bool used_ = false;
 };
 
-// Saves the export of journal as target at its end (live), else leaves it
-// and saves it as the next start does; told gets what the user learns.
-void saveExport(ExportJournal& journal, const QString& target, bool live, QString* told)
+// Saves the export of journal as target at its end (way "end"), else
+// leaves it and saves it as the next start does ("next start"); told gets
+// what the user learns. Ways ending ", folder left": the program ended once
+// that save was done, before the run's folder went, and the start after
+// tells it.
+void saveExport(ExportJournal& journal, const QString& target, const QString& way, QString* told)
 {
-    if (live) {
+    const bool folderLeft = way.endsWith(", folder left");
+    if (way.startsWith("end")) {
         QString keptFile;
         QVERIFY2(journal.save(target, &keptFile), qPrintable(journal.errorString()));
-        journal.remove();
-        *told = journal.notes().join(' ');
-        return;
+        if (!folderLeft) {
+            journal.remove();
+            *told = journal.notes().join(' ');
+            return;
+        }
     }
     journal.keep();
+    if (way == "next start, folder left")
+        QCOMPARE(runChild({"recover", "published"}), 0);
     const QStringList texts = UnsavedRunRecovery::recoverAll();
     QCOMPARE(texts.size(), 1);
     *told = texts.first();
+}
+
+void saveExport(ExportJournal& journal, const QString& target, bool live, QString* told)
+{
+    saveExport(journal, target, QString(live ? "end" : "next start"), told);
 }
 
 // A sheet whose rows list nodes, as those of node frame 2 and of the
@@ -1118,29 +1131,34 @@ private slots:
 
     // A text a workbook cannot hold as it is (a NUL, U+FFFF) is neither cut
     // nor replaced: its row is kept unchanged beside the workbook and told,
-    // by the save at the export's end as by the next start; a text that is
-    // no UTF-8 in the journal is damage. Every other text comes back from
-    // the workbook as it was exported.
+    // by the save at the export's end as by the next start, and alike by
+    // the start after a save that was done but for the removal of its
+    // run's folder; a text that is no UTF-8 in the journal is damage. Every
+    // other text comes back from the workbook as it was exported.
     void textsTheWorkbookCannotHoldAreKeptUnchanged_data()
     {
         QTest::addColumn<QString>("text"); // of row 2, or the second title
         QTest::addColumn<bool>("title");
         QTest::addColumn<QString>("fate"); // "held" beside the workbook, "damage", "kept" in it
-        QTest::addColumn<bool>("live");    // the save at the export's end, else the next start's
+        QTest::addColumn<QString>("way");  // of the save (saveExport)
         const QString nul = QStringLiteral("row 2").insert(2, QChar(0));
-        for (const bool live : {false, true}) {
-            const char* way = live ? ", saved at the end" : "";
-            QTest::addRow("a NUL in a text%s", way) << nul << false << "held" << live;
-            QTest::addRow("a NUL in a title%s", way) << QStringLiteral("loca").append(QChar(0)).append("lTime(ms)")
-                                                     << true << "held" << live;
-            QTest::addRow("U+FFFF in a text%s", way) << QStringLiteral("row 2").append(QChar(0xFFFF)) << false << "held"
-                                                     << live;
-            QTest::addRow("a byte that is no UTF-8 in the journal%s", way) << "row 2" << false << "damage" << live;
-            QTest::addRow("control characters%s", way) << QStringLiteral("a\x01" "b\x0b" "c\rd\te\nf\x1f") << false
-                                                       << "kept" << live;
-            QTest::addRow("a text that reads as an escape%s", way) << "_x0041_ and _x005f_" << false << "kept" << live;
-            QTest::addRow("a byte order mark first%s", way) << QStringLiteral("row 2").prepend(QChar(0xFEFF)) << false
-                                                            << "kept" << live;
+        const QList<QPair<QString, const char*>> ways{{"next start", ""},
+                                                      {"end", ", saved at the end"},
+                                                      {"end, folder left", ", saved at the end, its folder left"},
+                                                      {"next start, folder left", ", its folder left"}};
+        for (const auto& [way, name] : ways) {
+            QTest::addRow("a NUL in a text%s", name) << nul << false << "held" << way;
+            QTest::addRow("a NUL in a title%s", name) << QStringLiteral("loca").append(QChar(0)).append("lTime(ms)")
+                                                      << true << "held" << way;
+            QTest::addRow("U+FFFF in a text%s", name) << QStringLiteral("row 2").append(QChar(0xFFFF)) << false
+                                                      << "held" << way;
+            QTest::addRow("a byte that is no UTF-8 in the journal%s", name) << "row 2" << false << "damage" << way;
+            QTest::addRow("control characters%s", name) << QStringLiteral("a\x01" "b\x0b" "c\rd\te\nf\x1f")
+                                                        << false << "kept" << way;
+            QTest::addRow("a text that reads as an escape%s", name) << "_x0041_ and _x005f_" << false << "kept"
+                                                                    << way;
+            QTest::addRow("a byte order mark first%s", name) << QStringLiteral("row 2").prepend(QChar(0xFEFF))
+                                                             << false << "kept" << way;
         }
     }
     void textsTheWorkbookCannotHoldAreKeptUnchanged()
@@ -1148,7 +1166,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, title);
         QFETCH(QString, fate);
-        QFETCH(bool, live);
+        QFETCH(QString, way);
+        const bool live = way == "end";
         QStringList titles = kTitles;
         if (title)
             titles[1] = text;
@@ -1176,7 +1195,7 @@ private slots:
 
         const QString base = ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000";
         QString told;
-        saveExport(journal, base + ".xlsx", live, &told);
+        saveExport(journal, base + ".xlsx", way, &told);
         if (QTest::currentTestFailed())
             return;
         QVERIFY(runFolders().isEmpty());
@@ -1198,6 +1217,45 @@ private slots:
                              "and are kept unchanged in %1.")
             : QStringLiteral("%1 byte(s) of it could not be read as rows and are kept in %2.").arg(restBytes.size());
         QVERIFY2(told.contains(note.arg(QDir::toNativeSeparators(restFile))), qPrintable(told));
+        QVERIFY2(fate != "held" || !told.contains("could not be read"), qPrintable(told));
+    }
+
+    // An export whose every row holds a text a workbook cannot hold is
+    // saved at the next start as those rows alone, and told so, also by the
+    // start after a save that was done but for the removal of its run's
+    // folder.
+    void exportOfRowsTheWorkbookCannotHoldIsThoseRows_data()
+    {
+        QTest::addColumn<QString>("way"); // of the save (saveExport)
+        QTest::newRow("next start") << "next start";
+        QTest::newRow("its folder left") << "next start, folder left";
+    }
+    void exportOfRowsTheWorkbookCannotHoldIsThoseRows()
+    {
+        QFETCH(QString, way);
+        ExportJournal journal;
+        QVERIFY(journal.start(kProtocol + QStringLiteral("_20260101_120000.xlsx")));
+        QCOMPARE(journal.addSheet(kProtocol, kTitles), kProtocol);
+        for (int n = 0; n < kRows; ++n)
+            QVERIFY(journal.writeRow(kProtocol, {n, QStringLiteral("row").append(QChar(0))}));
+        const QByteArray lines = readAll(journal.files().first());
+        const QString base = ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000";
+
+        QString told;
+        saveExport(journal, base + ".xlsx", way, &told);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(runFolders().isEmpty());
+        QVERIFY(!QFileInfo::exists(base + ".xlsx"));
+        const QString restFile = base + "_unreadable.bin";
+        QCOMPARE(readAll(restFile), lines.mid(lines.indexOf('\n') + 1));
+        QVERIFY2(told.contains("held no row that a workbook can hold")
+                     && told.contains(QStringLiteral("%1 row(s) of it hold a text that a workbook cannot hold as it is "
+                                                     "(a NUL character, say) and are kept unchanged in %2.")
+                                          .arg(kRows)
+                                          .arg(QDir::toNativeSeparators(restFile)))
+                     && !told.contains("could not be read"),
+                 qPrintable(told));
     }
 
     // A last line of 8 MiB without a line end (a write torn off, noise) is

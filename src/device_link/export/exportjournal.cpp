@@ -398,6 +398,8 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, co
     publication.target = *targetFile;
     publication.count = *rows;
     publication.rest = restFile.isEmpty() ? QString() : restFile.path();
+    publication.heldRows = held->rows;
+    publication.heldBytes = held->bytes;
     if (!run.publish(&publication, error, steps.of(4))) {
         if (document.hasWholeStagingFile() && QFileInfo::exists(document.stagingFileName()))
             *keptWorkbook = document.stagingFileName();
@@ -719,6 +721,8 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
                                                  "saving it) held no row that a workbook can hold.")
                                             : tr("A data export that was interrupted (the program ended without "
                                                  "saving it) held no whole row."));
+        publication.heldRows = held.rows;
+        publication.heldBytes = held.bytes;
         if (!run.publish(&publication, error))
             return false;
         rest.file = publication.target;

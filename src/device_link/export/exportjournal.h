@@ -141,6 +141,24 @@ public:
                            const std::function<void(qint64 offset, qint64 bytes)>& damaged,
                            const std::function<void(qint64 read)>& read = {});
 
+    // Where the damaged bytes of a save went.
+    struct Rest
+    {
+        QString file;
+        qint64 bytes = 0;
+    };
+    // Rows kept beside the workbook as they are, as it cannot hold a text
+    // of theirs: how many, and their bytes (part of the rest file's).
+    struct Held
+    {
+        qint64 rows = 0;
+        qint64 bytes = 0;
+    };
+    // What the user is told of a rest file: its bytes that are no rows,
+    // and the held rows among them (also at a start after a save that was
+    // done but for the removal of its run).
+    static QStringList restNotes(const Rest& rest, const Held& held);
+
 private:
     struct Sheet
     {
@@ -183,19 +201,6 @@ private:
         qint64 offset;
         qint64 bytes;
     };
-    // Where the damaged bytes of a save went.
-    struct Rest
-    {
-        QString file;
-        qint64 bytes = 0;
-    };
-    // Rows kept beside the workbook as they are, as it cannot hold a text
-    // of theirs: how many, and their bytes (part of the rest file's).
-    struct Held
-    {
-        qint64 rows = 0;
-        qint64 bytes = 0;
-    };
 
     Sheet* findSheet(const QString& name);
     bool writeDescription();
@@ -217,8 +222,6 @@ private:
                           std::vector<Damage>* damage, Held* held, const std::function<void(qint64 read)>& read = {});
     // Copies the damaged bytes, held rows among them, into rest, synced.
     static bool writeRest(const std::vector<Damage>& damage, const Held& held, RestFile* rest, QString* error);
-    // What the user is told of a rest file.
-    static QStringList restNotes(const Rest& rest, const Held& held);
     // Whether the workbook holds every text of values as it is.
     static bool holdsRow(const QList<QVariant>& values);
     // Adds a row of values to extent.

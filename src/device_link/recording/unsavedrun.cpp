@@ -39,6 +39,8 @@ const QString kCountKey = QStringLiteral("count");
 const QString kStagedKey = QStringLiteral("staged");
 const QString kNotesKey = QStringLiteral("notes");
 const QString kRestKey = QStringLiteral("rest");
+const QString kHeldRowsKey = QStringLiteral("heldRows");
+const QString kHeldBytesKey = QStringLiteral("heldBytes");
 const QLatin1String kHiddenPrefix(".removed_");
 
 UnsavedRun::StepHook& stepHook()
@@ -468,6 +470,10 @@ bool UnsavedRun::writeMark(const Placing& file, const Placing& rest, const Publi
     mark.insert(kCountKey, double(publication.count));
     if (!publication.notes.isEmpty())
         mark.insert(kNotesKey, QJsonArray::fromStringList(publication.notes));
+    if (publication.heldRows > 0) {
+        mark.insert(kHeldRowsKey, double(publication.heldRows));
+        mark.insert(kHeldBytesKey, double(publication.heldBytes));
+    }
     if (!rest.staged.isEmpty())
         mark.insert(kRestKey, markOf(rest.name, rest.size, linkedFrom(rest)));
     *error = writeJson(filePath(QLatin1String(kSavedName)), mark);
@@ -624,6 +630,8 @@ UnsavedRun::EarlierSave UnsavedRun::earlierSave(SavedFiles* saved, QStringList* 
     saved->count = qint64(mark.value(kCountKey).toDouble());
     saved->restFile = restMark.value(kFileKey).toString();
     saved->restSize = qint64(restMark.value(kSizeKey).toDouble());
+    saved->heldRows = qint64(mark.value(kHeldRowsKey).toDouble());
+    saved->heldBytes = qint64(mark.value(kHeldBytesKey).toDouble());
     for (const QJsonValue& note : mark.value(kNotesKey).toArray())
         saved->notes << note.toString();
     return EarlierSave::Saved;

@@ -111,12 +111,17 @@ public:
         QString rest;      // a rest file (RestFile) in the run folder, if any
         QString restFile;  // once placed, the name the rest file took beside the file
         QStringList notes; // what the user is to learn of the save besides the rest file
+        // Rows kept unchanged in the rest file (of a save of those alone, in
+        // the file), as they cannot be held otherwise, and their bytes: the
+        // rest are bytes that could not be read.
+        qint64 heldRows = 0;
+        qint64 heldBytes = 0;
     };
     // Moves the publication's files (whole, in the run folder) to their
-    // places: syncs them, marks the run saved (the mark keeps the notes),
-    // gives the file its name, the rest file its name beside it
-    // (RestFile::nameBeside the name the file took), copying each first when
-    // that lies on another disk, and syncs their folder. A file is never
+    // places: syncs them, marks the run saved (the mark keeps the notes and
+    // the held rows), gives the file its name, the rest file its name beside
+    // it (RestFile::nameBeside the name the file took), copying each first
+    // when that lies on another disk, and syncs their folder. A file is never
     // replaced: when one holds the name by then, the next free name is
     // marked and taken; but a name where an interrupted save of this run put
     // a file with the same bytes (earlierSave finds them) is taken as it is,
@@ -142,6 +147,8 @@ public:
         QString restFile;  // the rest file beside it, if any
         qint64 restSize = 0;
         QStringList notes; // what the save was to tell besides the rest file
+        qint64 heldRows = 0; // as in Publication (none by a mark of an earlier version)
+        qint64 heldBytes = 0;
     };
     // Checks the run's mark against the files: a marked file counts as this
     // run's while the staged file it was linked from, if still there, is

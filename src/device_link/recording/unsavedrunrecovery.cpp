@@ -136,10 +136,15 @@ QStringList UnsavedRunRecovery::recoverAll(const JournalFile::Progress& progress
                                         nullptr, toCount(earlier.count)))
                             .arg(QDir::toNativeSeparators(earlier.file));
             text << earlier.notes;
+            // Of a save of unreadable bytes (and held rows) alone, the file
+            // is the rest file.
+            ExportJournal::Rest rest{earlier.restFile, earlier.restSize};
             if (earlier.count == 0)
-                text << RestFile::note(run->kind(), earlier.size, earlier.file);
-            else if (!earlier.restFile.isEmpty())
-                text << RestFile::note(run->kind(), earlier.restSize, earlier.restFile);
+                rest = {earlier.file, earlier.size};
+            if (!recording)
+                text << ExportJournal::restNotes(rest, {earlier.heldRows, earlier.heldBytes});
+            else if (!rest.file.isEmpty())
+                text << RestFile::note(run->kind(), rest.bytes, rest.file);
             told << text.join(QLatin1Char(' '));
             continue;
         }

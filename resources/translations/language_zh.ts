@@ -2420,6 +2420,10 @@ Do you want to Exit one key calibration?</source>
         <translation>固件更新失败：%1</translation>
     </message>
     <message>
+        <source>The firmware check failed: %1</source>
+        <translation>固件检查失败：%1</translation>
+    </message>
+    <message>
         <source>The nodes that heard the update may wait in their bootloader and run no firmware until an update completes. Keep them powered and within range of the node on the cable, and click &quot;%1&quot; to send the firmware again.</source>
         <translation>收到更新的节点可能停留在引导程序中，在更新完成之前不运行任何固件。请保持它们通电并处于有线连接节点的通信范围内，然后点击“%1”重新发送固件。</translation>
     </message>
@@ -3110,6 +3114,24 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>The log file %1 cannot be written (%2). The log of this run is not being kept; its latest lines are held and written to it as soon as it can be written again.</source>
         <translation>无法写入日志文件 %1（%2）。本次运行的日志未被保存；其最新的行被暂存，一旦可以写入便会写入该文件。</translation>
+    </message>
+</context>
+<context>
+    <name>ZcVariant</name>
+    <message>
+        <source>%1: %2 does not fit, the field takes %3</source>
+        <translation>%1：%2 超出范围，该字段可取%3</translation>
+    </message>
+</context>
+<context>
+    <name>ZcVariantSimple</name>
+    <message>
+        <source>whole numbers from %1 to %2</source>
+        <translation>%1 至 %2 的整数</translation>
+    </message>
+    <message>
+        <source>numbers from %1 to %2</source>
+        <translation>%1 至 %2 的数值</translation>
     </message>
 </context>
 </TS>

@@ -55,6 +55,7 @@ ZDownloadManager::~ZDownloadManager()
         entry.file->close();
         entry.file->remove();
         delete entry.file;
+        entry.notifier->setFailure(QStringLiteral("the download was cut short"));
         entry.notifier->setDownloadSuccessed(false);
         entry.notifier->setDownloadFinished(true);
         emit entry.notifier->downloadFinished(false);
@@ -228,28 +229,27 @@ void ZDownloadManager::handleFinished(QNetworkReply* reply)
     const QVariant contentLength = encoding.isEmpty() || encoding == "identity"
         ? reply->header(QNetworkRequest::ContentLengthHeader)
         : QVariant();
-    bool success = false;
+    QString failure;
     if (!entry.failure.isEmpty()) {
-        zDebug().noquote() << QStringLiteral("Download of %1 failed: %2").arg(address, entry.failure);
+        failure = entry.failure;
     } else if (reply->error() != QNetworkReply::NoError) {
-        zDebug().noquote() << QStringLiteral("Download of %1 failed: %2").arg(address, reply->errorString());
+        failure = reply->errorString();
     } else if (isHttpRedirect(reply)) {
         // A redirect page is not the file that was asked for.
-        zDebug().noquote() << "Request was redirected.\n";
+        failure = QStringLiteral("the request was redirected (HTTP status %1)").arg(status);
     } else if (status != 200) {
-        zDebug().noquote() << QStringLiteral("Download of %1 failed: %2").arg(address, QStringLiteral("HTTP status %1").arg(status));
+        failure = QStringLiteral("HTTP status %1").arg(status);
     } else if (contentLength.isValid() && contentLength.toLongLong() != entry.bytesWritten) {
-        zDebug().noquote() << QStringLiteral("Download of %1 failed: %2")
-                                  .arg(address, QStringLiteral("%1 of %2 bytes received")
-                                                    .arg(entry.bytesWritten)
-                                                    .arg(contentLength.toLongLong()));
-    } else {
-        success = true;
+        failure = QStringLiteral("%1 of %2 bytes received").arg(entry.bytesWritten).arg(contentLength.toLongLong());
     }
+    if (!failure.isEmpty())
+        zDebug().noquote() << QStringLiteral("Download of %1 failed: %2").arg(address, failure);
+    bool success = failure.isEmpty();
 
     reply->disconnect(this);
     reply->abort();
     if (success && !entry.file->flush()) {
+        failure = QStringLiteral("could not write %1: %2").arg(entry.file->fileName(), entry.file->errorString());
         zDebug().noquote() << "!file->flush()" << entry.file->errorString();
         success = false;
     }
@@ -265,6 +265,7 @@ void ZDownloadManager::handleFinished(QNetworkReply* reply)
         }
     } else if (success) {
         if (!QFile::rename(notifier->fileNameDownloading(), notifier->fileName())) {
+            failure = QStringLiteral("could not name the file %1").arg(notifier->fileName());
             zDebug().noquote() << "!QFile::rename(fileNameDownloading, fileName)" << notifier->fileName();
             QFile::remove(notifier->fileNameDownloading());
             success = false;
@@ -274,16 +275,21 @@ void ZDownloadManager::handleFinished(QNetworkReply* reply)
     }
     entry.file->deleteLater();
 
+    notifier->setFailure(failure);
     notifier->setDownloadSuccessed(success);
     notifier->setDownloadFinished(true);
     emit notifier->downloadFinished(success);
 }
 
-QString ZDownloadManager::download(const QUrl& url, const QString& targetDirPath, bool overWriteOldFile)
+QString ZDownloadManager::download(const QUrl& url, const QString& targetDirPath, bool overWriteOldFile,
+                                  QString* failure)
 {
     const QSharedPointer<ZDownloadNotifier> notifier = startDownload(url, targetDirPath, overWriteOldFile, false);
-    if (!notifier)
+    if (!notifier) {
+        if (failure)
+            *failure = QStringLiteral("the download of %1 could not start").arg(encodedUrl(url));
         return QString();
+    }
     bool success = notifier->isDownloadSuccessed();
     if (!notifier->isDownloadFinished()) {
         QEventLoop loop;
@@ -293,6 +299,8 @@ QString ZDownloadManager::download(const QUrl& url, const QString& targetDirPath
         });
         loop.exec();
     }
+    if (failure)
+        *failure = success ? QString() : notifier->failure();
     return success ? notifier->fileName() : QString();
 }
 

@@ -45,8 +45,10 @@ public:
     };
 
     // Fetches url into targetDirPath and waits; the saved file's path, or an
-    // empty text on any failure.
-    QString download(const QUrl& url, const QString& targetDirPath, bool overWriteOldFile);
+    // empty text on any failure, whose reason then goes to failure (when
+    // given).
+    QString download(const QUrl& url, const QString& targetDirPath, bool overWriteOldFile,
+                     QString* failure = nullptr);
     // Fetches all urls at the same time and waits for all; one success flag
     // per url, in order.
     QVector<bool> downloads(const QStringList& urls, const QString& targetDirPath, bool overWriteOldFile);

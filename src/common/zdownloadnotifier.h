@@ -26,6 +26,10 @@ public:
     // Set together with the outcome, just before downloadFinished.
     void setDownloadFinished(bool finished) { downloadFinished_ = finished; }
     bool isDownloadFinished() const { return downloadFinished_; }
+    // Why a finished download failed, in the network's or the file's words
+    // ("Host x not found", "HTTP status 500"); empty after success.
+    void setFailure(const QString& failure) { failure_ = failure; }
+    QString failure() const { return failure_; }
 
     static const QString skDownloadingExtension_; // ".downloading"
 
@@ -39,6 +43,7 @@ signals:
 private:
     QString fileName_;
     QUrl url_;
+    QString failure_;
     bool downloadSuccessed_ = false;
     bool downloadFinished_ = false;
 };

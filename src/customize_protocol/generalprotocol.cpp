@@ -480,13 +480,19 @@ void GeneralProtocol::updateGuiForWrite(const QByteArray& frame)
     }
 }
 
-QByteArray GeneralProtocol::updateDataFromGui()
+QByteArray GeneralProtocol::updateDataFromGui(QStringList* refused)
 {
     // The walk appends every item's bytes, placeholders for the length field
     // and the check included; then the length of the frame as composed goes
     // into its field, and last the check over everything before it.
     QByteArray out;
+    rootItem_->takeRefusals();
     rootItem_->updateDataFromGui(&out);
+    const QStringList refusals = rootItem_->takeRefusals();
+    if (refused)
+        *refused = refusals;
+    if (!refusals.isEmpty())
+        return QByteArray();
     if (frameLengthItem_)
         frameLengthItem_->writeLength(&out);
     if (verifyItem_)

@@ -33,16 +33,6 @@ QStringList withSuffix(const QStringList& names, const QString& suffix)
     return named;
 }
 
-// The texts of the edit fields, one per element (empty where there is none).
-QList<QVariant> editTexts(const QList<QLineEdit*>& edits, int count)
-{
-    QList<QVariant> texts;
-    texts.reserve(count);
-    for (int i = 0; i < count; ++i)
-        texts.append(i < edits.size() ? edits.at(i)->text() : QString());
-    return texts;
-}
-
 void showTexts(const QList<QVariant>& elements, const QList<QLabel*>& labels)
 {
     for (int i = 0; i < labels.size() && i < elements.size(); ++i)
@@ -156,8 +146,9 @@ void PositionAttitudeItem::generateGui()
         int count;
         QList<QLabel*>* labels;
         QList<QLineEdit*>* edits;
-    } parts[] = {{"position", position_.count, &positionValueLabels_, &positionEdits_},
-                 {"attitude", attitude_.count, &attitudeValueLabels_, &attitudeEdits_}};
+        QLabel** refusalLabel;
+    } parts[] = {{"position", position_.count, &positionValueLabels_, &positionEdits_, &positionRefusalLabel_},
+                 {"attitude", attitude_.count, &attitudeValueLabels_, &attitudeEdits_, &attitudeRefusalLabel_}};
     for (const auto& part : parts) {
         auto* box = new QGroupBox(QString::fromLatin1(part.title), widget_);
         layout->addWidget(box);
@@ -177,14 +168,17 @@ void PositionAttitudeItem::generateGui()
                 QObject::connect(edit, &QLineEdit::editingFinished, root, &RootItem::uiChanged);
                 part.edits->append(edit);
             }
+            *part.refusalLabel = ValueItem::makeRefusalLabel(grid);
         }
     }
 }
 
 void PositionAttitudeItem::updateDataFromGui(QByteArray* out)
 {
-    writePosition_.updateRawData(editTexts(positionEdits_, writePosition_.count), out);
-    writeAttitude_.updateRawData(editTexts(attitudeEdits_, writeAttitude_.count), out);
+    QStringList refusals = ValueItem::encodeEdits(writePosition_, positionEdits_, positionRefusalLabel_, out);
+    refusals += ValueItem::encodeEdits(writeAttitude_, attitudeEdits_, attitudeRefusalLabel_, out);
+    if (RootItem* root = rootItem())
+        root->refuseValues(refusals);
 }
 
 void PositionAttitudeItem::updateGuiForWrite(const char* data, int* position)

@@ -75,6 +75,8 @@ private:
     QList<BaseResourceItem*> positionLines_;
     QList<QLineEdit*> positionEdits_;
     QList<QLineEdit*> attitudeEdits_;
+    QLabel* positionRefusalLabel_ = nullptr;
+    QLabel* attitudeRefusalLabel_ = nullptr;
     // Resources of sent frames (GUI thread).
     BaseResourceItem* attitudeWriteResource_ = nullptr;
     BaseResourceItem* scatterWriteResource_ = nullptr;

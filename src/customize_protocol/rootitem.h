@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 namespace CustomizeProtocol {
 
@@ -55,6 +58,11 @@ public:
     // made while decoding. Frame-processing thread, under the protocol's
     // mutex, as countIdBlock.
     bool mayMakeIdBlock();
+
+    // The values refused while the frame to send is composed (GUI thread):
+    // the items tell them, the protocol takes them after the walk.
+    void refuseValues(const QStringList& refusals) { refusals_ += refusals; }
+    QStringList takeRefusals() { return std::exchange(refusals_, QStringList()); }
     void countIdBlock() { ++idBlockCount_; }
     int idBlockCount() const { return idBlockCount_; }
 
@@ -68,6 +76,7 @@ private:
     int receivedFrameSize_ = 0;
     int sentFrameSize_ = 0;
     int idBlockCount_ = 0;
+    QStringList refusals_;
     bool idBlocksLimitWarned_ = false;
 };
 

@@ -95,6 +95,7 @@ void ValueItem::generateGui()
             QObject::connect(edit, &QLineEdit::editingFinished, root, &RootItem::uiChanged);
             edits_.append(edit);
         }
+        refusalLabel_ = makeRefusalLabel(layout);
     }
 }
 
@@ -117,13 +118,44 @@ QLabel* ValueItem::makeLabel(QWidget* parent)
     return label;
 }
 
-void ValueItem::updateDataFromGui(QByteArray* out)
+QLabel* ValueItem::makeRefusalLabel(QGridLayout* grid)
+{
+    auto* label = new QLabel(grid->parentWidget());
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->hide();
+    grid->addWidget(label, grid->rowCount(), 0, 1, qMax(1, grid->columnCount()));
+    return label;
+}
+
+QStringList ValueItem::encodeEdits(const ZcVariant& codec, const QList<QLineEdit*>& edits, QLabel* refusalLabel,
+                                   QByteArray* out)
 {
     QList<QVariant> elements;
-    elements.reserve(writeVariant_.count);
-    for (int i = 0; i < writeVariant_.count; ++i)
-        elements.append(i < edits_.size() ? edits_.at(i)->text() : QString());
-    writeVariant_.updateRawData(elements, out);
+    elements.reserve(codec.count);
+    for (int i = 0; i < codec.count; ++i)
+        elements.append(i < edits.size() ? edits.at(i)->text() : QString());
+    const QList<int> refused = codec.updateRawData(elements, out);
+    QStringList refusals;
+    for (int i = 0; i < edits.size(); ++i) {
+        const QString refusal = refused.contains(i) ? codec.refusal(i, elements.value(i)) : QString();
+        if (!refusal.isEmpty())
+            refusals << refusal;
+        edits.at(i)->setToolTip(refusal);
+    }
+    // Elements without a field of their own were empty, which always fits.
+    if (refusalLabel) {
+        refusalLabel->setText(refusals.join(QLatin1Char('\n')));
+        refusalLabel->setVisible(!refusals.isEmpty());
+    }
+    return refusals;
+}
+
+void ValueItem::updateDataFromGui(QByteArray* out)
+{
+    const QStringList refusals = encodeEdits(writeVariant_, edits_, refusalLabel_, out);
+    if (RootItem* root = rootItem())
+        root->refuseValues(refusals);
 }
 
 void ValueItem::updateGuiForWrite(const char* data, int* position)

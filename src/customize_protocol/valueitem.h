@@ -31,7 +31,8 @@ public:
     void updateGuiFromReceived() override;
     void generateGui() override;
     // Appends the elements typed into the edit fields; a field that is empty,
-    // no number or not built yet gives 0.
+    // no number or not built yet gives 0. A value that does not fit its
+    // field is told in the box and to the root, and the frame is not sent.
     void updateDataFromGui(QByteArray* out) override;
     void updateGuiForWrite(const char* data, int* position) override;
 
@@ -47,11 +48,21 @@ public:
     // right-aligned, room for the codec's ten-character texts).
     static QGridLayout* makeGrid(QWidget* box);
     static QLabel* makeLabel(QWidget* parent);
+    // The label under the edit fields of a grid that tells the values they
+    // refuse; hidden while there are none.
+    static QLabel* makeRefusalLabel(QGridLayout* grid);
+    // Encodes the texts of the edit fields (count elements, codec.count)
+    // and appends them; a refused field gets what is said of it as its tool
+    // tip, the label all of them. The refusals, in element order.
+    static QStringList encodeEdits(const ZcVariant& codec, const QList<QLineEdit*>& edits, QLabel* refusalLabel,
+                                   QByteArray* out);
 
     const ZcVariant& variant() const { return variant_; }
     QGroupBox* box() const { return box_; }
     const QList<QLabel*>& labels() const { return labels_; }
     const QList<QLineEdit*>& edits() const { return edits_; }
+    // Null until the box is built for a protocol that writes.
+    QLabel* refusalLabel() const { return refusalLabel_; }
 
 protected:
     // The element names followed by the name suffix: the names of the named
@@ -67,6 +78,7 @@ protected:
     QGroupBox* box_ = nullptr;
     QList<QLabel*> labels_;
     QList<QLineEdit*> edits_;
+    QLabel* refusalLabel_ = nullptr;
 
 private:
     QStringList receivedNames_;

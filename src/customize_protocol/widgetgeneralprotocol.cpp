@@ -12,6 +12,7 @@
 #include "device_link/serial/zuiserialportassistant.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -70,6 +71,11 @@ WidgetGeneralProtocol::WidgetGeneralProtocol(GeneralProtocol* protocol, QWidget*
                                      2 * writeView_->frameWidth() +
                                      2 * int(writeView_->document()->documentMargin()));
         viewsLayout->addWidget(writeView_);
+        refusalLabel_ = new QLabel(views);
+        refusalLabel_->setWordWrap(true);
+        refusalLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        refusalLabel_->hide();
+        viewsLayout->addWidget(refusalLabel_);
     }
     inner->addWidget(views);
 
@@ -134,15 +140,23 @@ void WidgetGeneralProtocol::updateDataForWriteFromUi()
         return;
     // Laying the text out again costs more than composing it; an unchanged
     // frame keeps the view (and the user's cursor in it) as it is.
-    const QString text = ZAlgo::HexToString(protocol_->updateDataFromGui());
+    const QByteArray frame = protocol_->updateDataFromGui(&refusals_);
+    const QString text = refusals_.isEmpty() ? ZAlgo::HexToString(frame) : QString();
     if (text != writeView_->toPlainText())
         writeView_->setPlainText(text);
+    refusalLabel_->setText(refusals_.join(QLatin1Char('\n')));
+    refusalLabel_->setVisible(!refusals_.isEmpty());
 }
 
 void WidgetGeneralProtocol::send()
 {
     if (!writeView_)
         return;
+    if (!refusals_.isEmpty()) {
+        zWarning().noquote() << QStringLiteral("%1: the frame was not sent, a value does not fit its field: %2")
+                                    .arg(protocol_->name(), refusals_.join(QStringLiteral("; ")));
+        return;
+    }
     const QByteArray bytes = ZAlgo::StringToHex(writeView_->toPlainText());
     if (!sendData(bytes)) {
         zWarning().noquote() << notSentText(protocol_->name(), QString());

@@ -7,6 +7,7 @@
 
 class FixedSplitter;
 class PlainTextEditWithFile;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -34,12 +35,14 @@ public:
     void appendReceivedData(const QString& line);
     // Appends a widget of the scripts as a further pane.
     void addScriptWidget(QWidget* widget);
-    // Composes the frame to send from the item widgets and shows it.
+    // Composes the frame to send from the item widgets and shows it; while
+    // a typed value does not fit its field the view stays empty and the
+    // refusals are shown below it.
     void updateDataForWriteFromUi();
 
     // Sends the "data for write" bytes and has the item tree show them.
-    // With the port closed nothing is sent, nothing is shown as sent and
-    // the log says so.
+    // With the port closed, or a typed value refused, nothing is sent,
+    // nothing is shown as sent and the log says so.
     void send();
     // Adds a send snapshot of the "data for write" text (nothing while it
     // is empty), opens its name editor and scrolls it into sight.
@@ -50,6 +53,9 @@ public:
     GeneralProtocol* protocol() const { return protocol_; }
     PlainTextEditWithFile* receivedView() const { return receivedView_; }
     QPlainTextEdit* writeView() const { return writeView_; }
+    // Tells the typed values that do not fit their fields; hidden while
+    // there are none.
+    QLabel* refusalLabel() const { return refusalLabel_; }
     QPushButton* sendButton() const { return sendButton_; }
     QPushButton* snapshotButton() const { return snapshotButton_; }
     WidgetMultiSend* multiSend() const { return multiSend_; }
@@ -67,6 +73,8 @@ private:
     QScrollArea* framesArea_ = nullptr;
     PlainTextEditWithFile* receivedView_ = nullptr;
     QPlainTextEdit* writeView_ = nullptr;
+    QLabel* refusalLabel_ = nullptr;
+    QStringList refusals_; // of the frame last composed
     QPushButton* sendButton_ = nullptr;
     QPushButton* snapshotButton_ = nullptr;
     WidgetMultiSend* multiSend_ = nullptr;

@@ -68,8 +68,20 @@ QVariant ZcVariant::update(const char* data)
     return value;
 }
 
-void ZcVariant::updateRawData(const QList<QVariant>& values, QByteArray* out) const
+QList<int> ZcVariant::updateRawData(const QList<QVariant>& values, QByteArray* out) const
 {
-    for (const QVariant& element : values)
-        simple.updateRawData(element, out);
+    QList<int> refused;
+    for (int i = 0; i < values.size(); ++i) {
+        if (!simple.updateRawData(values.at(i), out)) {
+            out->append(QByteArray(simple.size, '\0'));
+            refused.append(i);
+        }
+    }
+    return refused;
+}
+
+QString ZcVariant::refusal(int index, const QVariant& value) const
+{
+    return tr("%1: %2 does not fit, the field takes %3")
+        .arg(names.value(index, name), value.toString().trimmed(), simple.rangeText());
 }

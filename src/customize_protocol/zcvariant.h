@@ -2,6 +2,7 @@
 
 #include "customize_protocol/zcvariantsimple.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,8 @@
 // Blanks in the format are ignored.
 class ZcVariant
 {
+    Q_DECLARE_TR_FUNCTIONS(ZcVariant)
+
 public:
     // Fills every field from the format and the value's name. Throws
     // CustomizeProtocol::ParseException for an element type that is not
@@ -26,8 +29,13 @@ public:
     // Decodes count consecutive elements from data; returns (and keeps in
     // value) the list of them. Reads exactly size bytes.
     QVariant update(const char* data);
-    // Encodes every value of the list in order and appends the bytes.
-    void updateRawData(const QList<QVariant>& values, QByteArray* out) const;
+    // Encodes every value of the list in order and appends the bytes. A
+    // value that does not fit its field is not encoded: zeros hold its place
+    // and its index is returned, so that the frame is not sent.
+    QList<int> updateRawData(const QList<QVariant>& values, QByteArray* out) const;
+    // What is said of a value refused at that index: the element's name,
+    // the value and the range its field takes.
+    QString refusal(int index, const QVariant& value) const;
 
     int size = 0;          // count x element size
     QVariant value;        // the last decoded list

@@ -2,6 +2,8 @@
 
 #include "customize_protocol/parseexception.h"
 
+#include <QCoreApplication>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
@@ -171,18 +173,83 @@ bool isSignedType(int type)
     return type >= ZcVariantSimple::kInt8 && type <= ZcVariantSimple::kInt64;
 }
 
-// Truncation toward zero that stays defined beyond the target's range: such
-// products take the nearest end of the range, not-a-number gives 0.
-template <typename T>
-T truncated(double x)
+bool isIntegerType(int type)
 {
-    if (std::isnan(x))
-        return 0;
-    if (x <= double(std::numeric_limits<T>::min()))
-        return std::numeric_limits<T>::min();
-    if (x >= double(std::numeric_limits<T>::max()))
-        return std::numeric_limits<T>::max();
-    return T(x);
+    return type >= ZcVariantSimple::kUint8 && type <= ZcVariantSimple::kInt64;
+}
+
+// The raw values of the integer types, indexed by DataType.
+constexpr std::array<qint64, 10> kLowestRaw = {
+    0, 0, 0, 0, 0, -0x80, -0x8000, -0x800000, -0x80000000LL, std::numeric_limits<qint64>::min(),
+};
+constexpr std::array<quint64, 10> kHighestRaw = {
+    0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFFu, std::numeric_limits<quint64>::max(),
+    0x7F, 0x7FFF, 0x7FFFFF, 0x7FFFFFFF,  quint64(std::numeric_limits<qint64>::max()),
+};
+
+// The typed value as the encoders read it: the text of a number (numbers
+// are read through their text too); blanks around it do not count.
+QString typedText(const QVariant& value)
+{
+    return value.toString().trimmed();
+}
+
+// The raw integer an integer codec puts on the wire for value, as the bits
+// of its 64-bit two's complement. An unscaled field takes whole numbers, a
+// scaled one the value times the factor rounded to the nearest whole
+// number. False when that lies outside the type's range (or is no whole
+// number for an unscaled field); a text that is no number at all gives 0.
+template <bool Scaled>
+bool integerBits(const ZcVariantSimple& codec, const QVariant& value, quint64* bits)
+{
+    const auto type = std::size_t(codec.type);
+    const qint64 lowest = kLowestRaw[type];
+    const quint64 highest = kHighestRaw[type];
+    const QString text = typedText(value);
+    bool ok = false;
+    if (!Scaled) {
+        const qint64 whole = text.toLongLong(&ok);
+        if (ok) {
+            *bits = quint64(whole);
+            return whole >= lowest && (whole < 0 || quint64(whole) <= highest);
+        }
+        const quint64 large = text.toULongLong(&ok);
+        if (ok) {
+            *bits = large;
+            return large <= highest;
+        }
+        // Digits that no 64-bit integer holds (a double would round them
+        // into the range).
+        static const QRegularExpression kWhole(QStringLiteral("^[+-]?\\d+$"));
+        if (kWhole.match(text).hasMatch())
+            return false;
+    }
+    double number = text.toDouble(&ok);
+    if (!ok) {
+        *bits = 0;
+        return true;
+    }
+    if (Scaled)
+        number = std::round(number * codec.multiply);
+    else if (std::trunc(number) != number)
+        return false;
+    // highest + 1 is exact as a double for every type; NaN fails here too.
+    if (!(number >= double(lowest) && number < double(highest) + 1.0))
+        return false;
+    *bits = number < 0 ? quint64(qint64(number)) : quint64(number);
+    return true;
+}
+
+// The value times the factor of a floating codec (times 1 unscaled); false
+// when a finite value gives a product the type cannot hold.
+template <bool Scaled>
+bool floatingProduct(const ZcVariantSimple& codec, const QVariant& value, double* product)
+{
+    const double typed = value.toDouble();
+    *product = Scaled ? typed * codec.multiply : typed;
+    if (!std::isfinite(typed))
+        return true;
+    return codec.type == ZcVariantSimple::kFloat ? std::isfinite(float(*product)) : std::isfinite(*product);
 }
 
 QVariant decodeRaw(const ZcVariantSimple& codec, const char* data)
@@ -240,69 +307,29 @@ QVariant decodeScaled(const ZcVariantSimple& codec, const char* data)
     }
 }
 
-void encodeRaw(const ZcVariantSimple& codec, const QVariant& value, QByteArray* out)
+// Appends the size bytes of the element to out (when out is given); false,
+// appending nothing, when the value does not fit the field.
+template <bool Scaled>
+bool encodeElement(const ZcVariantSimple& codec, const QVariant& value, QByteArray* out)
 {
-    switch (codec.type) {
-    case ZcVariantSimple::kUint8:
-    case ZcVariantSimple::kUint16:
-    case ZcVariantSimple::kUint24:
-    case ZcVariantSimple::kUint32:
-        appendLittleEndian(value.toUInt(), codec.size, out);
-        break;
-    case ZcVariantSimple::kUint64:
-        appendLittleEndian(value.toULongLong(), 8, out);
-        break;
-    case ZcVariantSimple::kInt8:
-    case ZcVariantSimple::kInt16:
-    case ZcVariantSimple::kInt24:
-    case ZcVariantSimple::kInt32:
-        appendLittleEndian(quint64(qint64(value.toInt())), codec.size, out);
-        break;
-    case ZcVariantSimple::kInt64:
-        appendLittleEndian(quint64(value.toLongLong()), 8, out);
-        break;
-    case ZcVariantSimple::kFloat:
-        appendFloat(value.toFloat(), out);
-        break;
-    case ZcVariantSimple::kDouble:
-        appendDouble(value.toDouble(), out);
-        break;
-    default:
-        break;
+    if (isIntegerType(codec.type)) {
+        quint64 bits = 0;
+        if (!integerBits<Scaled>(codec, value, &bits))
+            return false;
+        if (out)
+            appendLittleEndian(bits, codec.size, out);
+        return true;
     }
-}
-
-void encodeScaled(const ZcVariantSimple& codec, const QVariant& value, QByteArray* out)
-{
-    const double factor = codec.multiply;
-    switch (codec.type) {
-    case ZcVariantSimple::kUint8:
-    case ZcVariantSimple::kInt8:
-    case ZcVariantSimple::kUint16:
-    case ZcVariantSimple::kInt16:
-    case ZcVariantSimple::kInt24:
-    case ZcVariantSimple::kInt32:
-        appendLittleEndian(quint64(qint64(truncated<qint32>(double(value.toFloat()) * factor))), codec.size, out);
-        break;
-    case ZcVariantSimple::kUint24:
-    case ZcVariantSimple::kUint32:
-        appendLittleEndian(quint64(truncated<qint64>(double(value.toFloat()) * factor)), codec.size, out);
-        break;
-    case ZcVariantSimple::kUint64:
-        appendLittleEndian(truncated<quint64>(value.toDouble() * factor), 8, out);
-        break;
-    case ZcVariantSimple::kInt64:
-        appendLittleEndian(quint64(truncated<qint64>(value.toDouble() * factor)), 8, out);
-        break;
-    case ZcVariantSimple::kFloat:
-        appendFloat(float(double(value.toFloat()) * factor), out);
-        break;
-    case ZcVariantSimple::kDouble:
-        appendDouble(value.toDouble() * factor, out);
-        break;
-    default:
-        break;
-    }
+    double product = 0;
+    if (!floatingProduct<Scaled>(codec, value, &product))
+        return false;
+    if (!out)
+        return true;
+    if (codec.type == ZcVariantSimple::kFloat)
+        appendFloat(float(product), out);
+    else
+        appendDouble(product, out);
+    return true;
 }
 
 } // namespace
@@ -359,7 +386,7 @@ void ZcVariantSimple::init(DataType dataType, double factor)
     // The fuzzy equality of doubles: a factor this close to 1 is no factor.
     scaled_ = std::abs(factor - 1.0) * 1e12 > std::min(std::abs(factor), 1.0);
     decoder = scaled_ ? &decodeScaled : &decodeRaw;
-    encoder = scaled_ ? &encodeScaled : &encodeRaw;
+    encoder = scaled_ ? &encodeElement<true> : &encodeElement<false>;
 }
 
 QVariant ZcVariantSimple::update(const char* data, int* offset)
@@ -373,22 +400,9 @@ QVariant ZcVariantSimple::update(const char* data, int* offset)
 
 double ZcVariantSimple::largestCount() const
 {
-    switch (type) {
-    case kUint8:
-        return 255;
-    case kUint16:
-        return 65535;
-    case kUint24:
-        return 16777215;
-    case kInt8:
-        return 127;
-    case kInt16:
-        return 32767;
-    case kInt24:
-        return 8388607;
-    default:
-        return std::numeric_limits<int>::max();
-    }
+    if (type >= kUint8 && type <= kInt64 && size <= 3)
+        return double(kHighestRaw[std::size_t(type)]);
+    return std::numeric_limits<int>::max();
 }
 
 QVariant ZcVariantSimple::decode(const char* data) const
@@ -396,10 +410,41 @@ QVariant ZcVariantSimple::decode(const char* data) const
     return decoder ? decoder(*this, data) : QVariant();
 }
 
-void ZcVariantSimple::updateRawData(const QVariant& element, QByteArray* out) const
+bool ZcVariantSimple::updateRawData(const QVariant& element, QByteArray* out) const
 {
-    if (encoder)
-        encoder(*this, element, out);
+    return encoder && encoder(*this, element, out);
+}
+
+bool ZcVariantSimple::fits(const QVariant& element) const
+{
+    return encoder && encoder(*this, element, nullptr);
+}
+
+QString ZcVariantSimple::rangeText() const
+{
+    if (type == kInvalid)
+        return QString();
+    if (isIntegerType(type) && !scaled_)
+        return tr("whole numbers from %1 to %2")
+            .arg(QString::number(kLowestRaw[std::size_t(type)]), QString::number(kHighestRaw[std::size_t(type)]));
+    double lowest;
+    double highest;
+    if (isIntegerType(type)) {
+        lowest = double(kLowestRaw[std::size_t(type)]) / multiply;
+        highest = double(kHighestRaw[std::size_t(type)]) / multiply;
+    } else {
+        highest = (type == kFloat ? double(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max())
+            / std::abs(multiply);
+        lowest = -highest;
+    }
+    if (lowest > highest)
+        std::swap(lowest, highest);
+    const auto text = [this](double bound) {
+        if (!isIntegerType(type))
+            return QString::number(bound, 'g', type == kFloat ? 7 : 17);
+        return fromDouble(bound).trimmed();
+    };
+    return tr("numbers from %1 to %2").arg(text(lowest), text(highest));
 }
 
 QString fromFloat(float value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,11 +18,21 @@
 // fromDouble); with a factor every type decodes to the text of the raw value
 // divided by the factor, and encoding multiplies by it.
 //
+// Every type has its range, and with its factor the range of the values it
+// takes: an unscaled integer field takes the whole numbers of its type, a
+// scaled one the numbers whose product with the factor, rounded to the
+// nearest whole number, lies in the type's range; a float or double field
+// every number whose product its type can hold. A value outside is never
+// encoded: no low bytes of it go out. A text that is no number at all
+// encodes as 0.
+//
 // The coding functions are chosen once, when the codec is set up, and take
 // the codec they belong to as their first argument, so that a copied codec
 // codes with its own type, size and factor.
 class ZcVariantSimple
 {
+    Q_DECLARE_TR_FUNCTIONS(ZcVariantSimple)
+
 public:
     enum DataType : int {
         kUint8 = 0,
@@ -39,9 +50,11 @@ public:
         kInvalid = -1,
     };
 
-    // Decodes the element at data; encodes value and appends its bytes.
+    // Decodes the element at data; encodes value and appends its bytes to
+    // out when out is given, false (appending nothing) when the value does
+    // not fit the field.
     using Decoder = QVariant (*)(const ZcVariantSimple& codec, const char* data);
-    using Encoder = void (*)(const ZcVariantSimple& codec, const QVariant& value, QByteArray* out);
+    using Encoder = bool (*)(const ZcVariantSimple& codec, const QVariant& value, QByteArray* out);
 
     ZcVariantSimple() = default;
     // The new state, then parse().
@@ -69,8 +82,14 @@ public:
     // Decodes one element at data without keeping it (safe on another thread
     // than the one that decodes with update()).
     QVariant decode(const char* data) const;
-    // Appends the size bytes of the element.
-    void updateRawData(const QVariant& value, QByteArray* out) const;
+    // Appends the size bytes of the element; false, appending nothing, when
+    // it does not fit the field (fits()).
+    bool updateRawData(const QVariant& value, QByteArray* out) const;
+    // Whether the value lies in the range the field takes with its factor.
+    bool fits(const QVariant& value) const;
+    // That range in words, in the units typed: "whole numbers from 0 to
+    // 255" (uint8_t), "from -327.68 to 327.67" (int16_t/100).
+    QString rangeText() const;
 
     bool isScaled() const { return scaled_; }
     // The greatest count or length a field of this type carries when it is

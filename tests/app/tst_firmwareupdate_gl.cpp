@@ -42,6 +42,7 @@
 #include <QSettings>
 #include <QStackedLayout>
 #include <QStatusBar>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -268,10 +269,16 @@ private slots:
         if (version.isEmpty()) {
             QVERIFY(window()->firmwareFileName().isEmpty());
             QVERIFY(!window()->updateButton()->isEnabled());
+            // A check that failed tells so, with why: it found out nothing
+            // about the latest firmware.
+            const QString info = window()->infoLabel()->text();
             if (publish == "missing")
-                QVERIFY(window()->infoLabel()->text().startsWith("Already been the latest firmware.   time: "));
+                QVERIFY2(info.startsWith("The firmware check failed: Download release notes failed. (")
+                             && info.contains("Not Found") && info.contains("   time: "),
+                         qPrintable(info));
             else
-                QVERIFY(window()->infoLabel()->text().contains(message));
+                QVERIFY(info.contains(message));
+            QVERIFY(!info.contains("latest"));
             if (publish == "other hash") {
                 window()->statusBar()->showMessage(message);
                 picture("firmware_refused.png");
@@ -282,6 +289,45 @@ private slots:
             QVERIFY(window()->newReleaseNotesView()->toPlainText().startsWith("[v1.4.2]"));
         }
         server_->answerNormally(kChannels + channel + "/release-notes.txt");
+    }
+
+    // With the download server out of reach the check fails, and the
+    // window says so with the network's reason: never that the latest
+    // firmware is there.
+    void unreachableServerIsToldAsFailure_data()
+    {
+        QTest::addColumn<QString>("base");   // empty: a port nobody listens on
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("connection refused") << "" << "Connection refused";
+        QTest::newRow("host not found") << "http://nowhere.invalid" << "nowhere.invalid";
+    }
+    void unreachableServerIsToldAsFailure()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, reason);
+        const QByteArray release = image(2500, 'r');
+        publish("release", "fw_v1.4.2.bin", release, sha256(release));
+        if (base.isEmpty()) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            base = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+        }
+        ZPathFtp::setBaseUrl(base);
+        window()->setFirmwareFileName(writeFile("previous.bin", "previous"), "0.9", true);
+        window()->publicAction()->trigger();
+        ZPathFtp::setBaseUrl(server_->baseUrl());
+
+        QCOMPARE(takeMessages(), QStringList{"Download release notes failed."});
+        QVERIFY(window()->firmwareFileName().isEmpty());
+        QVERIFY(!window()->updateButton()->isEnabled());
+        const QString info = window()->infoLabel()->text();
+        QVERIFY2(info.startsWith("The firmware check failed: Download release notes failed. (") && info.contains(reason),
+                 qPrintable(info));
+        QVERIFY(!info.contains("latest"));
+
+        // Reached again, the same check loads the image.
+        window()->publicAction()->trigger();
+        QVERIFY(window()->infoLabel()->text().startsWith("Firmware has been loaded : 1.4.2   time: "));
     }
 
     // A local image takes its version from its own name (a dotted folder

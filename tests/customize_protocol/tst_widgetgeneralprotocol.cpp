@@ -21,6 +21,7 @@
 #include "customize_protocol/flagitem.h"
 #include "customize_protocol/generalprotocol.h"
 #include "customize_protocol/lineitem.h"
+#include "customize_protocol/valueitem.h"
 #include "customize_protocol/rootitem.h"
 #include "customize_protocol/widgetgeneralprotocol.h"
 #include "customize_protocol/widgetmultisend.h"
@@ -107,6 +108,45 @@ QStringList names(CustomizeProtocol::WidgetMultiSend* list)
     for (const ::WidgetSingleSend* panel : list->items())
         found << panel->name();
     return found;
+}
+
+// One value of every integer type, then scaled ones; the header AA.
+const char kRanges[] = R"({"name":"Ranges","mode":"write","block":[
+    {"use":"frame_header","hex":"AA"},
+    {"use":"value","name":"u8","data_type":"uint8_t"},
+    {"use":"value","name":"u16","data_type":"uint16_t"},
+    {"use":"value","name":"u24","data_type":"uint24_t"},
+    {"use":"value","name":"u32","data_type":"uint32_t"},
+    {"use":"value","name":"u64","data_type":"uint64_t"},
+    {"use":"value","name":"i8","data_type":"int8_t"},
+    {"use":"value","name":"i16","data_type":"int16_t"},
+    {"use":"value","name":"i24","data_type":"int24_t"},
+    {"use":"value","name":"i32","data_type":"int32_t"},
+    {"use":"value","name":"i64","data_type":"int64_t"},
+    {"use":"value","name":"t","data_type":"int16_t/100"},
+    {"use":"value","name":"s","data_type":"uint8_t/100"},
+    {"use":"line","name":"w","data_type":"int32_t/1000[2]"}]})";
+// The byte counts of those values, in order.
+const QList<int> kRangesSizes{1, 2, 3, 4, 8, 1, 2, 3, 4, 8, 2, 1, 8};
+
+// The Ranges frame with every value 0 but the bytes of the one at index.
+QByteArray rangesFrame(int index, const QByteArray& bytes)
+{
+    QByteArray frame = QByteArray::fromHex("aa");
+    for (int i = 0; i < kRangesSizes.size(); ++i)
+        frame += i == index ? bytes : QByteArray(kRangesSizes.at(i), '\0');
+    return frame;
+}
+
+// The texts the labels of the window show.
+QStringList shownTexts(QWidget* window)
+{
+    QStringList texts;
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isHidden() && !label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
 }
 
 QStringList storedNames(const QString& protocolName)
@@ -463,6 +503,128 @@ private slots:
         QCOMPARE(log.lines(QtWarningMsg, "Closed: snapshot \"ping\" was not sent, the serial port is not open").size(), 1);
         QVERIFY(!line("Closed", "temperature_w") || line("Closed", "temperature_w")->values().isEmpty());
         QVERIFY(!device_->waitForReceived(1, 100));
+    }
+
+    // A typed value that does not fit its field, after its factor, is
+    // refused where it is typed: its field and the box tell it with the
+    // field's range, the frame is not composed and Send sends nothing.
+    // The edges of every range are sent exactly.
+    void valuesOutOfRangeAreRefused_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("bytes"); // empty: refused
+        QTest::addColumn<QString>("range");
+        const auto sent = [](int index, const char* typed, const char* hex) {
+            QTest::addRow("%s = %s", qPrintable(QString::number(index)), typed)
+                << index << QString(typed) << QByteArray::fromHex(hex) << QString();
+        };
+        const auto refused = [](int index, const char* typed, const char* range) {
+            QTest::addRow("%s = %s refused", qPrintable(QString::number(index)), typed)
+                << index << QString(typed) << QByteArray() << QString(range);
+        };
+        sent(0, "255", "ff");
+        refused(0, "256", "whole numbers from 0 to 255");
+        refused(0, "300", "whole numbers from 0 to 255");
+        refused(0, "-1", "whole numbers from 0 to 255");
+        refused(0, "12.5", "whole numbers from 0 to 255");
+        sent(1, "65535", "ffff");
+        refused(1, "65536", "whole numbers from 0 to 65535");
+        sent(2, "16777215", "ffffff");
+        refused(2, "16777216", "whole numbers from 0 to 16777215");
+        sent(3, "4294967295", "ffffffff");
+        refused(3, "4294967296", "whole numbers from 0 to 4294967295");
+        sent(4, "18446744073709551615", "ffffffffffffffff");
+        refused(4, "18446744073709551616", "whole numbers from 0 to 18446744073709551615");
+        sent(5, "-128", "80");
+        sent(5, "127", "7f");
+        refused(5, "128", "whole numbers from -128 to 127");
+        refused(5, "-129", "whole numbers from -128 to 127");
+        sent(6, "-32768", "0080");
+        sent(6, "32767", "ff7f");
+        refused(6, "32768", "whole numbers from -32768 to 32767");
+        sent(7, "-8388608", "000080");
+        sent(7, "8388607", "ffff7f");
+        refused(7, "-8388609", "whole numbers from -8388608 to 8388607");
+        sent(8, "-2147483648", "00000080");
+        sent(8, "2147483647", "ffffff7f");
+        refused(8, "2147483648", "whole numbers from -2147483648 to 2147483647");
+        sent(9, "-9223372036854775808", "0000000000000080");
+        sent(9, "9223372036854775807", "ffffffffffffff7f");
+        refused(9, "9223372036854775808", "whole numbers from -9223372036854775808 to 9223372036854775807");
+        sent(10, "-327.68", "0080");
+        sent(10, "327.67", "ff7f");
+        refused(10, "400", "numbers from -327.68 to 327.67");
+        refused(10, "-327.69", "numbers from -327.68 to 327.67");
+        sent(11, "2.55", "ff");
+        sent(11, "0.29", "1d");
+        refused(11, "2.56", "numbers from 0 to 2.55");
+        sent(12, "-2147483.648", "00000080" "00000000");
+        sent(12, "2147483.647", "ffffff7f" "00000000");
+        refused(12, "2147483.648", "numbers from -2147483.648 to 2147483.647");
+    }
+    void valuesOutOfRangeAreRefused()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, range);
+        auto protocol = make(kRanges);
+        auto window = windowOf(protocol.get());
+        QVERIFY(openPort());
+        auto* item = CustomizeTest::itemAt<ValueItem>(protocol.get(), index + 1);
+        QVERIFY(item);
+        QLineEdit* edit = item->edits().at(0);
+        edit->setText(typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+
+        if (bytes.isEmpty()) {
+            const QString name = item->variant().names.at(0);
+            const QString said = QString("%1: %2 does not fit, the field takes %3").arg(name, typed, range);
+            QCOMPARE(edit->toolTip(), said);
+            QCOMPARE(shownTexts(window.get()).count(said), 2); // in the box and by the Send button
+            QVERIFY(window->writeView()->toPlainText().isEmpty());
+            // Nothing went out: the next frame sent is the first to arrive.
+            edit->clear();
+            QTest::keyClick(edit, Qt::Key_Return);
+            QVERIFY(edit->toolTip().isEmpty());
+            QVERIFY(!shownTexts(window.get()).join('\n').contains("does not fit"));
+            bytes = QByteArray(kRangesSizes.at(index), '\0');
+            QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+        }
+        const QByteArray frame = rangesFrame(index, bytes);
+        QVERIFY(device_->waitForReceived(frame.size()));
+        QCOMPARE(device_->takeReceived().toHex(), frame.toHex());
+    }
+
+    // Two values refused at once, as typed into a protocol of a uint8 and a
+    // hundredths field: each is named in its own box, both by Send.
+    void everyRefusedValueIsNamed()
+    {
+        auto protocol = make(R"({"name":"Two","mode":"write","block":[{"use":"frame_header","hex":"AA"},
+            {"use":"value","name":"a","data_type":"uint8_t"},{"use":"value","name":"t","data_type":"int16_t/100"}]})");
+        auto window = windowOf(protocol.get());
+        QVERIFY(openPort());
+        QLineEdit* a = CustomizeTest::itemAt<ValueItem>(protocol.get(), 1)->edits().at(0);
+        QLineEdit* t = CustomizeTest::itemAt<ValueItem>(protocol.get(), 2)->edits().at(0);
+        a->setText("300");
+        QTest::keyClick(a, Qt::Key_Return);
+        t->setText("400");
+        QTest::keyClick(t, Qt::Key_Return);
+        const QString aSaid = "a: 300 does not fit, the field takes whole numbers from 0 to 255";
+        const QString tSaid = "t: 400 does not fit, the field takes numbers from -327.68 to 327.67";
+        QVERIFY2(shownTexts(window.get()).contains(aSaid + "\n" + tSaid), qPrintable(shownTexts(window.get()).join('|')));
+        LogCapture log;
+        window->send();
+        QCOMPARE(log.lines(QtWarningMsg, "Two: the frame was not sent, a value does not fit its field").size(), 1);
+        t->setText("-1.5");
+        QTest::keyClick(t, Qt::Key_Return);
+        a->setText("44");
+        QTest::keyClick(a, Qt::Key_Return);
+        QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+        QVERIFY(device_->waitForReceived(4));
+        QCOMPARE(device_->takeReceived().toHex(), QByteArray("aa2c6aff"));
     }
 
     // A panel given an empty name leaves the list at once, before the

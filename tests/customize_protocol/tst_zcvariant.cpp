@@ -147,20 +147,24 @@ private slots:
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("float 1.5") << "float" << QVariantList{"1.5"} << hex("0000c03f");
-        QTest::newRow("0.29 truncates to 28") << "uint8_t/100" << QVariantList{"0.29"} << hex("1c");
-        QTest::newRow("2.55 truncates to 254") << "uint8_t/100" << QVariantList{"2.55"} << hex("fe");
+        // The product with the factor is rounded: what is typed is sent.
+        QTest::newRow("0.29 rounds to 29") << "uint8_t/100" << QVariantList{"0.29"} << hex("1d");
+        QTest::newRow("2.55 rounds to 255") << "uint8_t/100" << QVariantList{"2.55"} << hex("ff");
+        QTest::newRow("327.67 rounds to 32767") << "int16_t/100" << QVariantList{"327.67"} << hex("ff7f");
         QTest::newRow("int24 -1") << "int24_t" << QVariantList{"-1"} << hex("ffffff");
         QTest::newRow("scaled int16") << "int16_t/100" << QVariantList{"12.34"} << hex("d204");
         QTest::newRow("negative factor") << "int16_t/-10" << QVariantList{"-10"} << hex("6400");
         QTest::newRow("empty text is 0") << "uint16_t" << QVariantList{""} << hex("0000");
         QTest::newRow("no number is 0") << "uint16_t" << QVariantList{"abc"} << hex("0000");
-        QTest::newRow("low bits kept") << "uint8_t" << QVariantList{"300"} << hex("2c");
+        QTest::newRow("blanks around") << "uint8_t" << QVariantList{" 255 "} << hex("ff");
+        QTest::newRow("exponent") << "uint16_t" << QVariantList{"1e3"} << hex("e803");
         QTest::newRow("array") << "int8_t[2]" << QVariantList{"1", "-1"} << hex("01ff");
         QTest::newRow("numbers too") << "uint16_t[2]" << QVariantList{7, 258u} << hex("07000201");
         QTest::newRow("double 0.5") << "double" << QVariantList{"0.5"} << hex("000000000000e03f");
         QTest::newRow("uint64 highest") << "uint64_t" << QVariantList{"18446744073709551615"} << hex("ffffffffffffffff");
-        QTest::newRow("scaled product beyond range")
-            << "int16_t/1000" << QVariantList{"1e30"} << hex("ffff"); // the highest int32, low two bytes
+        QTest::newRow("int64 lowest") << "int64_t" << QVariantList{"-9223372036854775808"} << hex("0000000000000080");
+        QTest::newRow("a refused value holds its place with zeros")
+            << "int8_t[3]" << QVariantList{"1", "128", "-1"} << hex("0100ff");
     }
     void encodes()
     {
@@ -172,6 +176,67 @@ private slots:
         variant.updateRawData(values, &out);
         QFETCH(QByteArray, bytes);
         QCOMPARE(out.mid(1).toHex(), bytes.toHex());
+    }
+
+    // Every type knows its range with its factor: a value outside it is
+    // refused, named with that range, and none of its bytes are encoded.
+    void refusesWhatDoesNotFit_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<QString>("range");
+        const QString u8 = "whole numbers from 0 to 255";
+        QTest::newRow("uint8 300") << "uint8_t" << "300" << false << u8;
+        QTest::newRow("uint8 -1") << "uint8_t" << "-1" << false << u8;
+        QTest::newRow("uint8 12.5") << "uint8_t" << "12.5" << false << u8;
+        QTest::newRow("uint8 no number") << "uint8_t" << "abc" << true << u8;
+        QTest::newRow("uint16 65536") << "uint16_t" << "65536" << false << "whole numbers from 0 to 65535";
+        QTest::newRow("uint24 16777216") << "uint24_t" << "16777216" << false << "whole numbers from 0 to 16777215";
+        QTest::newRow("uint32 4294967296") << "uint32_t" << "4294967296" << false
+                                           << "whole numbers from 0 to 4294967295";
+        QTest::newRow("uint64 2^64") << "uint64_t" << "18446744073709551616" << false
+                                     << "whole numbers from 0 to 18446744073709551615";
+        QTest::newRow("uint64 highest") << "uint64_t" << "18446744073709551615" << true
+                                        << "whole numbers from 0 to 18446744073709551615";
+        QTest::newRow("int8 -129") << "int8_t" << "-129" << false << "whole numbers from -128 to 127";
+        QTest::newRow("int24 8388608") << "int24_t" << "8388608" << false << "whole numbers from -8388608 to 8388607";
+        QTest::newRow("int32 2^31") << "int32_t" << "2147483648" << false
+                                    << "whole numbers from -2147483648 to 2147483647";
+        QTest::newRow("int64 -2^63-1") << "int64_t" << "-9223372036854775809" << false
+                                       << "whole numbers from -9223372036854775808 to 9223372036854775807";
+        QTest::newRow("scaled int16 400") << "int16_t/100" << "400" << false << "numbers from -327.68 to 327.67";
+        QTest::newRow("scaled int16 -327.68") << "int16_t/100" << "-327.68" << true
+                                              << "numbers from -327.68 to 327.67";
+        QTest::newRow("scaled int16 1e30") << "int16_t/1000" << "1e30" << false << "numbers from -32.768 to 32.767";
+        QTest::newRow("negative factor") << "int8_t/-10" << "12.9" << false << "numbers from -12.7 to 12.8";
+        QTest::newRow("scaled uint8 2.56") << "uint8_t/100" << "2.56" << false << "numbers from 0 to 2.55";
+        QTest::newRow("scaled uint8 2.554 rounds in") << "uint8_t/100" << "2.554" << true << "numbers from 0 to 2.55";
+        QTest::newRow("scaled uint32") << "uint32_t/1000" << "4294967.296" << false
+                                       << "numbers from 0 to 4294967.295";
+        QTest::newRow("float beyond") << "float" << "1e39" << false
+                                      << "numbers from -3.402823e+38 to 3.402823e+38";
+        QTest::newRow("scaled float beyond") << "float/1000000000000000000000000000000" << "1e9" << false
+                                             << "numbers from -3.402823e+08 to 3.402823e+08";
+        QTest::newRow("float nan") << "float" << "nan" << true << "numbers from -3.402823e+38 to 3.402823e+38";
+    }
+    void refusesWhatDoesNotFit()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, value);
+        QFETCH(bool, fits);
+        QFETCH(QString, range);
+        ZcVariant variant;
+        variant.parse(format.toStdString(), "v");
+        QCOMPARE(variant.simple.fits(value), fits);
+        QCOMPARE(variant.simple.rangeText(), range);
+        QByteArray out;
+        QCOMPARE(variant.simple.updateRawData(value, &out), fits);
+        QCOMPARE(out.size(), fits ? variant.simple.size : 0);
+        const QList<int> refused = variant.updateRawData({"0", value}, &out);
+        QCOMPARE(refused, fits ? QList<int>{} : QList<int>{1});
+        if (!fits)
+            QCOMPARE(variant.refusal(1, value), QString("v: %1 does not fit, the field takes %2").arg(value, range));
     }
 
     void decodedValuesEncodeBack_data()

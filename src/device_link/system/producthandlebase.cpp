@@ -138,16 +138,22 @@ QVersionNumber ProductHandleBase::getVersionNumber(const QString& fileName)
 
 QString ProductHandleBase::checkFirmwareUpdate(ReleaseNotesType type, const QString& userCode)
 {
+    downloadFailure_.clear();
+    const auto download = [this](const QString& link) {
+        if (!ZDownloadManager::me) {
+            downloadFailure_ = QStringLiteral("no download manager");
+            return QString();
+        }
+        return ZDownloadManager::me->download(QUrl(link), ZPathLocal::kTemp, true, &downloadFailure_);
+    };
     const QString notesLink = getFirmwareReleaseNotesLink(type, userCode);
-    const QString notesFile =
-        ZDownloadManager::me ? ZDownloadManager::me->download(QUrl(notesLink), ZPathLocal::kTemp, true) : QString();
+    const QString notesFile = download(notesLink);
     if (notesFile.isEmpty())
         return tr("Download release notes failed.");
     const QString imageLink = getFirmwareFileLink(notesFile, notesLink);
     if (imageLink.isEmpty())
         return tr("Read release notes failed.");
-    const QString imageFile =
-        ZDownloadManager::me ? ZDownloadManager::me->download(QUrl(imageLink), ZPathLocal::kTemp, true) : QString();
+    const QString imageFile = download(imageLink);
     if (imageFile.isEmpty())
         return tr("Download firmware file failed.");
     firmwareFile_ = imageFile;

@@ -54,7 +54,8 @@ public:
 
     // Fetches the channel's release notes and the firmware image they name
     // into the temporary folder; an error text, empty on success (then
-    // firmwareFile_ is the saved image's path).
+    // firmwareFile_ is the saved image's path). A failed download leaves its
+    // reason in downloadFailure_.
     QString checkFirmwareUpdate(ReleaseNotesType type, const QString& userCode);
     // "<products folder>/<productKey_>/firmware/<channel folder>/release-notes.txt";
     // the user code is percent-encoded into the user channel's folder.
@@ -94,6 +95,7 @@ public:
     QVersionNumber latestFirmwareVersion_;
     QString newReleaseNotes_;           // versions above the device's, up to the latest
     QString allReleaseNotes_;
+    QString downloadFailure_;           // why the last check's download failed (the network's words); else empty
     QString seriesName_;
     QVersionNumber firmwareVersion_;
     QVersionNumber hardwareVersion_;

@@ -219,9 +219,13 @@ void WidgetFirmwareUpdate::updateEnabledStatus()
 
 void WidgetFirmwareUpdate::updateLoadInfo(const QString& versionText)
 {
-    const QString loaded = versionText.isEmpty() ? tr("Already been the latest firmware.")
-                                                 : tr("Firmware has been loaded : ") + versionText;
-    infoLabel_->setText(loaded + tr("   time: %1").arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))));
+    tellInInfo(versionText.isEmpty() ? tr("Already been the latest firmware.")
+                                     : tr("Firmware has been loaded : ") + versionText);
+}
+
+void WidgetFirmwareUpdate::tellInInfo(const QString& text)
+{
+    infoLabel_->setText(text + tr("   time: %1").arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))));
 }
 
 void WidgetFirmwareUpdate::handleConnectionStatusChanged(bool isOpen)
@@ -238,15 +242,13 @@ void WidgetFirmwareUpdate::handleSystemInfoChanged(bool /*recognized*/, const Pr
     updateEnabledStatus();
 }
 
-void WidgetFirmwareUpdate::unload(const QString& reason)
+void WidgetFirmwareUpdate::unload(const QString& why)
 {
     firmwareFileName_.clear();
     expectedSha256_.clear();
     local_ = false;
     updateEnabledStatus();
-    updateLoadInfo(QString());
-    if (!reason.isEmpty())
-        infoLabel_->setText(tr("No firmware loaded: %1").arg(reason));
+    tellInInfo(why);
 }
 
 QString WidgetFirmwareUpdate::renameDownloadedImage(const QString& path)
@@ -273,7 +275,11 @@ void WidgetFirmwareUpdate::checkFirmwareUpdate(ProductHandleBase::ReleaseNotesTy
     if (!error.isEmpty()) {
         showStatus(userCodeCheck_ ? tr("Download failed, please check user code or network connection") : error,
                    kCheckMessageMs);
-        unload();
+        // A failed check found out nothing about the latest firmware.
+        const QString reason = handle && !handle->downloadFailure_.isEmpty()
+            ? QStringLiteral("%1 (%2)").arg(error, handle->downloadFailure_)
+            : error;
+        unload(tr("The firmware check failed: %1").arg(reason));
         return;
     }
     newNotesView_->setPlainText(handle->newReleaseNotes_);
@@ -282,7 +288,7 @@ void WidgetFirmwareUpdate::checkFirmwareUpdate(ProductHandleBase::ReleaseNotesTy
     if (!refused.isEmpty()) {
         zWarning().noquote() << handle->firmwareFile_ << refused;
         showStatus(refused, kCheckMessageMs);
-        unload(refused);
+        unload(tr("No firmware loaded: %1").arg(refused));
         return;
     }
     const QString path = renameDownloadedImage(handle->firmwareFile_);
@@ -326,7 +332,7 @@ void WidgetFirmwareUpdate::loadLocalFirmware()
     const QString refused = FirmwareUpdater::checkImage(file, QString());
     if (!refused.isEmpty()) {
         showStatus(refused, kCheckMessageMs);
-        unload(refused);
+        unload(tr("No firmware loaded: %1").arg(refused));
         return;
     }
 

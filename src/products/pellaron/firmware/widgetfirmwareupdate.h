@@ -63,7 +63,8 @@ public:
     // node's, or "Ignore Version" is checked.
     void updateEnabledStatus();
     // "Firmware has been loaded : <version>" (or "Already been the latest
-    // firmware." without one) and the time.
+    // firmware." without one) and the time. A failed check tells its
+    // failure there instead.
     void updateLoadInfo(const QString& versionText);
 
     void handleConnectionStatusChanged(bool isOpen) override;
@@ -130,8 +131,10 @@ private:
 
     void initUIResource();
     void showStatus(const QString& text, int ms);
-    // No image loaded; the label tells why (empty: the latest is there).
-    void unload(const QString& reason = QString());
+    // No image loaded; the info label tells why.
+    void unload(const QString& why);
+    // The info label: the text and the time.
+    void tellInInfo(const QString& text);
     // The downloaded image under a unique name in the temporary folder; the
     // path it ends up with.
     static QString renameDownloadedImage(const QString& path);

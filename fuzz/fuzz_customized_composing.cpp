@@ -6,7 +6,8 @@
 // as the sent frame. After every edit the window composes the frame as it
 // does for its Send button; every composed frame tells its own length and
 // passes its own check (see checkComposedFrame), and showing it as sent,
-// then composing again, holds to the same.
+// then composing again, holds to the same. A value that does not fit its
+// field leaves nothing to send and is told.
 //
 // Input: byte 0 chooses the protocol among those that write; then edits,
 // each a target byte, a length byte and that many bytes of text. A target
@@ -21,6 +22,7 @@
 #include "customize_protocol/widgetgeneralprotocol.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -62,9 +64,15 @@ void edit(QWidget* widget, const QByteArray& text)
 }
 
 // Composes as the Send button does, checks the frame and shows it as sent.
+// A typed value that does not fit its field composes nothing and is told.
 void composeAndSend(GeneralProtocol* protocol, WidgetGeneralProtocol* window)
 {
     window->updateDataForWriteFromUi();
+    if (!window->refusalLabel()->isHidden()) {
+        if (!window->writeView()->toPlainText().isEmpty() || window->refusalLabel()->text().isEmpty())
+            ZFuzz::fail(QStringLiteral("a refused value left a frame to send or was not told"));
+        return;
+    }
     const QByteArray composed = ZAlgo::StringToHex(window->writeView()->toPlainText());
     ZFuzz::checkComposedFrame(protocol, composed);
     protocol->updateGuiForWrite(composed);

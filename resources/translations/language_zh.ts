@@ -1345,6 +1345,10 @@ Do you want to Exit one key calibration?</source>
         <source>Download firmware file failed.</source>
         <translation>下载固件文件失败。</translation>
     </message>
+    <message>
+        <source>no download manager</source>
+        <translation>没有下载管理器</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -2694,6 +2698,41 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>Right click to insert customized value</source>
         <translation>右键单击可插入自定义值</translation>
+    </message>
+</context>
+<context>
+    <name>ZDownloadManager</name>
+    <message>
+        <source>the download was cut short</source>
+        <translation>下载被中断</translation>
+    </message>
+    <message>
+        <source>could not write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>no data received for %1 ms</source>
+        <translation>%1 毫秒内未收到数据</translation>
+    </message>
+    <message>
+        <source>the request was redirected (HTTP status %1)</source>
+        <translation>请求被重定向（HTTP 状态 %1）</translation>
+    </message>
+    <message>
+        <source>HTTP status %1</source>
+        <translation>HTTP 状态 %1</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes received</source>
+        <translation>已收到 %2 字节中的 %1 字节</translation>
+    </message>
+    <message>
+        <source>could not name the file %1</source>
+        <translation>无法命名文件 %1</translation>
+    </message>
+    <message>
+        <source>the download of %1 could not start</source>
+        <translation>无法开始下载 %1</translation>
     </message>
 </context>
 <context>

@@ -55,7 +55,7 @@ ZDownloadManager::~ZDownloadManager()
         entry.file->close();
         entry.file->remove();
         delete entry.file;
-        entry.notifier->setFailure(QStringLiteral("the download was cut short"));
+        entry.notifier->setFailure(tr("the download was cut short"));
         entry.notifier->setDownloadSuccessed(false);
         entry.notifier->setDownloadFinished(true);
         emit entry.notifier->downloadFinished(false);
@@ -193,7 +193,7 @@ void ZDownloadManager::handleReadyRead(QNetworkReply* reply)
     if (chunk.isEmpty() || !entry->failure.isEmpty())
         return;
     if (entry->file->write(chunk) != chunk.size()) {
-        entry->failure = QStringLiteral("could not write %1: %2").arg(entry->file->fileName(),
+        entry->failure = tr("could not write %1: %2").arg(entry->file->fileName(),
                                                                       entry->file->errorString());
         reply->abort(); // ends in handleFinished
         return;
@@ -206,7 +206,7 @@ void ZDownloadManager::handleStalled(QNetworkReply* reply)
     auto entry = runningDownloads_.find(reply);
     if (entry == runningDownloads_.end())
         return;
-    entry->failure = QStringLiteral("no data received for %1 ms").arg(stallTimeoutMs_);
+    entry->failure = tr("no data received for %1 ms").arg(stallTimeoutMs_);
     reply->abort(); // ends in handleFinished
 }
 
@@ -236,11 +236,11 @@ void ZDownloadManager::handleFinished(QNetworkReply* reply)
         failure = reply->errorString();
     } else if (isHttpRedirect(reply)) {
         // A redirect page is not the file that was asked for.
-        failure = QStringLiteral("the request was redirected (HTTP status %1)").arg(status);
+        failure = tr("the request was redirected (HTTP status %1)").arg(status);
     } else if (status != 200) {
-        failure = QStringLiteral("HTTP status %1").arg(status);
+        failure = tr("HTTP status %1").arg(status);
     } else if (contentLength.isValid() && contentLength.toLongLong() != entry.bytesWritten) {
-        failure = QStringLiteral("%1 of %2 bytes received").arg(entry.bytesWritten).arg(contentLength.toLongLong());
+        failure = tr("%1 of %2 bytes received").arg(entry.bytesWritten).arg(contentLength.toLongLong());
     }
     if (!failure.isEmpty())
         zDebug().noquote() << QStringLiteral("Download of %1 failed: %2").arg(address, failure);
@@ -249,7 +249,7 @@ void ZDownloadManager::handleFinished(QNetworkReply* reply)
     reply->disconnect(this);
     reply->abort();
     if (success && !entry.file->flush()) {
-        failure = QStringLiteral("could not write %1: %2").arg(entry.file->fileName(), entry.file->errorString());
+        failure = tr("could not write %1: %2").arg(entry.file->fileName(), entry.file->errorString());
         zDebug().noquote() << "!file->flush()" << entry.file->errorString();
         success = false;
     }
@@ -265,7 +265,7 @@ void ZDownloadManager::handleFinished(QNetworkReply* reply)
         }
     } else if (success) {
         if (!QFile::rename(notifier->fileNameDownloading(), notifier->fileName())) {
-            failure = QStringLiteral("could not name the file %1").arg(notifier->fileName());
+            failure = tr("could not name the file %1").arg(notifier->fileName());
             zDebug().noquote() << "!QFile::rename(fileNameDownloading, fileName)" << notifier->fileName();
             QFile::remove(notifier->fileNameDownloading());
             success = false;
@@ -287,7 +287,7 @@ QString ZDownloadManager::download(const QUrl& url, const QString& targetDirPath
     const QSharedPointer<ZDownloadNotifier> notifier = startDownload(url, targetDirPath, overWriteOldFile, false);
     if (!notifier) {
         if (failure)
-            *failure = QStringLiteral("the download of %1 could not start").arg(encodedUrl(url));
+            *failure = tr("the download of %1 could not start").arg(encodedUrl(url));
         return QString();
     }
     bool success = notifier->isDownloadSuccessed();

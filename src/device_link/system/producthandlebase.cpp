@@ -141,7 +141,7 @@ QString ProductHandleBase::checkFirmwareUpdate(ReleaseNotesType type, const QStr
     downloadFailure_.clear();
     const auto download = [this](const QString& link) {
         if (!ZDownloadManager::me) {
-            downloadFailure_ = QStringLiteral("no download manager");
+            downloadFailure_ = tr("no download manager");
             return QString();
         }
         return ZDownloadManager::me->download(QUrl(link), ZPathLocal::kTemp, true, &downloadFailure_);

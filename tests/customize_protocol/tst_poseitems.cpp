@@ -278,6 +278,17 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(protocol->updateDataFromGui(), QByteArray::fromHex(QByteArray("55") + kPoseBytes));
 
+        // An angle beyond its field composes nothing; the field says why.
+        item->attitudeEdits().at(2)->setText("3276.8");
+        QStringList refused;
+        QVERIFY(protocol->updateDataFromGui(&refused).isEmpty());
+        const QString said = "angle_2: 3276.8 does not fit, the field takes numbers from -3276.8 to 3276.7";
+        QCOMPARE(refused, QStringList{said});
+        QCOMPARE(item->attitudeEdits().at(2)->toolTip(), said);
+        item->attitudeEdits().at(2)->setText("30");
+        QCOMPARE(protocol->updateDataFromGui(&refused), QByteArray::fromHex(QByteArray("55") + kPoseBytes));
+        QVERIFY(refused.isEmpty() && item->attitudeEdits().at(2)->toolTip().isEmpty());
+
         // Showing a sent frame: the "_w" resources and the edits take it;
         // the values by name and the export row stay as they were.
         for (QLineEdit* edit : item->positionEdits())

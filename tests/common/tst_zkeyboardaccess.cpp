@@ -170,6 +170,43 @@ private slots:
         QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled));
     }
 
+    // A scroll area destroyed while it waits to be settled, inside another
+    // that does: the areas around it follow the controls it takes with it,
+    // the dying one is left alone (run under the sanitizers, this catches
+    // an area looked at as one while it is destroyed).
+    void scrollAreaDestroyedWhileUnsettled()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QLineEdit(&window);
+        auto* outer = new QScrollArea(&window);
+        outer->setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* rows = new QVBoxLayout(content);
+        rows->addWidget(new QLabel(QStringLiteral("labels only"), content));
+        outer->setWidget(content);
+        layout->addWidget(first);
+        layout->addWidget(outer);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // settled: then the inner area waits first, the outer one after it
+        QCoreApplication::processEvents();
+        QCOMPARE(outer->focusPolicy(), Qt::StrongFocus);
+        auto* inner = new QScrollArea(content);
+        auto* innerContent = new QWidget;
+        auto* innerRows = new QVBoxLayout(innerContent);
+        innerRows->addWidget(new QLineEdit(innerContent));
+        inner->setWidget(innerContent);
+        rows->addWidget(inner);
+        inner->show();
+        QCOMPARE(outer->focusPolicy(), Qt::StrongFocus);
+        // deleted before the areas are settled
+        delete inner;
+        QTRY_COMPARE(outer->focusPolicy(), Qt::StrongFocus);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), outer);
+    }
+
     // A button is named by its accessible name, else by its own text as it
     // reads, else as any widget (a label naming it, its group's title);
     // the screen reader's name and the one the program checks agree.

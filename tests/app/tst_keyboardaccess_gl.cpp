@@ -20,7 +20,6 @@
 #include "common/zhidedfeaturesmanager.h"
 #include "common/zwidgetlogger.h"
 #include "app/settingwidget.h"
-#include "common/widgets/zkeyboardaccess.h"
 #include "common/widgets/zscreenfit.h"
 #include "common/widgets/ztoolbar.h"
 #include "customize_protocol/widgetprotocolmanager.h"
@@ -466,7 +465,7 @@ class TestKeyboardAccess : public QObject
         auto* page = qobject_cast<QMainWindow*>(shown);
         if (page && page->centralWidget() && !page->centralWidget()->isEnabled()) {
             page->centralWidget()->setEnabled(true);
-            for (QWidget* stop : ZKeyboardAccess::stopsInReadingOrder(shown)) {
+            for (QWidget* stop : focusableControls(shown)) {
                 if (stop->isVisible() && stop->isEnabled()) {
                     stop->setFocus(Qt::OtherFocusReason);
                     break;

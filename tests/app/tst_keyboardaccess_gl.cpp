@@ -660,6 +660,48 @@ private slots:
                  qPrintable(output));
     }
 
+    // Tab follows the reading order of the windows' layouts: each pair of
+    // stops, named so, comes in this order in a Tab round from the first.
+    void tabFollowsReadingOrder_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<QStringList>("inOrder");
+        // as it opens on a node, sized to its content after the reply
+        const Opener settings([] {
+            auto* page = static_cast<Pellaron::WidgetSetting*>(openSettingsPageWithAnchors());
+            QTest::qWaitForWindowExposed(page);
+            page->fitToContent();
+            return page;
+        });
+        const Opener main([this] { return window(); });
+        QTest::newRow("UWB settings: the system items before the anchor table")
+            << settings << QStringList{"System ID", "System CH", "Tx Gain(dB)", "<", "Page", ">"};
+        QTest::newRow("main window: the tool bars from the left")
+            << main
+            << QStringList{"Menu", "Data Recording", "Pellaron Setting", "DOP", "Firmware update", "Protocol file"};
+    }
+    void tabFollowsReadingOrder()
+    {
+        QFETCH(Opener, open);
+        QFETCH(QStringList, inOrder);
+        QWidget* shown = openForKeys(open);
+        QVERIFY(shown);
+        QString stuck;
+        const QList<QWidget*> stops = walkRound(shown, Qt::Key_Tab, 400, &stuck);
+        QVERIFY2(stuck.isEmpty(), qPrintable(stuck));
+        QStringList names;
+        for (QWidget* stop : stops)
+            names << stopName(stop);
+        int at = -1;
+        for (const QString& name : inOrder) {
+            const int found = names.indexOf(name);
+            QVERIFY2(found >= 0, qPrintable(QStringLiteral("\"%1\" not reached:\n").arg(name) + listed(stops)));
+            QVERIFY2(found > at, qPrintable(QStringLiteral("\"%1\" comes too early:\n").arg(name) + listed(stops)));
+            at = found;
+        }
+        closePage(shown);
+    }
+
     // Every window lets the keyboard in and out: its first focus is on a
     // control (not on an embedded graph), Tab walks every control it shows
     // and comes back round, Shift+Tab walks the same stops backwards, each
@@ -731,47 +773,6 @@ private slots:
         if (!wrong.isEmpty())
             qInfo().noquote() << QStringLiteral("stops:\n") + listed(forth);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
-        closePage(shown);
-    }
-
-    // Tab follows the reading order of the windows' layouts: each pair of
-    // stops, named so, comes in this order in a Tab round from the first.
-    void tabFollowsReadingOrder_data()
-    {
-        QTest::addColumn<Opener>("open");
-        QTest::addColumn<QStringList>("inOrder");
-        const Opener settings([] {
-            Pellaron::WidgetSetting* page = Pellaron::ProductHandle::me->widgetSetting();
-            page->actionVisible()->trigger();
-            page->wirelessView()->setVisible(true);
-            return page;
-        });
-        const Opener main([this] { return window(); });
-        QTest::newRow("UWB settings: the system items before the anchor table")
-            << settings << QStringList{"System ID", "System CH", "Tx Gain(dB)", "<", ">"};
-        QTest::newRow("main window: the tool bars from the left")
-            << main
-            << QStringList{"Menu", "Data Recording", "Pellaron Setting", "DOP", "Firmware update", "Protocol file"};
-    }
-    void tabFollowsReadingOrder()
-    {
-        QFETCH(Opener, open);
-        QFETCH(QStringList, inOrder);
-        QWidget* shown = openForKeys(open);
-        QVERIFY(shown);
-        QString stuck;
-        const QList<QWidget*> stops = walkRound(shown, Qt::Key_Tab, 400, &stuck);
-        QVERIFY2(stuck.isEmpty(), qPrintable(stuck));
-        QStringList names;
-        for (QWidget* stop : stops)
-            names << stopName(stop);
-        int at = -1;
-        for (const QString& name : inOrder) {
-            const int found = names.indexOf(name);
-            QVERIFY2(found >= 0, qPrintable(QStringLiteral("\"%1\" not reached:\n").arg(name) + listed(stops)));
-            QVERIFY2(found > at, qPrintable(QStringLiteral("\"%1\" comes too early:\n").arg(name) + listed(stops)));
-            at = found;
-        }
         closePage(shown);
     }
 

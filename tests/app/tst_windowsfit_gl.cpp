@@ -203,22 +203,6 @@ QList<QWidget*> visibleOf(QWidget* window)
     return shown;
 }
 
-// The UWB settings page with a group of ten anchors, as it opens on a node
-// in a positioning mode and is sized to its content after the node's reply.
-QWidget* openSettingsPageWithAnchors()
-{
-    Pellaron::WidgetSetting* page = Pellaron::ProductHandle::me->widgetSetting();
-    Pellaron::ZCoordinateItem* coordinates = page->coordinateItem();
-    if (coordinates->pageWidget()->pages().isEmpty()) {
-        coordinates->pageFactory()->setIndexAndRow(0, Pellaron::ZCoordinatePageFactory::kMaxRows);
-        coordinates->pageWidget()->addNewPage(QStringLiteral("Group 0"));
-    }
-    page->wirelessView()->setVisible(false);
-    page->actionVisible()->trigger();
-    QTimer::singleShot(Pellaron::WidgetSetting::kAdjustSizeDelayMs, page, &Pellaron::WidgetSetting::fitToContent);
-    return page;
-}
-
 // How much of the control the window shows, 0 to 1: the part within each of
 // its ancestors up to the window (scroll areas' views among them).
 double shownPart(QWidget* control, QWidget* window)

@@ -253,10 +253,11 @@ private slots:
         layout->addWidget(outer);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // settled: then the inner area waits first, the outer one after it
+        // settled: then the inner area, made apart and put in, waits first,
+        // the outer one after it
         QCoreApplication::processEvents();
         QCOMPARE(outer->focusPolicy(), Qt::StrongFocus);
-        auto* inner = new QScrollArea(content);
+        auto* inner = new QScrollArea;
         auto* innerContent = new QWidget;
         auto* innerRows = new QVBoxLayout(innerContent);
         innerRows->addWidget(new QLineEdit(innerContent));

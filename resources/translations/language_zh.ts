@@ -52,6 +52,10 @@
         <source>The current graphics card does not support 3D rendering of this application. The program will be closed. Please restart later</source>
         <translation>当前显卡不支持本程序的 3D 渲染，程序将关闭，请稍后重新启动</translation>
     </message>
+    <message>
+        <source>3D graph</source>
+        <translation>三维图</translation>
+    </message>
 </context>
 <context>
     <name>ChartResourceSettingWidget</name>
@@ -275,6 +279,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
     <message>
         <source>Column</source>
         <translation>列</translation>
+    </message>
+    <message>
+        <source>DOP map</source>
+        <translation>DOP 图</translation>
     </message>
 </context>
 <context>
@@ -951,6 +959,13 @@ The exported rows are kept in %3 and are saved at the next start.</source>
     </message>
 </context>
 <context>
+    <name>Pellaron::WidgetNode0</name>
+    <message>
+        <source>Data blocks</source>
+        <translation>数据块</translation>
+    </message>
+</context>
+<context>
     <name>Pellaron::WidgetNodeFrame0</name>
     <message>
         <source>Data Transmission</source>
@@ -1159,6 +1174,13 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>Write anyway?</source>
         <translation>仍要写入吗？</translation>
+    </message>
+</context>
+<context>
+    <name>Pellaron::WidgetTagFrame0</name>
+    <message>
+        <source>Raw frames</source>
+        <translation>原始数据帧</translation>
     </message>
 </context>
 <context>

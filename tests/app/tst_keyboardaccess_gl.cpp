@@ -32,6 +32,8 @@
 #include "products/pellaron/config/widgetsetting.h"
 #include "products/pellaron/config/widgetwirelesssetting.h"
 #include "products/pellaron/displays/dopvisualization.h"
+#include "products/pellaron/displays/widgetnodeframe2.h"
+#include "products/pellaron/displays/widgettagframe0.h"
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "products/quenvira/producthandle.h"
 #include "products/quenvira/widgetsetting.h"
@@ -47,16 +49,19 @@
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -378,6 +383,111 @@ class TestKeyboardAccess : public QObject
             shown->close();
     }
 
+    // A window embedded in a widget of the shown window (a 3-D graph).
+    static bool isEmbedded(QWindow* window, QWidget* shown)
+    {
+        return window && shown->windowHandle() && window != shown->windowHandle()
+            && shown->windowHandle()->isAncestorOf(window, QWindow::ExcludeTransients);
+    }
+
+    // Presses the key where the keyboard is, as a user does: in the
+    // focused widget, or in an embedded window that has it.
+    static void pressWhereTheKeyboardIs(QWidget* shown, int key)
+    {
+        QWindow* keyboard = QGuiApplication::focusWindow();
+        if (isEmbedded(keyboard, shown))
+            QTest::keyClick(keyboard, Qt::Key(key));
+        else if (QApplication::focusWidget())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    }
+
+    // Waits for the focus to be on a control of the shown window and the
+    // keyboard with the window (or a window embedded in it).
+    static bool keyboardSettled(QWidget* shown)
+    {
+        return QTest::qWaitFor([shown] {
+            QWidget* focus = QApplication::focusWidget();
+            QWindow* keyboard = QGuiApplication::focusWindow();
+            return focus && focus->window() == shown
+                && (keyboard == shown->windowHandle() || isEmbedded(keyboard, shown));
+        }, 5000);
+    }
+
+    // The stops the key reaches from where the focus is, one press after
+    // the other, until the focus comes back to the first (at most limit
+    // presses); *stuck tells where a press moved the focus nowhere.
+    static QList<QWidget*> walkRound(QWidget* shown, int key, int limit, QString* stuck)
+    {
+        QList<QWidget*> reached{focusedControl(QApplication::focusWidget())};
+        for (int i = 0; i < limit; ++i) {
+            const QWidget* before = QApplication::focusWidget();
+            pressWhereTheKeyboardIs(shown, key);
+            if (!keyboardSettled(shown)) {
+                QWidget* focus = QApplication::focusWidget();
+                QWindow* keyboard = QGuiApplication::focusWindow();
+                *stuck = QStringLiteral("after %1 the focus went to %2, the keyboard to %3")
+                             .arg(describe(reached.last()), focus ? describe(focus) : QStringLiteral("nothing"),
+                                  keyboard ? QString::fromLatin1(keyboard->metaObject()->className())
+                                           : QStringLiteral("nothing"));
+                break;
+            }
+            QWidget* focus = focusedControl(QApplication::focusWidget());
+            if (focus == reached.first())
+                return reached;
+            if (QApplication::focusWidget() == before) {
+                *stuck = QStringLiteral("the key moves the focus no more from %1").arg(describe(reached.last()));
+                break;
+            }
+            reached << focus;
+        }
+        if (stuck->isEmpty())
+            *stuck = QStringLiteral("not back at the first stop after %1 presses").arg(limit);
+        return reached;
+    }
+
+    // Every stop with its name, for a message.
+    static QString listed(const QList<QWidget*>& stops)
+    {
+        QStringList lines;
+        for (QWidget* stop : stops)
+            lines << describe(stop) + QStringLiteral(" \"%1\"").arg(stopName(stop));
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    // Opens the row's window and waits for it to have the keyboard. A page
+    // whose device is not there has its controls disabled: they are
+    // enabled as with the device.
+    QWidget* openForKeys(const Opener& open)
+    {
+        QWidget* shown = open();
+        if (!shown || !QTest::qWaitForWindowExposed(shown))
+            return nullptr;
+        auto* page = qobject_cast<QMainWindow*>(shown);
+        if (page && page->centralWidget() && !page->centralWidget()->isEnabled()) {
+            page->centralWidget()->setEnabled(true);
+            for (QWidget* stop : focusableControls(shown)) {
+                if (stop->isVisible() && stop->isEnabled()) {
+                    stop->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+        }
+        shown->activateWindow();
+        if (!QTest::qWaitForWindowActive(shown) || !keyboardSettled(shown))
+            return nullptr;
+        return shown;
+    }
+
+    // What a screen reader reads on a stop: its name, for a tab bar the
+    // tab it is on.
+    static QString stopName(QWidget* stop)
+    {
+        auto* bar = qobject_cast<QTabBar*>(stop);
+        if (bar && spokenName(stop).isEmpty())
+            return readable(bar->tabText(bar->currentIndex()));
+        return spokenName(stop);
+    }
+
     // The windows whose controls are checked, each opened as the user does.
     void addWindowRows()
     {
@@ -548,6 +658,122 @@ private slots:
         QVERIFY2(EmulatedScreen::runAgain({QStringLiteral("tabReachesEveryToolBarControl")}, QString(), dpi, screen,
                                           scale, &output),
                  qPrintable(output));
+    }
+
+    // Tab follows the reading order of the windows' layouts: each pair of
+    // stops, named so, comes in this order in a Tab round from the first.
+    void tabFollowsReadingOrder_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::addColumn<QStringList>("inOrder");
+        // as it opens on a node, sized to its content after the reply
+        const Opener settings([] {
+            auto* page = static_cast<Pellaron::WidgetSetting*>(openSettingsPageWithAnchors());
+            QTest::qWaitForWindowExposed(page);
+            page->fitToContent();
+            return page;
+        });
+        const Opener main([this] { return window(); });
+        QTest::newRow("UWB settings: the system items before the anchor table")
+            << settings << QStringList{"System ID", "System CH", "Tx Gain(dB)", "<", "Page", ">"};
+        QTest::newRow("main window: the tool bars from the left")
+            << main
+            << QStringList{"Menu", "Data Recording", "Pellaron Setting", "DOP", "Firmware update", "Protocol file"};
+    }
+    void tabFollowsReadingOrder()
+    {
+        QFETCH(Opener, open);
+        QFETCH(QStringList, inOrder);
+        QWidget* shown = openForKeys(open);
+        QVERIFY(shown);
+        QString stuck;
+        const QList<QWidget*> stops = walkRound(shown, Qt::Key_Tab, 400, &stuck);
+        QVERIFY2(stuck.isEmpty(), qPrintable(stuck));
+        QStringList names;
+        for (QWidget* stop : stops)
+            names << stopName(stop);
+        int at = -1;
+        for (const QString& name : inOrder) {
+            const int found = names.indexOf(name);
+            QVERIFY2(found >= 0, qPrintable(QStringLiteral("\"%1\" not reached:\n").arg(name) + listed(stops)));
+            QVERIFY2(found > at, qPrintable(QStringLiteral("\"%1\" comes too early:\n").arg(name) + listed(stops)));
+            at = found;
+        }
+        closePage(shown);
+    }
+
+    // Every window lets the keyboard in and out: its first focus is on a
+    // control (not on an embedded graph), Tab walks every control it shows
+    // and comes back round, Shift+Tab walks the same stops backwards, each
+    // stop has a name a screen reader reads; an embedded graph is one such
+    // stop, Tab leaves it and it shows that it has the focus.
+    void tabWalksRoundEveryWindow_data()
+    {
+        addWindowRows();
+        QTest::newRow("node frame window") << Opener([this] {
+            static QPointer<QWidget> frames;
+            if (!frames)
+                frames = new Pellaron::WidgetNodeFrame2(Pellaron::WidgetNodeFrame2::kNodeSize, nullptr, nullptr);
+            frames->resize(1200, 700);
+            frames->show();
+            return frames.data();
+        });
+        QTest::newRow("tag frame window") << Opener([this] {
+            static QPointer<QWidget> frames;
+            if (!frames)
+                frames = new Pellaron::WidgetTagFrame0(nullptr, nullptr);
+            frames->resize(1200, 700);
+            frames->show();
+            return frames.data();
+        });
+    }
+    void tabWalksRoundEveryWindow()
+    {
+        QFETCH(Opener, open);
+        if (QByteArray(QTest::currentDataTag()) == "menu")
+            QSKIP("the menu's own keys: menuWalkChangesNothing");
+        QWidget* shown = openForKeys(open);
+        QVERIFY(shown);
+        QWidget* first = QApplication::focusWidget();
+        QVERIFY2(first != shown && QByteArray(first->metaObject()->className()) != "QWindowContainer",
+                 qPrintable(QStringLiteral("first focus on ") + describe(first)));
+        QStringList wrong;
+        QString stuck;
+        const QList<QWidget*> forth = walkRound(shown, Qt::Key_Tab, 400, &stuck);
+        if (!stuck.isEmpty())
+            wrong << QStringLiteral("Tab: ") + stuck;
+        QString stuckBack;
+        QList<QWidget*> back = walkRound(shown, Qt::Key_Backtab, 400, &stuckBack);
+        if (!stuckBack.isEmpty())
+            wrong << QStringLiteral("Shift+Tab: ") + stuckBack;
+        if (wrong.isEmpty()) {
+            // backwards from the first stop: the others in reverse
+            std::reverse(back.begin() + 1, back.end());
+            if (back != forth)
+                wrong << QStringLiteral("Shift+Tab does not retrace Tab");
+        }
+        for (QWidget* control : focusableControls(shown)) {
+            if (control->isVisible() && control->isEnabled() && !forth.contains(control))
+                wrong << QStringLiteral("not reached: ") + describe(control);
+        }
+        for (QWidget* stop : forth) {
+            if (stopName(stop).isEmpty())
+                wrong << QStringLiteral("no name: ") + describe(stop);
+            if (QByteArray(stop->metaObject()->className()) == "QWindowContainer") {
+                // the graph shows its focus: a frame about it
+                stop->setFocus(Qt::TabFocusReason);
+                QVERIFY(keyboardSettled(shown));
+                QWidget* host = stop->parentWidget();
+                const QImage look = host->grab().toImage();
+                const QColor frame = host->palette().color(QPalette::Highlight);
+                if (look.pixelColor(0, look.height() / 2) != frame || look.pixelColor(look.width() / 2, 0) != frame)
+                    wrong << QStringLiteral("no focus shown on ") + describe(stop);
+            }
+        }
+        if (!wrong.isEmpty())
+            qInfo().noquote() << QStringLiteral("stops:\n") + listed(forth);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        closePage(shown);
     }
 
     // F10 opens the menu; Tab (Down outside the boxes) walks every shown

@@ -203,22 +203,6 @@ QList<QWidget*> visibleOf(QWidget* window)
     return shown;
 }
 
-// The UWB settings page with a group of ten anchors, as it opens on a node
-// in a positioning mode and is sized to its content after the node's reply.
-QWidget* openSettingsPageWithAnchors()
-{
-    Pellaron::WidgetSetting* page = Pellaron::ProductHandle::me->widgetSetting();
-    Pellaron::ZCoordinateItem* coordinates = page->coordinateItem();
-    if (coordinates->pageWidget()->pages().isEmpty()) {
-        coordinates->pageFactory()->setIndexAndRow(0, Pellaron::ZCoordinatePageFactory::kMaxRows);
-        coordinates->pageWidget()->addNewPage(QStringLiteral("Group 0"));
-    }
-    page->wirelessView()->setVisible(false);
-    page->actionVisible()->trigger();
-    QTimer::singleShot(Pellaron::WidgetSetting::kAdjustSizeDelayMs, page, &Pellaron::WidgetSetting::fitToContent);
-    return page;
-}
-
 // How much of the control the window shows, 0 to 1: the part within each of
 // its ancestors up to the window (scroll areas' views among them).
 double shownPart(QWidget* control, QWidget* window)
@@ -350,6 +334,12 @@ private slots:
         const QSize framed = withFrame(window->size().expandedTo(least), window);
         QVERIFY2(framed.width() <= kAvailable.width() && framed.height() <= kAvailable.height(),
                  qPrintable(QStringLiteral("framed %1, available %2").arg(describe(framed), describe(kAvailable.size()))));
+        // and so on the screen's device pixels
+        const QSize device = EmulatedScreen::onDevice(QRect(QPoint(0, 0), framed)).size();
+        const QSize deviceRoom = EmulatedScreen::deviceAvailable().size();
+        QVERIFY2(device.width() <= deviceRoom.width() && device.height() <= deviceRoom.height(),
+                 qPrintable(QStringLiteral("framed %1 device pixels, available %2")
+                                .arg(describe(device), describe(deviceRoom))));
         // Nothing wider than the window within it: what does not fit
         // scrolls or wraps (a layout's minimum may be set aside by a size
         // of its own).
@@ -711,9 +701,9 @@ private slots:
         QVERIFY(popup);
         const auto close = qScopeGuard([popup] { popup->hide(); });
         QVERIFY(QTest::qWaitForWindowExposed(popup));
-        // a scaled screen may round a device pixel either way
+        // on the screen's device pixels
         const QRect placed = popup->frameGeometry();
-        QVERIFY2(kAvailable.adjusted(-1, -1, 1, 1).contains(placed),
+        QVERIFY2(EmulatedScreen::deviceAvailable().contains(EmulatedScreen::onDevice(placed)),
                  qPrintable(QStringLiteral("%1,%2 %3 on an area %4,%5 %6")
                                 .arg(placed.x())
                                 .arg(placed.y())

@@ -10,20 +10,25 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 using ViewMaker = std::function<QAbstractItemView*(QWidget*)>;
@@ -168,6 +173,103 @@ private slots:
         area->setFocus(Qt::TabFocusReason);
         const QString scrolled = scrollDownByKeys(area);
         QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled));
+    }
+
+    // Tab follows the layouts' reading order, whatever order the controls
+    // were made in: a grid's and a form's row by row, a box's from its
+    // start (a right-to-left one from the right); Shift+Tab retraces it. A
+    // text pane the user types in lets Tab go on, a tab bar without tabs
+    // is passed.
+    void tabFollowsTheLayouts()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QMap<QString, QWidget*> made;
+        // made in another order than they stand
+        for (const char* name : {"form 2", "grid 1,1", "row 2", "grid 0,1", "form 1", "row 1", "grid 1,0", "grid 0,0"}) {
+            auto* edit = new QLineEdit(&window);
+            edit->setAccessibleName(QString::fromLatin1(name));
+            made.insert(QString::fromLatin1(name), edit);
+        }
+        auto* grid = new QGridLayout;
+        grid->addWidget(made.value("grid 1,1"), 1, 1);
+        grid->addWidget(made.value("grid 0,0"), 0, 0);
+        grid->addWidget(made.value("grid 1,0"), 1, 0);
+        grid->addWidget(made.value("grid 0,1"), 0, 1);
+        layout->addLayout(grid);
+        auto* text = new QPlainTextEdit(&window);
+        text->setAccessibleName(QStringLiteral("text"));
+        made.insert(QStringLiteral("text"), text);
+        layout->addWidget(text);
+        auto* emptyTabs = new QTabBar(&window);
+        layout->addWidget(emptyTabs);
+        auto* form = new QFormLayout;
+        form->addRow(QStringLiteral("One"), made.value("form 1"));
+        form->addRow(QStringLiteral("Two"), made.value("form 2"));
+        layout->addLayout(form);
+        auto* row = new QBoxLayout(QBoxLayout::RightToLeft);
+        row->addWidget(made.value("row 1"));
+        row->addWidget(made.value("row 2"));
+        layout->addLayout(row);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QStringList expected{"grid 0,0", "grid 0,1", "grid 1,0", "grid 1,1", "text", "form 1", "form 2", "row 2", "row 1"};
+        for (const int key : {int(Qt::Key_Tab), int(Qt::Key_Backtab)}) {
+            made.value("grid 0,0")->setFocus(Qt::TabFocusReason);
+            QStringList reached{QApplication::focusWidget()->accessibleName()};
+            for (int i = 0; i < 20; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+                if (QApplication::focusWidget() == made.value("grid 0,0"))
+                    break;
+                reached << (QApplication::focusWidget() == emptyTabs ? QStringLiteral("empty tab bar")
+                                                                     : QApplication::focusWidget()->accessibleName());
+            }
+            QStringList wanted = expected;
+            if (key == Qt::Key_Backtab)
+                std::reverse(wanted.begin() + 1, wanted.end());
+            QCOMPARE(reached, wanted);
+        }
+        QCOMPARE(text->toPlainText(), QString());
+    }
+
+    // A scroll area destroyed while it waits to be settled, inside another
+    // that does: the areas around it follow the controls it takes with it,
+    // the dying one is left alone (run under the sanitizers, this catches
+    // an area looked at as one while it is destroyed).
+    void scrollAreaDestroyedWhileUnsettled()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QLineEdit(&window);
+        auto* outer = new QScrollArea(&window);
+        outer->setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* rows = new QVBoxLayout(content);
+        rows->addWidget(new QLabel(QStringLiteral("labels only"), content));
+        outer->setWidget(content);
+        layout->addWidget(first);
+        layout->addWidget(outer);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // settled: then the inner area, made apart and put in, waits first,
+        // the outer one after it
+        QCoreApplication::processEvents();
+        QCOMPARE(outer->focusPolicy(), Qt::StrongFocus);
+        auto* inner = new QScrollArea;
+        auto* innerContent = new QWidget;
+        auto* innerRows = new QVBoxLayout(innerContent);
+        innerRows->addWidget(new QLineEdit(innerContent));
+        inner->setWidget(innerContent);
+        rows->addWidget(inner);
+        inner->show();
+        QCOMPARE(outer->focusPolicy(), Qt::StrongFocus);
+        // deleted before the areas are settled
+        delete inner;
+        QTRY_COMPARE(outer->focusPolicy(), Qt::StrongFocus);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), outer);
     }
 
     // A button is named by its accessible name, else by its own text as it

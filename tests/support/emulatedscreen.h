@@ -24,17 +24,30 @@ constexpr const char* kScaleVariable = "QT_SCALE_FACTOR";
 constexpr int kPanel = 32;
 constexpr int kTitleBar = 40;
 
-// A 1280 x 720 screen unless ZARVOLIN_TEST_SCREEN names another. Scaled
-// (QT_SCALE_FACTOR) the program's pixels are larger: the screen holds fewer
-// of them.
-inline QSize screenSize()
+// The scale of the program's pixels (QT_SCALE_FACTOR): 1 unless set.
+inline double scale()
+{
+    const double factor = qEnvironmentVariable(kScaleVariable).toDouble();
+    return factor > 1 ? factor : 1.0;
+}
+
+// A 1280 x 720 screen unless ZARVOLIN_TEST_SCREEN names another, in device
+// pixels.
+inline QSize deviceScreenSize()
 {
     QSize size(1280, 720);
     const QStringList sides = qEnvironmentVariable(kScreenVariable).split(QLatin1Char('x'));
     if (sides.size() == 2 && sides.at(0).toInt() > 0 && sides.at(1).toInt() > 0)
         size = QSize(sides.at(0).toInt(), sides.at(1).toInt());
-    const double scale = qEnvironmentVariable(kScaleVariable).toDouble();
-    return scale > 1 ? QSize(int(size.width() / scale), int(size.height() / scale)) : size;
+    return size;
+}
+
+// The screen in the program's pixels as the screen reports it: scaled, its
+// pixels are larger and it holds fewer of them, rounded as the toolkit
+// rounds (1366 at 1.5 reads 911).
+inline QSize screenSize()
+{
+    return deviceScreenSize() / scale();
 }
 
 inline QRect screen()
@@ -46,6 +59,20 @@ inline QRect screen()
 inline QRect available()
 {
     return QRect(0, kPanel, screenSize().width(), screenSize().height() - kPanel);
+}
+
+// The same in device pixels.
+inline QRect deviceAvailable()
+{
+    const int panel = qRound(kPanel * scale());
+    return QRect(0, panel, deviceScreenSize().width(), deviceScreenSize().height() - panel);
+}
+
+// Where a rectangle of the program's pixels lies in device pixels, as the
+// toolkit maps a window's place and size.
+inline QRect onDevice(const QRect& rect)
+{
+    return QRect(QPoint(qRound(rect.x() * scale()), qRound(rect.y() * scale())), rect.size() * scale());
 }
 
 // Whether this run is one run again with another language, font or screen.

@@ -121,6 +121,7 @@ ViewManager::ViewManager(ModelManager* modelManager, QWidget* parent)
     tabWidget_->cornerLayout()->addWidget(activateButton_);
 
     windowTree_ = new QTreeView(tabWidget_);
+    windowTree_->setAccessibleName(tr("Window"));
     windowTree_->setModel(modelManager_->windowModel());
     tabWidget_->insertTab(windowTree_, tr("Window"));
     containerTabs_ = tableTabs(modelManager_->containerModels(), tabWidget_);

@@ -1,17 +1,24 @@
 #include "common/widgets/zkeyboardaccess.h"
 
 #include "common/widgets/zaccessiblebutton.h"
+#include "common/widgets/zwindowhost.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSplitter>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -19,12 +26,17 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 // The name given here to a widget (it follows its tool tip while the widget
 // keeps it; a name the program gives it later stays).
 const char* const kNamedHere = "zNamedByKeyboardAccess";
 const char* const kOverflowButton = "qt_toolbar_ext_button";
+// A tab bar whose tab count its focus follows.
+const char* const kTabsFollowed = "zTabsFollowedByKeyboardAccess";
 
 QString plain(const QString& text)
 {
@@ -91,6 +103,130 @@ void settle(QScrollArea* area)
         area->setFocusPolicy(policy);
 }
 
+// The widgets a layout holds (those in layouts within it included), in
+// the order they read: a grid's and a form's row by row, a box's from its
+// start.
+void appendLaidOut(QLayout* layout, QWidgetList* widgets)
+{
+    struct Placed
+    {
+        int row;
+        int column;
+        QLayoutItem* item;
+    };
+    QVector<Placed> items;
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    auto* form = qobject_cast<QFormLayout*>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        int row = i;
+        int column = 0;
+        if (grid) {
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        } else if (form) {
+            QFormLayout::ItemRole role = QFormLayout::LabelRole;
+            form->getItemPosition(i, &row, &role);
+            column = int(role);
+        }
+        items.append(Placed{row, column, layout->itemAt(i)});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Placed& a, const Placed& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    auto* box = qobject_cast<QBoxLayout*>(layout);
+    if (box && (box->direction() == QBoxLayout::RightToLeft || box->direction() == QBoxLayout::BottomToTop))
+        std::reverse(items.begin(), items.end());
+    for (const Placed& placed : qAsConst(items)) {
+        if (QWidget* widget = placed.item->widget())
+            widgets->append(widget);
+        else if (QLayout* inner = placed.item->layout())
+            appendLaidOut(inner, widgets);
+    }
+}
+
+// The child widgets of a widget in the order they read: the main window's
+// bars and areas as they stand (top down, each row from the left), a
+// splitter's panes in turn, those in its layout as the layout reads; the
+// others (placed by their parent itself) where the focus chain has them.
+QWidgetList childrenInReadingOrder(QWidget* parent, const QHash<QWidget*, int>& chain)
+{
+    QWidgetList children;
+    for (QObject* object : parent->children()) {
+        if (object->isWidgetType() && !static_cast<QWidget*>(object)->isWindow())
+            children << static_cast<QWidget*>(object);
+    }
+    // where in the chain the child or the first of its widgets is
+    const auto chainPlace = [&chain](QWidget* child) {
+        int place = chain.value(child, INT_MAX);
+        for (QWidget* inside : child->findChildren<QWidget*>())
+            place = qMin(place, chain.value(inside, INT_MAX));
+        return place;
+    };
+    QWidgetList ordered;
+    if (qobject_cast<QMainWindow*>(parent)) {
+        ordered = children;
+        std::stable_sort(ordered.begin(), ordered.end(), [](QWidget* a, QWidget* b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+        return ordered;
+    }
+    if (auto* splitter = qobject_cast<QSplitter*>(parent)) {
+        for (int i = 0; i < splitter->count(); ++i)
+            ordered << splitter->widget(i);
+    } else if (QLayout* layout = parent->layout()) {
+        appendLaidOut(layout, &ordered);
+    }
+    // only its own children, each once
+    QWidgetList placed;
+    for (QWidget* widget : qAsConst(ordered)) {
+        if (children.contains(widget) && !placed.contains(widget))
+            placed << widget;
+    }
+    QVector<QPair<int, QWidget*>> rest;
+    for (QWidget* child : qAsConst(children)) {
+        if (!placed.contains(child))
+            rest.append(qMakePair(chainPlace(child), child));
+    }
+    std::stable_sort(rest.begin(), rest.end(),
+                     [](const QPair<int, QWidget*>& a, const QPair<int, QWidget*>& b) { return a.first < b.first; });
+    for (const auto& child : qAsConst(rest))
+        placed << child.second;
+    return placed;
+}
+
+bool takesTab(const QWidget* widget)
+{
+    return widget->focusPolicy() & Qt::TabFocus;
+}
+
+void appendStops(QWidget* widget, const QHash<QWidget*, int>& chain, QWidgetList* stops)
+{
+    for (QWidget* child : childrenInReadingOrder(widget, chain)) {
+        if (takesTab(child))
+            stops->append(child);
+        // a control whose focus goes to a part of it (a spin box's editor)
+        // is one stop: its parts move with it
+        QWidget* proxy = child->focusProxy();
+        if (proxy && child->isAncestorOf(proxy))
+            continue;
+        appendStops(child, chain, stops);
+    }
+}
+
+// The focus chain of the window from the window on.
+QHash<QWidget*, int> chainOf(QWidget* window)
+{
+    QHash<QWidget*, int> chain;
+    int place = 0;
+    QWidget* widget = window;
+    do {
+        chain.insert(widget, place++);
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != window && !chain.contains(widget));
+    return chain;
+}
+
 ZKeyboardAccess* theFilter = nullptr;
 
 } // namespace
@@ -141,6 +277,22 @@ void ZKeyboardAccess::prepare(QWidget* widget)
     // Tab moves on from a table, the arrows move within it.
     if (auto* view = qobject_cast<QAbstractItemView*>(widget))
         view->setTabKeyNavigation(false);
+    // A tab bar is a stop while it has tabs (it reads as the tab it is on).
+    if (auto* bar = qobject_cast<QTabBar*>(widget)) {
+        if (!bar->property(kTabsFollowed).toBool()) {
+            bar->setProperty(kTabsFollowed, true);
+            const Qt::FocusPolicy policy = bar->focusPolicy();
+            const auto follow = [bar, policy] { bar->setFocusPolicy(bar->count() > 0 ? policy : Qt::NoFocus); };
+            QObject::connect(bar, &QTabBar::currentChanged, bar, follow);
+            follow();
+        }
+    }
+    // Tab moves on from a text pane, also one the user types in (a tab
+    // character would keep the keyboard there).
+    if (auto* text = qobject_cast<QPlainTextEdit*>(widget))
+        text->setTabChangesFocus(true);
+    else if (auto* text = qobject_cast<QTextEdit*>(widget))
+        text->setTabChangesFocus(true);
     // Tab goes to the controls of a scroll area, or to it where it holds none.
     if (auto* area = qobject_cast<QScrollArea*>(widget))
         settle(area);
@@ -157,11 +309,49 @@ void ZKeyboardAccess::prepare(QWidget* widget)
     widget->setProperty(kNamedHere, name);
 }
 
+QWidgetList ZKeyboardAccess::stopsInReadingOrder(QWidget* window)
+{
+    QWidgetList stops;
+    if (window)
+        appendStops(window, chainOf(window), &stops);
+    return stops;
+}
+
+void ZKeyboardAccess::orderTabs(QWidget* window)
+{
+    // (a pop-up's keys are its own)
+    if (!window || window->windowType() == Qt::Popup)
+        return;
+    const QHash<QWidget*, int> chain = chainOf(window);
+    QWidgetList stops;
+    appendStops(window, chain, &stops);
+    // as the chain has them now
+    QWidgetList current = stops;
+    std::stable_sort(current.begin(), current.end(),
+                     [&chain](QWidget* a, QWidget* b) { return chain.value(a, INT_MAX) < chain.value(b, INT_MAX); });
+    if (current == stops)
+        return;
+    for (int i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+}
+
+void ZKeyboardAccess::giveFirstFocus(QWidget* window)
+{
+    if (window->focusWidget())
+        return;
+    for (QWidget* stop : stopsInReadingOrder(window)) {
+        if (stop->isVisibleTo(window) && stop->isEnabled() && !ZWindowHost::isHostedContainer(stop)) {
+            stop->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+}
+
 void ZKeyboardAccess::settleLater(QWidget* widget)
 {
     for (QWidget* up = widget; up && !up->isWindow(); up = up->parentWidget()) {
         auto* area = qobject_cast<QScrollArea*>(up);
-        if (!area || unsettled_.contains(area))
+        if (!area || unsettled_.contains(QPointer<QObject>(area)))
             continue;
         if (area == widget || (area->widget() && (area->widget() == widget || area->widget()->isAncestorOf(widget))))
             unsettled_ << area;
@@ -175,10 +365,11 @@ void ZKeyboardAccess::settleLater(QWidget* widget)
 void ZKeyboardAccess::settleScrollAreas()
 {
     settleQueued_ = false;
-    const QList<QPointer<QScrollArea>> areas = std::move(unsettled_);
+    const QList<QPointer<QObject>> areas = std::move(unsettled_);
     unsettled_.clear();
-    for (const QPointer<QScrollArea>& area : areas) {
-        if (area)
+    for (const QPointer<QObject>& object : areas) {
+        // (qobject_cast: no longer one while it is destroyed)
+        if (auto* area = qobject_cast<QScrollArea*>(object.data()))
             settle(area);
     }
 }
@@ -205,12 +396,25 @@ bool ZKeyboardAccess::eventFilter(QObject* watched, QEvent* event)
         settleLater(widget);
         break;
     case QEvent::KeyPress: {
-        // Tab finds every area settled
+        // Tab finds every area settled, and the stops in reading order
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !unsettled_.isEmpty())
-            settleScrollAreas();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            if (!unsettled_.isEmpty())
+                settleScrollAreas();
+            orderTabs(widget->window());
+        }
         break;
     }
+    case QEvent::WindowActivate:
+        // before the window's first focus is chosen (a pop-up's keys are
+        // its own)
+        if (widget->isWindow() && widget->windowType() != Qt::Popup) {
+            if (!unsettled_.isEmpty())
+                settleScrollAreas();
+            orderTabs(widget);
+            giveFirstFocus(widget);
+        }
+        break;
     default:
         break;
     }

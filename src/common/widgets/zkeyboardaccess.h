@@ -3,8 +3,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
-class QScrollArea;
 class QWidget;
 
 // Keyboard reach and spoken names of the program's controls, applied to
@@ -15,11 +15,20 @@ class QWidget;
 //   label naming it (a label's buddy) is named after its action's text, its
 //   tool tip or its placeholder text; a tool bar's overflow button is named
 //   "More tools";
-// - Tab leaves a table or list (the arrows move within it); a scroll area
+// - Tab leaves a table or list (the arrows move within it) and a text pane
+//   (also one the user types in: no tab character is typed), and passes a
+//   tab bar without tabs; a scroll area
 //   that holds a control taking the focus by Tab is no stop of its own (its
 //   controls are), one that holds none (labels only) is, and its arrow and
 //   page keys scroll it; it follows its controls as they come, go, show,
 //   hide or are enabled;
+// - Tab and Shift+Tab follow the reading order of each window's layouts
+//   (a grid's and a form's row by row, a box's from its start, the main
+//   window's bars and areas top down and each row from the left), as the
+//   window is activated and at each Tab; what a layout does not place
+//   keeps its place in the focus chain;
+// - a window activated without a focus gives it to its first control in
+//   that order (not to an embedded window, see ZWindowHost);
 // - a button's accessible "Press" and "Toggle" click it.
 // The names follow later tool-tip changes. GUI thread.
 class ZKeyboardAccess : public QObject
@@ -36,6 +45,9 @@ public:
     // button's own text, or the text of the label naming it; empty when
     // none.
     static QString spokenName(const QWidget* widget);
+    // The widgets of the window that take the focus by Tab, in the reading
+    // order of its layouts (hidden and disabled ones included).
+    static QWidgetList stopsInReadingOrder(QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,7 +59,12 @@ private:
     // are settled once the events at hand are handled, or before a Tab.
     void settleLater(QWidget* widget);
     void settleScrollAreas();
+    // Puts the window's focus chain into reading order.
+    static void orderTabs(QWidget* window);
+    static void giveFirstFocus(QWidget* window);
 
-    QList<QPointer<QScrollArea>> unsettled_;
+    // Held as objects: an area is looked at as one only while it is one,
+    // not while it is destroyed.
+    QList<QPointer<QObject>> unsettled_;
     bool settleQueued_ = false;
 };

@@ -55,6 +55,9 @@ void ZMultiPageWidget::addNewPage(const QString& pageName)
     if (!mutiPageEnabled_ && !pages_.isEmpty())
         return;
     QWidget* page = factory_->createPage(this);
+    // a screen reader reads the page (a table) by its name
+    if (page->accessibleName().isEmpty())
+        page->setAccessibleName(pageName);
     pages_.append(page);
     stack_->addWidget(page);
     cmbPage_->addItem(pageName);

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <cmath>
+
 namespace ZScreenFit {
 
 namespace {
@@ -31,6 +33,34 @@ QScreen* screenOf(const QWidget* widget)
     QScreen* screen = widget ? widget->screen() : nullptr;
     return screen ? screen : QGuiApplication::primaryScreen();
 }
+
+bool isFractional(qreal ratio)
+{
+    return !qFuzzyCompare(ratio, qreal(qRound(ratio)));
+}
+
+// At a fractional scale a screen reports its size in the program's pixels
+// rounded from its device pixels (1366 at 1.5 reads 911, where 910.67 of
+// them are there): the pixels that lie wholly on the screen are those of the
+// fewest device pixels that round so.
+int wholePixels(int reported, qreal ratio)
+{
+    const int fewestDevicePixels = int(std::ceil((reported - 0.5) * ratio - 1e-6));
+    return int(std::floor(fewestDevicePixels / ratio + 1e-6));
+}
+
+QRect wholePixelArea(const QRect& reported, qreal ratio)
+{
+    if (!reported.isValid() || !isFractional(ratio))
+        return reported;
+    return QRect(reported.topLeft(), QSize(wholePixels(reported.width(), ratio), wholePixels(reported.height(), ratio)));
+}
+
+qreal ratioOf(const QWidget* widget)
+{
+    QScreen* screen = screenOf(widget);
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
 } // namespace
 
 QRect screenGeometry(const QWidget* widget)
@@ -44,17 +74,17 @@ QRect screenGeometry(const QWidget* widget)
 QRect availableArea(const QWidget* widget)
 {
     if (availableOverride().isValid())
-        return availableOverride();
+        return wholePixelArea(availableOverride(), ratioOf(widget));
     QScreen* screen = screenOf(widget);
-    return screen ? screen->availableGeometry() : QRect();
+    return screen ? wholePixelArea(screen->availableGeometry(), screen->devicePixelRatio()) : QRect();
 }
 
 QRect availableAreaAt(const QPoint& point, const QWidget* widget)
 {
     if (availableOverride().isValid())
-        return availableOverride();
+        return wholePixelArea(availableOverride(), ratioOf(widget));
     if (QScreen* screen = QGuiApplication::screenAt(point))
-        return screen->availableGeometry();
+        return wholePixelArea(screen->availableGeometry(), screen->devicePixelRatio());
     return availableArea(widget);
 }
 
@@ -65,8 +95,10 @@ QSize frameExtent(const QWidget* window)
         || window->windowType() == Qt::ToolTip)
         return QSize(0, 0);
     const QSize known = window->frameGeometry().size() - window->geometry().size();
+    // At a fractional scale each side of the frame is told rounded from
+    // device pixels, up to half a pixel less than it takes.
     if (known.width() > 0 || known.height() > 0)
-        return known;
+        return isFractional(ratioOf(window)) ? known + QSize(1, 1) : known;
     // Not shown yet: a title bar as desktops draw them (higher than the
     // style's own, and growing with the desktop's font) and thin borders.
     const int titleBar = qMax(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window),
@@ -84,13 +116,28 @@ QSize roomIn(const QRect& area, const QWidget* window)
     return (area.size() - frameExtent(window)).expandedTo(QSize(0, 0));
 }
 
+// The last place along one side from which something size long ends
+// within the area's end (exclusive), also on the device's pixels: at a
+// fractional scale the toolkit rounds a window's place and its size each,
+// which may take it a device pixel further.
+int lastPlace(int start, int end, int size, qreal ratio)
+{
+    int place = qMax(start, end - size);
+    if (isFractional(ratio)) {
+        const int deviceEnd = int(std::floor(end * ratio + 1e-6));
+        while (place > start && qRound(place * ratio) + qRound(size * ratio) > deviceEnd)
+            --place;
+    }
+    return place;
+}
+
 // The place nearest to place at which a window taking framed on the screen
 // lies within the area (its top-left corner at the area's where it is
 // larger).
-QPoint keptWithin(const QPoint& place, const QSize& framed, const QRect& area)
+QPoint keptWithin(const QPoint& place, const QSize& framed, const QRect& area, qreal ratio)
 {
-    return QPoint(qBound(area.left(), place.x(), qMax(area.left(), area.right() + 1 - framed.width())),
-                  qBound(area.top(), place.y(), qMax(area.top(), area.bottom() + 1 - framed.height())));
+    return QPoint(qBound(area.left(), place.x(), lastPlace(area.left(), area.right() + 1, framed.width(), ratio)),
+                  qBound(area.top(), place.y(), lastPlace(area.top(), area.bottom() + 1, framed.height(), ratio)));
 }
 } // namespace
 
@@ -128,7 +175,7 @@ void resizeWithin(QWidget* window, const QSize& wanted)
     if (!window->testAttribute(Qt::WA_WState_Created) && !window->testAttribute(Qt::WA_Moved))
         return;
     const QPoint at = window->frameGeometry().topLeft();
-    const QPoint place = keptWithin(at, size + frameExtent(window), area);
+    const QPoint place = keptWithin(at, size + frameExtent(window), area, ratioOf(window));
     if (place != at)
         window->move(place);
 }
@@ -149,7 +196,7 @@ void placeAt(QWidget* window, const QPoint& point)
     size = size.boundedTo(roomIn(area, window)).boundedTo(window->maximumSize()).expandedTo(window->minimumSize());
     if (size != window->size())
         window->resize(size);
-    window->move(area.isValid() ? keptWithin(point, size + frameExtent(window), area) : point);
+    window->move(area.isValid() ? keptWithin(point, size + frameExtent(window), area, ratioOf(window)) : point);
 }
 
 void setScreenOverride(const QRect& screen, const QRect& available)

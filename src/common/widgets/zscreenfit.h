@@ -17,7 +17,8 @@ namespace ZScreenFit {
 QRect screenGeometry(const QWidget* widget);
 
 // The available area of the screen the widget is on (the primary screen
-// when it is on none yet).
+// when it is on none yet): at a fractional scale the pixels of it that lie
+// wholly on the screen's device pixels.
 QRect availableArea(const QWidget* widget);
 
 // The available area of the screen the global point lies on (the widget's
@@ -25,7 +26,8 @@ QRect availableArea(const QWidget* widget);
 QRect availableAreaAt(const QPoint& point, const QWidget* widget);
 
 // The room the window system's frame takes around the window: none for a
-// frameless window or a pop-up, the known frame once the window was shown,
+// frameless window or a pop-up, the known frame once the window was shown
+// (at a fractional scale with what the rounding of its sides may hide),
 // else the title bar the style reckons.
 QSize frameExtent(const QWidget* window);
 
@@ -55,9 +57,10 @@ void placeAt(QWidget* window, const QPoint& point);
 // the screen, and leaves what cannot shrink larger than it).
 void resizeToHint(QWidget* window);
 
-// Tests: the screen geometry and the available area that screenGeometry()
-// and availableArea() report instead of the screen's; invalid rectangles
-// give the screen's again.
+// Tests: the screen geometry and the available area the screen reports
+// (rounded as the screen rounds at a fractional scale) that
+// screenGeometry() and availableArea() start from instead of the screen's;
+// invalid rectangles give the screen's again.
 void setScreenOverride(const QRect& screen, const QRect& available);
 
 } // namespace ZScreenFit

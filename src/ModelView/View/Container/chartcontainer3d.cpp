@@ -2,6 +2,7 @@
 
 #include "ModelView/View/Container/z3dscatter.h"
 #include "ModelView/View/graph3dlook.h"
+#include "common/widgets/zwindowhost.h"
 #include "common/zlog.h"
 #include "common/zmessagemanager.h"
 
@@ -68,10 +69,11 @@ ChartContainer3D::ChartContainer3D(ChartContainerItem* item, QWidget* parent)
 bool ChartContainer3D::createGraph()
 {
     graph_ = new Z3DScatter();
-    graphContainer_ = QWidget::createWindowContainer(graph_, this);
+    graphHost_ = new ZWindowHost(graph_, tr("3D graph"), this);
+    graphContainer_ = graphHost_->container();
     graphReady_ = graph_->hasContext();
     look_ = nullptr;
-    chartLayout_->addWidget(graphContainer_);
+    chartLayout_->addWidget(graphHost_);
     if (!graphReady_)
         return false;
 
@@ -117,8 +119,9 @@ void ChartContainer3D::releaseGraph()
         camera_ = Camera{camera->xRotation(), camera->yRotation(), look_->userZoom(), camera->target()};
         detachResources();
     }
-    // The container widget owns the graph.
-    delete graphContainer_;
+    // The host owns the graph.
+    delete graphHost_;
+    graphHost_ = nullptr;
     graphContainer_ = nullptr;
     graph_ = nullptr;
     look_ = nullptr;

@@ -7,6 +7,7 @@
 class Graph3DLook;
 class QTimer;
 class Z3DScatter;
+class ZWindowHost;
 
 // Base of the 3-D containers: a 3-D scatter graph in an OpenGL window inside
 // the chart area. Without an OpenGL context the user is told, the 3-D kinds
@@ -59,6 +60,8 @@ protected:
     virtual void detachResources() {}
 
     Z3DScatter* graph_;
+    // The graph's focus stop and frame, and the widget showing it inside.
+    ZWindowHost* graphHost_ = nullptr;
     QWidget* graphContainer_;
     bool graphReady_ = false;
     // The scheme's colours and the fit to the window; null without a graph.

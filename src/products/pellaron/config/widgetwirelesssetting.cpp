@@ -108,6 +108,8 @@ WidgetWirelessSetting::WidgetWirelessSetting(QWidget* parent)
                 &WidgetWirelessSetting::updateRestartAllVisible);
 
     auto* scroll = new QScrollArea(this);
+    // a stop of its own while its tiles hold no control
+    scroll->setAccessibleName(tr("Nodes"));
     scroll->setWidgetResizable(true);
     scroll->setWidget(rows_);
 

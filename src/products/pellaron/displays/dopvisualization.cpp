@@ -5,6 +5,7 @@
 #include "ModelView/View/viewlook.h"
 #include "common/widgets/zfitscrollarea.h"
 #include "common/widgets/zscreenfit.h"
+#include "common/widgets/zwindowhost.h"
 #include "common/zmessagemanager.h"
 
 #include <QButtonGroup>
@@ -82,8 +83,11 @@ DopVisualization::DopVisualization(QWidget* parent)
     // On a software rasterizer without multisampling, which there takes
     // most of the time of each picture.
     surface_ = new Q3DSurface(&ChartRendering::graphFormat());
+    QWidget* view = nullptr;
     if (surface_->hasContext()) {
-        container_ = QWidget::createWindowContainer(surface_, this);
+        auto* host = new ZWindowHost(surface_, tr("DOP map"), this);
+        container_ = host->container();
+        view = host;
     } else {
         const QString message = tr("Couldn't initialize the OpenGL context.");
         ZMessageManager::showMessageBox(message);
@@ -92,6 +96,7 @@ DopVisualization::DopVisualization(QWidget* parent)
         auto* placeholder = new QLabel(message, this);
         placeholder->setAlignment(Qt::AlignCenter);
         container_ = placeholder;
+        view = placeholder;
     }
     graph_ = std::make_unique<SurfaceGraph>(surface_);
     if (graph_->look())
@@ -106,7 +111,7 @@ DopVisualization::DopVisualization(QWidget* parent)
         container_->setMaximumSize(screenSize);
     }
     container_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    container_->setFocusPolicy(Qt::StrongFocus);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
@@ -115,7 +120,7 @@ DopVisualization::DopVisualization(QWidget* parent)
     auto* columnWidget = new QWidget(columnArea);
     auto* column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(container_, 1);
+    layout->addWidget(view, 1);
     layout->addWidget(columnArea, 0);
     setCentralWidget(central);
     setWindowTitle(tr("DOP Visualization"));

@@ -11,6 +11,7 @@ WidgetNode0::WidgetNode0(QWidget* parent)
     : WidgetNodeBase(parent)
     , textEdit_(new PlainTextEditWithFile(this))
 {
+    textEdit_->setAccessibleName(tr("Data blocks"));
     contentLayout_->addWidget(textEdit_);
 }
 

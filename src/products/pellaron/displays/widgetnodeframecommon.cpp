@@ -73,6 +73,9 @@ WidgetNodeFrameCommon::WidgetNodeFrameCommon(const QSize& nodeSize, const QStrin
     auto* row = new ZFlowLayout(0, -1, -1);
     rightLayout->addLayout(row);
     tilesArea_ = new QScrollArea(right);
+    // a stop of its own while the tiles hold no control: named as the
+    // label above it
+    tilesArea_->setAccessibleName(tr("Nodes of current frame"));
     tilesArea_->setWidgetResizable(true);
     auto* tiles = new QWidget(tilesArea_);
     flowLayout_ = new ZFlowLayout(tiles, -1, -1, -1);

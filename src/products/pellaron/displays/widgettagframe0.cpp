@@ -24,6 +24,7 @@ WidgetTagFrame0::WidgetTagFrame0(DataResourceItem* item, QWidget* parent)
         plrLabel_ = generateNameLabel(Name::packetLossRate, this);
     rows_.create(this);
     head_.create(this);
+    rawPane_->setAccessibleName(tr("Raw frames"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(rawPane_);

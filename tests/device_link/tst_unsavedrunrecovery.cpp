@@ -264,8 +264,9 @@ NodeSheet nodeSheet(const QString& kind)
     return {{"n", "half", "one and a half"}, 3, 0};
 }
 
-// A run's description without the numbers of fields of its sheets' rows,
-// as a run of an earlier version left it.
+// A run as an earlier version left it: its description without the key
+// of checked rows and without the numbers of fields of its sheets' rows,
+// its sheet's lines without their checks (the first field).
 bool forgetWidths(const QString& folder)
 {
     QFile file(folder + "/run.ini");
@@ -276,8 +277,17 @@ bool forgetWidths(const QString& folder)
     if (description.isEmpty())
         return false;
     description.remove("widths");
+    description.remove("rowKey");
+    QFile sheet(folder + "/sheet_1.csv");
+    if (!sheet.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = sheet.readAll().split('\n');
+    sheet.close();
+    for (QByteArray& line : lines)
+        line.remove(0, line.startsWith("#zr:") ? line.indexOf(',') + 1 : 0);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(QJsonDocument(description).toJson()) > 0;
+        && file.write(QJsonDocument(description).toJson()) > 0 && sheet.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && sheet.write(lines.join('\n')) > 0;
 }
 
 // The cells of values as a workbook read back gives them.

@@ -1047,9 +1047,9 @@ private slots:
         }
     }
 
-    // A row of a new width that meets a full disk stops the export; once
-    // room is freed, the rows kept for the next start are saved there as
-    // rows, that one among them.
+    // Rows of a new width that meet a full disk stop the export at the
+    // first that does not fit; once room is freed, the rows kept for the
+    // next start are saved there as rows, that one among them.
     void rowOfANewWidthOnAFullDiskIsSavedAsARow()
     {
         SmallDisk disk("4m");
@@ -1061,22 +1061,26 @@ private slots:
         ExportJournal journal;
         exportRows(journal);
         QVERIFY(disk.fill(0));
-        const QList<QVariant> wider{kRows, QStringLiteral("row %1").arg(kRows), 7};
+        const auto wider = [](int n) { return QList<QVariant>{n, QStringLiteral("row %1").arg(n), 7}; };
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("data export stopped, a write failed after"));
-        QVERIFY(!journal.writeRow(kProtocol, wider));
+        int rows = kRows;
+        while (rows < kRows + 100000 && journal.writeRow(kProtocol, wider(rows)))
+            ++rows;
+        QVERIFY(journal.hasFailed());
         disk.release();
         journal.keep();
 
         const QStringList texts = UnsavedRunRecovery::recoverAll();
         QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
         QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts.first().contains(QStringLiteral("with %1 row").arg(kRows + 1))
+        QVERIFY2(texts.first().contains(QStringLiteral("with %1 row").arg(rows + 1))
                      && !texts.first().contains("could not be read"),
                  qPrintable(texts.first()));
         QVector<QStringList> expected{kTitles};
         for (int n = 0; n < kRows; ++n)
             expected << rowText(n);
-        expected << cellTexts(wider);
+        for (int n = kRows; n <= rows; ++n)
+            expected << cellTexts(wider(n));
         QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000.xlsx").rows(kProtocol),
                  expected);
     }

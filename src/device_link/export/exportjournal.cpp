@@ -837,26 +837,12 @@ QByteArray ExportJournal::encodeCheckedRow(quint32 key, qint64 sequence, const Q
     return CheckedRowReader::encode(key, sequence, encodeFields(values));
 }
 
-bool ExportJournal::planSheet(JournalFile* journal, std::optional<quint32>* key, Plan* plan,
-                              const std::function<void(qint64)>& read)
+bool ExportJournal::walkChecked(JournalFile* journal, quint32 key,
+                                const std::function<bool(Found found, const CheckedRowReader& row)>& take,
+                                const std::function<void(qint64 offset, qint64 bytes)>& damaged,
+                                const std::function<void(qint64 read)>& read)
 {
     CheckedRowReader reader(journal);
-    // Without a key, rows are looked for until one checks: its key is the
-    // export's.
-    if (!*key) {
-        for (;;) {
-            const CheckedRowReader::Item item = reader.next();
-            if (item == CheckedRowReader::Item::Failed)
-                return false;
-            if (item == CheckedRowReader::Item::End)
-                return true;
-            if (item == CheckedRowReader::Item::Row) {
-                *key = reader.key();
-                break;
-            }
-        }
-        reader = CheckedRowReader(journal);
-    }
     std::vector<bool> seen;
     qint64 highest = -1;
     qint64 reported = 0;
@@ -870,39 +856,76 @@ bool ExportJournal::planSheet(JournalFile* journal, std::optional<quint32>* key,
         case CheckedRowReader::Item::Failed:
             return false;
         case CheckedRowReader::Item::End:
-            std::sort(plan->late.begin(), plan->late.end(),
-                      [](const Plan::Late& a, const Plan::Late& b) { return a.sequence < b.sequence; });
-            plan->gaps.missing = qMax<qint64>(0, highest) - plan->dataRows;
             return true;
         case CheckedRowReader::Item::Damage:
-            plan->damaged = true;
+            damaged(reader.offset(), reader.bytes());
             break;
         case CheckedRowReader::Item::Row: {
-            if (reader.key() != **key) {
-                plan->damaged = true; // a row of another export
-                break;
+            Found found = Found::Foreign;
+            if (reader.key() == key) {
+                const std::size_t n = std::size_t(reader.sequence());
+                if (n >= seen.size())
+                    seen.resize(n + 1);
+                found = seen[n] ? Found::Copy : reader.sequence() < highest ? Found::Late : Found::InOrder;
+                seen[n] = true;
+                if (found == Found::InOrder)
+                    highest = reader.sequence();
             }
-            const qint64 sequence = reader.sequence();
-            if (sequence >= qint64(seen.size()))
-                seen.resize(std::size_t(sequence) + 1);
-            if (seen[std::size_t(sequence)]) {
-                ++plan->gaps.repeated;
-                break;
-            }
-            seen[std::size_t(sequence)] = true;
-            if (sequence < highest)
-                plan->late.push_back(Plan::Late{sequence, reader.offset(), reader.bytes()});
-            highest = qMax(highest, sequence);
-            count(&plan->extent, reader.values(), reader.bytes());
-            if (sequence > 0) {
-                ++plan->dataRows;
-                if (!holdsRow(reader.values()))
-                    ++plan->heldRows;
-            }
+            if (!take(found, reader))
+                return false;
             break;
         }
         }
     }
+}
+
+bool ExportJournal::planSheet(JournalFile* journal, std::optional<quint32>* key, Plan* plan,
+                              const std::function<void(qint64)>& read)
+{
+    // Without a key, rows are looked for until one checks: its key is the
+    // export's.
+    if (!*key) {
+        CheckedRowReader reader(journal);
+        for (CheckedRowReader::Item item = reader.next(); !*key; item = reader.next()) {
+            if (item == CheckedRowReader::Item::Failed)
+                return false;
+            if (item == CheckedRowReader::Item::End)
+                return true;
+            if (item == CheckedRowReader::Item::Row)
+                *key = reader.key();
+        }
+    }
+    qint64 highest = 0;
+    const bool whole = walkChecked(
+        journal, **key,
+        [&](Found found, const CheckedRowReader& row) {
+            switch (found) {
+            case Found::Foreign:
+                plan->damaged = true; // a row of another export
+                return true;
+            case Found::Copy:
+                ++plan->gaps.repeated;
+                return true;
+            case Found::Late:
+                plan->late.push_back(Plan::Late{row.sequence(), row.offset(), row.bytes()});
+                break;
+            case Found::InOrder:
+                break;
+            }
+            highest = qMax(highest, row.sequence());
+            count(&plan->extent, row.values(), row.bytes());
+            if (row.sequence() > 0) {
+                ++plan->dataRows;
+                if (!holdsRow(row.values()))
+                    ++plan->heldRows;
+            }
+            return true;
+        },
+        [plan](qint64, qint64) { plan->damaged = true; }, read);
+    std::sort(plan->late.begin(), plan->late.end(),
+              [](const Plan::Late& a, const Plan::Late& b) { return a.sequence < b.sequence; });
+    plan->gaps.missing = highest - plan->dataRows;
+    return whole;
 }
 
 bool ExportJournal::readCheckedSheet(const Source& sheet,
@@ -956,54 +979,33 @@ bool ExportJournal::readCheckedSheet(const Source& sheet,
         }
         return true;
     };
-    CheckedRowReader reader(sheet.journal);
-    std::vector<bool> seen;
-    qint64 highest = -1;
-    qint64 reported = 0;
-    for (;;) {
-        const CheckedRowReader::Item item = reader.next();
-        if (read && reader.read() != reported) {
-            reported = reader.read();
-            read(reported);
-        }
-        switch (item) {
-        case CheckedRowReader::Item::Failed:
-            return false;
-        case CheckedRowReader::Item::End:
-            if (!giveLate(std::numeric_limits<qint64>::max()))
+    const bool whole = walkChecked(
+        sheet.journal, sheet.key,
+        [&](Found found, const CheckedRowReader& line) {
+            switch (found) {
+            case Found::Copy: // set aside
+                held->bytes += line.bytes();
+                Q_FALLTHROUGH();
+            case Found::Foreign:
+                keep(line.offset(), line.bytes());
+                return true;
+            case Found::Late: // went before already
+                return true;
+            case Found::InOrder:
+                break;
+            }
+            if (!giveLate(line.sequence()))
                 return false;
-            // The rest file keeps the journal's order.
-            std::sort(damage->begin() + std::ptrdiff_t(firstDamage), damage->end(),
-                      [](const Damage& a, const Damage& b) { return a.offset < b.offset; });
+            give(line.sequence(), line.values(), line.offset(), line.bytes());
             return true;
-        case CheckedRowReader::Item::Damage:
-            keep(reader.offset(), reader.bytes());
-            break;
-        case CheckedRowReader::Item::Row: {
-            const qint64 sequence = reader.sequence();
-            if (reader.key() != sheet.key) {
-                keep(reader.offset(), reader.bytes());
-                break;
-            }
-            if (sequence >= qint64(seen.size()))
-                seen.resize(std::size_t(sequence) + 1);
-            if (seen[std::size_t(sequence)]) {
-                // A copy of a row found before: set aside.
-                keep(reader.offset(), reader.bytes());
-                held->bytes += reader.bytes();
-                break;
-            }
-            seen[std::size_t(sequence)] = true;
-            if (sequence < highest)
-                break; // went before already
-            if (!giveLate(sequence))
-                return false;
-            give(sequence, reader.values(), reader.offset(), reader.bytes());
-            highest = sequence;
-            break;
-        }
-        }
-    }
+        },
+        keep, read);
+    if (!whole || !giveLate(std::numeric_limits<qint64>::max()))
+        return false;
+    // The rest file keeps the journal's order.
+    std::sort(damage->begin() + std::ptrdiff_t(firstDamage), damage->end(),
+              [](const Damage& a, const Damage& b) { return a.offset < b.offset; });
+    return true;
 }
 
 bool ExportJournal::forEachRow(JournalFile* journal, const RowTaker& take,

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class CheckedRowReader;
 class RestFile;
 class XlsxDocument;
 
@@ -283,6 +284,23 @@ private:
                                  const std::function<void(int row, const QList<QVariant>&)>& take,
                                  std::vector<Damage>* damage, Held* held, const std::function<void(qint64 read)>& read,
                                  Gaps* gaps);
+    // How a row whose check holds stands among the rows of the journal
+    // before it: the first of its number, after none higher or after a
+    // higher one; a copy of one found before; a row of another key.
+    enum class Found
+    {
+        InOrder,
+        Late,
+        Copy,
+        Foreign,
+    };
+    // Each row of a checked journal, in the journal's order, with how it
+    // stands (take may stop the reading), and the runs of bytes that are no
+    // row; false when it could not be read to its end or take stopped it.
+    static bool walkChecked(JournalFile* journal, quint32 key,
+                            const std::function<bool(Found found, const CheckedRowReader& row)>& take,
+                            const std::function<void(qint64 offset, qint64 bytes)>& damaged,
+                            const std::function<void(qint64 read)>& read);
     // Reads a checked journal once: its rows of key (with none, the key of
     // the first row whose check holds, or none when no row's does).
     static bool planSheet(JournalFile* journal, std::optional<quint32>* key, Plan* plan,

@@ -933,12 +933,23 @@ bool ExportJournal::readCheckedSheet(const Source& sheet,
                                      std::vector<Damage>* damage, Held* held,
                                      const std::function<void(qint64)>& read, Gaps* gaps)
 {
+    // Without a first reading yet (the save at the export's end) it takes
+    // the first half of the progress, the save's the second.
     std::shared_ptr<Plan> plan = sheet.plan;
+    std::function<void(qint64)> readOn = read;
     if (!plan) {
         plan = std::make_shared<Plan>();
         std::optional<quint32> key = sheet.key;
-        if (!planSheet(sheet.journal, &key, plan.get()))
+        const qint64 size = sheet.journal->size();
+        if (!planSheet(sheet.journal, &key, plan.get(), [&read](qint64 done) {
+                if (read)
+                    read(done / 2);
+            }))
             return false;
+        readOn = [&read, size](qint64 done) {
+            if (read)
+                read((size + done) / 2);
+        };
     }
     if (gaps) {
         gaps->missing += plan->gaps.missing;
@@ -999,7 +1010,7 @@ bool ExportJournal::readCheckedSheet(const Source& sheet,
             give(line.sequence(), line.values(), line.offset(), line.bytes());
             return true;
         },
-        keep, read);
+        keep, readOn);
     if (!whole || !giveLate(std::numeric_limits<qint64>::max()))
         return false;
     // The rest file keeps the journal's order.

@@ -508,6 +508,52 @@ private slots:
         QVERIFY2(!text.contains("estimated") && !text.contains("cannot be written"), qPrintable(text));
     }
 
+    // A row longer than the blocks a journal is read in (6.5 MB of text)
+    // is checked as it is read: whole, it is saved between its neighbours;
+    // with a byte changed, its bytes go beside the workbook and the row
+    // after it is saved all the same.
+    void rowLongerThanAReadBlock_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("whole") << false;
+        QTest::newRow("a byte changed") << true;
+    }
+    void rowLongerThanAReadBlock()
+    {
+        QFETCH(bool, damaged);
+        const QString base = ZPathLocal::kExportData + (damaged ? "/Long_damaged_20260101_120000" : "/Long_20260101_120000");
+        QList<QVariant> longRow{1};
+        for (int i = 0; i < 200; ++i)
+            longRow << QString(XlsxDocument::kMaxStringLength, QChar('a' + i % 26));
+        QString sheetFile;
+        {
+            ExportJournal journal;
+            QVERIFY(journal.start(QFileInfo(base).fileName() + ".xlsx"));
+            QCOMPARE(journal.addSheet("Long", {"n"}), QString("Long"));
+            QVERIFY(journal.writeRow("Long", {0}));
+            QVERIFY(journal.writeRow("Long", longRow));
+            QVERIFY(journal.writeRow("Long", {2}));
+            sheetFile = journal.files().first();
+            journal.keep();
+        }
+        QByteArray bytes = readAll(sheetFile);
+        const int from = bytes.indexOf("\r\n", bytes.indexOf("\r\n") + 2) + 2; // the long row's line
+        const int to = bytes.indexOf("\r\n", from) + 2;
+        QVERIFY(to - from > 6 * 1048576);
+        if (damaged) {
+            bytes[from + 5 * 1048576] = 'z';
+            QVERIFY(writeAll(sheetFile, bytes));
+        }
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(told.size(), 1);
+        QVector<QStringList> expected{{"n"}, {"0"}};
+        if (!damaged)
+            expected << cellTexts(longRow);
+        expected << QStringList{"2"};
+        QCOMPARE(XlsxReadBack(base + ".xlsx").rows("Long"), expected);
+        QCOMPARE(readAll(base + "_unreadable.bin"), damaged ? bytes.mid(from, to - from) : QByteArray());
+    }
+
     // A text a workbook could hold as it is but for the escape its
     // "_x0041_" needs (32,767 characters, six more when written) goes with
     // its row beside the workbook, told, at the export's end as at the next

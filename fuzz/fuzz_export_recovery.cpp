@@ -227,14 +227,6 @@ QList<QVariant> rowValues(int n, quint8 spec)
     return values;
 }
 
-QStringList cellTexts(const QList<QVariant>& values)
-{
-    QStringList cells;
-    for (const QVariant& value : values)
-        cells << (value.userType() == QMetaType::QString ? value.toString() : QString::number(value.toDouble()));
-    return cells;
-}
-
 bool heldRow(const QList<QVariant>& values)
 {
     for (const QVariant& value : values) {
@@ -380,7 +372,7 @@ void checked(const uint8_t* data, size_t size)
         QVector<QStringList> expected{taken[0] ? QStringList{QStringLiteral("a")} : QStringList()};
         for (std::size_t n = 1; n < lines.size(); ++n) {
             if (taken[n] && !heldRow(values[n]))
-                expected << cellTexts(values[n]);
+                expected << XlsxReadBack::cellTexts(values[n]);
         }
         if (cells != expected)
             ZFuzz::fail(QStringLiteral("the workbook holds %1 rows, not the %2 written whole: %3")

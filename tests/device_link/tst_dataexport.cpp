@@ -104,14 +104,6 @@ QStringList nodeTitles()
         titles << QString::fromLatin1(field);
     return titles;
 }
-QStringList cellTexts(const QList<QVariant>& values)
-{
-    QStringList cells;
-    for (const QVariant& value : values)
-        cells << (value.userType() == QMetaType::QString ? value.toString() : QString::number(value.toDouble()));
-    return cells;
-}
-
 // Exports the node rows of kNodeRows into a run left for the next start
 // (target named name); the lines of its sheet's journal, each with its line
 // end.
@@ -480,7 +472,7 @@ private slots:
             QVector<QStringList> expected{taken.contains(0) ? nodeTitles() : QStringList()};
             for (const int k : kept) {
                 if (k > 0)
-                    expected << cellTexts(nodeRow(k - 1));
+                    expected << XlsxReadBack::cellTexts(nodeRow(k - 1));
             }
             QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + '/' + base + ".xlsx").rows("Node"), expected);
             QVERIFY2(text.contains(QStringLiteral("with %1 row").arg(dataRows)), qPrintable(text));
@@ -548,7 +540,7 @@ private slots:
         QCOMPARE(told.size(), 1);
         QVector<QStringList> expected{{"n"}, {"0"}};
         if (!damaged)
-            expected << cellTexts(longRow);
+            expected << XlsxReadBack::cellTexts(longRow);
         expected << QStringList{"2"};
         QCOMPARE(XlsxReadBack(base + ".xlsx").rows("Long"), expected);
         QCOMPARE(readAll(base + "_unreadable.bin"), damaged ? bytes.mid(from, to - from) : QByteArray());

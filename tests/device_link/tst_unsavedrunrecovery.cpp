@@ -290,15 +290,6 @@ bool forgetWidths(const QString& folder)
         && sheet.write(lines.join('\n')) > 0;
 }
 
-// The cells of values as a workbook read back gives them.
-QStringList cellTexts(const QList<QVariant>& values)
-{
-    QStringList cells;
-    for (const QVariant& value : values)
-        cells << (value.userType() == QMetaType::QString ? value.toString() : QString::number(value.toDouble()));
-    return cells;
-}
-
 // The most memory this process held since resetPeak, above what it held
 // then, in MB; -1 when the system does not tell it.
 class PeakMemory
@@ -1029,7 +1020,7 @@ private slots:
         QVector<QStringList> expected{shape.titles};
         for (int n = 0; n < nodes.size(); ++n) {
             if (damaged.isEmpty() || n != 100)
-                expected << cellTexts(shape.row(n, nodes.at(n)));
+                expected << XlsxReadBack::cellTexts(shape.row(n, nodes.at(n)));
         }
         const QString base = ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000";
         QCOMPARE(XlsxReadBack(base + ".xlsx").rows(kProtocol), expected);
@@ -1080,7 +1071,7 @@ private slots:
         for (int n = 0; n < kRows; ++n)
             expected << rowText(n);
         for (int n = kRows; n <= rows; ++n)
-            expected << cellTexts(wider(n));
+            expected << XlsxReadBack::cellTexts(wider(n));
         QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000.xlsx").rows(kProtocol),
                  expected);
     }
@@ -1216,7 +1207,7 @@ private slots:
         QVector<QStringList> expected{fate == "held" && title ? QStringList() : titles};
         for (int n = 0; n < kRows; ++n) {
             if (n != 2 || title || fate == "kept")
-                expected << cellTexts(values(n));
+                expected << XlsxReadBack::cellTexts(values(n));
         }
         QCOMPARE(XlsxReadBack(base + ".xlsx").rows(kProtocol), expected);
         QVERIFY2(live || told.contains(QStringLiteral("with %1 row").arg(expected.size() - 1)), qPrintable(told));

@@ -10,8 +10,8 @@
 // or merged; the rows missing (numbers skipped) and found again are told
 // with their numbers, and every other byte is kept beside the workbook, in
 // order. Input: byte 0, then n = byte 1 % 48 rows, one byte each (fields,
-// and their kinds), then damage, six bytes each (kind, place, length,
-// extra), applied in turn.
+// and their kinds), then up to 32 damages, six bytes each (kind, place,
+// length, extra), applied in turn.
 //
 // Journals of an earlier version (byte 0 < 0x80): byte 0 is n (up to 8),
 // bytes 1 to n the numbers of fields of rows the export wrote (the run's
@@ -263,8 +263,9 @@ void checked(const uint8_t* data, size_t size)
     for (const QByteArray& line : lines)
         bytes += line;
 
-    // The damage, each on what the last left.
-    for (std::size_t at = damageAt; at + 6 <= size; at += 6) {
+    // The damage, each on what the last left (at most 32 of them, so that
+    // copies of copies do not make a journal that takes long to save).
+    for (std::size_t at = damageAt; at + 6 <= size && at < damageAt + 32 * 6; at += 6) {
         const quint8 kind = data[at];
         const int total = bytes.size();
         int place = int((data[at + 1] | data[at + 2] << 8) % (total + 1));

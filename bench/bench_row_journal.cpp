@@ -1,10 +1,13 @@
 // How long reading an Excel export's row journal takes, and how much memory
 // it holds, for 16 MiB journals of
-//   rows        whole rows of node frame 2 (212 numbers each);
+//   rows        whole rows of node frame 2 (212 numbers each), checked;
 //   numbers     one line without a line end: numbers and commas;
 //   text        one line without a line end: a quote, then letters;
 //   noise       random bytes without a line end;
-// each read the way a save reads it (ExportJournal::forEachRow).
+//   zeros       zeros (a power loss);
+// each read the way a save reads it: checked journals (CheckedRowReader),
+// and those of an earlier version (ExportJournal::forEachRow), whose rows
+// are the same without their checks ("rows" of "earlier").
 // Prints for each the time, the memory it held at its peak above what the
 // process held before (each read in a process of its own), and the rows
 // and damaged bytes it found.
@@ -13,6 +16,7 @@
 // Arguments: [MiB per journal (16)].
 #include "benchstats.h"
 #include "benchuwbframes.h"
+#include "device_link/export/checkedrowreader.h"
 #include "device_link/export/exportjournal.h"
 #include "device_link/recording/journalfile.h"
 
@@ -54,7 +58,7 @@ void resetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-QByteArray journalOf(const QString& what, qint64 size)
+QByteArray journalOf(const QString& what, bool checked, qint64 size)
 {
     QByteArray bytes;
     bytes.reserve(int(size));
@@ -62,9 +66,14 @@ QByteArray journalOf(const QString& what, qint64 size)
         QList<QVariant> titles;
         for (int c = 0; c < kBenchColumns; ++c)
             titles << QStringLiteral("value %1").arg(c);
-        bytes += ExportJournal::encodeRow(titles);
+        const auto line = [checked](qint64 n, const QList<QVariant>& values) {
+            return checked ? ExportJournal::encodeCheckedRow(0x1f2e3d4c, n, values) : ExportJournal::encodeRow(values);
+        };
+        bytes += line(0, titles);
         for (quint32 n = 0; bytes.size() < size; ++n)
-            bytes += ExportJournal::encodeRow(benchNodeFrame2Row(n, kBenchColumns));
+            bytes += line(n + 1, benchNodeFrame2Row(n, kBenchColumns));
+    } else if (what == QLatin1String("zeros")) {
+        bytes = QByteArray(int(size), '\0');
     } else if (what == QLatin1String("numbers")) {
         while (bytes.size() < size)
             bytes += "1,";
@@ -86,7 +95,7 @@ QByteArray journalOf(const QString& what, qint64 size)
 
 // Reads the journal at path and prints its figures (in a process of its
 // own, so that no case finds the memory another freed).
-int measure(const char* what, const QString& path)
+int measure(const char* what, bool checked, const QString& path)
 {
     JournalFile journal;
     if (!journal.openExisting(path)) {
@@ -98,16 +107,28 @@ int measure(const char* what, const QString& path)
     qint64 rows = 0;
     qint64 damaged = 0;
     const Clock::time_point start = Clock::now();
-    const bool whole = ExportJournal::forEachRow(
-        &journal,
-        [&rows](const QList<QVariant>&, qint64, qint64) {
-            ++rows;
-            return true;
-        },
-        [&damaged](qint64, qint64 bytes) { damaged += bytes; });
+    bool whole = true;
+    if (checked) {
+        CheckedRowReader reader(&journal);
+        for (CheckedRowReader::Item item = reader.next(); whole && item != CheckedRowReader::Item::End;
+             item = reader.next()) {
+            rows += item == CheckedRowReader::Item::Row ? 1 : 0;
+            damaged += item == CheckedRowReader::Item::Damage ? reader.bytes() : 0;
+            whole = item != CheckedRowReader::Item::Failed;
+        }
+    } else {
+        whole = ExportJournal::forEachRow(
+            &journal,
+            [&rows](const QList<QVariant>&, qint64, qint64) {
+                ++rows;
+                return true;
+            },
+            [&damaged](qint64, qint64 bytes) { damaged += bytes; });
+    }
     const double ms = msSince(start);
     const long peak = statusKiB("VmHWM");
-    std::printf("%-8s %8.0f ms, %7.1f MB held at the peak, %lld rows, %lld damaged bytes%s\n", what, ms,
+    std::printf("%-8s %-8s %8.0f ms, %7.1f MB held at the peak, %lld rows, %lld damaged bytes%s\n",
+                checked ? "checked" : "earlier", what, ms,
                 double(peak - before) / 1024.0, static_cast<long long>(rows), static_cast<long long>(damaged),
                 whole ? "" : " (not read to its end)");
     return 0;
@@ -117,8 +138,8 @@ int measure(const char* what, const QString& path)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--measure") == 0)
-        return measure(argv[2], QFile::decodeName(argv[3]));
+    if (argc == 5 && std::strcmp(argv[1], "--measure") == 0)
+        return measure(argv[2], std::strcmp(argv[3], "checked") == 0, QFile::decodeName(argv[4]));
     const qint64 mib = argc > 1 ? qMax(1, std::atoi(argv[1])) : 16;
     QTemporaryDir folder;
     if (!folder.isValid()) {
@@ -127,11 +148,13 @@ int main(int argc, char** argv)
     }
     std::printf("%lld MiB journals\n", static_cast<long long>(mib));
     std::fflush(stdout);
-    for (const char* what : {"rows", "numbers", "text", "noise"}) {
+    for (const char* layout : {"checked", "earlier"})
+    for (const char* what : {"rows", "numbers", "text", "noise", "zeros"}) {
+        const bool checked = std::strcmp(layout, "checked") == 0;
         const QString path = folder.filePath(QString::fromLatin1(what));
         {
             QFile file(path);
-            const QByteArray bytes = journalOf(QString::fromLatin1(what), mib * 1048576);
+            const QByteArray bytes = journalOf(QString::fromLatin1(what), checked, mib * 1048576);
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                 return 1;
@@ -140,7 +163,7 @@ int main(int argc, char** argv)
         const QByteArray file = QFile::encodeName(path);
         const pid_t child = fork();
         if (child == 0) {
-            execl(argv[0], argv[0], "--measure", what, file.constData(), static_cast<char*>(nullptr));
+            execl(argv[0], argv[0], "--measure", what, layout, file.constData(), static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;

@@ -1,15 +1,30 @@
-// Saving an Excel export that a process left unsaved, from an arbitrary row
-// journal. Its rows and damage tile the journal: each row a line of its own
-// ending in CR LF that reads back alone as the same values, each run of
-// damage ending at a line end or at the journal's end. The next start saves
-// the export (a journal that can be read never keeps it), tells it once,
-// puts no more data rows into the workbook than the journal holds, and
-// keeps every damaged byte, in order, in the file beside the workbook.
+// Saving an Excel export that a process left unsaved, by the next start.
 //
-// Input: byte 0 is n (up to 8), bytes 1 to n the numbers of fields of rows
-// the export wrote (the run's description tells them; with none it tells
-// none), the rest the sheet's journal as the process left it.
+// Checked journals (byte 0 >= 0x80): the input describes the rows an export
+// wrote and the damage done to its journal afterwards; the target writes
+// the journal as the export does, applies the damage, lets the next start
+// save it, and checks the workbook and what is told against the truth:
+// every row whose line is whole somewhere in the journal (each byte of it
+// where the writer put it, copied or moved along with the line) is saved,
+// once, in the order written, with the values written; no row is made up
+// or merged; the rows missing (numbers skipped) and found again are told
+// with their numbers, and every other byte is kept beside the workbook, in
+// order. Input: byte 0, then n = byte 1 % 48 rows, one byte each (fields,
+// and their kinds), then up to 32 damages, six bytes each (kind, place,
+// length, extra), applied in turn.
+//
+// Journals of an earlier version (byte 0 < 0x80): byte 0 is n (up to 8),
+// bytes 1 to n the numbers of fields of rows the export wrote (the run's
+// description tells them; with none it tells none), the rest the sheet's
+// journal as the process left it. Its rows and damage tile the journal:
+// each row a line of its own ending in CR LF that reads back alone as the
+// same values, each run of damage ending at a line end or at the journal's
+// end. The next start saves the export, tells it once, puts no more data
+// rows into the workbook than the journal holds, and keeps every damaged
+// byte, in order, in the file beside the workbook.
 #include "fuzzsupport.h"
+
+#include "../tests/device_link/xlsxreadback.h"
 
 #include "common/zpathlocal.h"
 #include "device_link/export/exportjournal.h"
@@ -19,12 +34,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSettings>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
 const QString kTarget = QStringLiteral("fuzz_20260101_120000.xlsx");
+const QString kSheet = QStringLiteral("sheet");
+constexpr quint32 kKey = 0x0badc0de;
+constexpr quint32 kOtherKey = 0x5eed5eed;
 
 // A run of the journal: a row or damage.
 struct Item
@@ -39,6 +63,54 @@ QByteArray readAll(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        ZFuzz::fail(QStringLiteral("cannot write ") + path);
+}
+
+// The run's description with key set to values (none: removed).
+void describe(const QString& folder, const QString& key, const QStringList& values)
+{
+    const QString path = folder + QLatin1Char('/') + QLatin1String(UnsavedRun::kDescriptionName);
+    QJsonObject description = QJsonDocument::fromJson(readAll(path)).object();
+    if (values.isEmpty())
+        description.remove(key);
+    else
+        description.insert(key, QJsonArray::fromStringList(values));
+    writeAll(path, QJsonDocument(description).toJson());
+}
+
+// A run of one sheet as the export leaves it, its journal still empty: the
+// folder.
+QString makeRun()
+{
+    ExportJournal journal;
+    if (!journal.start(kTarget) || journal.addSheet(kSheet, {QStringLiteral("a")}).isEmpty())
+        ZFuzz::fail(QStringLiteral("the export did not start: ") + journal.errorString());
+    return journal.keep();
+}
+
+void clean()
+{
+    QDir(UnsavedRun::folder()).removeRecursively();
+    QDir(ZPathLocal::kExportData).removeRecursively();
+    QSettings().remove(QLatin1String(UnsavedRunRecovery::kToldKey));
+}
+
+QString restPath()
+{
+    return ZPathLocal::kExportData + QStringLiteral("/fuzz_20260101_120000_unreadable.bin");
+}
+
+QString workbookPath()
+{
+    return ZPathLocal::kExportData + QLatin1Char('/') + kTarget;
+}
+
+// ---- journals of an earlier version
 
 // The runs of the journal as a save reads them, checked against the rules.
 std::vector<Item> itemsOf(const QString& path, const QByteArray& bytes)
@@ -78,50 +150,28 @@ std::vector<Item> itemsOf(const QString& path, const QByteArray& bytes)
     return items;
 }
 
-void clean()
+void earlierVersion(const uint8_t* data, size_t size)
 {
-    QDir(UnsavedRun::folder()).removeRecursively();
-    QDir(ZPathLocal::kExportData).removeRecursively();
-    QSettings().remove(QLatin1String(UnsavedRunRecovery::kToldKey));
-}
-
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    ZFuzz::initialise(argc, argv);
-    ZPathLocal::init();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size == 0)
-        return 0;
     const int widths = qMin<int>(data[0] % 9, int(size) - 1);
     const QByteArray bytes = ZFuzz::bytes(data + 1 + widths, size - 1 - std::size_t(widths));
-    clean();
 
-    // The run as the export leaves it: its description, then the journal.
-    QString folder;
-    {
-        ExportJournal journal;
-        if (!journal.start(kTarget) || journal.addSheet(QStringLiteral("sheet"), {QStringLiteral("a")}).isEmpty())
-            ZFuzz::fail(QStringLiteral("the export did not start: ") + journal.errorString());
-        for (int i = 0; i < widths; ++i) {
-            QList<QVariant> values;
-            for (int field = 0; field < qMax(1, int(data[1 + i])); ++field)
-                values << field;
-            if (!journal.writeRow(QStringLiteral("sheet"), values))
-                ZFuzz::fail(QStringLiteral("a row was not written: ") + journal.errorString());
-        }
-        folder = journal.keep();
+    // The run as an earlier version left it: its description (without the
+    // key of checked rows; with the numbers of fields written), the journal.
+    const QString folder = makeRun();
+    describe(folder, QStringLiteral("rowKey"), {});
+    QList<int> written;
+    for (int i = 0; i < widths; ++i) {
+        if (!written.contains(qMax(1, int(data[1 + i]))))
+            written << qMax(1, int(data[1 + i]));
     }
+    std::sort(written.begin(), written.end());
+    QStringList numbers;
+    for (const int width : qAsConst(written))
+        numbers << QString::number(width);
+    describe(folder, QStringLiteral("widths"),
+             numbers.isEmpty() ? QStringList() : QStringList{QStringLiteral("sheet_1.csv:") + numbers.join(',')});
     const QString path = folder + QStringLiteral("/sheet_1.csv");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        ZFuzz::fail(QStringLiteral("cannot write the journal"));
-    file.close();
+    writeAll(path, bytes);
     const std::vector<Item> items = itemsOf(path, bytes);
 
     const QStringList told = UnsavedRunRecovery::recoverAll();
@@ -143,8 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Every damaged byte beside the workbook, in order, among the rows
     // that went there with it.
-    const QByteArray rest =
-        readAll(ZPathLocal::kExportData + QStringLiteral("/fuzz_20260101_120000_unreadable.bin"));
+    const QByteArray rest = readAll(restPath());
     if (rest.size() > bytes.size() || rest.size() < damaged)
         ZFuzz::fail(QStringLiteral("%1 bytes kept aside for %2 damaged").arg(rest.size()).arg(damaged));
     int at = 0;
@@ -156,6 +205,219 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ZFuzz::fail(QStringLiteral("the damage at %1 is not kept").arg(item.offset));
         at = found + int(item.bytes);
     }
+}
+
+// ---- checked journals
+
+// The values of row n (from 1) of spec: its number first, then numbers and
+// texts (with commas, quotes and line ends, or a NUL the workbook cannot
+// hold).
+QList<QVariant> rowValues(int n, quint8 spec)
+{
+    QList<QVariant> values{n};
+    const int fields = spec % 6;
+    for (int i = 0; i < fields; ++i) {
+        if (spec & (0x08 << (i % 3)))
+            values << QStringLiteral("t%1%2").arg(n).arg(QStringList{",", "\"", "\r\n", "x"}.at((spec + i) % 4));
+        else
+            values << n * 10 + i + (i % 2 ? 0.5 : 0.0);
+    }
+    if ((spec & 0xc0) == 0xc0)
+        values << QStringLiteral("n").append(QChar(0)).append(QString::number(n));
+    return values;
+}
+
+bool heldRow(const QList<QVariant>& values)
+{
+    for (const QVariant& value : values) {
+        if (value.userType() == QMetaType::QString && value.toString().contains(QChar(0)))
+            return true;
+    }
+    return false;
+}
+
+quint32 next(quint32* state)
+{
+    *state ^= *state << 13;
+    *state ^= *state >> 17;
+    *state ^= *state << 5;
+    return *state;
+}
+
+void checked(const uint8_t* data, size_t size)
+{
+    const int count = size > 1 ? data[1] % 48 : 0;
+    const std::size_t damageAt = std::min<std::size_t>(size, 2 + std::size_t(count));
+    std::vector<quint8> specs(data + std::min<std::size_t>(size, 2), data + damageAt);
+
+    // The journal as the export writes it: the titles (0), then each row.
+    const QString folder = makeRun();
+    describe(folder, QStringLiteral("rowKey"), {QString::number(kKey, 16)});
+    std::vector<QByteArray> lines{ExportJournal::encodeCheckedRow(kKey, 0, {QStringLiteral("a")})};
+    std::vector<QList<QVariant>> values{{QStringLiteral("a")}};
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        values.push_back(rowValues(int(i) + 1, specs[i]));
+        lines.push_back(ExportJournal::encodeCheckedRow(kKey, qint64(i) + 1, values.back()));
+    }
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line;
+
+    // The damage, each on what the last left (at most 32 of them, so that
+    // copies of copies do not make a journal that takes long to save).
+    for (std::size_t at = damageAt; at + 6 <= size && at < damageAt + 32 * 6; at += 6) {
+        const quint8 kind = data[at];
+        const int total = bytes.size();
+        int place = int((data[at + 1] | data[at + 2] << 8) % (total + 1));
+        int length = 1 + (data[at + 3] | data[at + 4] << 8) % 600;
+        const quint8 extra = data[at + 5];
+        if (kind & 0x80) { // whole lines: from a line's start to another's
+            const auto lineAfter = [&](int p) {
+                const int end = bytes.indexOf('\n', qMax(0, p - 1));
+                return end < 0 ? total : end + 1;
+            };
+            place = place == 0 ? 0 : lineAfter(place);
+            length = lineAfter(qMin(total, place + length)) - place;
+        }
+        length = qMax(0, qMin(length, total - place));
+        switch (kind % 7) {
+        case 0: // deleted
+            bytes.remove(place, length);
+            break;
+        case 1: // zeroed
+            bytes.replace(place, length, QByteArray(length, '\0'));
+            break;
+        case 2: // written again elsewhere
+            bytes.insert(int(std::size_t(extra) * std::size_t(total + 1) / 256), bytes.mid(place, length));
+            break;
+        case 3: { // noise put in
+            quint32 state = 0x9e3779b9u ^ extra;
+            QByteArray noise(qMin(length, 64), '\0');
+            for (char& byte : noise)
+                byte = char(next(&state));
+            bytes.insert(place, noise);
+            break;
+        }
+        case 4: // a bit flipped
+            if (place < total)
+                bytes[place] = char(bytes.at(place) ^ (1 << (extra % 8)));
+            break;
+        case 5: // cut
+            bytes.truncate(place);
+            break;
+        case 6: { // rows of another export put in
+            QByteArray other;
+            for (int n = 0; n < 1 + extra % 4; ++n)
+                other += ExportJournal::encodeCheckedRow(kOtherKey, (extra + n) % qint64(lines.size()),
+                                                         values[std::size_t(extra + n) % values.size()]);
+            bytes.insert(place, other);
+            break;
+        }
+        }
+    }
+    writeAll(folder + QStringLiteral("/sheet_1.csv"), bytes);
+
+    // The truth: the lines written that lie whole in the journal (no line
+    // holds the beginning of another: they do not overlap), the first copy
+    // of each taken and the others found again; rows a workbook cannot
+    // hold, the copies and every other byte beside it, in order.
+    std::vector<bool> taken(lines.size(), false);
+    QByteArray rest;
+    qint64 copies = 0;
+    qint64 asideBytes = 0; // of whole lines beside the workbook
+    int from = 0;
+    for (int at = 0; at < bytes.size(); ++at) {
+        std::size_t n = 0;
+        while (n < lines.size()
+               && !(at + lines[n].size() <= bytes.size()
+                    && std::memcmp(bytes.constData() + at, lines[n].constData(), std::size_t(lines[n].size())) == 0))
+            ++n;
+        if (n == lines.size())
+            continue;
+        rest += bytes.mid(from, at - from);
+        const bool copy = taken[n];
+        copies += copy ? 1 : 0;
+        taken[n] = true;
+        if (copy || heldRow(values[n])) {
+            rest += lines[n];
+            asideBytes += lines[n].size();
+        }
+        at += lines[n].size() - 1;
+        from = at + 1;
+    }
+    rest += bytes.mid(from);
+    qint64 dataRows = 0;
+    qint64 held = 0;
+    qint64 highest = 0;
+    for (std::size_t n = 1; n < lines.size(); ++n) {
+        if (!taken[n])
+            continue;
+        ++dataRows;
+        highest = qint64(n);
+        held += heldRow(values[n]) ? 1 : 0;
+    }
+    const qint64 missing = highest - dataRows;
+    const qint64 damaged = rest.size() - asideBytes;
+
+    const QStringList told = UnsavedRunRecovery::recoverAll();
+    if (!QDir(UnsavedRun::folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        ZFuzz::fail(QStringLiteral("the run was not saved: ") + told.join(QLatin1Char('\n')));
+    const QString text = told.join(QLatin1Char('\n'));
+    const qint64 saved = dataRows - held;
+    if (told.size() != ((dataRows > 0 || !rest.isEmpty()) ? 1 : 0))
+        ZFuzz::fail(QStringLiteral("%1 texts told for %2 rows: ").arg(told.size()).arg(dataRows) + text);
+
+    // The workbook: the titles when whole, then each row saved, in order.
+    if (saved > 0) {
+        const QVector<QStringList> cells = XlsxReadBack(workbookPath()).rows(kSheet);
+        QVector<QStringList> expected{taken[0] ? QStringList{QStringLiteral("a")} : QStringList()};
+        for (std::size_t n = 1; n < lines.size(); ++n) {
+            if (taken[n] && !heldRow(values[n]))
+                expected << XlsxReadBack::cellTexts(values[n]);
+        }
+        if (cells != expected)
+            ZFuzz::fail(QStringLiteral("the workbook holds %1 rows, not the %2 written whole: %3")
+                            .arg(cells.size())
+                            .arg(expected.size())
+                            .arg(text));
+        if (!text.contains(QStringLiteral("with %1 row").arg(saved)))
+            ZFuzz::fail(QStringLiteral("%1 rows saved, told otherwise: ").arg(saved) + text);
+    } else if (QFileInfo::exists(workbookPath())) {
+        ZFuzz::fail(QStringLiteral("a workbook without rows: ") + text);
+    }
+    if (readAll(restPath()) != rest)
+        ZFuzz::fail(QStringLiteral("the rest file holds %1 bytes, not the %2 of the truth: %3")
+                        .arg(readAll(restPath()).size())
+                        .arg(rest.size())
+                        .arg(text));
+    const auto tells = [&text](const QString& what, qint64 n) {
+        if (text.contains(what.arg(n)) != (n > 0))
+            ZFuzz::fail(QStringLiteral("not told truly: \"%1\" of %2: ").arg(what).arg(n) + text);
+    };
+    tells(QStringLiteral("%1 byte(s) of it could not be read as rows"), damaged);
+    tells(QStringLiteral("%1 row(s) written to it are missing"), missing);
+    tells(QStringLiteral("%1 row(s) of it were found again"), copies);
+    tells(QStringLiteral("%1 row(s) of it hold a text that a workbook cannot hold"), held);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    ZFuzz::initialise(argc, argv);
+    ZPathLocal::init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    clean();
+    if (data[0] & 0x80)
+        checked(data, size);
+    else
+        earlierVersion(data, size);
     clean();
     return 0;
 }

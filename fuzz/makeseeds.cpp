@@ -309,6 +309,28 @@ void exportRecoverySeeds()
         {5, QString::fromUtf8("\xe8\xb7\x9d\xe7\xa6\xbb(m)"), -2.5e-308}};
     put("export_recovery", "texts", seed({3}, texts, "6,\"r\xffw\",TRUE\r\n7,\"stray\"quote\",\r\n8,x,FALSE\r\n"));
     put("export_recovery", "line_without_end", seed({3}, texts.mid(0, 2), QByteArray("1,").repeated(32768)));
+
+    // Checked journals: 0x80, the rows (a byte each: fields and their
+    // kinds), then damage of six bytes each (kind, place, length, extra).
+    const auto checked = [](const QByteArray& rows, const QList<QByteArray>& damage) {
+        QByteArray bytes("\x80", 1);
+        bytes += char(rows.size()) + rows;
+        for (const QByteArray& d : damage)
+            bytes += d.leftJustified(6, '\0', true);
+        return bytes;
+    };
+    const auto damage = [](int kind, int place, int length, int extra) {
+        return QByteArray() + char(kind) + char(place & 0xff) + char(place >> 8) + char(length & 0xff)
+            + char(length >> 8) + char(extra);
+    };
+    const QByteArray rows("\x05\x2d\x43\x15\x0c\xc2\x05\x3b\x29\x11\x05\x05", 12);
+    put("export_recovery", "checked_intact", checked(rows, {}));
+    put("export_recovery", "checked_lines_repeated_and_deleted",
+        checked(rows, {damage(0x82, 200, 150, 200), damage(0x80, 500, 100, 0)}));
+    put("export_recovery", "checked_zeros_and_a_cut", checked(rows, {damage(1, 333, 77, 0), damage(5, 900, 1, 0)}));
+    put("export_recovery", "checked_other_export_and_noise",
+        checked(rows, {damage(6, 300, 1, 5), damage(3, 120, 40, 9), damage(4, 50, 1, 3)}));
+    put("export_recovery", "checked_fields_deleted", checked(rows, {damage(0, 250, 66, 0)}));
 }
 
 void colourSchemeSeeds()

@@ -72,6 +72,20 @@
             <numerusform>%n rows of it hold a text that a workbook cannot hold as it is (a NUL character, say) and are kept unchanged in %1.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n row(s) written to it are missing (lost or damaged): the rows saved are numbered without them.</source>
+        <translation>
+            <numerusform>%n row written to it is missing (lost or damaged): the rows saved are numbered without it.</numerusform>
+            <numerusform>%n rows written to it are missing (lost or damaged): the rows saved are numbered without them.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s) of it were found again after they were read: each row is saved once, and the other copies are kept unchanged beside the workbook.</source>
+        <translation>
+            <numerusform>%n row of it was found again after it was read: each row is saved once, and the other copy is kept unchanged beside the workbook.</numerusform>
+            <numerusform>%n rows of it were found again after they were read: each row is saved once, and the other copies are kept unchanged beside the workbook.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>UnsavedRun</name>

@@ -309,6 +309,22 @@ The exported rows are kept in %3 and are saved at the next start.</source>
             <numerusform>其中 %n 行含有工作簿无法原样保存的文本（例如 NUL 字符），已原样保存在 %1。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The rows kept unchanged beside the workbook are in %1.</source>
+        <translation>在工作簿旁原样保存的数据行位于 %1。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s) written to it are missing (lost or damaged): the rows saved are numbered without them.</source>
+        <translation>
+            <numerusform>写入其中的 %n 行已缺失（丢失或损坏）：保存的数据行中不含这些行。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s) of it were found again after they were read: each row is saved once, and the other copies are kept unchanged beside the workbook.</source>
+        <translation>
+            <numerusform>其中 %n 行在读取后再次出现：每行只保存一次，其余副本原样保存在工作簿旁。</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdater</name>
@@ -2681,6 +2697,22 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>the disk holding %1 ran full while the workbook was made (%2 MB are free now)</source>
         <translation>生成工作簿时 %1 所在的磁盘已满（当前可用 %2 MB）</translation>
+    </message>
+    <message>
+        <source>the workbook made in %1 is not whole (%2)</source>
+        <translation>在 %1 生成的工作簿不完整（%2）</translation>
+    </message>
+    <message>
+        <source>row %1 of the sheet %2 could not be written (%3)</source>
+        <translation>无法写入工作表 %2 的第 %1 行（%3）</translation>
+    </message>
+    <message>
+        <source>row %1, column %2 lies outside a sheet</source>
+        <translation>第 %1 行第 %2 列超出工作表范围</translation>
+    </message>
+    <message>
+        <source>row %1 of the sheet %2 holds a text that a workbook cannot hold as it is</source>
+        <translation>工作表 %2 的第 %1 行含有工作簿无法原样保存的文本</translation>
     </message>
 </context>
 <context>

@@ -11,7 +11,9 @@
 #include "device_link/export/exportjournal.h"
 #include "device_link/export/xlsxdocument.h"
 #include "device_link/recording/unsavedrun.h"
+#include "device_link/recording/unsavedrunrecovery.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStorageInfo>
@@ -72,6 +74,68 @@ QStringList row(int n)
 
 const QStringList kTitles{"n", "quarter(m)", "text", "odd", "special"};
 
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A sheet of node frame rows: four fields, the node count, then five fields
+// a node; rows of 11 nodes (61 fields) and, now and then, of 9 (51).
+const int kNodeRows = 120;
+QList<QVariant> nodeRow(int n)
+{
+    const int nodes = n % 7 == 3 ? 9 : 11;
+    QList<QVariant> values{n, 1000 + n, n * 0.25, 1.5, nodes};
+    for (int k = 0; k < nodes * 5; ++k)
+        values << 10000 + k * 7 + n;
+    return values;
+}
+QStringList nodeTitles()
+{
+    QStringList titles{"index", "systemTime", "localTime(s)", "rate", "nodeCount"};
+    for (const char* field : {"role", "id", "dis", "fp", "rx"})
+        titles << QString::fromLatin1(field);
+    return titles;
+}
+// Exports the node rows of kNodeRows into a run left for the next start
+// (target named name); the lines of its sheet's journal, each with its line
+// end.
+QList<QByteArray> exportNodeRows(const QString& name, QString* sheetFile)
+{
+    ExportJournal journal;
+    if (!journal.start(name) || journal.addSheet("Node", nodeTitles()).isEmpty())
+        return {};
+    for (int n = 0; n < kNodeRows; ++n) {
+        if (!journal.writeRow("Node", nodeRow(n)))
+            return {};
+    }
+    *sheetFile = journal.files().value(0);
+    journal.keep();
+    QList<QByteArray> lines;
+    const QByteArray bytes = readAll(*sheetFile);
+    for (int at = 0; at < bytes.size();) {
+        const int end = bytes.indexOf("\r\n", at) + 2;
+        lines << bytes.mid(at, end - at);
+        at = end;
+    }
+    return lines;
+}
+
+// A piece of a damaged journal: the whole line of a row as written (its
+// number, the titles 0) or other bytes.
+struct Piece
+{
+    QByteArray bytes;
+    int row = -1;
+};
+
 QString opened;
 bool recordOpen(const QString& url)
 {
@@ -101,6 +165,8 @@ private slots:
 
     void init()
     {
+        // Nothing a failed test left for the next start.
+        QDir(UnsavedRun::folder()).removeRecursively();
         opened.clear();
         warnings_.clear();
         protocolName_ = QStringLiteral("Zolta_Test_Frame");
@@ -266,6 +332,265 @@ private slots:
         QCOMPARE(QDir(ZPathLocal::kTemp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());
         QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // A row journal damaged as crashes, power losses and stray writes leave
+    // it, saved by the next start: every row whose line is whole somewhere
+    // in it is saved, once and in the order written, none made up or
+    // merged; the rows missing and those found twice are told, and every
+    // other byte is kept beside the workbook, in order.
+    void damagedRowJournalGivesBackWhatWasWritten_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("a row damaged into another width") << "width";
+        QTest::newRow("rows written twice, rows deleted") << "repeated";
+        QTest::newRow("zeros not aligned to a sector") << "zeros";
+        QTest::newRow("a journal of zeros, no whole row") << "only zeros";
+        QTest::newRow("a few rows, then a cut end") << "cut";
+        QTest::newRow("rows of another export's journal amid") << "other";
+        QTest::newRow("rows damaged, a whole copy of them later") << "late";
+        QTest::newRow("a length that takes in the next row") << "length";
+        QTest::newRow("a line end lost between two rows") << "line end";
+        QTest::newRow("a bit flipped in a number") << "bit";
+    }
+    void damagedRowJournalGivesBackWhatWasWritten()
+    {
+        QFETCH(QString, damage);
+        const QString base = "Damaged_" + QString(damage).replace(' ', '_') + "_20260101_120000";
+        // Another export's rows, made and saved first.
+        QList<QByteArray> other;
+        if (damage == "other") {
+            QString otherFile;
+            other = exportNodeRows("Other_20260101_120000.xlsx", &otherFile);
+            QCOMPARE(other.size(), kNodeRows + 1);
+            QCOMPARE(UnsavedRunRecovery::recoverAll().size(), 1);
+        }
+        QString sheetFile;
+        const QList<QByteArray> lines = exportNodeRows(base + ".xlsx", &sheetFile);
+        QCOMPARE(lines.size(), kNodeRows + 1);
+        const auto rows = [&lines](int from, int to) {
+            QList<Piece> pieces;
+            for (int k = from; k <= to; ++k)
+                pieces << Piece{lines.at(k), k};
+            return pieces;
+        };
+        const int last = kNodeRows;
+        QList<Piece> pieces;
+        if (damage == "width") {
+            // Ten fields of row 40 (61 fields) deleted: 51 are left, the
+            // number of a row of 9 nodes.
+            QByteArray line = lines.at(41);
+            int from = 0;
+            for (int comma = 0; comma < 12; ++comma)
+                from = line.indexOf(',', from) + 1;
+            int to = from;
+            for (int comma = 0; comma < 10; ++comma)
+                to = line.indexOf(',', to) + 1;
+            line.remove(from, to - from);
+            QCOMPARE(line.count(','), lines.at(41).count(',') - 10);
+            pieces << rows(0, 40) << Piece{line} << rows(42, last);
+        } else if (damage == "repeated") {
+            pieces << rows(0, 14) << rows(10, 14) << rows(15, 19) << rows(23, last);
+        } else if (damage == "zeros") {
+            QByteArray bytes;
+            for (const QByteArray& line : lines)
+                bytes += line;
+            const int from = 5001;
+            const int to = from + 333;
+            int at = 0;
+            for (int k = 0; k < lines.size(); ++k) {
+                const int end = at + lines.at(k).size();
+                if (end <= from || at >= to)
+                    pieces << Piece{lines.at(k), k};
+                else
+                    pieces << Piece{QByteArray(lines.at(k)).replace(qMax(0, from - at), qMin(end, to) - qMax(at, from),
+                                                                   QByteArray(qMin(end, to) - qMax(at, from), '\0'))};
+                at = end;
+            }
+        } else if (damage == "only zeros") {
+            pieces << Piece{QByteArray(4096, '\0')};
+        } else if (damage == "cut") {
+            pieces << rows(0, 3) << Piece{lines.at(4).left(lines.at(4).size() / 2)};
+        } else if (damage == "other") {
+            pieces << rows(0, 20);
+            for (int k = 5; k <= 15; ++k)
+                pieces << Piece{other.at(k)};
+            pieces << rows(21, last);
+        } else if (damage == "late") {
+            QByteArray noise;
+            QRandomGenerator random(75);
+            for (const Piece& piece : rows(30, 34)) {
+                QByteArray line = piece.bytes;
+                for (int i = 0; i < 6; ++i)
+                    line[int(random.bounded(line.size() - 2))] = char('0' + random.bounded(10));
+                noise += line;
+            }
+            pieces << rows(0, 29) << Piece{noise} << rows(35, 50) << rows(30, 34) << rows(51, last);
+        } else if (damage == "length") {
+            QByteArray line = lines.at(10);
+            QList<QByteArray> header = line.left(line.indexOf(',')).split(':');
+            QCOMPARE(header.size(), 5); // marker, key, number, length, check
+            header[3] = QByteArray::number(header[3].toInt() + lines.at(11).size());
+            line.replace(0, line.indexOf(','), header.join(':'));
+            pieces << rows(0, 9) << Piece{line} << rows(11, last);
+        } else if (damage == "line end") {
+            pieces << rows(0, 9) << Piece{lines.at(10).chopped(2)} << rows(11, last);
+        } else if (damage == "bit") {
+            QByteArray line = lines.at(77);
+            const int at = line.lastIndexOf(',') + 2;
+            line[at] = char(line.at(at) ^ 0x01); // a digit turned another
+            pieces << rows(0, 76) << Piece{line} << rows(78, last);
+        }
+        QByteArray bytes;
+        for (const Piece& piece : qAsConst(pieces))
+            bytes += piece.bytes;
+        QVERIFY(writeAll(sheetFile, bytes));
+
+        // What the next start is to make of it: the first whole copy of
+        // each row written, in the order written; the rest, in order, beside.
+        QMap<int, bool> taken;
+        QByteArray rest;
+        int repeated = 0;
+        for (const Piece& piece : qAsConst(pieces)) {
+            if (piece.row >= 0 && !taken.contains(piece.row)) {
+                taken.insert(piece.row, true);
+                continue;
+            }
+            repeated += piece.row >= 0 ? 1 : 0;
+            rest += piece.bytes;
+        }
+        const QList<int> kept = taken.keys();
+        const int missing = kept.isEmpty() ? 0 : kept.last() - (kept.size() - (taken.contains(0) ? 1 : 0));
+
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(told.size(), 1);
+        const QString text = told.first();
+        QVERIFY(QDir(UnsavedRun::folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        const QString restFile = ZPathLocal::kExportData + '/' + base + "_unreadable.bin";
+        const int dataRows = kept.size() - (taken.contains(0) ? 1 : 0);
+        if (dataRows > 0) {
+            QVector<QStringList> expected{taken.contains(0) ? nodeTitles() : QStringList()};
+            for (const int k : kept) {
+                if (k > 0)
+                    expected << XlsxReadBack::cellTexts(nodeRow(k - 1));
+            }
+            QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + '/' + base + ".xlsx").rows("Node"), expected);
+            QVERIFY2(text.contains(QStringLiteral("with %1 row").arg(dataRows)), qPrintable(text));
+        } else {
+            QVERIFY(!QFileInfo::exists(ZPathLocal::kExportData + '/' + base + ".xlsx"));
+            QVERIFY2(text.contains("held no whole row"), qPrintable(text));
+        }
+        QCOMPARE(readAll(restFile), rest);
+        const int damaged = rest.size() - [&] {
+            int copies = 0;
+            QMap<int, bool> seen;
+            for (const Piece& piece : qAsConst(pieces)) {
+                if (piece.row >= 0 && seen.contains(piece.row))
+                    copies += piece.bytes.size();
+                seen.insert(piece.row, true);
+            }
+            return copies;
+        }();
+        QCOMPARE(text.contains(QStringLiteral("%1 byte(s) of it could not be read as rows").arg(damaged)),
+                 damaged > 0);
+        QCOMPARE(text.contains(QStringLiteral("%1 row(s) written to it are missing").arg(missing)), missing > 0);
+        QCOMPARE(text.contains(QStringLiteral("%1 row(s) of it were found again").arg(repeated)), repeated > 0);
+        if (!rest.isEmpty())
+            QVERIFY2(text.contains(QDir::toNativeSeparators(restFile)), qPrintable(text));
+        QVERIFY2(!text.contains("estimated") && !text.contains("cannot be written"), qPrintable(text));
+    }
+
+    // A row longer than the blocks a journal is read in (6.5 MB of text)
+    // is checked as it is read: whole, it is saved between its neighbours;
+    // with a byte changed, its bytes go beside the workbook and the row
+    // after it is saved all the same.
+    void rowLongerThanAReadBlock_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("whole") << false;
+        QTest::newRow("a byte changed") << true;
+    }
+    void rowLongerThanAReadBlock()
+    {
+        QFETCH(bool, damaged);
+        const QString base = ZPathLocal::kExportData + (damaged ? "/Long_damaged_20260101_120000" : "/Long_20260101_120000");
+        QList<QVariant> longRow{1};
+        for (int i = 0; i < 200; ++i)
+            longRow << QString(XlsxDocument::kMaxStringLength, QChar('a' + i % 26));
+        QString sheetFile;
+        {
+            ExportJournal journal;
+            QVERIFY(journal.start(QFileInfo(base).fileName() + ".xlsx"));
+            QCOMPARE(journal.addSheet("Long", {"n"}), QString("Long"));
+            QVERIFY(journal.writeRow("Long", {0}));
+            QVERIFY(journal.writeRow("Long", longRow));
+            QVERIFY(journal.writeRow("Long", {2}));
+            sheetFile = journal.files().first();
+            journal.keep();
+        }
+        QByteArray bytes = readAll(sheetFile);
+        const int from = bytes.indexOf("\r\n", bytes.indexOf("\r\n") + 2) + 2; // the long row's line
+        const int to = bytes.indexOf("\r\n", from) + 2;
+        QVERIFY(to - from > 6 * 1048576);
+        if (damaged) {
+            bytes[from + 5 * 1048576] = 'z';
+            QVERIFY(writeAll(sheetFile, bytes));
+        }
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(told.size(), 1);
+        QVector<QStringList> expected{{"n"}, {"0"}};
+        if (!damaged)
+            expected << XlsxReadBack::cellTexts(longRow);
+        expected << QStringList{"2"};
+        QCOMPARE(XlsxReadBack(base + ".xlsx").rows("Long"), expected);
+        QCOMPARE(readAll(base + "_unreadable.bin"), damaged ? bytes.mid(from, to - from) : QByteArray());
+    }
+
+    // A text a workbook could hold as it is but for the escape its
+    // "_x0041_" needs (32,767 characters, six more when written) goes with
+    // its row beside the workbook, told, at the export's end as at the next
+    // start; the other rows are saved.
+    void textLongerOnceEscapedGoesWithItsRowBesideTheWorkbook_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::newRow("saved at the end") << true;
+        QTest::newRow("saved by the next start") << false;
+    }
+    void textLongerOnceEscapedGoesWithItsRowBesideTheWorkbook()
+    {
+        QFETCH(bool, live);
+        const QString text = QString(32760, 'a') + "_x0041_";
+        QCOMPARE(text.size(), XlsxDocument::kMaxStringLength);
+        const QString base = ZPathLocal::kExportData + (live ? "/Escaped_live_20260101_120000" : "/Escaped_20260101_120000");
+        ExportJournal journal;
+        QVERIFY(journal.start(QFileInfo(base).fileName() + ".xlsx"));
+        QCOMPARE(journal.addSheet("Texts", {"n", "text"}), QString("Texts"));
+        for (int n = 0; n < 3; ++n)
+            QVERIFY(journal.writeRow("Texts", {n, n == 1 ? text : QStringLiteral("t%1").arg(n)}));
+        const QByteArray journalBytes = readAll(journal.files().first());
+        QString told;
+        if (live) {
+            QString kept;
+            QVERIFY2(journal.save(base + ".xlsx", &kept), qPrintable(journal.errorString()));
+            QCOMPARE(journal.savedRows(), qint64(2));
+            told = journal.notes().join(' ');
+            journal.remove();
+        } else {
+            journal.keep();
+            const QStringList texts = UnsavedRunRecovery::recoverAll();
+            QCOMPARE(texts.size(), 1);
+            told = texts.first();
+            QVERIFY2(told.contains("with 2 row"), qPrintable(told));
+        }
+        QCOMPARE(XlsxReadBack(base + ".xlsx").rows("Texts"),
+                 (QVector<QStringList>{{"n", "text"}, {"0", "t0"}, {"2", "t2"}}));
+        // The row as written, beside the workbook.
+        const QByteArray rest = readAll(base + "_unreadable.bin");
+        QVERIFY(rest.endsWith("\r\n") && journalBytes.contains(rest) && rest.contains(text.toUtf8()));
+        QVERIFY2(told.contains("1 row(s) of it hold a text that a workbook cannot hold as it is"), qPrintable(told));
+        QVERIFY2(!told.contains("full"), qPrintable(told));
+        QVERIFY(!XlsxDocument::holdsText(text));
+        QVERIFY(XlsxDocument::holdsText(text.left(32760) + "_x004"));
     }
 
     // The rows wait on disk as CSV lines: every value comes back as the

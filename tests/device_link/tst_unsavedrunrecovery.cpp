@@ -264,8 +264,9 @@ NodeSheet nodeSheet(const QString& kind)
     return {{"n", "half", "one and a half"}, 3, 0};
 }
 
-// A run's description without the numbers of fields of its sheets' rows,
-// as a run of an earlier version left it.
+// A run as an earlier version left it: its description without the key
+// of checked rows and without the numbers of fields of its sheets' rows,
+// its sheet's lines without their checks (the first field).
 bool forgetWidths(const QString& folder)
 {
     QFile file(folder + "/run.ini");
@@ -276,17 +277,17 @@ bool forgetWidths(const QString& folder)
     if (description.isEmpty())
         return false;
     description.remove("widths");
+    description.remove("rowKey");
+    QFile sheet(folder + "/sheet_1.csv");
+    if (!sheet.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = sheet.readAll().split('\n');
+    sheet.close();
+    for (QByteArray& line : lines)
+        line.remove(0, line.startsWith("#zr:") ? line.indexOf(',') + 1 : 0);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(QJsonDocument(description).toJson()) > 0;
-}
-
-// The cells of values as a workbook read back gives them.
-QStringList cellTexts(const QList<QVariant>& values)
-{
-    QStringList cells;
-    for (const QVariant& value : values)
-        cells << (value.userType() == QMetaType::QString ? value.toString() : QString::number(value.toDouble()));
-    return cells;
+        && file.write(QJsonDocument(description).toJson()) > 0 && sheet.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && sheet.write(lines.join('\n')) > 0;
 }
 
 // The most memory this process held since resetPeak, above what it held
@@ -1019,7 +1020,7 @@ private slots:
         QVector<QStringList> expected{shape.titles};
         for (int n = 0; n < nodes.size(); ++n) {
             if (damaged.isEmpty() || n != 100)
-                expected << cellTexts(shape.row(n, nodes.at(n)));
+                expected << XlsxReadBack::cellTexts(shape.row(n, nodes.at(n)));
         }
         const QString base = ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000";
         QCOMPARE(XlsxReadBack(base + ".xlsx").rows(kProtocol), expected);
@@ -1037,9 +1038,9 @@ private slots:
         }
     }
 
-    // A row of a new width that meets a full disk stops the export; once
-    // room is freed, the rows kept for the next start are saved there as
-    // rows, that one among them.
+    // Rows of a new width that meet a full disk stop the export at the
+    // first that does not fit; once room is freed, the rows kept for the
+    // next start are saved there as rows, that one among them.
     void rowOfANewWidthOnAFullDiskIsSavedAsARow()
     {
         SmallDisk disk("4m");
@@ -1051,22 +1052,26 @@ private slots:
         ExportJournal journal;
         exportRows(journal);
         QVERIFY(disk.fill(0));
-        const QList<QVariant> wider{kRows, QStringLiteral("row %1").arg(kRows), 7};
+        const auto wider = [](int n) { return QList<QVariant>{n, QStringLiteral("row %1").arg(n), 7}; };
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("data export stopped, a write failed after"));
-        QVERIFY(!journal.writeRow(kProtocol, wider));
+        int rows = kRows;
+        while (rows < kRows + 100000 && journal.writeRow(kProtocol, wider(rows)))
+            ++rows;
+        QVERIFY(journal.hasFailed());
         disk.release();
         journal.keep();
 
         const QStringList texts = UnsavedRunRecovery::recoverAll();
         QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
         QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts.first().contains(QStringLiteral("with %1 row").arg(kRows + 1))
+        QVERIFY2(texts.first().contains(QStringLiteral("with %1 row").arg(rows + 1))
                      && !texts.first().contains("could not be read"),
                  qPrintable(texts.first()));
         QVector<QStringList> expected{kTitles};
         for (int n = 0; n < kRows; ++n)
             expected << rowText(n);
-        expected << cellTexts(wider);
+        for (int n = kRows; n <= rows; ++n)
+            expected << XlsxReadBack::cellTexts(wider(n));
         QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000.xlsx").rows(kProtocol),
                  expected);
     }
@@ -1202,7 +1207,7 @@ private slots:
         QVector<QStringList> expected{fate == "held" && title ? QStringList() : titles};
         for (int n = 0; n < kRows; ++n) {
             if (n != 2 || title || fate == "kept")
-                expected << cellTexts(values(n));
+                expected << XlsxReadBack::cellTexts(values(n));
         }
         QCOMPARE(XlsxReadBack(base + ".xlsx").rows(kProtocol), expected);
         QVERIFY2(live || told.contains(QStringLiteral("with %1 row").arg(expected.size() - 1)), qPrintable(told));

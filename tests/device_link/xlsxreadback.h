@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <QXmlStreamReader>
 
@@ -34,6 +35,14 @@ public:
     QStringList sheetNames() const { return sheetNames_; }
     // Rows from the first, each a list of cell texts from column A.
     QVector<QStringList> rows(const QString& sheet) const { return rows_.value(sheet); }
+    // The cell texts a row of values written gives (numbers and texts).
+    static QStringList cellTexts(const QList<QVariant>& values)
+    {
+        QStringList cells;
+        for (const QVariant& value : values)
+            cells << (value.userType() == QMetaType::QString ? value.toString() : QString::number(value.toDouble()));
+        return cells;
+    }
 
 private:
     static quint32 u32(const QByteArray& b, int at)

@@ -181,10 +181,13 @@ QString DataExportManager::stopMessage() const
     QMutexLocker locker(&documentMutex_);
     if (stoppedAt_.isNull())
         return QString();
-    const int rows = int(qBound<qint64>(0, journal_ ? journal_->rowCount() : 0, INT_MAX));
-    return QCoreApplication::translate("DataExportManager",
-                                       "The data export stopped at %1: %2. The %n row(s) exported until then are kept.",
-                                       nullptr, rows)
+    const qint64 rows = journal_ ? journal_->rowCount() : 0;
+    return ExportJournal::withCount(
+               QCoreApplication::translate("DataExportManager",
+                                           "The data export stopped at %1: %2. The %n row(s) exported until then "
+                                           "are kept.",
+                                           nullptr, ExportJournal::countOf(rows)),
+               rows)
         .arg(stoppedAt_.toString(QStringLiteral("hh:mm:ss")), stopReason_);
 }
 

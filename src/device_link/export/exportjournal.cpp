@@ -1,6 +1,7 @@
 #include "device_link/export/exportjournal.h"
 
 #include "common/zlog.h"
+#include "device_link/export/checkedrowreader.h"
 #include "common/zpathlocal.h"
 #include "device_link/export/exportrowreader.h"
 #include "device_link/export/xlsxdocument.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -19,7 +21,11 @@
 namespace {
 
 const QString kSheetsKey = QStringLiteral("sheets");
-// The numbers of fields of each sheet's data rows: "<file>:<n>,<n>,...".
+// The key of the export's rows (eight hex digits): its journals are
+// checked ones. An earlier version wrote none.
+const QString kKeyKey = QStringLiteral("rowKey");
+// The numbers of fields of each sheet's data rows: "<file>:<n>,<n>,..." (of
+// an earlier version).
 const QString kWidthsKey = QStringLiteral("widths");
 // The title of the column that counts the nodes of a row, whose fields
 // follow it (the node frames' sheets).
@@ -69,6 +75,20 @@ QString sheetEntry(const QString& file, const QString& name)
 
 } // namespace
 
+int ExportJournal::countOf(qint64 n)
+{
+    return int(qBound<qint64>(0, n, std::numeric_limits<int>::max()));
+}
+
+QString ExportJournal::withCount(QString text, qint64 n)
+{
+    const QString shown = QString::number(countOf(n));
+    const int at = text.indexOf(shown);
+    if (n > std::numeric_limits<int>::max() && at >= 0)
+        text.replace(at, shown.size(), QString::number(n));
+    return text;
+}
+
 ExportJournal::~ExportJournal()
 {
     if (run_.isValid())
@@ -79,11 +99,14 @@ bool ExportJournal::start(const QString& targetName)
 {
     remove();
     failed_ = false;
-    widthsWritten_ = true;
     errorString_.clear();
     nextFile_ = 1;
-    if (!run_.create(UnsavedRun::Kind::Export, targetName)) {
+    key_ = QRandomGenerator::global()->generate();
+    // The key is in the description before a row holds it.
+    if (!run_.create(UnsavedRun::Kind::Export, targetName)
+        || !run_.setList(kKeyKey, {QString::number(key_, 16).rightJustified(8, QLatin1Char('0'))})) {
         errorString_ = run_.errorString();
+        run_.remove();
         return false;
     }
     return true;
@@ -136,7 +159,7 @@ QString ExportJournal::addSheet(const QString& name, const QStringList& titles)
     QList<QVariant> titleRow;
     for (const QString& title : titles)
         titleRow << title;
-    const QByteArray titleLine = encodeRow(titleRow);
+    const QByteArray titleLine = encodeCheckedRow(key_, 0, titleRow);
     count(&sheet.extent, titleRow, titleLine.size());
     const bool written = sheet.journal->append(titleLine);
     const QString sheetName = sheet.name;
@@ -171,41 +194,13 @@ bool ExportJournal::writeRow(const QString& name, const QList<QVariant>& values)
     if (!sheet)
         return false;
     ++sheet->rows;
-    // A number of fields is in the description before a row holds it on
-    // disk: the next start takes the rows of every number written.
-    const int width = qMax(1, values.size());
-    bool described = true;
-    if (!sheet->widths.contains(width)) {
-        sheet->widths.insert(width);
-        described = writeWidths();
-    }
-    const QByteArray line = encodeRow(values);
+    const QByteArray line = encodeCheckedRow(key_, sheet->rows, values);
     count(&sheet->extent, values, line.size());
     if (!sheet->journal->append(line)) {
         setFailed(sheet->journal->errorString());
         return false;
     }
-    if (!described) {
-        setFailed(run_.errorString());
-        return false;
-    }
     return true;
-}
-
-bool ExportJournal::writeWidths()
-{
-    QStringList entries;
-    for (const Sheet& sheet : sheets_) {
-        QList<int> widths = sheet.widths.values();
-        std::sort(widths.begin(), widths.end());
-        QStringList numbers;
-        for (const int width : qAsConst(widths))
-            numbers << QString::number(width);
-        if (!numbers.isEmpty())
-            entries << sheetEntry(sheet.file, numbers.join(QLatin1Char(',')));
-    }
-    widthsWritten_ = run_.setList(kWidthsKey, entries);
-    return widthsWritten_;
 }
 
 qint64 ExportJournal::rowCount() const
@@ -305,7 +300,7 @@ ExportJournal::Extent ExportJournal::extent() const
 
 bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, const Extent& extent,
                           QString* targetFile, qint64* rows, QString* error, QString* keptWorkbook,
-                          const JournalFile::Progress& progress, Rest* rest, Held* held)
+                          const JournalFile::Progress& progress, Rest* rest, Held* held, Gaps* gaps)
 {
     *rows = 0;
     // Without the room the workbook takes it cannot be made, and trying
@@ -332,6 +327,13 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, co
     const Room room = roomNeeded(extent);
     std::vector<Damage> damage;
     qint64 done = 0;
+    // Every write of the library is checked: one that fails stops the save
+    // with its reason.
+    bool written = true;
+    const auto write = [&](int row, const QList<QVariant>& values) {
+        for (int i = 0; written && i < values.size(); ++i)
+            written = document.write(row, i + 1, values.at(i));
+    };
     for (const Source& sheet : sheets) {
         // The title row waits until a data row follows: a sheet of titles
         // only is left out.
@@ -347,21 +349,25 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, co
                 }
                 if (!added) {
                     added = true;
-                    document.addSheet(sheet.name);
-                    for (int i = 0; i < titles.size(); ++i)
-                        document.write(1, i + 1, titles.at(i));
+                    written = written && !document.addSheet(sheet.name).isEmpty();
+                    write(1, titles);
                 }
-                for (int i = 0; i < values.size(); ++i)
-                    document.write(row, i + 1, values.at(i));
+                write(row, values);
                 ++*rows;
             },
             &damage, held,
             [&](qint64 read) {
                 done = before + read;
                 steps.step(0, done, total);
-            });
+            },
+            gaps);
         if (!whole) {
             *error = tr("%1 could not be read to its end").arg(QDir::toNativeSeparators(sheet.journal->fileName()));
+            return false;
+        }
+        if (!written) {
+            *error = document.errorString();
+            zWarning().noquote() << "the workbook" << *targetFile << "is not made:" << *error;
             return false;
         }
         done = before + sheet.journal->size();
@@ -400,6 +406,7 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, co
     publication.rest = restFile.isEmpty() ? QString() : restFile.path();
     publication.heldRows = held->rows;
     publication.heldBytes = held->bytes;
+    publication.notes = gapNotes(*gaps);
     if (!run.publish(&publication, error, steps.of(4))) {
         if (document.hasWholeStagingFile() && QFileInfo::exists(document.stagingFileName()))
             *keptWorkbook = document.stagingFileName();
@@ -413,8 +420,11 @@ bool ExportJournal::build(UnsavedRun& run, const std::vector<Source>& sheets, co
 }
 
 bool ExportJournal::readSheet(const Source& sheet, const std::function<void(int, const QList<QVariant>&)>& take,
-                              std::vector<Damage>* damage, Held* held, const std::function<void(qint64)>& read)
+                              std::vector<Damage>* damage, Held* held, const std::function<void(qint64)>& read,
+                              Gaps* gaps)
 {
+    if (sheet.checked)
+        return readCheckedSheet(sheet, take, damage, held, read, gaps);
     int row = 0;
     const auto keep = [&](qint64 offset, qint64 bytes) {
         if (offset == 0)
@@ -496,10 +506,29 @@ QStringList ExportJournal::restNotes(const Rest& rest, const Held& held)
     if (rest.bytes > held.bytes)
         notes << RestFile::note(UnsavedRun::Kind::Export, rest.bytes - held.bytes, rest.file);
     if (held.rows > 0)
-        notes << tr("%n row(s) of it hold a text that a workbook cannot hold as it is (a NUL character, say) and "
-                    "are kept unchanged in %1.",
-                    nullptr, int(qMin<qint64>(held.rows, std::numeric_limits<int>::max())))
+        notes << withCount(tr("%n row(s) of it hold a text that a workbook cannot hold as it is (a NUL character, "
+                              "say) and are kept unchanged in %1.",
+                              nullptr, countOf(held.rows)),
+                           held.rows)
                      .arg(QDir::toNativeSeparators(rest.file));
+    else if (held.bytes > 0)
+        notes << tr("The rows kept unchanged beside the workbook are in %1.").arg(QDir::toNativeSeparators(rest.file));
+    return notes;
+}
+
+QStringList ExportJournal::gapNotes(const Gaps& gaps)
+{
+    QStringList notes;
+    if (gaps.missing > 0)
+        notes << withCount(tr("%n row(s) written to it are missing (lost or damaged): the rows saved are numbered "
+                              "without them.",
+                              nullptr, countOf(gaps.missing)),
+                           gaps.missing);
+    if (gaps.repeated > 0)
+        notes << withCount(tr("%n row(s) of it were found again after they were read: each row is saved once, and "
+                              "the other copies are kept unchanged beside the workbook.",
+                              nullptr, countOf(gaps.repeated)),
+                           gaps.repeated);
     return notes;
 }
 
@@ -509,18 +538,21 @@ bool ExportJournal::save(const QString& targetFile, QString* keptFile, const Jou
     notes_.clear();
     std::vector<Source> sheets;
     for (Sheet& sheet : sheets_) {
-        RowShape shape;
-        shape.widths = sheet.widths;
-        sheets.push_back(Source{sheet.name, sheet.journal.get(), shape});
+        Source source(sheet.name, sheet.journal.get());
+        source.checked = true;
+        source.key = key_;
+        sheets.push_back(source);
     }
     QString error;
     QString keptWorkbook;
     Rest rest;
     Held held;
+    Gaps gaps;
     QString target = targetFile;
-    if (build(run_, sheets, extent(), &target, &savedRows_, &error, &keptWorkbook, progress, &rest, &held)) {
+    if (build(run_, sheets, extent(), &target, &savedRows_, &error, &keptWorkbook, progress, &rest, &held,
+              &gaps)) {
         savedFileName_ = target;
-        notes_ << restNotes(rest, held);
+        notes_ << gapNotes(gaps) << restNotes(rest, held);
         return true;
     }
     errorString_ = error;
@@ -539,11 +571,6 @@ void ExportJournal::remove()
 QString ExportJournal::keep()
 {
     const QString path = run_.path();
-    // The numbers of fields before the rows that hold them, as at each
-    // row: a write of them that failed is tried once more as well.
-    if (!widthsWritten_ && !writeWidths())
-        zCritical().noquote() << "the numbers of fields of the exported rows could not be written:"
-                              << run_.errorString();
     qint64 pendingBytes = 0;
     for (Sheet& sheet : sheets_) {
         if (!sheet.journal->writePending())
@@ -606,6 +633,17 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             described.insert(entry.left(colon), widths);
     }
 
+    // The key of checked journals; without a description, the journals
+    // tell it themselves.
+    std::optional<quint32> key;
+    const QStringList keys = run.list(kKeyKey);
+    bool keyKnown = false;
+    if (keys.size() == 1) {
+        const quint32 value = keys.first().toUInt(&keyKnown, 16);
+        if (keyKnown)
+            key = value;
+    }
+
     std::vector<std::unique_ptr<JournalFile>> journals;
     std::vector<Source> sheets;
     Extent extent;
@@ -625,6 +663,37 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             // Never dropped unread: the run stays.
             *error = JournalFile::readFailureText(path, journal->errorString());
             return false;
+        }
+        if (key || !run.hasDescription()) {
+            auto plan = std::make_shared<Plan>();
+            std::optional<quint32> found = key;
+            if (!planSheet(journal.get(), &found, plan.get(),
+                           [&steps, counted, journalBytes](qint64 read) {
+                               steps.step(0, counted + read, journalBytes);
+                           })) {
+                *error = tr("%1 could not be read to its end").arg(QDir::toNativeSeparators(path));
+                return false;
+            }
+            if (found) {
+                counted += journal->size();
+                key = found;
+                if (plan->dataRows == 0 && !plan->damaged && plan->gaps.repeated == 0)
+                    continue; // titles only
+                Source sheet(names.at(i), journal.get());
+                sheet.checked = true;
+                sheet.key = *found;
+                sheet.plan = plan;
+                *rows += plan->dataRows - plan->heldRows;
+                extent.bytes += journal->size();
+                extent.rows += plan->extent.rows;
+                extent.cells += plan->extent.cells;
+                extent.texts += plan->extent.texts;
+                sheets.push_back(sheet);
+                journals.push_back(std::move(journal));
+                continue;
+            }
+            // No row of it checks: a journal of an earlier version, or one
+            // that holds no whole row (read alike).
         }
         // The titles (the first line), and how many data rows hold each
         // number of fields: all of them, and those with a text the workbook
@@ -667,7 +736,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
         }
         if (byWidth.isEmpty() && !sheetDamaged)
             continue; // titles only
-        Source sheet{names.at(i), journal.get(), {}};
+        Source sheet(names.at(i), journal.get());
         qint64 dataRows = 0;
         const auto widths = described.constFind(files.at(i));
         if (widths != described.cend()) {
@@ -704,8 +773,9 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
         // Nothing but damaged bytes and held rows: the run is saved as
         // their file.
         std::vector<Damage> damage;
+        Gaps gaps;
         for (const Source& sheet : sheets) {
-            if (!readSheet(sheet, [](int, const QList<QVariant>&) {}, &damage, &held)) {
+            if (!readSheet(sheet, [](int, const QList<QVariant>&) {}, &damage, &held, {}, &gaps)) {
                 *error = tr("%1 could not be read to its end")
                              .arg(QDir::toNativeSeparators(sheet.journal->fileName()));
                 return false;
@@ -721,6 +791,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
                                                  "saving it) held no row that a workbook can hold.")
                                             : tr("A data export that was interrupted (the program ended without "
                                                  "saving it) held no whole row."));
+        publication.notes << gapNotes(gaps);
         publication.heldRows = held.rows;
         publication.heldBytes = held.bytes;
         if (!run.publish(&publication, error))
@@ -731,27 +802,221 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             *notes << publication.notes;
     } else {
         QString keptWorkbook;
-        if (!build(run, sheets, extent, &target, rows, error, &keptWorkbook, steps.of(1), &rest, &held)) {
+        Gaps gaps;
+        if (!build(run, sheets, extent, &target, rows, error, &keptWorkbook, steps.of(1), &rest, &held, &gaps)) {
             *rows = 0;
             return false;
         }
         *savedFile = target;
+        if (notes)
+            *notes << gapNotes(gaps);
     }
     if (notes)
         *notes << restNotes(rest, held);
     return true;
 }
 
-QByteArray ExportJournal::encodeRow(const QList<QVariant>& values)
+QByteArray ExportJournal::encodeFields(const QList<QVariant>& values)
 {
-    QByteArray line;
+    QByteArray fields;
     for (int i = 0; i < values.size(); ++i) {
         if (i > 0)
-            line += ',';
-        line += encodeValue(values.at(i));
+            fields += ',';
+        fields += encodeValue(values.at(i));
     }
-    line += "\r\n";
-    return line;
+    return fields;
+}
+
+QByteArray ExportJournal::encodeRow(const QList<QVariant>& values)
+{
+    return encodeFields(values) + "\r\n";
+}
+
+QByteArray ExportJournal::encodeCheckedRow(quint32 key, qint64 sequence, const QList<QVariant>& values)
+{
+    return CheckedRowReader::encode(key, sequence, encodeFields(values));
+}
+
+bool ExportJournal::walkChecked(JournalFile* journal, quint32 key,
+                                const std::function<bool(Found found, const CheckedRowReader& row)>& take,
+                                const std::function<void(qint64 offset, qint64 bytes)>& damaged,
+                                const std::function<void(qint64 read)>& read)
+{
+    CheckedRowReader reader(journal);
+    std::vector<bool> seen;
+    qint64 highest = -1;
+    qint64 reported = 0;
+    for (;;) {
+        const CheckedRowReader::Item item = reader.next();
+        if (read && reader.read() != reported) {
+            reported = reader.read();
+            read(reported);
+        }
+        switch (item) {
+        case CheckedRowReader::Item::Failed:
+            return false;
+        case CheckedRowReader::Item::End:
+            return true;
+        case CheckedRowReader::Item::Damage:
+            damaged(reader.offset(), reader.bytes());
+            break;
+        case CheckedRowReader::Item::Row: {
+            Found found = Found::Foreign;
+            if (reader.key() == key) {
+                const std::size_t n = std::size_t(reader.sequence());
+                if (n >= seen.size())
+                    seen.resize(n + 1);
+                found = seen[n] ? Found::Copy : reader.sequence() < highest ? Found::Late : Found::InOrder;
+                seen[n] = true;
+                if (found == Found::InOrder)
+                    highest = reader.sequence();
+            }
+            if (!take(found, reader))
+                return false;
+            break;
+        }
+        }
+    }
+}
+
+bool ExportJournal::planSheet(JournalFile* journal, std::optional<quint32>* key, Plan* plan,
+                              const std::function<void(qint64)>& read)
+{
+    // Without a key, rows are looked for until one checks: its key is the
+    // export's.
+    if (!*key) {
+        CheckedRowReader reader(journal);
+        for (CheckedRowReader::Item item = reader.next(); !*key; item = reader.next()) {
+            if (item == CheckedRowReader::Item::Failed)
+                return false;
+            if (item == CheckedRowReader::Item::End)
+                return true;
+            if (item == CheckedRowReader::Item::Row)
+                *key = reader.key();
+        }
+    }
+    qint64 highest = 0;
+    const bool whole = walkChecked(
+        journal, **key,
+        [&](Found found, const CheckedRowReader& row) {
+            switch (found) {
+            case Found::Foreign:
+                plan->damaged = true; // a row of another export
+                return true;
+            case Found::Copy:
+                ++plan->gaps.repeated;
+                return true;
+            case Found::Late:
+                plan->late.push_back(Plan::Late{row.sequence(), row.offset(), row.bytes()});
+                break;
+            case Found::InOrder:
+                break;
+            }
+            highest = qMax(highest, row.sequence());
+            count(&plan->extent, row.values(), row.bytes());
+            if (row.sequence() > 0) {
+                ++plan->dataRows;
+                if (!holdsRow(row.values()))
+                    ++plan->heldRows;
+            }
+            return true;
+        },
+        [plan](qint64, qint64) { plan->damaged = true; }, read);
+    std::sort(plan->late.begin(), plan->late.end(),
+              [](const Plan::Late& a, const Plan::Late& b) { return a.sequence < b.sequence; });
+    plan->gaps.missing = highest - plan->dataRows;
+    return whole;
+}
+
+bool ExportJournal::readCheckedSheet(const Source& sheet,
+                                     const std::function<void(int, const QList<QVariant>&)>& take,
+                                     std::vector<Damage>* damage, Held* held,
+                                     const std::function<void(qint64)>& read, Gaps* gaps)
+{
+    // Without a first reading yet (the save at the export's end) it takes
+    // the first half of the progress, the save's the second.
+    std::shared_ptr<Plan> plan = sheet.plan;
+    std::function<void(qint64)> readOn = read;
+    if (!plan) {
+        plan = std::make_shared<Plan>();
+        std::optional<quint32> key = sheet.key;
+        const qint64 size = sheet.journal->size();
+        if (!planSheet(sheet.journal, &key, plan.get(), [&read](qint64 done) {
+                if (read)
+                    read(done / 2);
+            }))
+            return false;
+        readOn = [&read, size](qint64 done) {
+            if (read)
+                read((size + done) / 2);
+        };
+    }
+    if (gaps) {
+        gaps->missing += plan->gaps.missing;
+        gaps->repeated += plan->gaps.repeated;
+    }
+    const std::size_t firstDamage = damage->size();
+    const auto keep = [&](qint64 offset, qint64 bytes) {
+        if (damage->size() > firstDamage && damage->back().offset + damage->back().bytes == offset)
+            damage->back().bytes += bytes;
+        else
+            damage->push_back(Damage{sheet.journal, offset, bytes});
+    };
+    // Rows go to take in the order of their sequence numbers: without the
+    // titles (0), row 1 stays empty.
+    int row = 0;
+    const auto give = [&](qint64 sequence, const QList<QVariant>& values, qint64 offset, qint64 bytes) {
+        if (!holdsRow(values)) {
+            row = qMax(row, 1);
+            keep(offset, bytes);
+            ++held->rows;
+            held->bytes += bytes;
+            return;
+        }
+        if (row == 0 && sequence > 0)
+            row = 1;
+        take(++row, values);
+    };
+    // The rows found after a higher number were noted by the first
+    // reading: each goes before the first row of a higher number.
+    std::size_t late = 0;
+    const auto giveLate = [&](qint64 before) {
+        for (; late < plan->late.size() && plan->late[late].sequence < before; ++late) {
+            const Plan::Late& found = plan->late[late];
+            QList<QVariant> values;
+            if (!CheckedRowReader::rowAt(sheet.journal, found.offset, found.bytes, &values))
+                return false;
+            give(found.sequence, values, found.offset, found.bytes);
+        }
+        return true;
+    };
+    const bool whole = walkChecked(
+        sheet.journal, sheet.key,
+        [&](Found found, const CheckedRowReader& line) {
+            switch (found) {
+            case Found::Copy: // set aside
+                held->bytes += line.bytes();
+                Q_FALLTHROUGH();
+            case Found::Foreign:
+                keep(line.offset(), line.bytes());
+                return true;
+            case Found::Late: // went before already
+                return true;
+            case Found::InOrder:
+                break;
+            }
+            if (!giveLate(line.sequence()))
+                return false;
+            give(line.sequence(), line.values(), line.offset(), line.bytes());
+            return true;
+        },
+        keep, readOn);
+    if (!whole || !giveLate(std::numeric_limits<qint64>::max()))
+        return false;
+    // The rest file keeps the journal's order.
+    std::sort(damage->begin() + std::ptrdiff_t(firstDamage), damage->end(),
+              [](const Damage& a, const Damage& b) { return a.offset < b.offset; });
+    return true;
 }
 
 bool ExportJournal::forEachRow(JournalFile* journal, const RowTaker& take,

@@ -12,8 +12,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class CheckedRowReader;
 class RestFile;
 class XlsxDocument;
 
@@ -22,8 +24,16 @@ class XlsxDocument;
 // the export's run folder (UnsavedRun), each row written as it comes, so
 // that a crash or a kill leaves them for the next start. The files open in
 // any spreadsheet program: numbers stand as numbers, TRUE and FALSE as
-// booleans, texts in quotes, an empty field for no value. The workbook is
-// made from them when the export ends (or at the next start).
+// booleans, texts in quotes, an empty field for no value. Each line checks
+// itself (CheckedRowReader): its first field carries the export's key, the
+// row's sequence number and a CRC-32 over it, so that the next start takes
+// exactly the rows written, each once and in order, whatever damage lies
+// around them; the run's description holds the key. The workbook is made
+// from them when the export ends (or at the next start).
+//
+// Journals of an earlier version hold the rows alone (encodeRow); their
+// runs' descriptions hold no key and their lines no check, and they are
+// read as they always were (ExportRowReader).
 //
 // Not thread-safe: the caller serialises every call.
 class ExportJournal
@@ -116,12 +126,16 @@ public:
     // the caller) into the export folder. True when it was saved (savedFile
     // set) or held no data row (savedFile empty); rows tells how many.
     // False with error when a journal of it is there but cannot be read
-    // (the run stays). The journals are read by the rules they are written
-    // by: a row that breaks them (a stray quote, a cut row, garbage), or
-    // holds a number of fields its sheet's rows were never written with
-    // (RowShape), is damage. The rows around it are saved and its bytes
-    // kept in "<workbook>_unreadable.bin" beside the workbook, with the
-    // rows whose texts the workbook cannot hold; notes tell the user so.
+    // (the run stays). Of checked journals every row whose check holds
+    // with the run's key is saved once, in the order of its sequence
+    // number; the numbers skipped are told as rows missing, and copies of
+    // a row found before are set aside. A journal of an earlier version is
+    // read by the rules it is written by: a row that breaks them (a stray
+    // quote, a cut row, garbage), or holds a number of fields its sheet's
+    // rows were never written with (RowShape), is damage. Damaged bytes
+    // are kept in "<workbook>_unreadable.bin" beside the workbook, with the
+    // rows whose texts the workbook cannot hold and the copies set aside;
+    // notes tell the user so.
     static bool saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* rows, QString* error,
                               QStringList* notes = nullptr, const JournalFile::Progress& progress = {});
 
@@ -129,6 +143,8 @@ public:
     // of text (ExportRowReader's rules), taken out of text: what follows,
     // a row not yet whole or one that breaks the rules, stays in text.
     static QByteArray encodeRow(const QList<QVariant>& values);
+    // The same row as a checked line of the export key, numbered sequence.
+    static QByteArray encodeCheckedRow(quint32 key, qint64 sequence, const QList<QVariant>& values);
     static QList<QList<QVariant>> decodeRows(QByteArray* text);
     // Each row of a journal, in order (ExportRowReader): take gets the
     // values of a row with the place of its bytes, and tells whether it
@@ -141,23 +157,37 @@ public:
                            const std::function<void(qint64 offset, qint64 bytes)>& damaged,
                            const std::function<void(qint64 read)>& read = {});
 
+    // A count as a text's %n takes it (at most the largest int), and the
+    // text with the count itself in its place when it is larger.
+    static int countOf(qint64 n);
+    static QString withCount(QString text, qint64 n);
+
     // Where the damaged bytes of a save went.
     struct Rest
     {
         QString file;
         qint64 bytes = 0;
     };
-    // Rows kept beside the workbook as they are, as it cannot hold a text
-    // of theirs: how many, and their bytes (part of the rest file's).
+    // Rows kept beside the workbook as they are: how many of them hold a
+    // text the workbook cannot hold, and the bytes of all of them, those
+    // and the copies of rows set aside (part of the rest file's).
     struct Held
     {
         qint64 rows = 0;
         qint64 bytes = 0;
     };
     // What the user is told of a rest file: its bytes that are no rows,
-    // and the held rows among them (also at a start after a save that was
-    // done but for the removal of its run).
+    // and the rows kept whole among them (also at a start after a save
+    // that was done but for the removal of its run).
     static QStringList restNotes(const Rest& rest, const Held& held);
+    // Of checked journals: the rows missing (sequence numbers skipped) and
+    // the copies of rows set aside.
+    struct Gaps
+    {
+        qint64 missing = 0;
+        qint64 repeated = 0;
+    };
+    static QStringList gapNotes(const Gaps& gaps);
 
 private:
     struct Sheet
@@ -166,7 +196,6 @@ private:
         QString file; // the file's name in the run folder
         std::unique_ptr<JournalFile> journal;
         qint64 rows = 0; // data rows
-        QSet<int> widths; // the numbers of fields of its data rows (in the description too)
         Extent extent;
     };
 
@@ -187,12 +216,39 @@ private:
         bool fits(const QList<QVariant>& values) const;
     };
 
-    // A sheet's journal to be saved, and its rows' shape.
+    // What a first reading of a checked journal found.
+    struct Plan
+    {
+        // A row found after one of a higher sequence number, its first copy
+        // (in the order of their numbers).
+        struct Late
+        {
+            qint64 sequence;
+            qint64 offset;
+            qint64 bytes;
+        };
+        std::vector<Late> late;
+        qint64 dataRows = 0; // their sequence numbers, each once
+        qint64 heldRows = 0; // of those, rows the workbook cannot hold
+        Gaps gaps;
+        bool damaged = false; // bytes that are no row of the export
+        Extent extent;
+    };
+    // A sheet's journal to be saved, and its rows' shape; of a checked
+    // journal the export's key and what a first reading found.
     struct Source
     {
+        Source(const QString& sheetName, JournalFile* sheetJournal)
+            : name(sheetName)
+            , journal(sheetJournal)
+        {
+        }
         QString name;
         JournalFile* journal;
         RowShape shape;
+        bool checked = false;
+        quint32 key = 0;
+        std::shared_ptr<Plan> plan;
     };
     // Bytes of journals that are no rows, in order.
     struct Damage
@@ -202,24 +258,53 @@ private:
         qint64 bytes;
     };
 
+    // The fields of a row without its line end.
+    static QByteArray encodeFields(const QList<QVariant>& values);
     Sheet* findSheet(const QString& name);
     bool writeDescription();
-    // Writes the sheets' numbers of fields into the run's description.
-    bool writeWidths();
     void setFailed(const QString& reason);
     // Writes the rows of the sheets into a workbook at targetFile and marks
     // the run saved with the data rows written (rows) before it takes that
     // name (or the next free one, which targetFile then tells); their
     // damaged bytes and held rows go to a rest file beside it (rest, held).
+    // Of checked journals the rows missing and set aside go to gaps (the
+    // notes of them to the run's mark too).
     static bool build(UnsavedRun& run, const std::vector<Source>& sheets, const Extent& extent,
                       QString* targetFile, qint64* rows, QString* error, QString* keptWorkbook,
-                      const JournalFile::Progress& progress, Rest* rest, Held* held);
+                      const JournalFile::Progress& progress, Rest* rest, Held* held, Gaps* gaps);
     // Reads the rows of a sheet's journal that fit its shape and whose
     // texts the workbook holds to take, with their row numbers in the
     // sheet (the titles 1; damaged titles leave row 1 empty), and adds its
     // damage and held rows to damage (and held).
     static bool readSheet(const Source& sheet, const std::function<void(int row, const QList<QVariant>&)>& take,
-                          std::vector<Damage>* damage, Held* held, const std::function<void(qint64 read)>& read = {});
+                          std::vector<Damage>* damage, Held* held, const std::function<void(qint64 read)>& read = {},
+                          Gaps* gaps = nullptr);
+    // The same for a checked journal.
+    static bool readCheckedSheet(const Source& sheet,
+                                 const std::function<void(int row, const QList<QVariant>&)>& take,
+                                 std::vector<Damage>* damage, Held* held, const std::function<void(qint64 read)>& read,
+                                 Gaps* gaps);
+    // How a row whose check holds stands among the rows of the journal
+    // before it: the first of its number, after none higher or after a
+    // higher one; a copy of one found before; a row of another key.
+    enum class Found
+    {
+        InOrder,
+        Late,
+        Copy,
+        Foreign,
+    };
+    // Each row of a checked journal, in the journal's order, with how it
+    // stands (take may stop the reading), and the runs of bytes that are no
+    // row; false when it could not be read to its end or take stopped it.
+    static bool walkChecked(JournalFile* journal, quint32 key,
+                            const std::function<bool(Found found, const CheckedRowReader& row)>& take,
+                            const std::function<void(qint64 offset, qint64 bytes)>& damaged,
+                            const std::function<void(qint64 read)>& read);
+    // Reads a checked journal once: its rows of key (with none, the key of
+    // the first row whose check holds, or none when no row's does).
+    static bool planSheet(JournalFile* journal, std::optional<quint32>* key, Plan* plan,
+                          const std::function<void(qint64 read)>& read = {});
     // Copies the damaged bytes, held rows among them, into rest, synced.
     static bool writeRest(const std::vector<Damage>& damage, const Held& held, RestFile* rest, QString* error);
     // Whether the workbook holds every text of values as it is.
@@ -228,10 +313,10 @@ private:
     static void count(Extent* extent, const QList<QVariant>& values, qint64 bytes);
 
     UnsavedRun run_;
+    quint32 key_ = 0; // of this export's rows
     std::vector<Sheet> sheets_;
     int nextFile_ = 1;
     bool failed_ = false;
-    bool widthsWritten_ = true; // the description holds every sheet's widths
     QString errorString_;
     QString savedFileName_;
     qint64 savedRows_ = 0;

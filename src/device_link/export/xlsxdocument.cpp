@@ -47,6 +47,18 @@ bool isNumber(int type)
     }
 }
 
+// A text as the library gets it: it writes control characters as escapes
+// ("_x0001_"), so an underscore that begins what reads as one is escaped
+// itself, lengthening the text by six characters.
+QString escaped(const QString& text)
+{
+    static const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    QString written = text;
+    if (written.contains(QLatin1String("_x")))
+        written.replace(escapeLike, QStringLiteral("_x005F_"));
+    return written;
+}
+
 } // namespace
 
 QString XlsxDocument::temporaryFolder()
@@ -186,11 +198,17 @@ bool XlsxDocument::materialize(Sheet& sheet)
 
 bool XlsxDocument::write(int row, int column, const QVariant& value)
 {
-    if (!workbook_ || !selected_ || row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+    if (!workbook_ || !selected_ || row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns) {
+        errorString_ = tr("row %1, column %2 lies outside a sheet").arg(row).arg(column);
         return false;
+    }
     const QVariant cell = cellValue(value);
-    if (cell.userType() == QMetaType::QString && !holdsText(cell.toString()))
+    if (cell.userType() == QMetaType::QString && !holdsText(cell.toString())) {
+        errorString_ = tr("row %1 of the sheet %2 holds a text that a workbook cannot hold as it is")
+                           .arg(row)
+                           .arg(selected_->name);
         return false;
+    }
     Sheet& sheet = *selected_;
     if (!sheet.worksheet) {
         if (sheet.pending.isEmpty() || row == sheet.pendingRow) {
@@ -232,7 +250,8 @@ QVariant XlsxDocument::cellValue(const QVariant& value)
 
 bool XlsxDocument::holdsText(const QString& text)
 {
-    if (text.size() > kMaxStringLength)
+    if (text.size() > kMaxStringLength
+        || (text.contains(QLatin1String("_x")) && escaped(text).size() > kMaxStringLength))
         return false;
     const int size = text.size();
     for (int i = 0; i < size; ++i) {
@@ -257,27 +276,31 @@ bool XlsxDocument::writeCell(Sheet& sheet, int row, int column, const QVariant& 
     // neither written nor counted.
     if (!cell.isValid() || (cell.userType() == QMetaType::QString && cell.toString().isEmpty()))
         return true;
+    lxw_error error = LXW_NO_ERROR;
+    switch (cell.userType()) {
+    case QMetaType::Bool:
+        error = worksheet_write_boolean(worksheet, r, c, cell.toBool() ? 1 : 0, nullptr);
+        break;
+    case QMetaType::Double:
+        error = worksheet_write_number(worksheet, r, c, cell.toDouble(), nullptr);
+        break;
+    default:
+        error = worksheet_write_string(worksheet, r, c, escaped(cell.toString()).toUtf8().constData(), nullptr);
+        break;
+    }
+    if (error != LXW_NO_ERROR) {
+        errorString_ = tr("row %1 of the sheet %2 could not be written (%3)")
+                           .arg(row)
+                           .arg(sheet.name, QString::fromUtf8(lxw_strerror(error)));
+        return false;
+    }
+    // What the library took, counted for the read-back.
     if (row != sheet.lastRow) {
         sheet.lastRow = row;
         ++sheet.rows;
     }
     ++sheet.cells;
-    switch (cell.userType()) {
-    case QMetaType::Bool:
-        return worksheet_write_boolean(worksheet, r, c, cell.toBool() ? 1 : 0, nullptr) == LXW_NO_ERROR;
-    case QMetaType::Double:
-        return worksheet_write_number(worksheet, r, c, cell.toDouble(), nullptr) == LXW_NO_ERROR;
-    default: {
-        // The library writes control characters as escapes ("_x0001_"); an
-        // underscore that begins what reads as one is escaped itself.
-        static const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
-        QString text = cell.toString();
-        if (text.contains(QLatin1String("_x")))
-            text.replace(escapeLike, QStringLiteral("_x005F_"));
-        const QByteArray utf8 = text.toUtf8();
-        return worksheet_write_string(worksheet, r, c, utf8.constData(), nullptr) == LXW_NO_ERROR;
-    }
-    }
+    return true;
 }
 
 qint64 XlsxDocument::complete(const std::function<void(Phase, qint64 done, qint64 total)>& progress)
@@ -287,8 +310,9 @@ qint64 XlsxDocument::complete(const std::function<void(Phase, qint64 done, qint6
         errorString_ = QStringLiteral("the workbook is closed");
         return -1;
     }
+    bool materialized = true;
     for (const auto& sheet : sheets_)
-        materialize(*sheet);
+        materialized = materialize(*sheet) && materialized;
     written_.clear();
     for (const Sheet* sheet : materialized_)
         written_.push_back(Written{sheet->name, sheet->rows, sheet->cells});
@@ -325,6 +349,10 @@ qint64 XlsxDocument::complete(const std::function<void(Phase, qint64 done, qint6
     selected_ = nullptr;
     if (error != LXW_NO_ERROR) {
         errorString_ = JournalFile::writeFailureText(stagingFileName_, QString::fromUtf8(lxw_strerror(error)));
+        QFile::remove(stagingFileName_);
+        return -1;
+    }
+    if (!materialized) { // a write of the library failed (errorString tells)
         QFile::remove(stagingFileName_);
         return -1;
     }
@@ -389,18 +417,22 @@ bool XlsxDocument::verifyStagingFile()
 {
     const auto notWhole = [this](const QString& what) {
         zWarning().noquote() << "the workbook" << stagingFileName_ << "is not whole:" << what;
-        // The cause is a disk that ran full under the library's writes (it
-        // tells of other failures itself): the temporary folder, where it
-        // writes the sheets, or the folder of the workbook; the one with
-        // less space left now.
+        // Every write the library was given was taken: a disk that is full
+        // under its own writes (the temporary folder, where it writes the
+        // sheets, or the folder of the workbook) is told as such; else what
+        // the read-back found.
         const QString temporary = temporaryFolder();
         const QString staging = QFileInfo(stagingFileName_).absolutePath();
-        const QStorageInfo temporaryDisk(temporary);
-        const QStorageInfo stagingDisk(staging);
-        const bool temporaryFuller = temporaryDisk.bytesAvailable() < stagingDisk.bytesAvailable();
-        errorString_ = tr("the disk holding %1 ran full while the workbook was made (%2 MB are free now)")
-                           .arg(QDir::toNativeSeparators(temporaryFuller ? temporary : staging))
-                           .arg((temporaryFuller ? temporaryDisk : stagingDisk).bytesAvailable() / 1048576);
+        const bool temporaryFull = JournalFile::isDiskFull(temporary);
+        if (temporaryFull || JournalFile::isDiskFull(staging)) {
+            const QStorageInfo disk(temporaryFull ? temporary : staging);
+            errorString_ = tr("the disk holding %1 ran full while the workbook was made (%2 MB are free now)")
+                               .arg(QDir::toNativeSeparators(temporaryFull ? temporary : staging))
+                               .arg(disk.bytesAvailable() / 1048576);
+        } else {
+            errorString_ = tr("the workbook made in %1 is not whole (%2)")
+                               .arg(QDir::toNativeSeparators(staging), what);
+        }
         return false;
     };
 

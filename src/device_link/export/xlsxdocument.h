@@ -72,7 +72,8 @@ public:
 
     // Writes one cell of the selected sheet (row and column from 1) as
     // cellValue gives it; false, writing nothing, for a text the workbook
-    // does not hold as it is (holdsText).
+    // does not hold as it is (holdsText), and when the library does not
+    // take it (errorString tells why either way).
     bool write(int row, int column, const QVariant& value);
 
     // What a cell holds for a value: numbers (as double) and booleans stay
@@ -81,11 +82,12 @@ public:
     // cell empty (an invalid result).
     static QVariant cellValue(const QVariant& value);
     // Whether a cell holds text as it is, for every reader of the workbook
-    // to get it back unchanged: at most kMaxStringLength characters and
-    // none that XML has no place for (U+0000, U+FFFE, U+FFFF, a surrogate
-    // without its pair). The other control characters are held, written
-    // as the workbook's escapes ("_x0001_"), and so is a text that looks
-    // like such an escape.
+    // to get it back unchanged: at most kMaxStringLength characters as the
+    // text is written (each part that reads as an escape, "_x0041_", gets
+    // one more of its own, six characters longer) and none that XML has no
+    // place for (U+0000, U+FFFE, U+FFFF, a surrogate without its pair). The
+    // other control characters are held, written as the workbook's escapes
+    // ("_x0001_").
     static bool holdsText(const QString& text);
     // A sheet name Excel takes: at most 31 characters, none of []:*?/\, no
     // quote at either end, not empty, and unlike every one of names

@@ -273,6 +273,7 @@ private:
     QPushButton* cancelButton_ = nullptr;
     int operationDepth_ = 0;
     bool operationCancelled_ = false;
+    bool userActionRunning_ = false; // Read, Write or Restart under way
 };
 
 template <typename Sender, typename Signal>

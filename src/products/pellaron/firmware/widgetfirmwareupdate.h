@@ -57,6 +57,7 @@ public:
     // The Update button updates over the air (true) or over the cable.
     void setWirelessUpdateEnabled(bool enabled) override;
     QWidget* firmwareWindow() override { return this; }
+    void endUpdateOverTheAir() override;
 
     // The Update button is enabled exactly with a current product handle,
     // an open port and an image loaded that is local, newer than the
@@ -158,8 +159,13 @@ private:
     // the log and a message box.
     void tellUnfinishedUpdate();
     void updateOverTheAir(const QString& fileName);
-    // Which remote nodes run version, from the tiles of the last search.
-    QString nodesReport(const QVersionNumber& version) const;
+    // Which remote nodes run version, from the tiles of the last search,
+    // and which of those the image was sent to (sentTo, by their names) did
+    // not answer it.
+    QString nodesReport(const QVersionNumber& version, const QStringList& sentTo) const;
+    // The remote nodes of role NODE the view shows: those an update over
+    // the air goes to.
+    static QStringList remoteNodes();
 
     QString firmwareFileName_;
     QString expectedSha256_; // published with a downloaded image; none for a local one
@@ -168,6 +174,10 @@ private:
     bool userCodeCheck_ = false;
     bool busy_ = false;
     bool aborted_ = false;
+    // An update over the air sends, or waits for and searches the nodes
+    // after it: it needs the node on the cable in the wireless-setting mode.
+    bool overTheAir_ = false;
+    bool cutShort_ = false; // it was ended by the node leaving that mode
     QString betaCode_;
     QString localFirmwarePath_;
     QSettings settings_;

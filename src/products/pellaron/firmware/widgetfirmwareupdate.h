@@ -27,8 +27,10 @@ class QStackedLayout;
 // on the nodes of the network (FirmwareUpdater), with a progress bar.
 //
 // After an update over the air the network is searched and the window
-// tells which nodes run the new image; it then offers to update the node on
-// the cable too. During an update the window waits, but "Cancel" in its
+// tells which nodes run the new image, and which it was sent to did not
+// answer; it then offers to update the node on the cable too. The node on
+// the cable leaving the wireless-setting mode meanwhile cuts the update
+// short (endUpdateOverTheAir). During an update the window waits, but "Cancel" in its
 // status bar stays at hand.
 //
 // One instance (me), made by the product registry at start. GUI thread;

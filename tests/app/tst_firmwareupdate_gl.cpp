@@ -555,14 +555,22 @@ private slots:
             node->setModes(kDRMode0, kDRMode0);
         device_->cable().bootloader.clearRecord();
         WidgetSetting* page = handle()->widgetSetting();
+        page->close();
+        page->statusBar()->clearMessage();
         page->show();
-        if (!QTest::qWaitForWindowExposed(page))
+        // the read the show queues is over (a busy machine may make it
+        // late), its answer in
+        if (!QTest::qWaitForWindowExposed(page) || !QTest::qWaitFor([page] {
+                return page->statusBar()->currentMessage().startsWith("Read parameter");
+            }, 30000) || !device_->waitQuiet())
             return {};
-        QTest::qWait(100); // the read the show queues
         device_->cable().setModes(kDRMode0, kDTMode0);
         if (!page->readParameterOfNodeConnected(0).isEmpty() || !QTest::qWaitFor([] {
                 return WidgetWirelessSetting::me->isVisible();
             }))
+            return {};
+        // the reply's own work done (it may switch the current protocol)
+        if (!device_->waitQuiet())
             return {};
         WidgetWirelessSetting::me->findExistedNodes(0);
         WidgetWirelessSetting::me->firmwareAction()->setChecked(true);

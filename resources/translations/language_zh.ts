@@ -376,6 +376,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <source>Firmware update cut short: the program was closed</source>
         <translation>固件更新被中断：程序已关闭</translation>
     </message>
+    <message>
+        <source>Firmware update cut short: the node on the cable left the wireless-setting mode</source>
+        <translation>固件更新被中断：有线连接的节点已退出无线设置模式</translation>
+    </message>
 </context>
 <context>
     <name>JournalFile</name>
@@ -2440,6 +2444,10 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>; not on: %1</source>
         <translation>；未运行该固件：%1</translation>
+    </message>
+    <message>
+        <source>; no answer since the update (may still be restarting): %1</source>
+        <translation>；更新后未应答（可能仍在重启）：%1</translation>
     </message>
     <message>
         <source>Firmware %1 sent to the nodes, waiting for them to restart</source>

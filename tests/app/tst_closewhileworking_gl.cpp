@@ -1,6 +1,6 @@
 // Closing the program while a loop talks to the node on the cable: One Key
-// Setup's measurement and an update over the air stop when the close
-// begins. The device sees nothing after that but what the settings page's
+// Setup's measurement, an update over the air and the operations of the
+// wireless-setting mode stop when the close begins. The device sees nothing after that but what the settings page's
 // own close sends (its node asked back into the stored local mode), and an
 // update cut short by the close is told at the next start.
 #include "customize_protocol/widgetprotocolmanager.h"
@@ -9,8 +9,10 @@
 #include "device_link/serial/zuiserialportassistant.h"
 #include "device_link/system/widgetsysteminfo.h"
 #include "dialoganswerer.h"
+#include "products/pellaron/config/operatemenu.h"
 #include "products/pellaron/config/producthandle.h"
 #include "products/pellaron/config/widgetsetting.h"
+#include "products/pellaron/config/widgetwirelesssetting.h"
 #include "products/pellaron/config/zappmodeitem.h"
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "products/pellaron/protocols/pellaron.h"
@@ -18,6 +20,7 @@
 #include "scriptabledevice.h"
 #include "testenvironment.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -208,6 +211,107 @@ private slots:
         QVERIFY(isParameterCommand(back, kSwitchCommand));
         QCOMPARE(int(quint8(back.at(17))), 0x11); // local LP_MODE1, running LP_MODE1
         QCOMPARE(device_->cable().runningMode(), int(kLPMode1));
+    }
+
+    // The program closed while the page works in the wireless-setting mode
+    // (its buttons disabled by the operation, or the firmware window
+    // sending over the air): the page's close asks the node on the cable
+    // back into its stored local mode, the one frame that follows the
+    // close; the node runs it afterwards, and no remote node was left in
+    // the wireless-setting mode.
+    void closeInTheWirelessSettingMode_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("search") << "search";
+        QTest::newRow("menu read of a silent node") << "read";
+        QTest::newRow("Setting all") << "set all";
+        QTest::newRow("update over the air") << "air";
+    }
+    void closeInTheWirelessSettingMode()
+    {
+        QFETCH(QString, operation);
+        const bool air = operation == "air";
+        const int local = air ? kDRMode0 : kLPMode5;
+        device_ = std::make_unique<ScriptableDevice>(air ? kRoleNode : kRoleAnchor, 0);
+        device_->cable().setModes(local, kDTMode0);
+        if (air)
+            device_->enableBootloader();
+        const QList<ScriptableDevice::Node*> nodes = device_->addNetwork(air ? kRoleNode : kRoleAnchor, {1, 2, 3});
+        for (ScriptableDevice::Node* node : nodes)
+            node->setModes(local, local);
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = ProductHandle::me->widgetSetting();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        // the read the show queues finds the node in the wireless-setting
+        // mode
+        QTRY_VERIFY_WITH_TIMEOUT(WidgetWirelessSetting::me->isVisible() && page->centralWidget()->isEnabled(), 60000);
+        QCOMPARE(int(page->appModeItem()->runningMode()), int(kDTMode0));
+        if (operation != "search")
+            WidgetWirelessSetting::me->findExistedNodes(0);
+        nodes.at(2)->silent = operation == "read";
+        WidgetFirmwareUpdate* window = WidgetFirmwareUpdate::me;
+        if (air) {
+            const QString path = files_.filePath("fw_1.4.2.bin");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(QByteArray(2500, 'w')), qint64(2500));
+            file.close();
+            ProductHandle::me->latestFirmwareVersion_ = QVersionNumber(1, 4, 2);
+            window->setFirmwareFileName(path, "1.4.2", true);
+            WidgetWirelessSetting::me->firmwareAction()->setChecked(true);
+            QVERIFY(window->isWirelessUpdateEnabled() && window->updateButton()->isEnabled());
+        }
+        QVERIFY(device_->waitQuiet());
+
+        // The close comes with a frame of the operation's own (the search:
+        // its third probe; the update: its seventh firmware frame).
+        int due = 0;
+        device_->onFrameHeard = [&](const QByteArray& frame) {
+            if (closeAsked_) {
+                heardAfterClose_ << frame;
+                keepBurstBounded();
+                return;
+            }
+            ScriptableDevice::Relay relay;
+            if (!ScriptableDevice::Relay::parse(frame, &relay) || relay.payload.size() < 3)
+                return;
+            const quint8 command = quint8(relay.payload.at(2));
+            if (operation == "search" ? relay.payload.startsWith(QByteArray::fromHex("5200")) && ++due == 3
+                : operation == "read" ? relay.type == 0xA1 && relay.id == 3 && command == 0x01
+                : operation == "set all" ? relay.type == 0xA0 && command == 0x00
+                                         : isFirmwareRelay(frame) && ++due == 7)
+                closeNow();
+        };
+        QTimer::singleShot(0, this, [&] {
+            if (operation == "search") {
+                WidgetWirelessSetting::me->findExistedNodes(0);
+            } else if (operation == "read") {
+                OperateMenu::me->setCurrentNodeRole(kRoleAnchor);
+                OperateMenu::me->setCurrentNodeId(3);
+                OperateMenu::me->readAction()->trigger();
+            } else if (operation == "set all") {
+                WidgetWirelessSetting::me->setAllAction()->trigger();
+            } else {
+                window->updateButton()->click();
+            }
+        });
+        QCOMPARE(runUntilClosed(), 0);
+        endProgram();
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(closeAsked_);
+        QCOMPARE(sentAfterClose_.size(), 1);
+        QCOMPARE(heardAfterClose_, sentAfterClose_);
+        const QByteArray back = heardAfterClose_.first();
+        QVERIFY(isParameterCommand(back, kSwitchCommand));
+        QCOMPARE(int(quint8(back.at(17))), (local << 4) | local);
+        QCOMPARE(device_->cable().runningMode(), local);
+        for (const ScriptableDevice::Node* node : nodes)
+            QVERIFY(node->runningMode() != kDTMode0);
     }
 
     // An update over the air is closed in its passes: no firmware relay

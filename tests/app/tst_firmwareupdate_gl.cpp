@@ -20,6 +20,7 @@
 #include "products/pellaron/config/widgetnode.h"
 #include "products/pellaron/config/widgetsetting.h"
 #include "products/pellaron/config/widgetwirelesssetting.h"
+#include "products/pellaron/config/zappmodeitem.h"
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "products/pellaron/protocols/pellaron.h"
 #include "programrig.h"
@@ -45,6 +46,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -584,6 +586,143 @@ private slots:
                                  15000);
         WidgetNode* stale = NodeWidgetCache::me->usedNodes().value(kRoleNode).value(3);
         QCOMPARE(stale->statusInfo(), QString("Different firmware"));
+        page->close();
+    }
+
+    // The page in the wireless-setting mode over a network of NODEs, as
+    // the search found it, and the firmware window switched to the update
+    // over the air with a local image of 1.4.2 loaded.
+    QList<ScriptableDevice::Node*> readyForAnUpdateOverTheAir(const QList<int>& ids)
+    {
+        recognizeWithFirmware(1, 2, 3);
+        device_->removeRemotes();
+        const QList<ScriptableDevice::Node*> nodes = device_->addNetwork(kRoleNode, ids);
+        for (ScriptableDevice::Node* node : nodes)
+            node->setModes(kDRMode0, kDRMode0);
+        device_->cable().bootloader.clearRecord();
+        WidgetSetting* page = handle()->widgetSetting();
+        page->close();
+        page->statusBar()->clearMessage();
+        page->show();
+        // the read the show queues is over (a busy machine may make it
+        // late), its answer in
+        if (!QTest::qWaitForWindowExposed(page) || !QTest::qWaitFor([page] {
+                return page->statusBar()->currentMessage().startsWith("Read parameter");
+            }, 30000) || !device_->waitQuiet())
+            return {};
+        device_->cable().setModes(kDRMode0, kDTMode0);
+        if (!page->readParameterOfNodeConnected(0).isEmpty() || !QTest::qWaitFor([] {
+                return WidgetWirelessSetting::me->isVisible();
+            }))
+            return {};
+        // the reply's own work done (it may switch the current protocol)
+        if (!device_->waitQuiet())
+            return {};
+        WidgetWirelessSetting::me->findExistedNodes(0);
+        WidgetWirelessSetting::me->firmwareAction()->setChecked(true);
+        window()->setFirmwareFileName(writeFile("fw_1.4.2.bin", image(2500, 'a')), "1.4.2", true);
+        handle()->latestFirmwareVersion_ = QVersionNumber(1, 4, 2);
+        takeMessages();
+        device_->takeFrames();
+        return nodes;
+    }
+
+    // The report names every node the image was sent to: those that run it
+    // after the search, and those that took it but did not answer the
+    // search (still restarting).
+    void overTheAirReportNamesEveryNode()
+    {
+        const QList<ScriptableDevice::Node*> nodes = readyForAnUpdateOverTheAir({1, 2, 3, 5});
+        QCOMPARE(nodes.size(), 4);
+        QCOMPARE(NodeWidgetCache::me->usedNodes().value(kRoleNode).size(), 5);
+        // N3 takes the image and then restarts slowly: silent to the search
+        ScriptableDevice::Node* n3 = nodes.at(2);
+        device_->onFrameHeard = [n3](const QByteArray&) {
+            if (n3->bootloader.complete)
+                n3->silent = true;
+        };
+        DialogAnswerer<QMessageBox> no([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+        window()->updateButton()->click();
+        device_->onFrameHeard = nullptr;
+
+        QCOMPARE(no.seen(), 1);
+        for (const ScriptableDevice::Node* node : nodes)
+            QVERIFY(node->bootloader.complete);
+        const QStringList messages = takeMessages();
+        QVERIFY2(messages.contains("Firmware 1.4.2 runs on 3 of 4 nodes: N1, N2, N5; no answer since the update "
+                                   "(may still be restarting): N3"),
+                 qPrintable(messages.join('|')));
+        n3->silent = false;
+        handle()->widgetSetting()->close();
+        QTRY_COMPARE(device_->cable().runningMode(), int(kDRMode0));
+    }
+
+    // Leaving the wireless-setting mode while an update over the air sends
+    // (the page closed, "Wireless Setting" switched off) ends the update
+    // first, told as cut short: no firmware frame follows the switch, and
+    // the window no longer says it sends.
+    void leavingTheWirelessModeCutsTheUpdateShort_data()
+    {
+        QTest::addColumn<bool>("closePage"); // else "Wireless Setting" off
+        QTest::newRow("page closed") << true;
+        QTest::newRow("Wireless Setting off") << false;
+    }
+
+    void leavingTheWirelessModeCutsTheUpdateShort()
+    {
+        QFETCH(bool, closePage);
+        const QList<ScriptableDevice::Node*> nodes = readyForAnUpdateOverTheAir({1, 2});
+        QCOMPARE(nodes.size(), 2);
+        WidgetSetting* page = handle()->widgetSetting();
+        // 5 sends of the first frame, then 3 frames a pass: it leaves in the
+        // first pass.
+        int relays = 0;
+        device_->onFrameHeard = [&](const QByteArray& frame) {
+            ScriptableDevice::Relay relay;
+            if (!ScriptableDevice::Relay::parse(frame, &relay) || !relay.payload.startsWith(QByteArray::fromHex("5201"))
+                || ++relays != 7)
+                return;
+            QTimer::singleShot(0, page, [page, closePage] {
+                if (closePage)
+                    page->close();
+                else
+                    page->appModeItem()->tempModeButtons().first()->click();
+            });
+        };
+        DialogAnswerer<QMessageBox> noQuestion([](QMessageBox* box) { box->reject(); });
+        window()->updateButton()->click();
+        device_->onFrameHeard = nullptr;
+
+        const QString cut = "Firmware update cut short: the node on the cable left the wireless-setting mode";
+        const QStringList messages = takeMessages();
+        QVERIFY2(messages.contains(cut), qPrintable(messages.join('|')));
+        // from the cut on, nothing says it is sending
+        for (const QString& message : messages.mid(messages.indexOf(cut)))
+            QVERIFY2(!message.startsWith("Sending") && !message.contains("waiting for them"), qPrintable(message));
+        QVERIFY2(window()->failureLabel()->text().contains(cut), qPrintable(window()->failureLabel()->text()));
+        QCOMPARE(noQuestion.seen(), 0);
+        QVERIFY(!window()->isBusy());
+        // the switch back is the last the node on the cable hears
+        QTRY_COMPARE(device_->cable().runningMode(), int(kDRMode0));
+        QVERIFY(device_->waitQuiet());
+        const QList<ScriptableDevice::Frame> frames = device_->frames();
+        int switchAt = -1;
+        for (int i = 0; i < frames.size() && switchAt < 0; ++i) {
+            const QByteArray& bytes = frames.at(i).bytes;
+            if (bytes.startsWith(QByteArray::fromHex("5400")) && quint8(bytes.at(2)) == 0x02)
+                switchAt = i;
+        }
+        QVERIFY(switchAt >= 0);
+        QCOMPARE(int(quint8(frames.at(switchAt).bytes.at(17))), 0xAA); // DR_MODE0, DR_MODE0
+        for (int i = switchAt + 1; i < frames.size(); ++i) {
+            ScriptableDevice::Relay relay;
+            QVERIFY2(!ScriptableDevice::Relay::parse(frames.at(i).bytes, &relay),
+                     qPrintable(frames.at(i).bytes.left(12).toHex()));
+        }
+        for (const ScriptableDevice::Node* node : nodes)
+            QVERIFY(!node->bootloader.complete);
+        if (!closePage)
+            QVERIFY(!WidgetWirelessSetting::me->isVisible());
         page->close();
     }
 

@@ -1,5 +1,7 @@
 #include "products/pellaron/config/networkoperation.h"
 
+#include "device_link/protocol/insidereadwriteprotocol.h"
+
 namespace Pellaron {
 
 NetworkOperation::NetworkOperation(const QString& text)
@@ -39,8 +41,12 @@ bool NetworkOperation::pause(int ms)
 
 ReadRegistration::ReadRegistration(ProtocolBase* protocol)
     : protocol_(protocol)
-    , wasReading_(protocol && protocol->isUsingForRead())
 {
+    // A reply still on its way (the read just before) may switch the
+    // current protocol, which takes every protocol out of reading: the
+    // registration comes after it, or the answers to this one are lost.
+    InsideReadWriteProtocol::waitUntilSettled();
+    wasReading_ = protocol_ && protocol_->isUsingForRead();
     if (protocol_)
         protocol_->setIsUsingForRead(true);
 }

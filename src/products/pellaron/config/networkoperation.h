@@ -53,7 +53,8 @@ private:
 
 // The protocol registered for reading while the object lives; afterwards
 // as it was before, so that an operation inside another leaves the outer
-// one its registration.
+// one its registration. It registers once no reply is on its way (whose
+// protocol switch would take it out of reading again).
 class ReadRegistration
 {
 public:

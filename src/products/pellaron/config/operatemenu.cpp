@@ -1,5 +1,6 @@
 #include "products/pellaron/config/operatemenu.h"
 
+#include "common/dothem.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
 #include "common/zmessagehandler.h"
@@ -108,6 +109,15 @@ void OperateMenu::runEntry(const QAction* entry, const std::function<bool(Role, 
         showFailure(tr("No node chosen: open the menu on a node's tile"));
         return;
     }
+    // Last, once the page takes input again: the focus back on the tile
+    // (the one the node moved to after a write that moved it), where the
+    // keyboard left it to open the menu.
+    movedTo_ = nullptr;
+    DoThem focusBack([] {}, [this, tile] {
+        WidgetNode* target = tile && tile->isVisible() ? tile.data() : movedTo_.data();
+        if (target && target->isVisible())
+            target->button()->setFocus(Qt::OtherFocusReason);
+    });
     NetworkOperation running(operationText(entry, role, id));
     if (before && (!before(role, id) || !tile))
         return;
@@ -239,6 +249,7 @@ bool OperateMenu::writeParameter(Role role, int id)
         return false;
     }
     if (moved != tile) {
+        movedTo_ = moved;
         moveNode(tile, moved);
         NodeWidgetCache::me->recycleResource(tile);
         protocol->moveShownNode(quint8(newRole), quint8(newId));

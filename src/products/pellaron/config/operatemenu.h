@@ -5,6 +5,7 @@
 #include "products/pellaron/config/zinodemenu.h"
 
 #include <QMenu>
+#include <QPointer>
 
 #include <functional>
 
@@ -77,7 +78,8 @@ private:
     void handleRestart();
     // An entry on the menu's current node as an operation of the page: the
     // node's tile busy during operation (after before, whose failure ends
-    // the entry), then normal, or failed with failure in the status bar.
+    // the entry), then normal, or failed with failure in the status bar;
+    // at the end the focus is on the tile again.
     void runEntry(const QAction* entry, const std::function<bool(Role, int)>& operation, const QString& failure,
                   const std::function<bool(Role, int)>& before = {});
     // The tile of the menu's current node; null while it has none.
@@ -102,6 +104,8 @@ private:
     QAction* writeAction_ = nullptr;
     Role currentRole_ = Role(0xFF);
     int currentId_ = 0;
+    // The tile a write of the entry under way moved the node to.
+    QPointer<WidgetNode> movedTo_;
 };
 
 } // namespace Pellaron

@@ -267,6 +267,20 @@ QByteArray ProtocolParameter::updateWriteCommand()
     return outgoingFrame_.toByteArray();
 }
 
+QByteArray ProtocolParameter::updateWriteAllCommand()
+{
+    if (updateWriteCommand().isEmpty())
+        return QByteArray();
+    quint8 running = cableFrame().localMode();
+    // A node on the cable kept in the wireless-setting mode tells nothing
+    // of the others: they run the local mode written.
+    if (running == kDTMode0)
+        running = outgoingFrame_.localMode();
+    outgoingFrame_.appMode = quint8((outgoingFrame_.appMode & 0xF0) | (running & 0x0F));
+    outgoingFrame_.updateCheckSum();
+    return outgoingFrame_.toByteArray();
+}
+
 QByteArray ProtocolParameter::commandRestart() const
 {
     return command(kCommandRestart);

@@ -141,6 +141,12 @@ public:
     // Write command from the items (their updateData() in id order). Empty,
     // logged, while writes are refused (see writeRefusal()).
     QByteArray updateWriteCommand() override;
+    // The write command for every node of a role ("Setting all"): as
+    // updateWriteCommand(), but with the running mode those nodes keep,
+    // the page's stored local mode, never the wireless-setting mode the
+    // node on the cable runs for now (nor the running mode of a node read
+    // over the air). Empty when writes are refused.
+    QByteArray updateWriteAllCommand();
     QByteArray commandRestart() const;
     // Switch of the running mode: the node's stored local mode (high nibble
     // of the received appMode) with the running mode requested on the page

@@ -23,6 +23,7 @@
 #include "products/pellaron/config/zbaudrateitem.h"
 #include "products/pellaron/config/zcoordinateitem.h"
 #include "products/pellaron/config/zfilterfactoritem.h"
+#include "products/pellaron/config/zifirmwareupdatewindow.h"
 #include "products/pellaron/config/ziditem.h"
 #include "products/pellaron/config/ziwirelessview.h"
 #include "products/pellaron/config/zmathmodelitem.h"
@@ -458,13 +459,23 @@ void WidgetSetting::handleConnectionStatusChanged(bool connected)
 void WidgetSetting::handleVisibleChanged(bool visible)
 {
     if (visible) {
-        // Queued: the show is over before the read waits.
-        QMetaObject::invokeMethod(readButton_, "click", Qt::QueuedConnection);
+        // Queued: the show is over before the read waits. Read as data,
+        // whatever the state of the buttons (the page may have closed in
+        // the wireless-setting mode, which disables "Read Parameter"); not
+        // into an action or operation still under way.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && isConnected() && !isOperationRunning() && !userActionRunning_)
+                    readByUser();
+            },
+            Qt::QueuedConnection);
         return;
     }
     emit waitsAborted();
     // Only a running mode a reply confirmed can be left: without one the
-    // stored local mode is not known either.
+    // stored local mode is not known either. Asked whatever operation was
+    // under way.
     if (appModeItem_->runningMode() != 0xFF)
         appModeItem_->resetToLocalMode();
 }
@@ -502,8 +513,15 @@ void WidgetSetting::runUserAction(const std::function<QString()>& operation, con
     QString message;
     bool refused = false;
     {
-        DoThem guard([this] { centralWidget()->setEnabled(false); },
-                     [this] { centralWidget()->setEnabled(isConnected()); });
+        DoThem guard(
+            [this] {
+                userActionRunning_ = true;
+                centralWidget()->setEnabled(false);
+            },
+            [this] {
+                userActionRunning_ = false;
+                centralWidget()->setEnabled(isConnected());
+            });
         const QString error = operation();
         refused = !error.isEmpty();
         message = refused ? failed + error : succeeded;
@@ -681,6 +699,10 @@ bool WidgetSetting::confirmRestart()
 bool WidgetSetting::switchApplication(LPSMode mode)
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
+    // Out of the wireless-setting mode nothing relays to the network: an
+    // update over the air ends first, told as cut short.
+    if (mode != kDTMode0 && ZIFirmwareUpdateWindow::me)
+        ZIFirmwareUpdateWindow::me->endUpdateOverTheAir();
     ReadingGuard guard(protocol, false);
     const QString failed = tr("Switch application failed:") + QString::number(int(mode));
     if (!isConnected()
@@ -716,6 +738,9 @@ bool WidgetSetting::switchApplication(LPSMode mode)
 
 void WidgetSetting::findNodes()
 {
+    // The page closed, or the node left the mode, since the switch.
+    if (!isVisible() || appModeItem_->runningMode() != kDTMode0)
+        return;
     statusBar()->showMessage(tr("Finding nodes..."), kStatusMs);
     // The view's find is an operation: the page waits, and "Cancel" in the
     // status bar stays at hand.

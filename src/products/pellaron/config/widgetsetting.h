@@ -50,7 +50,8 @@ class ZRoleItem;
 // a wait also ends, as a time-out, when the port closes (an unplugged
 // device included) or the page closes or hides, and at once while the
 // program closes (no loop sends more then). Closing the page, also as part
-// of the program's close, takes the node back to its stored local mode. GUI
+// of the program's close, takes the node back to its stored local mode,
+// whatever operation runs (an update over the air is cut short first). GUI
 // thread only.
 class WidgetSetting : public ZMainWindow, public ZSerialPortInterface
 {
@@ -273,6 +274,7 @@ private:
     QPushButton* cancelButton_ = nullptr;
     int operationDepth_ = 0;
     bool operationCancelled_ = false;
+    bool userActionRunning_ = false; // Read, Write or Restart under way
 };
 
 template <typename Sender, typename Signal>

@@ -228,7 +228,7 @@ QString WirelessSetting::setAll(Role role)
         zWarning().noquote() << text;
         return text;
     }
-    const QByteArray payload = protocol->updateWriteCommand();
+    const QByteArray payload = protocol->updateWriteAllCommand();
     if (payload.isEmpty())
         return protocol->writeRefusal();
 

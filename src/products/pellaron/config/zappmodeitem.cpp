@@ -144,8 +144,18 @@ void ZAppModeItem::handleRunningButtonClicked(QAbstractButton* button)
         currentRunningButton_->setChecked(true);
     const bool leavesTempMode =
         button == currentRunningButton_ && (button == wirelessButton_ || button == oneKeyButton_);
-    requestedRunningMode_ = leavesTempMode ? localModeStored() : quint8(id);
-    emit runningModeRequired(LPSMode(requestedRunningMode_));
+    request(leavesTempMode ? localModeStored() : quint8(id));
+}
+
+void ZAppModeItem::request(quint8 mode)
+{
+    requestedRunningMode_ = mode;
+    // Until the page has its answer (or gave up waiting for it).
+    const bool outer = !switchAwaited_;
+    switchAwaited_ = true;
+    emit runningModeRequired(LPSMode(mode));
+    if (outer)
+        switchAwaited_ = false;
 }
 
 void ZAppModeItem::updateUI()
@@ -233,13 +243,18 @@ void ZAppModeItem::switchToWirelessMode()
 void ZAppModeItem::resetToLocalMode()
 {
     const quint8 stored = localModeStored();
-    QAbstractButton* button = runningModeGroup_->button(stored);
-    if (!button) {
+    if (!runningModeGroup_->button(stored)) {
         zCritical() << "set error running mode:" << int(stored);
         return;
     }
-    if (!button->isChecked())
-        button->click();
+    // A switch to another mode still waiting for its answer may have
+    // reached the node: it is asked back all the same.
+    const bool otherAwaited = switchAwaited_ && requestedRunningMode_ != stored;
+    if (runningMode() == stored && !otherAwaited)
+        return;
+    // Asked for as data, not by a click: an operation under way has the
+    // buttons disabled, and a disabled button ignores a click.
+    request(stored);
 }
 
 void ZAppModeItem::updateVisibleOfRunningButtons()

@@ -59,7 +59,8 @@ public:
     // "Wireless Setting", then "One Key Setup".
     QList<QToolButton*> tempModeButtons() const;
     void switchToWirelessMode();
-    // Requests the stored local mode unless its button is checked.
+    // Requests the stored local mode unless the node runs it: sent as it
+    // is, whatever state the buttons are in.
     void resetToLocalMode();
     void updateVisibleOfRunningButtons();
     quint8 requestedRunningMode() const { return requestedRunningMode_; }
@@ -77,6 +78,8 @@ signals:
 private:
     void handleLocalModeClicked(int id);
     void handleRunningButtonClicked(QAbstractButton* button);
+    // Asks the page to switch the node to mode (runningModeRequired).
+    void request(quint8 mode);
     static void uncheckAll(QButtonGroup* group);
 
     ZRoleItem* roleItem_;
@@ -86,6 +89,8 @@ private:
     QToolButton* oneKeyButton_;
     QAbstractButton* currentRunningButton_ = nullptr;
     quint8 requestedRunningMode_ = 0;
+    // A request is being sent or its answer awaited.
+    bool switchAwaited_ = false;
 };
 
 } // namespace Pellaron

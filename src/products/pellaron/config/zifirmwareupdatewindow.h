@@ -4,10 +4,11 @@ class QWidget;
 
 // What the wireless-setting view needs of the firmware update window
 // (WidgetFirmwareUpdate): its Update button switched between the update over
-// the cable and the update over the air, and the window itself to bring to
-// the front. The window installs itself in me when it is made and clears it
-// before it goes; while there is none the view's "Wireless Firmware Update"
-// switches nothing. GUI thread only.
+// the cable and the update over the air, the window itself to bring to the
+// front, and an update over the air ended when the node on the cable leaves
+// the wireless-setting mode. The window installs itself in me when it is
+// made and clears it before it goes; while there is none the view's
+// "Wireless Firmware Update" switches nothing. GUI thread only.
 class ZIFirmwareUpdateWindow
 {
 public:
@@ -21,4 +22,9 @@ public:
 
     virtual void setWirelessUpdateEnabled(bool enabled) = 0;
     virtual QWidget* firmwareWindow() = 0;
+    // The node on the cable is about to leave the wireless-setting mode, and
+    // with it nothing relays to the network any more: an update over the
+    // air under way (its transfer, or the wait and search for the nodes
+    // after it) ends now, told as cut short. Nothing happens otherwise.
+    virtual void endUpdateOverTheAir() = 0;
 };

@@ -60,6 +60,11 @@ QString FirmwareUpdater::closedText()
     return tr("Firmware update cut short: the program was closed");
 }
 
+QString FirmwareUpdater::leftWirelessText()
+{
+    return tr("Firmware update cut short: the node on the cable left the wireless-setting mode");
+}
+
 quint16 FirmwareUpdater::sizeInKb(qint64 bytes)
 {
     return quint16((bytes + 1023) / 1024);
@@ -160,6 +165,15 @@ void FirmwareUpdater::cancel()
     if (!updating_)
         return;
     cancelled_ = true;
+    aborted_ = true;
+    emit waitsAborted();
+}
+
+void FirmwareUpdater::cutShort(const QString& text)
+{
+    if (!updating_)
+        return;
+    cutText_ = text;
     aborted_ = true;
     emit waitsAborted();
 }
@@ -265,6 +279,7 @@ QString FirmwareUpdater::transfer(const QString& fileName, bool remote, const st
     DoThem running(
         [this] {
             updating_ = true, aborted_ = false, cancelled_ = false, endedByClose_ = false;
+            cutText_.clear();
             stage_ = Stage::kNothingSent;
         },
         [this] { updating_ = false; });
@@ -277,6 +292,8 @@ QString FirmwareUpdater::transfer(const QString& fileName, bool remote, const st
         return result;
     if (endedByClose_)
         return closedText();
+    if (!cutText_.isEmpty())
+        return cutText_;
     return cancelled_ ? cancelledText() : result;
 }
 

@@ -78,6 +78,9 @@ public:
 
     // Ends the transfer under way at its next wait, with kCancelledText.
     void cancel();
+    // Ends the transfer under way at its next wait, with text as its result
+    // (why it was cut short).
+    void cutShort(const QString& text);
     bool isUpdating() const { return updating_; }
 
     // How far the last transfer got: whether the nodes may have left (or
@@ -111,6 +114,8 @@ public:
 
     static QString cancelledText();
     static QString closedText();
+    // Over the air: the node on the cable left the wireless-setting mode.
+    static QString leftWirelessText();
 
 signals:
     void firmwareFrameCountChanged(int size);
@@ -159,6 +164,7 @@ private:
     bool updating_ = false;
     bool aborted_ = false;
     bool cancelled_ = false;
+    QString cutText_; // why cutShort() ended the transfer
     bool endedByClose_ = false;
     Stage stage_ = Stage::kNothingSent;
 };

@@ -17,6 +17,9 @@
 #include "device_link/system/ziproductregistry.h"
 #include "products/pellaron/config/nodewidgetcache.h"
 #include "products/pellaron/config/widgetnode.h"
+#include "products/pellaron/config/widgetsetting.h"
+#include "products/pellaron/config/ziditem.h"
+#include "products/pellaron/config/zroleitem.h"
 #include "products/pellaron/config/widgetwirelesssetting.h"
 #include "products/pellaron/config/wirelesssetting.h"
 #include "products/pellaron/config/zappmodeitem.h"
@@ -395,12 +398,29 @@ void WidgetFirmwareUpdate::cancelUpdate()
     emit waitsAborted();
 }
 
+void WidgetFirmwareUpdate::endUpdateOverTheAir()
+{
+    if (!busy_ || !overTheAir_ || aborted_)
+        return;
+    const QString text = FirmwareUpdater::leftWirelessText();
+    zWarning().noquote() << text;
+    aborted_ = true;
+    cutShort_ = true;
+    if (FirmwareUpdater::me)
+        FirmwareUpdater::me->cutShort(text);
+    emit waitsAborted();
+    // At once: nothing is sent from now on.
+    showStatus(text, 0);
+    tellFailure(text, true,
+                FirmwareUpdater::me ? FirmwareUpdater::me->lastStage() : FirmwareUpdater::Stage::kNothingSent);
+}
+
 void WidgetFirmwareUpdate::updateFirmware()
 {
     if (busy_ || firmwareFileName_.isEmpty())
         return;
     clearFailure();
-    DoThem busy([this] { busy_ = true, aborted_ = false; }, [this] { busy_ = false; });
+    DoThem busy([this] { busy_ = true, aborted_ = false, cutShort_ = false; }, [this] { busy_ = false; });
     DoThem waiting(
         [this] {
             centralWidget()->setEnabled(false);
@@ -529,10 +549,28 @@ bool WidgetFirmwareUpdate::updateOverTheCable(const QString& fileName)
     return WidgetSystemInfo::me->recognizeDevice();
 }
 
-QString WidgetFirmwareUpdate::nodesReport(const QVersionNumber& version) const
+QStringList WidgetFirmwareUpdate::remoteNodes()
+{
+    QStringList names;
+    if (!Pellaron::NodeWidgetCache::me)
+        return names;
+    // The node on the cable relays the update; its tile may not be marked
+    // yet when no search ran.
+    const Pellaron::WidgetSetting* page = Pellaron::WidgetSetting::me;
+    const Pellaron::Role cableRole = page ? page->roleItem()->roleOfNodeConnectedDirectly() : Pellaron::Role(0xFF);
+    const int cableId = page ? page->idItem()->idOfNodeConnectedDirectly() : -1;
+    for (Pellaron::WidgetNode* tile : Pellaron::NodeWidgetCache::me->usedNodes().value(Pellaron::kRoleNode)) {
+        if (tile->localLabel()->isHidden() && !(tile->role() == cableRole && tile->id() == cableId))
+            names << Pellaron::roleIdText(tile->role(), quint8(tile->id()));
+    }
+    return names;
+}
+
+QString WidgetFirmwareUpdate::nodesReport(const QVersionNumber& version, const QStringList& sentTo) const
 {
     QStringList running;
     QStringList others;
+    QStringList answered;
     if (Pellaron::NodeWidgetCache::me) {
         const auto& roles = Pellaron::NodeWidgetCache::me->usedNodes();
         for (auto role = roles.constBegin(); role != roles.constEnd(); ++role) {
@@ -540,6 +578,7 @@ QString WidgetFirmwareUpdate::nodesReport(const QVersionNumber& version) const
                 if (!tile->isUsed() || !tile->localLabel()->isHidden())
                     continue;
                 const QString name = Pellaron::roleIdText(tile->role(), quint8(tile->id()));
+                answered << name;
                 const QVersionNumber runs = tile->systemFrame().firmwareVersionNumber();
                 if (runs.normalized() == version.normalized())
                     running << name;
@@ -548,16 +587,24 @@ QString WidgetFirmwareUpdate::nodesReport(const QVersionNumber& version) const
             }
         }
     }
-    if (running.isEmpty() && others.isEmpty())
+    // Sent to, but silent since: it may still be restarting.
+    QStringList silent;
+    for (const QString& name : sentTo) {
+        if (!answered.contains(name))
+            silent << name;
+    }
+    if (running.isEmpty() && others.isEmpty() && silent.isEmpty())
         return tr("Firmware %1 sent; no node answered the search").arg(version.toString());
     QString report = tr("Firmware %1 runs on %2 of %3 nodes")
                          .arg(version.toString())
                          .arg(running.size())
-                         .arg(running.size() + others.size());
+                         .arg(running.size() + others.size() + silent.size());
     if (!running.isEmpty())
         report += QStringLiteral(": ") + running.join(QStringLiteral(", "));
     if (!others.isEmpty())
         report += tr("; not on: %1").arg(others.join(QStringLiteral(", ")));
+    if (!silent.isEmpty())
+        report += tr("; no answer since the update (may still be restarting): %1").arg(silent.join(QStringLiteral(", ")));
     return report;
 }
 
@@ -565,22 +612,32 @@ void WidgetFirmwareUpdate::updateOverTheAir(const QString& fileName)
 {
     ProductHandleBase* handle = currentHandle();
     const QVersionNumber version = handle ? handle->latestFirmwareVersion_ : QVersionNumber();
-    if (!transfer(fileName, true).isEmpty())
-        return;
-    // Nothing over the air is acknowledged: the image was sent, and the
-    // search tells which nodes run it.
-    showStatus(tr("Firmware %1 sent to the nodes, waiting for them to restart").arg(version.toString()), 0);
-    if (!pause(remoteSettleMs_) || !isConnected())
-        return;
-    if (Pellaron::WidgetWirelessSetting* view = Pellaron::WidgetWirelessSetting::me) {
-        Pellaron::WirelessSetting* remote = view->remoteHandle();
-        DoThem reference([remote, version] { remote->setReferenceFirmware(version); },
-                         [remote] { remote->setReferenceFirmware(QVersionNumber()); });
-        view->findExistedNodes(findDelayMs_);
-        // The status bar may cut a long list; the log keeps it whole.
-        const QString report = nodesReport(version);
-        zInfo().noquote() << report;
-        showStatus(report, 0);
+    // The broadcast goes to every node of role NODE; the report names each
+    // the view showed, whether it answers afterwards or not.
+    const QStringList sentTo = remoteNodes();
+    {
+        // Until the report: the node on the cable relays all of it.
+        DoThem relayed([this] { overTheAir_ = true; }, [this] { overTheAir_ = false; });
+        if (!transfer(fileName, true).isEmpty())
+            return;
+        // Nothing over the air is acknowledged: the image was sent, and the
+        // search tells which nodes run it.
+        showStatus(tr("Firmware %1 sent to the nodes, waiting for them to restart").arg(version.toString()), 0);
+        if (!pause(remoteSettleMs_) || !isConnected())
+            return;
+        if (Pellaron::WidgetWirelessSetting* view = Pellaron::WidgetWirelessSetting::me) {
+            Pellaron::WirelessSetting* remote = view->remoteHandle();
+            DoThem reference([remote, version] { remote->setReferenceFirmware(version); },
+                             [remote] { remote->setReferenceFirmware(QVersionNumber()); });
+            view->findExistedNodes(findDelayMs_);
+            // Cut short: the window tells that instead.
+            if (cutShort_)
+                return;
+            // The status bar may cut a long list; the log keeps it whole.
+            const QString report = nodesReport(version, sentTo);
+            zInfo().noquote() << report;
+            showStatus(report, 0);
+        }
     }
     if (aborted_ || !isConnected())
         return;

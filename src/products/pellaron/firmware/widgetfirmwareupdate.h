@@ -27,8 +27,10 @@ class QStackedLayout;
 // on the nodes of the network (FirmwareUpdater), with a progress bar.
 //
 // After an update over the air the network is searched and the window
-// tells which nodes run the new image; it then offers to update the node on
-// the cable too. During an update the window waits, but "Cancel" in its
+// tells which nodes run the new image, and which it was sent to did not
+// answer; it then offers to update the node on the cable too. The node on
+// the cable leaving the wireless-setting mode meanwhile cuts the update
+// short (endUpdateOverTheAir). During an update the window waits, but "Cancel" in its
 // status bar stays at hand.
 //
 // One instance (me), made by the product registry at start. GUI thread;
@@ -57,6 +59,7 @@ public:
     // The Update button updates over the air (true) or over the cable.
     void setWirelessUpdateEnabled(bool enabled) override;
     QWidget* firmwareWindow() override { return this; }
+    void endUpdateOverTheAir() override;
 
     // The Update button is enabled exactly with a current product handle,
     // an open port and an image loaded that is local, newer than the
@@ -161,8 +164,13 @@ private:
     // the log and a message box.
     void tellUnfinishedUpdate();
     void updateOverTheAir(const QString& fileName);
-    // Which remote nodes run version, from the tiles of the last search.
-    QString nodesReport(const QVersionNumber& version) const;
+    // Which remote nodes run version, from the tiles of the last search,
+    // and which of those the image was sent to (sentTo, by their names) did
+    // not answer it.
+    QString nodesReport(const QVersionNumber& version, const QStringList& sentTo) const;
+    // The remote nodes of role NODE the view shows: those an update over
+    // the air goes to.
+    static QStringList remoteNodes();
 
     QString firmwareFileName_;
     QString expectedSha256_; // published with a downloaded image; none for a local one
@@ -171,6 +179,10 @@ private:
     bool userCodeCheck_ = false;
     bool busy_ = false;
     bool aborted_ = false;
+    // An update over the air sends, or waits for and searches the nodes
+    // after it: it needs the node on the cable in the wireless-setting mode.
+    bool overTheAir_ = false;
+    bool cutShort_ = false; // it was ended by the node leaving that mode
     QString betaCode_;
     QString localFirmwarePath_;
     QSettings settings_;

@@ -556,6 +556,19 @@ private slots:
         QCOMPARE(rig_->takeRelays(), QStringList{"a1 1 3 01"});
         QCOMPARE(int(a3->status()), int(kNodeStatusNormal));
         QCOMPARE(int(rig_->protocol()->displayedFrame_.role), int(kRoleAnchor));
+        // the focus is back on the tile, where the keyboard opens its menu
+        // again
+        QCOMPARE(page()->focusWidget(), static_cast<QWidget*>(button));
+        if (!keyboard)
+            return;
+        activatePage();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
+        answer.next();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(answer.nodes, (QStringList{"A3", "A3"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!device().relays().isEmpty() && !page()->isOperationRunning(), 10000);
+        QCOMPARE(rig_->takeRelays(), QStringList{"a1 1 3 01"});
+        QCOMPARE(page()->focusWidget(), static_cast<QWidget*>(button));
     }
 
     // Every tile's menu is reached from the keyboard: Tab comes to each

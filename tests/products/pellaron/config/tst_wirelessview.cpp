@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -37,7 +38,9 @@ struct FirmwareWindow : ZIFirmwareUpdateWindow
     FirmwareWindow() { me = this; }
     void setWirelessUpdateEnabled(bool enabled) override { calls << enabled; }
     QWidget* firmwareWindow() override { return &window; }
+    void endUpdateOverTheAir() override { ++ends; }
     QList<bool> calls;
+    int ends = 0;
     QWidget window;
 };
 
@@ -307,7 +310,11 @@ private slots:
                 [&](int value) { furthest = qMax(furthest, value); });
         rig_->takeMessages();
         rig_->find();
-        QCOMPARE(rig_->takeMessages().value(0), QString("Search cancelled, 2 found"));
+        // (a closed page asks the node on the cable back into its local
+        // mode first)
+        const QStringList messages = rig_->takeMessages();
+        QCOMPARE(messages.value(0), QString(ending == "page" ? "Switch mode succeeded" : "Search cancelled, 2 found"));
+        QVERIFY2(messages.contains("Search cancelled, 2 found"), qPrintable(messages.join('|')));
         QVERIFY2(furthest >= 8 && furthest <= 9, qPrintable(QString::number(furthest)));
         QVERIFY(waiting);
         QCOMPARE(total, 215);
@@ -323,6 +330,133 @@ private slots:
         const int sent = device().frames().size();
         QTest::qWait(200);
         QCOMPARE(device().frames().size(), sent);
+    }
+
+    // The page closed while an operation of the view or the node menu runs
+    // (the page's buttons disabled meanwhile): the node on the cable is
+    // asked back into its stored local mode all the same and runs it, no
+    // remote node is left in the wireless-setting mode, and the page opens
+    // again in the mode the node reports.
+    void closingThePageMidOperationLeavesTheWirelessMode_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("search") << "search";
+        QTest::newRow("menu read of a silent node") << "read";
+        QTest::newRow("menu write to a node that goes silent") << "write";
+        QTest::newRow("Setting all") << "set all";
+    }
+
+    void closingThePageMidOperationLeavesTheWirelessMode()
+    {
+        QFETCH(QString, operation);
+        rig_->reset(kLPMode5);
+        QVERIFY(rig_->enterWireless());
+        WidgetSetting* page = rig_->page();
+        QCOMPARE(int(page->appModeItem()->runningMode()), int(kDTMode0));
+        for (ScriptableDevice::Node* node : device().addNetwork(kRoleAnchor, {1, 2, 3}))
+            node->setModes(kLPMode5, kLPMode5);
+        if (operation != "search")
+            rig_->find();
+        if (operation == "write")
+            QVERIFY(OperateMenu::me->readParameter(kRoleAnchor, 3));
+        device().remote(kRoleAnchor, 3)->silent = operation == "read" || operation == "write";
+        rig_->takeRelays();
+
+        // The close comes with the first frame of the operation's own that
+        // the device hears (the search: its third probe).
+        int probes = 0;
+        bool closed = false;
+        device().onFrameHeard = [&](const QByteArray& frame) {
+            ScriptableDevice::Relay relay;
+            if (closed || !ScriptableDevice::Relay::parse(frame, &relay) || relay.payload.size() < 3)
+                return;
+            const quint8 command = quint8(relay.payload.at(2));
+            const bool systemRead = relay.payload.startsWith(QByteArray::fromHex("5200"));
+            const bool due = operation == "search" ? systemRead && ++probes == 3
+                : operation == "read"              ? relay.type == 0xA1 && relay.id == 3 && command == 0x01
+                : operation == "write"             ? relay.type == 0xA1 && relay.id == 3 && command == 0x00
+                                                   : relay.type == 0xA0 && command == 0x00;
+            if (!due)
+                return;
+            closed = true;
+            QTimer::singleShot(0, page, &QWidget::close);
+        };
+        if (operation == "search") {
+            rig_->find();
+        } else if (operation == "set all") {
+            view()->setAllAction()->trigger();
+        } else {
+            OperateMenu::me->setCurrentNodeRole(kRoleAnchor);
+            OperateMenu::me->setCurrentNodeId(3);
+            (operation == "read" ? OperateMenu::me->readAction() : OperateMenu::me->writeAction())->trigger();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(closed && !page->isVisible() && !page->isOperationRunning(), 30000);
+        device().onFrameHeard = nullptr;
+
+        // asked back as data, and the node runs its local mode again
+        QTRY_COMPARE_WITH_TIMEOUT(rig_->cable().runningMode(), int(kLPMode5), 10000);
+        for (int id : {1, 2, 3})
+            QCOMPARE(device().remote(kRoleAnchor, id)->runningMode(), int(kLPMode5));
+        QTRY_COMPARE_WITH_TIMEOUT(int(page->appModeItem()->runningMode()), int(kLPMode5), 10000);
+
+        // open again: the page reads the node and shows its mode
+        rig_->takeMessages();
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QStringList messages;
+        QTRY_VERIFY2_WITH_TIMEOUT((messages << rig_->takeMessages()).contains("Read parameter succeeded"),
+                                  qPrintable(messages.join('|')), 10000);
+        QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode5));
+        QVERIFY(!view()->isVisible());
+        QVERIFY(page->readButton()->isEnabled());
+    }
+
+    // Setting all writes the running mode the nodes of the role keep, the
+    // page's stored local mode: never the wireless-setting mode the node on
+    // the cable runs for now, nor the mode of a remote node read before.
+    // No node's running mode changes, the node on the cable's included.
+    void setAllKeepsTheRunningModes_data()
+    {
+        QTest::addColumn<bool>("readFirst"); // A2 (left in DT_MODE0) read over the air first
+        QTest::newRow("the values of the node on the cable") << false;
+        QTest::newRow("a remote node read first") << true;
+    }
+
+    void setAllKeepsTheRunningModes()
+    {
+        QFETCH(bool, readFirst);
+        rig_->reset(kLPMode5);
+        QVERIFY(rig_->enterWireless());
+        for (ScriptableDevice::Node* node : device().addNetwork(kRoleAnchor, {1, 2, 3}))
+            node->setModes(kLPMode5, kLPMode5);
+        device().remote(kRoleAnchor, 2)->setModes(kLPMode5, kDTMode0);
+        rig_->find();
+        if (readFirst)
+            QVERIFY(OperateMenu::me->readParameter(kRoleAnchor, 2));
+        QCOMPARE(view()->setAllAction()->text(), QString("Setting all ANCHOR"));
+        rig_->page()->findChild<ZFilterFactorItem*>()->slider()->setValue(55);
+        rig_->takeRelays();
+
+        view()->setAllAction()->trigger();
+
+        QList<ScriptableDevice::Relay> broadcasts;
+        for (const ScriptableDevice::Relay& relay : device().relays()) {
+            if (relay.type == 0xA0)
+                broadcasts << relay;
+        }
+        QCOMPARE(broadcasts.size(), 1);
+        QCOMPARE(int(quint8(broadcasts.first().payload.at(17))), (kLPMode5 << 4) | kLPMode5);
+        for (int id : {1, 3}) {
+            QCOMPARE(device().remote(kRoleAnchor, id)->runningMode(), int(kLPMode5));
+            QCOMPARE(device().remote(kRoleAnchor, id)->field("filterFactor"), 55u);
+            QCOMPARE(int(rig_->tile(kRoleAnchor, id)->status()), int(kNodeStatusNormal));
+        }
+        // the node a session left in the wireless-setting mode is out of it
+        QCOMPARE(device().remote(kRoleAnchor, 2)->runningMode(), int(kLPMode5));
+        // the node on the cable still relays, as the page shows
+        QCOMPARE(rig_->cable().runningMode(), int(kDTMode0));
+        QCOMPARE(int(rig_->page()->appModeItem()->runningMode()), int(kDTMode0));
+        QVERIFY(view()->isVisible());
     }
 
     // Setting all TAGs: one broadcast of the page's parameter set, then

@@ -420,10 +420,17 @@ private slots:
         QVERIFY(program.files("recording_data", ".dat").isEmpty());
         QVERIFY(program.files("export_data", ".xlsx").isEmpty());
 
-        QProcessEnvironment quit;
-        quit.insert("ZPROBE_MODE", "quit");
-        program.startAgain(quit);
+        // The next start is asked to end at once, as a shutdown does; its
+        // close waits for the saves. (A bare quit of the event loop would
+        // leave a save that has not begun yet to the start after that: on a
+        // busy machine the save's worker may not have begun by then.)
+        QProcessEnvironment run;
+        run.insert("ZPROBE_MODE", "run");
+        program.startAgain(run);
+        QVERIFY2(program.waitForText(" started"), qPrintable(program.output()));
+        program.sendSignal(SIGTERM);
         QVERIFY(program.waitForEnd());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY2(program.exitCode() == 0, qPrintable(program.output()));
         const QString log = program.logs();
         QVERIFY2(log.contains("an interrupted recording was saved as"), qPrintable(log));

@@ -421,9 +421,11 @@ private slots:
         QVERIFY(program.files("export_data", ".xlsx").isEmpty());
 
         // The next start is asked to end at once, as a shutdown does; its
-        // close waits for the saves. (A bare quit of the event loop would
-        // leave a save that has not begun yet to the start after that: on a
-        // busy machine the save's worker may not have begun by then.)
+        // close waits for the saves. (A bare quit of the event loop does not
+        // wait: the recovery then runs on while the window is torn down, and
+        // on a busy machine what it logs after the log window has gone
+        // reaches the standard error only, or it has not begun and is left
+        // to the start after that.)
         QProcessEnvironment run;
         run.insert("ZPROBE_MODE", "run");
         program.startAgain(run);

@@ -420,10 +420,19 @@ private slots:
         QVERIFY(program.files("recording_data", ".dat").isEmpty());
         QVERIFY(program.files("export_data", ".xlsx").isEmpty());
 
-        QProcessEnvironment quit;
-        quit.insert("ZPROBE_MODE", "quit");
-        program.startAgain(quit);
+        // The next start is asked to end at once, as a shutdown does; its
+        // close waits for the saves. (A bare quit of the event loop does not
+        // wait: the recovery then runs on while the window is torn down, and
+        // on a busy machine what it logs after the log window has gone
+        // reaches the standard error only, or it has not begun and is left
+        // to the start after that.)
+        QProcessEnvironment run;
+        run.insert("ZPROBE_MODE", "run");
+        program.startAgain(run);
+        QVERIFY2(program.waitForText(" started"), qPrintable(program.output()));
+        program.sendSignal(SIGTERM);
         QVERIFY(program.waitForEnd());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY2(program.exitCode() == 0, qPrintable(program.output()));
         const QString log = program.logs();
         QVERIFY2(log.contains("an interrupted recording was saved as"), qPrintable(log));

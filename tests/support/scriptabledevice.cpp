@@ -426,12 +426,7 @@ void ScriptableDevice::handleBytes(const QByteArray& bytes)
             continue;
         if (onFrameHeard)
             onFrameHeard(frame);
-        if (cable_->holdAnswersUntil && cable_->holdAnswersUntil(frame)) {
-            cable_->holdAnswersUntil = nullptr;
-            const QList<QByteArray> held = std::exchange(cable_->heldAnswers, {});
-            for (const QByteArray& answer : held)
-                deliver(*cable_, answer);
-        }
+        releaseHeld(*cable_, frame);
         deliver(*cable_, runOn(*cable_, frame, false));
     }
 }
@@ -458,6 +453,16 @@ bool ScriptableDevice::hears(Node& node)
         return false;
     }
     return true;
+}
+
+void ScriptableDevice::releaseHeld(Node& node, const QByteArray& frame)
+{
+    if (!node.holdAnswersUntil || node.heldAnswers.isEmpty() || !node.holdAnswersUntil(frame))
+        return;
+    node.holdAnswersUntil = nullptr;
+    const QList<QByteArray> held = std::exchange(node.heldAnswers, {});
+    for (const QByteArray& answer : held)
+        deliver(node, answer);
 }
 
 void ScriptableDevice::deliver(Node& node, const QByteArray& answer)
@@ -613,8 +618,10 @@ QByteArray ScriptableDevice::handleRelay(Request& request)
         return QByteArray();
     if (relay.type == 0xA1) {
         if (Node* node = remote(relay.role, relay.id)) {
-            if (hears(*node))
+            if (hears(*node)) {
+                releaseHeld(*node, relay.payload);
                 deliver(*node, runOn(*node, relay.payload, true));
+            }
         }
     } else if (relay.type == 0xA0) {
         const QList<std::shared_ptr<Node>> nodes = remotes_;

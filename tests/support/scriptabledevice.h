@@ -213,8 +213,9 @@ public:
         QSet<QString> ignoredFields;
         QMap<int, QByteArray> answerOverrides; // offset -> bytes
         // While set, the node's answers are held back; the first frame the
-        // node hears for which it returns true sends them (before that
-        // frame's own answer) and clears it. Shows an order by events: an
+        // node hears (a remote node: the payload of a relay addressed to
+        // it) while an answer is held for which it returns true sends them
+        // (before that frame's own answer) and clears it. Shows an order by events: an
         // answer that is still on its way when the program sends another
         // frame.
         std::function<bool(const QByteArray& frame)> holdAnswersUntil;
@@ -407,6 +408,8 @@ private:
     const Kind* kindOf(const QByteArray& frame) const;
     // Whether the node hears a request now (counts skipped requests).
     bool hears(Node& node);
+    // Sends the node's held answers when frame, heard by it, ends the hold.
+    void releaseHeld(Node& node, const QByteArray& frame);
     void deliver(Node& node, const QByteArray& answer);
     QByteArray runOn(Node& node, const QByteArray& frame, bool relayed);
 

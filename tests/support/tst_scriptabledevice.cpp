@@ -142,6 +142,15 @@ private slots:
         QCOMPARE(int(got_[9]), 7);
         QCOMPARE(int(ask(device, relay(0xA1, 1, 3, read), 128)[9]), 4); // answers as another node
 
+        // A held answer goes when the node hears the next relay meant for
+        // it, ahead of that one's own answer; not for a relay to another.
+        device.remote(2, 5)->holdAnswersUntil = [](const QByteArray& frame) { return frame.at(2) == 0x01; };
+        QCOMPARE(ask(device, relay(0xA1, 2, 5, read), 128, 300), QByteArray());
+        QCOMPARE(ask(device, relay(0xA1, 1, 3, read), 128).size(), 128);
+        QVERIFY(device.remote(2, 5)->holdAnswersUntil);
+        QCOMPARE(ask(device, relay(0xA1, 2, 5, read), 256).size(), 256);
+        QVERIFY(!device.remote(2, 5)->holdAnswersUntil);
+
         // A broadcast runs on every node of the role, none answers.
         const quint32 before = device.remote(2, 5)->systemTime();
         QCOMPARE(ask(device, relay(0xA0, 2, 255, parameterCommand(0x08)), 128, 300), QByteArray());

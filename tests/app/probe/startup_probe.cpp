@@ -13,6 +13,7 @@
 //                  their tool bar buttons do) and prints "probe: recording
 //                  <protocol>" on stdout; the program then runs until it is
 //                  closed
+//   run            the window is shown; the program runs until it is closed
 //   settings       changes a setting, lets the program write its settings
 //                  and prints "probe: settings written <true|false>", then
 //                  quits like "quit" (message boxes become log lines)
@@ -113,6 +114,8 @@ int main(int argc, char** argv)
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });
+        } else if (mode == QLatin1String("run")) {
+            // runs as the user's start does
         } else if (mode == QLatin1String("throw-in-slot"))
             QTimer::singleShot(0, qApp, [] { throw std::runtime_error("slot failure"); });
         else

@@ -139,7 +139,11 @@ private slots:
         anchor.setField("baudRate", 460800);
         ScriptableDevice::setFirmware(device().addRemote(kRoleAnchor, 5), 1, 3, 0);
         device().addNetwork(kRoleTag, {3, 7, 12, 39});
-        device().remote(kRoleTag, 7)->replyDelayMs = 40; // answers the first try during the second
+        // T7 answers the first try only once the second is on its way: its
+        // answer is late by the order of events, not by a time that a busy
+        // program (which reads what came before it calls a try failed) may
+        // take longer than
+        device().remote(kRoleTag, 7)->holdAnswersUntil = [](const QByteArray&) { return true; };
         device().remote(kRoleTag, 12)->silent = true;
         device().addRemote(kRoleConsole, 0);
         device().addRemote(kRoleMonitor, 1); // not probed in this mode

@@ -332,8 +332,17 @@ public:
     // Another run's records put in at at.
     void insertForeign(qint64 at, const Written& other)
     {
-        foreign_.push_back(std::make_shared<Written>(other));
-        put(at, {Piece{0, other.data.size(), {}, foreign_.back().get()}});
+        // (The same records put in twice are one run's.)
+        const Written* of = nullptr;
+        for (const auto& known : foreign_) {
+            if (known->data == other.data)
+                of = known.get();
+        }
+        if (!of) {
+            foreign_.push_back(std::make_shared<Written>(other));
+            of = foreign_.back().get();
+        }
+        put(at, {Piece{0, other.data.size(), {}, of}});
     }
     void cut(qint64 n) { take(n, size() - n); }
     // The first byte of the record of chunk i as damaged so far (-1: none).
@@ -380,34 +389,32 @@ public:
             qint64 sequence;
             recfile::Chunk chunk;
         };
-        // Pieces that run on in the same journal are one range of it.
-        QList<Piece> runs;
-        for (const Piece& p : pieces_) {
-            if (!runs.isEmpty() && p.from >= 0 && runs.last().from >= 0 && runs.last().of == p.of
-                && runs.last().to == p.from)
-                runs.last().to = p.to;
-            else
-                runs << p;
-        }
+        // A record lies whole where the bytes at the place of its first
+        // byte are still its bytes (zeros written over zeros change none).
+        const QByteArray data = bytes();
         QList<Whole> wholes;
         qint64 at = 0;
-        for (const Piece& p : runs) {
+        for (const Piece& p : pieces_) {
             if (p.from >= 0) {
                 const Written& w = p.of ? *p.of : written_;
                 for (int i = 0; i < w.chunks.size(); ++i) {
-                    if (w.begins.at(i) >= p.from && w.ends.at(i) <= p.to)
-                        wholes << Whole{at + w.begins.at(i) - p.from, at + w.ends.at(i) - p.from, w.salt,
-                                        qFromLittleEndian<qint64>(w.data.constData() + w.begins.at(i) + 8),
-                                        w.chunks.at(i)};
+                    const qint64 begin = w.begins.at(i);
+                    const qint64 place = at + begin - p.from;
+                    const qint64 size = w.ends.at(i) - begin;
+                    if (begin >= p.from && begin < p.to
+                        && data.mid(int(place), int(size)) == w.data.mid(int(begin), int(size)))
+                        wholes << Whole{place, place + size, w.salt,
+                                        qFromLittleEndian<qint64>(w.data.constData() + begin + 8), w.chunks.at(i)};
                 }
             }
             at += p.size();
         }
-        const QByteArray data = bytes();
         Truth t;
-        const bool headWhole = written_.data.size() >= kHead && data.startsWith(written_.data.left(kHead))
-            && data.startsWith(head(written_.salt));
-        quint32 salt = headWhole ? written_.salt : (wholes.isEmpty() ? 0 : wholes.first().salt);
+        // A whole head at the start (this run's, or one of another run's
+        // put there) tells the salt.
+        const quint32 headSalt = data.size() >= kHead ? qFromLittleEndian<quint32>(data.constData() + 8) : 0;
+        const bool headWhole = data.size() >= kHead && data.startsWith(head(headSalt));
+        quint32 salt = headWhole ? headSalt : (wholes.isEmpty() ? 0 : wholes.first().salt);
         qint64 restFrom = headWhole ? kHead : 0;
         qint64 last = -1;
         const auto gap = [&](qint64 end) {

@@ -24,7 +24,6 @@
 #include "device_link/recording/recordingcharger.h"
 #include "device_link/recording/unsavedrun.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -186,11 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZFuzz::fail(QStringLiteral("the saved recording does not follow the layout: ") + problem);
     if (kept.size() != saved || (saved == 0) != savedFile.isEmpty())
         ZFuzz::fail(QStringLiteral("%1 chunks told, %2 saved").arg(saved).arg(kept.size()));
-    if (kept.size() != truth.kept.size() && qEnvironmentVariableIsSet("ZDEBUG")) {
-        for (const auto& c : kept) fprintf(stderr, "saved %lld %d\n", c.ms, c.bytes.size());
-        for (const auto& c : truth.kept) fprintf(stderr, "truth %lld %d\n", c.ms, c.bytes.size());
-        fprintf(stderr, "%d %s\n", damaged.size(), damaged.right(200).toHex().constData());
-    }
     if (kept.size() != truth.kept.size())
         ZFuzz::fail(QStringLiteral("%1 chunks saved of %2 whole").arg(kept.size()).arg(truth.kept.size()));
     for (int i = 0; i < kept.size(); ++i) {

@@ -3,7 +3,6 @@
 #include "device_link/recording/journalfile.h"
 
 #include <QByteArrayMatcher>
-#include <QCoreApplication>
 #include <QtEndian>
 
 #include <cstring>
@@ -133,7 +132,6 @@ ChunkJournal::ChunkJournal(JournalFile& journal)
 
 bool ChunkJournal::read(const ChunkSink& chunk, const RestSink& rest, const std::function<void(qint64)>& progress)
 {
-    errorString_.clear();
     damagedPlaces_ = zeroedPlaces_ = repeatedChunks_ = missingChunks_ = 0;
     Window window(journal_);
     const qint64 size = window.size();
@@ -143,10 +141,8 @@ bool ChunkJournal::read(const ChunkSink& chunk, const RestSink& rest, const std:
         return saltKnown ? le32(kMarker) + le32(salt) : le32(kMarker);
     };
     QByteArrayMatcher matcher(needle());
-    const auto failed = [this] {
-        errorString_ = QCoreApplication::translate("ChunkJournal", "it ended early");
-        return false;
-    };
+    // The journal holds fewer bytes than it did (or a read failed).
+    const auto failed = [] { return false; };
 
     qint64 pos = saltKnown ? kHeadSize : 0;
     qint64 restFrom = pos; // the first byte no record holds

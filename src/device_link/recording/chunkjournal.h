@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 #include <functional>
 
@@ -76,9 +75,8 @@ public:
 
     // Reads the journal once, forwards, telling every chunk and every range
     // of the rest in their order; progress gets the bytes read. False when
-    // the journal could not be read (errorString) or a sink ended it.
+    // the journal could not be read to its end or a sink ended it.
     bool read(const ChunkSink& chunk, const RestSink& rest, const std::function<void(qint64 read)>& progress = {});
-    QString errorString() const { return errorString_; }
 
     // After reading: the ranges of damaged bytes, and of those the ones
     // that hold zeros (a run of more zeros than a record's header holds);
@@ -110,7 +108,6 @@ public:
 private:
 
     JournalFile& journal_;
-    QString errorString_;
     qint64 damagedPlaces_ = 0;
     qint64 zeroedPlaces_ = 0;
     qint64 repeatedChunks_ = 0;

@@ -539,7 +539,7 @@ bool RecordingCharger::Abandoned::readRecords()
         return cannotWrite(chunks);
     if (!read) {
         if (error_->isEmpty())
-            unreadable(journal_->fileName(), records_->errorString());
+            unreadable(journal_->fileName(), tr("it ended early"));
         return false;
     }
     if (!rest_.finish(error_))

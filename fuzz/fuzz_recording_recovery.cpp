@@ -132,10 +132,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             journal.copy(place, bytes, qMin(n, place + bytes + d[5]));
             break;
         case Foreign: {
+            // Of one salt, the times rise with the sequence numbers, as
+            // the recorder writes them.
+            const int first = d[5] % 3;
             QList<recfile::Chunk> others;
             for (int i = 0; i < 1 + d[5] % 8; ++i)
-                others << recfile::Chunk{i, noise.left(1 + i)};
-            journal.insertForeign(place, journals::write(others, 0x0badcafe, d[5] % 3, d[5] & 8));
+                others << recfile::Chunk{first + i, noise.left(1 + i)};
+            journal.insertForeign(place, journals::write(others, 0x0bad0000u | d[5], first, d[5] & 8));
             break;
         }
         case Cut:

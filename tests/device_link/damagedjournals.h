@@ -16,6 +16,9 @@
 #include "recordingfile.h"
 
 #include <QByteArray>
+#include <QByteArrayMatcher>
+#include <QHash>
+#include <QPair>
 #include <QList>
 #include <QRandomGenerator>
 #include <QString>
@@ -389,25 +392,32 @@ public:
             qint64 sequence;
             recfile::Chunk chunk;
         };
-        // A record lies whole where the bytes at the place of its first
-        // byte are still its bytes (zeros written over zeros change none).
+        // A record lies whole wherever its bytes stand (found by their
+        // marker, salt and sequence number), in whatever pieces.
         const QByteArray data = bytes();
+        QHash<QPair<quint32, qint64>, QList<QPair<const Written*, int>>> records;
+        QList<const Written*> all{&written_};
+        for (const auto& other : foreign_)
+            all << other.get();
+        for (const Written* w : all) {
+            for (int i = 0; i < w->chunks.size(); ++i)
+                records[qMakePair(w->salt, qFromLittleEndian<qint64>(w->data.constData() + w->begins.at(i) + 8))]
+                    << qMakePair(w, i);
+        }
         QList<Whole> wholes;
-        qint64 at = 0;
-        for (const Piece& p : pieces_) {
-            if (p.from >= 0) {
-                const Written& w = p.of ? *p.of : written_;
-                for (int i = 0; i < w.chunks.size(); ++i) {
-                    const qint64 begin = w.begins.at(i);
-                    const qint64 place = at + begin - p.from;
-                    const qint64 size = w.ends.at(i) - begin;
-                    if (begin >= p.from && begin < p.to
-                        && data.mid(int(place), int(size)) == w.data.mid(int(begin), int(size)))
-                        wholes << Whole{place, place + size, w.salt,
-                                        qFromLittleEndian<qint64>(w.data.constData() + begin + 8), w.chunks.at(i)};
+        const QByteArrayMatcher marker(QByteArray("\x7a\xd5\x43\x8b", 4));
+        for (int at = marker.indexIn(data); at >= 0 && at + kRecordHead <= data.size(); at = marker.indexIn(data, at + 1)) {
+            const quint32 salt = qFromLittleEndian<quint32>(data.constData() + at + 4);
+            const qint64 sequence = qFromLittleEndian<qint64>(data.constData() + at + 8);
+            for (const auto& record : records.value(qMakePair(salt, sequence))) {
+                const Written& w = *record.first;
+                const qint64 begin = w.begins.at(record.second);
+                const qint64 size = w.ends.at(record.second) - begin;
+                if (data.mid(at, int(size)) == w.data.mid(int(begin), int(size))) {
+                    wholes << Whole{at, at + size, salt, sequence, w.chunks.at(record.second)};
+                    break;
                 }
             }
-            at += p.size();
         }
         Truth t;
         // A whole head at the start (this run's, or one of another run's
@@ -427,7 +437,8 @@ public:
                 ++t.zeroedPlaces;
         };
         for (const Whole& w : wholes) {
-            if (w.salt != salt)
+            // (one that starts within a record read is never looked at)
+            if (w.salt != salt || w.at < restFrom)
                 continue;
             gap(w.at);
             if (w.sequence <= last) {

@@ -141,14 +141,7 @@ Outcome recover(const journals::Shaped& damaged)
             ++outcome.timesOff;
         next = found + 1;
     }
-    const auto tells = [&told](const QString& text, qint64 n) {
-        return n > 0 ? told.contains(text.arg(n)) : !told.contains(text.section(QStringLiteral("%1"), 1));
-    };
-    outcome.toldTrue = tells(QStringLiteral("damaged in %1 place"), truth.damagedPlaces)
-        && tells(QStringLiteral("%1 of them held zeros"), truth.zeroedPlaces)
-        && tells(QStringLiteral("%1 of its chunks are missing"), truth.missing)
-        && tells(QStringLiteral("%1 chunk(s) that its data held a second time"), truth.repeated)
-        && tells(QStringLiteral("%1 byte(s) of it could not be read as chunks"), truth.rest.size());
+    outcome.toldTrue = journals::Shaped::toldWrongly(told, truth).isEmpty();
     if (qEnvironmentVariableIsSet("ZBENCH_VERBOSE"))
         std::printf("  told: %s\n", qPrintable(told));
     return outcome;

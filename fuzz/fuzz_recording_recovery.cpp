@@ -199,21 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         .arg(rest.size())
                         .arg(truth.rest.size()));
     // What is told.
-    const QString told = notes.join(QLatin1Char(' '));
-    const auto tells = [&told](const QString& text, qint64 n) {
-        return n > 0 ? told.contains(text.arg(n)) : !told.contains(text.section(QStringLiteral("%1"), 1));
-    };
-    if (!tells(QStringLiteral("damaged in %1 place"), truth.damagedPlaces)
-        || !tells(QStringLiteral("%1 of them held zeros"), truth.zeroedPlaces)
-        || !tells(QStringLiteral("%1 of its chunks are missing"), truth.missing)
-        || !tells(QStringLiteral("%1 chunk(s) that its data held a second time"), truth.repeated)
-        || !tells(QStringLiteral("%1 byte(s) of it could not be read as chunks"), truth.rest.size())
-        || told.contains(QStringLiteral("estimated")) || told.contains(QStringLiteral("cut short")))
-        ZFuzz::fail(QStringLiteral("told: \"%1\"; %2 places damaged, %3 with zeros, %4 missing, %5 held again")
-                        .arg(told)
-                        .arg(truth.damagedPlaces)
-                        .arg(truth.zeroedPlaces)
-                        .arg(truth.missing)
-                        .arg(truth.repeated));
+    const QString wrong = journals::Shaped::toldWrongly(notes.join(QLatin1Char(' ')), truth);
+    if (!wrong.isEmpty())
+        ZFuzz::fail(QStringLiteral("told wrongly: %1 (told: \"%2\")").arg(wrong, notes.join(QLatin1Char(' '))));
     return 0;
 }

@@ -22,6 +22,7 @@
 #include <QList>
 #include <QRandomGenerator>
 #include <QString>
+#include <QStringList>
 #include <QtEndian>
 
 #include <functional>
@@ -453,6 +454,30 @@ public:
         }
         gap(data.size());
         return t;
+    }
+
+    // What of the truth the texts a recovery told (its notes) leave out or
+    // tell otherwise: the rest file's bytes, the damaged places and those of
+    // zeros, the chunks missing and held again; and any time told estimated
+    // or chunk cut short (none are). Empty when all is told truly.
+    static QString toldWrongly(const QString& told, const Truth& truth)
+    {
+        QStringList wrong;
+        const auto tells = [&](const QString& text, qint64 n) {
+            const bool right = n > 0 ? told.contains(text.arg(n)) : !told.contains(text.section(QStringLiteral("%1"), 1));
+            if (!right)
+                wrong << text.arg(n);
+        };
+        tells(QStringLiteral("%1 byte(s) of it could not be read as chunks"), truth.rest.size());
+        tells(QStringLiteral("damaged in %1 place"), truth.damagedPlaces);
+        tells(QStringLiteral("%1 of them held zeros"), truth.zeroedPlaces);
+        tells(QStringLiteral("%1 of its chunks are missing"), truth.missing);
+        tells(QStringLiteral("%1 chunk(s) that its data held a second time"), truth.repeated);
+        for (const QString& untrue : {QStringLiteral("estimated"), QStringLiteral("cut short")}) {
+            if (told.contains(untrue))
+                wrong << untrue;
+        }
+        return wrong.join(QStringLiteral("; "));
     }
 
 private:

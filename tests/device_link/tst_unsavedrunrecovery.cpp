@@ -402,6 +402,15 @@ class TestUnsavedRunRecovery : public QObject
         return chunks;
     }
 
+    // The start after a run was left: the run is saved and told in one text.
+    void recoverTheRun(QString* told)
+    {
+        const QStringList texts = UnsavedRunRecovery::recoverAll();
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+        QCOMPARE(texts.size(), 1);
+        *told = texts.first();
+    }
+
     // A recording of kChunks left unsaved, its folder unlocked.
     QString leftRecording(RecordingCharger& recorder)
     {
@@ -898,10 +907,10 @@ private slots:
         QVERIFY(writeAll(folder + "/index", damaged.index));
         QVERIFY(writeAll(folder + "/data", damaged.data));
 
-        const QStringList texts = UnsavedRunRecovery::recoverAll();
-        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
-        QCOMPARE(texts.size(), 1);
-        const QString& told = texts.first();
+        QString told;
+        recoverTheRun(&told);
+        if (QTest::currentTestFailed())
+            return;
         QString name;
         const QList<recfile::Chunk> chunks = savedRecording(&name);
         QCOMPARE(chunks.size(), damaged.kept.size());
@@ -1086,10 +1095,10 @@ private slots:
         QCOMPARE(truth.zeroedPlaces > 0, zeros);
         QVERIFY(writeAll(folder + "/data", j.bytes()));
 
-        const QStringList texts = UnsavedRunRecovery::recoverAll();
-        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
-        QCOMPARE(texts.size(), 1);
-        const QString& told = texts.first();
+        QString told;
+        recoverTheRun(&told);
+        if (QTest::currentTestFailed())
+            return;
         QString name;
         const QList<recfile::Chunk> chunks = savedRecording(&name);
         QCOMPARE(chunks.size(), truth.kept.size());
@@ -1105,14 +1114,8 @@ private slots:
                                    .arg(QDir::toNativeSeparators(restFile)))
                      == !truth.rest.isEmpty(),
                  qPrintable(told));
-        const auto tells = [&told](const QString& text, qint64 n) {
-            return n > 0 ? told.contains(text.arg(n)) : !told.contains(text.section("%1", 1));
-        };
-        QVERIFY2(tells("damaged in %1 place", truth.damagedPlaces), qPrintable(told));
-        QVERIFY2(tells("%1 of them held zeros", truth.zeroedPlaces), qPrintable(told));
-        QVERIFY2(tells("%1 of its chunks are missing", truth.missing), qPrintable(told));
-        QVERIFY2(tells("%1 chunk(s) that its data held a second time", truth.repeated), qPrintable(told));
-        QVERIFY2(!told.contains("estimated") && !told.contains("cut short"), qPrintable(told));
+        const QString wrong = journals::Shaped::toldWrongly(told, truth);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong + " / " + told));
     }
 
     // A data journal without a whole record (zeros where a power loss came

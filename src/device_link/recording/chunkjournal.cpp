@@ -221,9 +221,10 @@ bool ChunkJournal::read(const ChunkSink& chunk, const RestSink& rest, const std:
             crc = crcOf(crc, data, piece);
         }
         if (!whole || crc != told) {
-            // Not a record: its first byte is damage, the search goes on
-            // after it.
-            zeros.count(head, 1);
+            // Not a record: its first byte (the marker's, read before the
+            // window moved on) is damage, the search goes on after it.
+            const char first = char(kMarker & 0xff);
+            zeros.count(&first, 1);
             ++pos;
             continue;
         }

@@ -402,13 +402,25 @@ class TestUnsavedRunRecovery : public QObject
         return chunks;
     }
 
-    // The start after a run was left: the run is saved and told in one text.
-    void recoverTheRun(QString* told)
+    // The start after a recording was left: it is saved, its chunks told,
+    // with rest beside it in the rest file, told with its count and place,
+    // all in one text (told); its chunks.
+    void recoverTheRun(const QByteArray& rest, QString* told, QList<recfile::Chunk>* chunks)
     {
         const QStringList texts = UnsavedRunRecovery::recoverAll();
         QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
         QCOMPARE(texts.size(), 1);
         *told = texts.first();
+        QString name;
+        *chunks = savedRecording(&name);
+        QVERIFY2(told->contains(QStringLiteral("with %1 chunk").arg(chunks->size())), qPrintable(*told));
+        const QString restFile = ZPathLocal::kRecording + '/' + QFileInfo(name).completeBaseName() + "_unreadable.bin";
+        QCOMPARE(readAll(restFile), rest);
+        QVERIFY2(told->contains(QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2")
+                                    .arg(rest.size())
+                                    .arg(QDir::toNativeSeparators(restFile)))
+                     == !rest.isEmpty(),
+                 qPrintable(*told));
     }
 
     // A recording of kChunks left unsaved, its folder unlocked.
@@ -908,11 +920,10 @@ private slots:
         QVERIFY(writeAll(folder + "/data", damaged.data));
 
         QString told;
-        recoverTheRun(&told);
+        QList<recfile::Chunk> chunks;
+        recoverTheRun(damaged.rest, &told, &chunks);
         if (QTest::currentTestFailed())
             return;
-        QString name;
-        const QList<recfile::Chunk> chunks = savedRecording(&name);
         QCOMPARE(chunks.size(), damaged.kept.size());
         for (int i = 0; i < chunks.size(); ++i) {
             QCOMPARE(chunks.at(i).bytes, damaged.kept.at(i).bytes);
@@ -921,13 +932,7 @@ private slots:
             if (i > 0)
                 QVERIFY(chunks.at(i).ms >= chunks.at(i - 1).ms);
         }
-        QVERIFY2(told.contains(QStringLiteral("with %1 chunk").arg(damaged.kept.size())), qPrintable(told));
-        const QString restFile = ZPathLocal::kRecording + '/' + QFileInfo(name).completeBaseName() + "_unreadable.bin";
-        QCOMPARE(readAll(restFile), damaged.rest);
-        QVERIFY2(told.contains(QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2")
-                                   .arg(damaged.rest.size())
-                                   .arg(QDir::toNativeSeparators(restFile))),
-                 qPrintable(told));
+        QVERIFY(!damaged.rest.isEmpty());
         QVERIFY2(told.contains("Its recorded data was damaged in"), qPrintable(told));
         // (Zeros with more bytes after them at the end are not held to one
         // telling here.)
@@ -1096,24 +1101,15 @@ private slots:
         QVERIFY(writeAll(folder + "/data", j.bytes()));
 
         QString told;
-        recoverTheRun(&told);
+        QList<recfile::Chunk> chunks;
+        recoverTheRun(truth.rest, &told, &chunks);
         if (QTest::currentTestFailed())
             return;
-        QString name;
-        const QList<recfile::Chunk> chunks = savedRecording(&name);
         QCOMPARE(chunks.size(), truth.kept.size());
         for (int i = 0; i < chunks.size(); ++i) {
             QCOMPARE(chunks.at(i).bytes, truth.kept.at(i).bytes);
             QCOMPARE(chunks.at(i).ms, truth.kept.at(i).ms);
         }
-        QVERIFY2(told.contains(QStringLiteral("with %1 chunk").arg(truth.kept.size())), qPrintable(told));
-        const QString restFile = ZPathLocal::kRecording + '/' + QFileInfo(name).completeBaseName() + "_unreadable.bin";
-        QCOMPARE(readAll(restFile), truth.rest);
-        QVERIFY2(told.contains(QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2")
-                                   .arg(truth.rest.size())
-                                   .arg(QDir::toNativeSeparators(restFile)))
-                     == !truth.rest.isEmpty(),
-                 qPrintable(told));
         const QString wrong = journals::Shaped::toldWrongly(told, truth);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong + " / " + told));
     }

@@ -159,8 +159,8 @@ bool ChunkJournal::read(const ChunkSink& chunk, const RestSink& rest, const std:
     };
     // The next place from pos on that starts as a record does: kFound (pos
     // is there), kNone (the bytes up to the end are counted) or kReadFailed.
+    QByteArray pattern = matcher.pattern();
     const auto next = [&]() -> qint64 {
-        const QByteArray pattern = matcher.pattern();
         // Mostly a record follows the one before.
         if (pos + kRecordHeadSize <= size) {
             const char* head = window.at(pos, kRecordHeadSize);
@@ -231,7 +231,8 @@ bool ChunkJournal::read(const ChunkSink& chunk, const RestSink& rest, const std:
         if (!saltKnown) {
             salt = recordSalt;
             saltKnown = true;
-            matcher.setPattern(needle());
+            pattern = needle();
+            matcher.setPattern(pattern);
         }
         if (!damaged(at))
             return false;

@@ -38,15 +38,6 @@ QByteArray indexRecord(qint64 ms, qint64 offset)
     return bytes;
 }
 
-// The 4-byte length of a chunk's record in the recording file (0xFFFFFFFF
-// for a null array, size < 0).
-QByteArray lengthPrefix(qint64 size)
-{
-    QByteArray bytes(int(RecordingFileHeader::kLengthPrefixSize), Qt::Uninitialized);
-    qToLittleEndian<quint32>(size < 0 ? RecordingFileHeader::kNullLength : quint32(size), bytes.data());
-    return bytes;
-}
-
 } // namespace
 
 RecordingCharger::RecordingCharger(QObject* parent)
@@ -514,18 +505,26 @@ bool RecordingCharger::Abandoned::readRecords()
     // recording file holds it: each chunk's own time, its place there.
     QByteArray places;
     QByteArray times;
+    places.reserve(int(JournalFile::kCopyBlockSize + kChunkRecordSize));
+    times.reserve(int(JournalFile::kCopyBlockSize));
     bool written = true;
     const auto flush = [&]() {
         written = chunks.write(places) == places.size() && index_.write(times) == times.size();
-        places.clear();
-        times.clear();
+        places.resize(0); // (their room is kept)
+        times.resize(0);
         return written;
     };
     const qint64 size = journal_->size();
     const bool read = records_->read(
         [&](const ChunkJournal::Chunk& chunk) {
-            places += chunkRecord(ChunkChain::Chunk{chunk.offset, chunk.null ? -1 : chunk.size, chunk.ms});
-            times += indexRecord(chunk.ms, dataBytes_);
+            char record[kChunkRecordSize];
+            qToLittleEndian<qint64>(chunk.offset, record);
+            qToLittleEndian<qint64>(chunk.null ? -1 : chunk.size, record + 8);
+            qToLittleEndian<qint64>(chunk.ms, record + 16);
+            places.append(record, int(kChunkRecordSize));
+            qToLittleEndian<qint64>(chunk.ms, record);
+            qToLittleEndian<qint64>(dataBytes_, record + 8);
+            times.append(record, int(RecordingFileHeader::kIndexRecordSize));
             dataBytes_ += RecordingFileHeader::kLengthPrefixSize + chunk.size;
             durationMs_ = chunk.ms;
             ++count_;
@@ -558,20 +557,23 @@ bool RecordingCharger::Abandoned::writeRecords(QFileDevice& file, const JournalF
         return false;
     ChunkJournal::Window window(*journal_);
     QByteArray block;
+    block.reserve(int(2 * JournalFile::kCopyBlockSize));
     qint64 done = 0;
     const auto flush = [&]() {
         if (file.write(block) != block.size())
             return false;
         done += block.size();
-        block.clear();
+        block.resize(0); // (its room is kept)
         progress(done, dataBytes_);
         return true;
     };
     ChunkChain::Chunk chunk{};
+    char prefix[RecordingFileHeader::kLengthPrefixSize];
     for (qint64 i = 0; i < count_; ++i) {
         if (!chunks.next(&chunk))
             return false;
-        block += lengthPrefix(chunk.size);
+        qToLittleEndian<quint32>(chunk.size < 0 ? RecordingFileHeader::kNullLength : quint32(chunk.size), prefix);
+        block.append(prefix, int(RecordingFileHeader::kLengthPrefixSize));
         if (chunk.size > 0) {
             const char* bytes = window.at(chunk.offset, chunk.size);
             if (!bytes)

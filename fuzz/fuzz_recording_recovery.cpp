@@ -107,7 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                  journals::recordOf(written.salt, i, chunks.at(i), true));
     }
     journals::Shaped journal(written);
-    for (std::size_t at = 1 + std::size_t(count); at + 6 <= size; at += 6) {
+    // (Damage past a few hundred pieces of a quarter megabyte adds nothing
+    // the reading has not met, and costs the model's time.)
+    for (std::size_t at = 1 + std::size_t(count);
+         at + 6 <= size && journal.pieces() < 256 && journal.size() < 262144; at += 6) {
         const uchar* d = data + at;
         const qint64 n = journal.size();
         const qint64 place = n * number(d + 1) / 65536;

@@ -306,6 +306,9 @@ public:
             pieces_ << Piece{0, written.data.size(), {}, nullptr};
     }
 
+    // The pieces the damage so far has made of the journal.
+    int pieces() const { return pieces_.size(); }
+
     qint64 size() const
     {
         qint64 n = 0;

@@ -1,20 +1,19 @@
-// What the next start's recovery makes of an unsaved recording whose
-// journals are damaged, and what the recovery costs as they grow:
+// What the next start's recovery makes of an unsaved recording whose data
+// journal is damaged, and what the recovery costs as it grows:
 //   damage  for each damage that power losses, stray writes and faulty
 //           copies leave (tests/device_link/damagedjournals.h), with chunks
-//           of random bytes and of binary frames, at several places: the
-//           chunks whose records the damage left whole and how many of them
-//           the saved recording holds, the chunks it holds that never were
-//           (a damaged one saved with its damage counts here too), the bytes
-//           kept beside it against the bytes no whole chunk holds, the times
-//           it tells estimated against the chunks whose index records were
-//           lost, and what else it tells;
+//           of random bytes, of binary frames, and of one whole frame each,
+//           at several places: the chunks whose records the damage left
+//           whole and how many of them the saved recording holds, the chunks
+//           it holds that never were (a damaged one saved with its damage
+//           counts here too), the bytes kept beside it against the bytes no
+//           whole record holds, the saved chunks whose times are not their
+//           own, and what it tells;
 //   size    journals of 640-byte chunks (node frame 2 of 40 nodes) of 32,
-//           128 and 512 MB, whole and with a page of the data and of the
-//           index zeroed every 8 MB: the time of the recovery and the peak
-//           resident memory of the process that recovers (each size in a
-//           process of its own). The goal: time in proportion to the size,
-//           memory flat.
+//           128 and 512 MB, whole and with a page zeroed every 8 MB: the
+//           time of the recovery and the peak resident memory of the process
+//           that recovers (each size in a process of its own). The goal: time
+//           in proportion to the size, memory flat.
 // Arguments: "damage", "size" or none for both; after "size", the sizes in
 // MB.
 #include "benchstats.h"
@@ -30,11 +29,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -81,48 +82,38 @@ void emptyFolders()
     QDir().mkpath(ZPathLocal::kRecording);
 }
 
-// What one recovery made of damaged journals.
+// What one recovery made of a damaged journal.
 struct Outcome
 {
     int intact = 0;    // chunks whose records the damage left whole
-    int saved = 0;     // chunks the recording holds
-    int matched = 0;   // of them, intact chunks in their order
-    int invented = 0;  // chunks that never were (or damaged)
+    int matched = 0;   // of them, saved in their order
+    int invented = 0;  // chunks saved that never were (or damaged)
     qint64 rest = 0;   // bytes kept beside the recording
-    qint64 unread = 0; // bytes no intact chunk holds
-    int lostTimes = 0; // intact chunks whose index records were lost
-    int estimated = 0; // times told estimated
+    qint64 unread = 0; // bytes no whole record holds
     int timesOff = 0;  // saved intact chunks whose times differ from the recorded ones
-    bool cutTold = false;
-    bool damageTold = false;
+    bool toldTrue = true; // missing, repeated and damaged places told as they are
     void add(const Outcome& other)
     {
         intact += other.intact;
-        saved += other.saved;
         matched += other.matched;
         invented += other.invented;
         rest += other.rest;
         unread += other.unread;
-        lostTimes += other.lostTimes;
-        estimated += other.estimated;
         timesOff += other.timesOff;
-        cutTold = cutTold || other.cutTold;
-        damageTold = damageTold || other.damageTold;
+        toldTrue = toldTrue && other.toldTrue;
     }
 };
 
-Outcome recover(const journals::Journals& recorded, const journals::Damage& damage)
+Outcome recover(const journals::Shaped& damaged)
 {
     Outcome outcome;
     emptyFolders();
     const QString folder = emptyRun();
-    const journals::Damaged damaged = journals::damage(recorded, damage);
-    writeAll(folder + QStringLiteral("/index"), damaged.index);
-    writeAll(folder + QStringLiteral("/data"), damaged.data);
+    const journals::Shaped::Truth truth = damaged.truth();
+    writeAll(folder + QStringLiteral("/data"), damaged.bytes());
     const QString told = UnsavedRunRecovery::recoverAll().join(QLatin1Char(' '));
-    outcome.intact = damaged.kept.size();
-    outcome.unread = damaged.rest.size();
-    outcome.lostTimes = damaged.estimated;
+    outcome.intact = truth.kept.size();
+    outcome.unread = truth.rest.size();
     const QDir saved(ZPathLocal::kRecording);
     for (const QString& name : saved.entryList({QStringLiteral("*_unreadable*.bin")}, QDir::Files))
         outcome.rest += QFileInfo(saved.filePath(name)).size();
@@ -130,120 +121,134 @@ Outcome recover(const journals::Journals& recorded, const journals::Damage& dama
     QString problem;
     const QList<recfile::Chunk> chunks
         = files.size() == 1 ? recfile::parse(recfile::load(saved.filePath(files.first())), &problem) : QList<recfile::Chunk>();
-    outcome.saved = chunks.size();
     // Each saved chunk against the intact ones, in order.
     int next = 0;
     for (int i = 0; i < chunks.size(); ++i) {
         const recfile::Chunk& chunk = chunks.at(i);
         int found = -1;
-        for (int k = next; k < damaged.kept.size() && k < next + 64; ++k) {
-            if (damaged.kept.at(k).bytes == chunk.bytes) {
+        for (int k = next; k < truth.kept.size() && k < next + 64; ++k) {
+            if (truth.kept.at(k).bytes == chunk.bytes) {
                 found = k;
                 break;
             }
         }
         if (found < 0) {
             ++outcome.invented;
-            if (qEnvironmentVariableIsSet("ZBENCH_VERBOSE"))
-                std::printf("  saved chunk %d (%d bytes, %lld ms) never was; next intact %d\n    %s\n    %s\n", i,
-                            int(chunk.bytes.size()), chunk.ms, next, chunk.bytes.toHex().constData(),
-                            damaged.kept.value(next).bytes.toHex().constData());
             continue;
         }
-        if (found > next && qEnvironmentVariableIsSet("ZBENCH_VERBOSE"))
-            std::printf("  intact chunks %d to %d lost before saved chunk %d\n", next, found - 1, i);
         ++outcome.matched;
-        if (chunk.ms != damaged.kept.at(found).ms)
+        if (chunk.ms != truth.kept.at(found).ms)
             ++outcome.timesOff;
         next = found + 1;
     }
-    if (next < damaged.kept.size() && qEnvironmentVariableIsSet("ZBENCH_VERBOSE"))
-        std::printf("  intact chunks %d to %d lost at the end\n", next, damaged.kept.size() - 1);
+    outcome.toldTrue = journals::Shaped::toldWrongly(told, truth).isEmpty();
     if (qEnvironmentVariableIsSet("ZBENCH_VERBOSE"))
         std::printf("  told: %s\n", qPrintable(told));
-    const QRegularExpressionMatch times = QRegularExpression(QStringLiteral("The times of (\\d+) of its chunks")).match(told);
-    outcome.estimated = times.hasMatch() ? times.captured(1).toInt() : 0;
-    outcome.cutTold = told.contains(QStringLiteral("cut short"));
-    outcome.damageTold = told.contains(QStringLiteral("damaged")) || told.contains(QStringLiteral("could not be read"));
     return outcome;
 }
 
+// The damages, at the record of chunk at of a journal.
+using Shape = std::function<void(journals::Shaped&, int at)>;
+
 void damageTable()
 {
-    using journals::Damage;
-    const QList<std::tuple<const char*, Damage::Kind, int>> damages{
-        {"4 KB of noise", Damage::Noise, 4096},
-        {"a data page zeroed", Damage::ZeroDataPage, 0},
-        {"data and index pages zeroed", Damage::ZeroBothPages, 0},
-        {"data page, index to its end zeroed", Damage::ZeroIndexToTheEnd, 0},
-        {"1000 bytes deleted", Damage::DeleteRange, 1000},
-        {"5000 bytes deleted", Damage::DeleteRange, 5000},
-        {"1000 bytes written twice", Damage::DuplicateRange, 1000},
-        {"3 bytes put in", Damage::InsertBytes, 3},
-        {"1 byte put in", Damage::InsertBytes, 1},
-        {"2 bytes of a length at the end", Damage::TornLength, 2},
-        {"a page of zeros at the end", Damage::ZerosAtTheEnd, 0},
-        {"page, index end, data end zeroed", Damage::PowerLoss, 0},
-        {"a page of zeros, stray bytes at end", Damage::StrayAfterZeros, 4096},
-        {"100 zeros, stray bytes at the end", Damage::StrayAfterZeros, 100},
-        {"a page of zeros, a chunk at the end", Damage::ChunkAfterZeros, 4096}};
+    QByteArray noise(4096, Qt::Uninitialized);
+    QRandomGenerator random(3);
+    for (char& byte : noise)
+        byte = char(random.bounded(256));
+    const QList<QPair<const char*, Shape>> damages{
+        {"4 KB of noise", [&](journals::Shaped& j, int at) { j.overwrite(j.placeOf(at) + 6, noise); }},
+        {"a page zeroed",
+         [](journals::Shaped& j, int at) { j.zero(j.placeOf(at) - j.placeOf(at) % 4096, 4096); }},
+        {"512 zeros not aligned", [](journals::Shaped& j, int at) { j.zero(j.placeOf(at) + 37, 512); }},
+        {"1000 bytes deleted", [](journals::Shaped& j, int at) { j.remove(j.placeOf(at) + 7, 1000); }},
+        {"5000 bytes deleted", [](journals::Shaped& j, int at) { j.remove(j.placeOf(at) + 7, 5000); }},
+        {"1000 bytes written twice",
+         [](journals::Shaped& j, int at) { j.copy(j.placeOf(at) + 7, 1000, j.placeOf(at) + 1007); }},
+        {"3 bytes put in", [](journals::Shaped& j, int at) { j.insert(j.placeOf(at) + 5, "\x7f\x7f\x7f"); }},
+        {"a length swallowing the next record",
+         [](journals::Shaped& j, int at) {
+             const QByteArray bytes = j.bytes();
+             const qint64 place = j.placeOf(at);
+             const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + place + 24);
+             const quint32 next = qFromLittleEndian<quint32>(bytes.constData() + j.placeOf(at + 1) + 24);
+             j.overwrite(place + 24, recfile::le32(length + 32 + next));
+         }},
+        {"3 whole records written again",
+         [](journals::Shaped& j, int at) { j.copy(j.placeOf(at), j.placeOf(at + 3) - j.placeOf(at), j.placeOf(at + 3)); }},
+        {"10 whole records deleted",
+         [](journals::Shaped& j, int at) { j.remove(j.placeOf(at), j.placeOf(at + 10) - j.placeOf(at)); }},
+        {"another run's 50 records put in",
+         [](journals::Shaped& j, int at) {
+             j.insertForeign(j.placeOf(at), journals::write(50, journals::Payload::Noise, 5, 0x0badcafe));
+         }},
+        {"a power loss: zeros to the end, more",
+         [](journals::Shaped& j, int at) {
+             const qint64 page = j.placeOf(at) - j.placeOf(at) % 4096;
+             j.zero(page, j.size() - page);
+             j.insert(j.size(), QByteArray(4096, '\0'));
+         }},
+        {"a record torn at the end",
+         [](journals::Shaped& j, int) { j.insert(j.size(), journals::recordOf(journals::kSalt, 1500, {0, "torn"}).left(20)); }}};
     std::printf("Recovery of 1500-chunk recordings (random bytes; binary frames cut anywhere; one whole frame each), "
                 "damaged at chunks 300, 700, 1100, 2 seeds each:\n");
-    std::printf("%-36s %-6s %7s %7s %7s %8s %9s %9s %11s %6s %5s\n", "damage", "chunks", "intact", "saved",
-                "lost", "invented", "rest B", "unread B", "est/lost", "off", "told");
+    std::printf("%-38s %-6s %7s %7s %7s %8s %9s %9s %6s %5s\n", "damage", "chunks", "intact", "saved", "lost",
+                "invented", "rest B", "unread B", "off", "told");
     for (const auto& damage : damages) {
         for (const journals::Payload payload :
              {journals::Payload::Noise, journals::Payload::Frames, journals::Payload::WholeFrames}) {
             Outcome all;
             for (const quint32 seed : {47u, 48u}) {
-                const journals::Journals recorded = journals::record(1500, payload, seed);
-                for (const int at : {300, 700, 1100})
-                    all.add(recover(recorded, Damage{std::get<1>(damage), at, std::get<2>(damage)}));
+                const journals::Written written = journals::write(1500, payload, seed);
+                for (const int at : {300, 700, 1100}) {
+                    journals::Shaped shaped(written);
+                    damage.second(shaped, at);
+                    all.add(recover(shaped));
+                }
             }
-            std::printf("%-36s %-6s %7d %7d %7d %8d %9lld %9lld %5d/%-5d %6d %5s\n", std::get<0>(damage),
+            std::printf("%-38s %-6s %7d %7d %7d %8d %9lld %9lld %6d %5s\n", damage.first,
                         payload == journals::Payload::Noise ? "random"
                             : payload == journals::Payload::Frames ? "frames" : "whole",
-                        all.intact, all.matched,
-                        all.intact - all.matched, all.invented, all.rest, all.unread, all.estimated, all.lostTimes,
-                        all.timesOff, (all.damageTold ? (all.cutTold ? "d+cut" : "d") : (all.cutTold ? "cut" : "-")));
+                        all.intact, all.matched, all.intact - all.matched, all.invented, all.rest, all.unread,
+                        all.timesOff, all.toldTrue ? "true" : "FALSE");
             std::fflush(stdout);
         }
     }
     std::printf("intact: chunks whose records the damage left whole; saved: of them in the recording, in order; "
                 "invented: chunks it holds that never were; rest B / unread B: bytes kept beside it / held by no "
-                "intact chunk; est/lost: times told estimated / chunks whose index records were lost; off: saved "
-                "intact chunks whose times differ from the recorded ones; told: d = the damage, cut = a last chunk "
-                "cut short\n");
+                "whole record; off: saved intact chunks whose times differ from the recorded ones; told: the "
+                "damaged places, zeros, chunks missing and held again, and the rest told as they are\n");
 }
 
-// Journals of megabytes MB of 640-byte chunks, 5 ms apart; when zeroed, a
-// page of the data and the index's page of its records zeroed every 8 MB.
-// lost gets the numbers of the chunks whose records the zeros hit.
-bool writeJournals(const QString& folder, qint64 megabytes, bool zeroed, QSet<quint32>* lost)
+// A journal of megabytes MB of 640-byte chunks, 5 ms apart; when zeroed, a
+// page zeroed every 8 MB. lost gets the numbers of the chunks whose records
+// the zeros hit.
+bool writeJournals(const QString& folder, qint64 megabytes, bool zeroed, QSet<quint32>* lost, qint64* written)
 {
-    QFile index(folder + QStringLiteral("/index"));
     QFile data(folder + QStringLiteral("/data"));
-    if (!index.open(QIODevice::WriteOnly | QIODevice::Truncate) || !data.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!data.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray head = journals::head(journals::kSalt);
+    if (data.write(head) != head.size())
         return false;
     const qint64 bytes = megabytes * 1048576;
     qint64 recordBytes = 0;
-    for (quint32 n = 0; data.size() < bytes; ++n) {
-        const QByteArray chunk = benchNodeFrame2(n, kBenchNodes);
-        const QByteArray place = recfile::le64(qint64(n) * 5) + recfile::le64(data.pos());
-        const QByteArray record = recfile::le32(quint32(chunk.size())) + chunk;
+    quint32 n = 0;
+    for (; data.size() < bytes; ++n) {
+        const QByteArray record
+            = journals::recordOf(journals::kSalt, n, recfile::Chunk{qint64(n) * 5, benchNodeFrame2(n, kBenchNodes)});
         recordBytes = record.size();
-        if (data.write(record) != record.size() || index.write(place) != place.size())
+        if (data.write(record) != record.size())
             return false;
     }
+    *written = n;
     constexpr qint64 kEvery = 8 * 1048576;
     constexpr qint64 kPage = 4096;
     for (qint64 at = kEvery / 2; zeroed && at + kPage <= data.size(); at += kEvery) {
-        const qint64 indexPage = (at / recordBytes) * 16 / kPage * kPage;
-        if (!data.seek(at) || data.write(QByteArray(kPage, '\0')) != kPage || !index.seek(indexPage)
-            || index.write(QByteArray(kPage, '\0')) != kPage)
+        if (!data.seek(at) || data.write(QByteArray(kPage, '\0')) != kPage)
             return false;
-        for (qint64 n = at / recordBytes; n * recordBytes < at + kPage; ++n)
-            lost->insert(quint32(n));
+        for (qint64 k = (at - head.size()) / recordBytes; k * recordBytes + head.size() < at + kPage; ++k)
+            lost->insert(quint32(k));
     }
     return true;
 }
@@ -309,10 +314,11 @@ int main(int argc, char** argv)
         setUp();
         const QString folder = emptyRun();
         QSet<quint32> lost;
+        qint64 chunksWritten = 0;
         if (folder.isEmpty()
-            || !writeJournals(folder, QByteArray(argv[2]).toLongLong(), QByteArray(argv[3]) == "1", &lost))
+            || !writeJournals(folder, QByteArray(argv[2]).toLongLong(), QByteArray(argv[3]) == "1", &lost,
+                              &chunksWritten))
             return 1;
-        const qint64 chunksWritten = QFileInfo(folder + QStringLiteral("/index")).size() / 16;
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");
@@ -330,17 +336,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     setUp();
     const QByteArray what = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (what == "one" && argc == 7) {
-        // one damage, told in detail: kind payload(0 random, 1 frames) seed at bytes
-        qputenv("ZBENCH_VERBOSE", "1");
-        const journals::Journals recorded
-            = journals::record(1500, journals::Payload(QByteArray(argv[3]).toInt()), QByteArray(argv[4]).toUInt());
-        const Outcome o = recover(recorded, journals::Damage{journals::Damage::Kind(QByteArray(argv[2]).toInt()),
-                                                              QByteArray(argv[5]).toInt(), QByteArray(argv[6]).toInt()});
-        std::printf("intact %d saved %d invented %d rest %lld unread %lld est %d/%d off %d\n", o.intact, o.matched,
-                    o.invented, o.rest, o.unread, o.estimated, o.lostTimes, o.timesOff);
-        return 0;
-    }
     if (what.isEmpty() || what == "damage")
         damageTable();
     if (what.isEmpty() || what == "size") {

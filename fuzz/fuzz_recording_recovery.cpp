@@ -1,15 +1,22 @@
-// The recovery at the next start of a recording a process left unsaved, from
-// arbitrary journals: a data journal and its index. It must save or set
-// aside every byte of the data journal (the saved recording's data section
-// and the rest file beside it hold as many bytes as the journal, each chunk
-// its bytes there, in order), write a recording file whose index and data
-// agree (times in order, places one after the other), and never fail on
-// journals it can read.
+// The recovery at the next start of a recording a process left unsaved,
+// knowing the truth: the input describes the chunks the recorder wrote (as
+// its data journal lays them out, spelled out in damagedjournals.h) and the
+// damage done to the journal afterwards. The recovery must save every
+// record the damage left whole, once, in order, with its own time, none
+// made up or merged; keep every other byte beside the recording, in order;
+// tell the chunks, the damaged places, those holding zeros, the chunks
+// missing and those held again as they are; and never fail on a journal it
+// can read.
 //
-// Input: byte 0 and the next 3 bytes, little-endian, tell how many of the
-// bytes after them are the index (at most all); the rest is the data
-// journal.
+// Input: byte 0 the number of chunks; then, for each, a byte whose low 6
+// bits are its size / 2 (a null chunk where all its bits are set) and whose
+// high 2 bits the time since the one before (0, 1, 20 or 200 ms); the
+// chunks' bytes come from a generator seeded with the input's size. Then
+// damages of 6 bytes each: what (byte 0), where (bytes 1-2, in 65536ths of
+// the journal as damaged so far), how many bytes (bytes 3-4), and a value
+// (byte 5).
 #include "fuzzsupport.h"
+#include "../tests/device_link/damagedjournals.h"
 #include "../tests/device_link/recordingfile.h"
 
 #include "ModelView/View/currentmodelmanager.h"
@@ -18,6 +25,7 @@
 #include "device_link/recording/unsavedrun.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 namespace {
@@ -35,6 +43,26 @@ void save(const QString& path, const QByteArray& bytes)
         ZFuzz::fail(QStringLiteral("cannot write ") + path);
 }
 
+enum Damage {
+    Noise,     // bytes overwritten with noise
+    Zeros,     // bytes zeroed
+    Remove,    // bytes deleted
+    Insert,    // noise put in
+    Copy,      // bytes written again right after them (value: or that many bytes further)
+    Foreign,   // the records of another run put in (value: how many)
+    Cut,       // the journal cut there
+    FlipBit,   // a bit of the byte there flipped (value: which)
+    Swallow,   // the length field of the record there made to swallow what follows
+    ZerosAtEnd // zeros appended
+};
+constexpr int kDamages = 10;
+
+// A bounded number from the damage's bytes.
+qint64 number(const uchar* d)
+{
+    return qFromLittleEndian<quint16>(d);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -47,27 +75,107 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 4)
+    if (size < 1 || size > 4096)
         return 0;
-    const QByteArray input = ZFuzz::bytes(data + 4, size - 4);
-    const int indexBytes = int(qMin<quint32>(qFromLittleEndian<quint32>(data), quint32(input.size())));
-    const QByteArray index = input.left(indexBytes);
-    const QByteArray journal = input.mid(indexBytes);
+    const int count = data[0];
+    if (size < std::size_t(1 + count))
+        return 0;
+    QRandomGenerator random{quint32(size)};
+    QList<recfile::Chunk> chunks;
+    QList<bool> nulls;
+    qint64 ms = 0;
+    static const int kSteps[] = {0, 1, 20, 200};
+    for (int i = 0; i < count; ++i) {
+        const uchar b = data[1 + i];
+        ms += kSteps[b >> 6];
+        recfile::Chunk chunk;
+        chunk.ms = ms;
+        const bool null = (b & 0x3f) == 0x3f;
+        if (!null) {
+            chunk.bytes.resize(2 * (b & 0x3f));
+            for (char& byte : chunk.bytes)
+                byte = char(random.bounded(256));
+        }
+        chunks << chunk;
+        nulls << null;
+    }
+    journals::Written written = journals::write(chunks);
+    // A null chunk's record tells its length as none.
+    for (int i = 0; i < count; ++i) {
+        if (nulls.at(i))
+            written.data.replace(int(written.begins.at(i)), journals::kRecordHead,
+                                 journals::recordOf(written.salt, i, chunks.at(i), true));
+    }
+    journals::Shaped journal(written);
+    // (Damage past a few hundred pieces of a quarter megabyte adds nothing
+    // the reading has not met, and costs the model's time.)
+    for (std::size_t at = 1 + std::size_t(count);
+         at + 6 <= size && journal.pieces() < 256 && journal.size() < 262144; at += 6) {
+        const uchar* d = data + at;
+        const qint64 n = journal.size();
+        const qint64 place = n * number(d + 1) / 65536;
+        const qint64 bytes = number(d + 3) % 8192;
+        QByteArray noise(int(bytes), Qt::Uninitialized);
+        for (char& byte : noise)
+            byte = char(random.bounded(256));
+        switch (d[0] % kDamages) {
+        case Noise:
+            journal.overwrite(place, noise);
+            break;
+        case Zeros:
+            journal.zero(place, bytes);
+            break;
+        case Remove:
+            journal.remove(place, bytes);
+            break;
+        case Insert:
+            journal.insert(place, noise.left(64));
+            break;
+        case Copy:
+            journal.copy(place, bytes, qMin(n, place + bytes + d[5]));
+            break;
+        case Foreign: {
+            // Of one salt, the times rise with the sequence numbers, as
+            // the recorder writes them.
+            const int first = d[5] % 3;
+            QList<recfile::Chunk> others;
+            for (int i = 0; i < 1 + d[5] % 8; ++i)
+                others << recfile::Chunk{first + i, noise.left(1 + i)};
+            journal.insertForeign(place, journals::write(others, 0x0bad0000u | d[5], first, d[5] & 8));
+            break;
+        }
+        case Cut:
+            journal.cut(place);
+            break;
+        case FlipBit:
+            if (place < n)
+                journal.overwrite(place, QByteArray(1, char(journal.bytes().at(int(place)) ^ (1 << (d[5] % 8)))));
+            break;
+        case Swallow:
+            if (place + 28 <= n)
+                journal.overwrite(place + 24, recfile::le32(quint32(bytes)));
+            break;
+        case ZerosAtEnd:
+            journal.insert(n, QByteArray(int(bytes), '\0'));
+            break;
+        }
+    }
+    const QByteArray damaged = journal.bytes();
+    const journals::Shaped::Truth truth = journal.truth();
 
     QDir(ZPathLocal::kRecording).removeRecursively();
     QDir().mkpath(ZPathLocal::kRecording);
     UnsavedRun run;
     if (!run.create(UnsavedRun::Kind::Recording, QStringLiteral("fuzz.dat")))
         ZFuzz::fail(QStringLiteral("no run folder: ") + run.errorString());
-    save(run.filePath(QLatin1String(RecordingCharger::kIndexName)), index);
-    save(run.filePath(QLatin1String(RecordingCharger::kDataName)), journal);
+    save(run.filePath(QLatin1String(RecordingCharger::kDataName)), damaged);
 
     QString savedFile;
-    qint64 chunks = 0;
+    qint64 saved = 0;
     QString error;
     QStringList notes;
-    if (!RecordingCharger::saveAbandoned(run, &savedFile, &chunks, &error, &notes))
-        ZFuzz::fail(QStringLiteral("journals that can be read were not saved: ") + error);
+    if (!RecordingCharger::saveAbandoned(run, &savedFile, &saved, &error, &notes))
+        ZFuzz::fail(QStringLiteral("a journal that can be read was not saved: ") + error);
     run.remove();
 
     // What was saved: the recording, and beside it the rest file.
@@ -78,26 +186,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray rest = rests.isEmpty() ? QByteArray() : load(folder.filePath(rests.first()));
     QString problem;
     const QByteArray file = savedFile.isEmpty() ? QByteArray() : load(savedFile);
-    const QList<recfile::Chunk> saved = savedFile.isEmpty() ? QList<recfile::Chunk>() : recfile::parse(file, &problem);
+    const QList<recfile::Chunk> kept = savedFile.isEmpty() ? QList<recfile::Chunk>() : recfile::parse(file, &problem);
     if (!problem.isEmpty())
         ZFuzz::fail(QStringLiteral("the saved recording does not follow the layout: ") + problem);
-    if (saved.size() != chunks || (chunks == 0) != savedFile.isEmpty())
-        ZFuzz::fail(QStringLiteral("%1 chunks told, %2 saved").arg(chunks).arg(saved.size()));
-    const qint64 dataSize = file.isEmpty() ? 0 : recfile::field(file, recfile::DataSize);
-    if (dataSize + rest.size() != journal.size())
-        ZFuzz::fail(QStringLiteral("%1 bytes saved and %2 kept aside of %3")
-                        .arg(dataSize)
-                        .arg(rest.size())
-                        .arg(journal.size()));
-    // Each chunk's bytes stand in the journal, after the one before.
-    int at = 0;
-    for (const recfile::Chunk& chunk : saved) {
-        const int found = chunk.bytes.isEmpty() ? at : journal.indexOf(chunk.bytes, at);
-        if (found < 0)
-            ZFuzz::fail(QStringLiteral("a chunk of %1 bytes that the journal does not hold").arg(chunk.bytes.size()));
-        at = found + chunk.bytes.size();
+    if (kept.size() != saved || (saved == 0) != savedFile.isEmpty())
+        ZFuzz::fail(QStringLiteral("%1 chunks told, %2 saved").arg(saved).arg(kept.size()));
+    if (kept.size() != truth.kept.size())
+        ZFuzz::fail(QStringLiteral("%1 chunks saved of %2 whole").arg(kept.size()).arg(truth.kept.size()));
+    for (int i = 0; i < kept.size(); ++i) {
+        if (kept.at(i).bytes != truth.kept.at(i).bytes || kept.at(i).ms != truth.kept.at(i).ms)
+            ZFuzz::fail(QStringLiteral("chunk %1 is not the one written").arg(i));
     }
-    if (!journal.isEmpty() && saved.isEmpty() && rest != journal)
-        ZFuzz::fail(QStringLiteral("no chunk saved, and the rest file is not the journal"));
+    if (rest != truth.rest)
+        ZFuzz::fail(QStringLiteral("the rest file holds %1 bytes, not the %2 no whole record holds")
+                        .arg(rest.size())
+                        .arg(truth.rest.size()));
+    // What is told.
+    const QString wrong = journals::Shaped::toldWrongly(notes.join(QLatin1Char(' ')), truth);
+    if (!wrong.isEmpty())
+        ZFuzz::fail(QStringLiteral("told wrongly: %1 (told: \"%2\")").arg(wrong, notes.join(QLatin1Char(' '))));
     return 0;
 }

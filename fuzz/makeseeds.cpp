@@ -239,35 +239,33 @@ void recordingSeeds()
     put("recording_file", "empty_recording", char(0) + QByteArray(81, '\0'));
 }
 
-// Journals an unsaved recording left: whole, and damaged as power losses,
-// stray writes and faulty copies leave them.
+// fuzz_recording_recovery.cpp: the chunks a recorder wrote (their sizes and
+// times), and damages done to its journal afterwards: whole, and damaged
+// once in each way, and in a few ways together.
 void recordingRecoverySeeds()
 {
-    using journals::Damage;
-    const auto input = [](const QByteArray& index, const QByteArray& data) {
-        return recfile::le32(quint32(index.size())) + index + data;
+    QByteArray chunks(1, char(40));
+    for (int i = 0; i < 40; ++i)
+        chunks += char(((i % 4) << 6) | (i == 7 ? 0x3f : (5 + 7 * i) % 63));
+    const auto damage = [](int what, double where, int bytes, int value) {
+        QByteArray d(1, char(what));
+        d += recfile::le32(quint32(where * 65536)).left(2);
+        d += recfile::le32(quint32(bytes)).left(2);
+        return d + char(value);
     };
-    const QList<std::tuple<const char*, Damage::Kind, int>> damages{
-        {"zeroed_page", Damage::ZeroDataPage, 0},   {"zeroed_pages", Damage::ZeroBothPages, 0},
-        {"zeroed_index_end", Damage::ZeroIndexToTheEnd, 0}, {"deleted", Damage::DeleteRange, 300},
-        {"written_twice", Damage::DuplicateRange, 300}, {"put_in", Damage::InsertBytes, 3},
-        {"torn_length", Damage::TornLength, 2},     {"zeros_at_end", Damage::ZerosAtTheEnd, 0},
-        {"noise", Damage::Noise, 200}};
-    const QList<QPair<const char*, journals::Payload>> payloads{{"random", journals::Payload::Noise},
-                                                                {"frames", journals::Payload::Frames},
-                                                                {"whole_frames", journals::Payload::WholeFrames}};
-    for (const auto& payload : payloads) {
-        const journals::Journals recorded = journals::record(90, payload.second, 5);
-        put("recording_recovery", QStringLiteral("%1_whole").arg(payload.first), input(recorded.index, recorded.data));
-        for (const auto& damage : damages) {
-            const journals::Damaged damaged
-                = journals::damage(recorded, Damage{std::get<1>(damage), 40, std::get<2>(damage)});
-            put("recording_recovery", QStringLiteral("%1_%2").arg(payload.first, std::get<0>(damage)),
-                input(damaged.index, damaged.data));
-        }
-    }
-    put("recording_recovery", "empty", input(QByteArray(), QByteArray()));
-    put("recording_recovery", "no_index", input(QByteArray(), journals::record(5, journals::Payload::Noise, 6).data));
+    put("recording_recovery", "whole", chunks);
+    const QList<std::tuple<const char*, int, int>> ways{
+        {"noise", 0, 200},  {"zeros", 1, 512},   {"deleted", 2, 150}, {"put_in", 3, 3},
+        {"written_twice", 4, 300}, {"another_run", 5, 0}, {"cut", 6, 0}, {"bit_flipped", 7, 0},
+        {"length_swallowing", 8, 400}, {"zeros_at_end", 9, 4096}};
+    for (const auto& way : ways)
+        put("recording_recovery", std::get<0>(way), chunks + damage(std::get<1>(way), 0.5, std::get<2>(way), 3));
+    put("recording_recovery", "head_zeroed", chunks + damage(1, 0, 16, 0));
+    put("recording_recovery", "power_loss",
+        chunks + damage(1, 0.8, 8192, 0) + damage(9, 0.99, 4096, 0));
+    put("recording_recovery", "three_damages",
+        chunks + damage(2, 0.3, 90, 0) + damage(4, 0.6, 200, 40) + damage(0, 0.9, 33, 0));
+    put("recording_recovery", "empty", QByteArray(1, '\0'));
 }
 
 // fuzz_export_recovery.cpp: the numbers of fields the description tells,

@@ -14,55 +14,62 @@
 <context>
     <name>RecordingCharger</name>
     <message numerus="yes">
-        <source>Its last chunk was cut short; its %n byte(s) are kept.</source>
+        <source>Its last chunk was cut short; its %1 byte(s) are kept.</source>
         <translation>
-            <numerusform>Its last chunk was cut short; its %n byte is kept.</numerusform>
-            <numerusform>Its last chunk was cut short; its %n bytes are kept.</numerusform>
+            <numerusform>Its last chunk was cut short; its %1 byte is kept.</numerusform>
+            <numerusform>Its last chunk was cut short; its %1 bytes are kept.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Its recorded data was damaged in %n place(s).</source>
+        <source>Its recorded data was damaged in %1 place(s).</source>
         <translation>
-            <numerusform>Its recorded data was damaged in %n place.</numerusform>
-            <numerusform>Its recorded data was damaged in %n places.</numerusform>
+            <numerusform>Its recorded data was damaged in %1 place.</numerusform>
+            <numerusform>Its recorded data was damaged in %1 places.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n of them held zeros, as a power loss leaves where data never reached the disk.</source>
+        <source>%1 of them held zeros, as a power loss leaves where data never reached the disk.</source>
         <translation>
-            <numerusform>%n of them held zeros, as a power loss leaves where data never reached the disk.</numerusform>
-            <numerusform>%n of them held zeros, as a power loss leaves where data never reached the disk.</numerusform>
+            <numerusform>%1 of them held zeros, as a power loss leaves where data never reached the disk.</numerusform>
+            <numerusform>%1 of them held zeros, as a power loss leaves where data never reached the disk.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n chunk(s) that its data held a second time are left out.</source>
+        <source>%1 chunk(s) that its data held a second time are left out.</source>
         <translation>
-            <numerusform>%n chunk that its data held a second time is left out.</numerusform>
-            <numerusform>%n chunks that its data held a second time are left out.</numerusform>
+            <numerusform>%1 chunk that its data held a second time is left out.</numerusform>
+            <numerusform>%1 chunks that its data held a second time are left out.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>The times of %n of its chunks could not be read from its index and are estimated.</source>
+        <source>%1 of its chunks are missing: their sequence numbers are skipped in its data.</source>
         <translation>
-            <numerusform>The time of %n of its chunks could not be read from its index and is estimated.</numerusform>
-            <numerusform>The times of %n of its chunks could not be read from its index and are estimated.</numerusform>
+            <numerusform>%1 of its chunks is missing: its sequence number is skipped in its data.</numerusform>
+            <numerusform>%1 of its chunks are missing: their sequence numbers are skipped in its data.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The times of %1 of its chunks could not be read from its index and are estimated.</source>
+        <translation>
+            <numerusform>The time of %1 of its chunks could not be read from its index and is estimated.</numerusform>
+            <numerusform>The times of %1 of its chunks could not be read from its index and are estimated.</numerusform>
         </translation>
     </message>
 </context>
 <context>
     <name>RestFile</name>
     <message numerus="yes">
-        <source>%n byte(s) of it could not be read as chunks and are kept in %1.</source>
+        <source>%1 byte(s) of it could not be read as chunks and are kept in %2.</source>
         <translation>
-            <numerusform>%n byte of it could not be read as chunks and is kept in %1.</numerusform>
-            <numerusform>%n bytes of it could not be read as chunks and are kept in %1.</numerusform>
+            <numerusform>%1 byte of it could not be read as chunks and is kept in %2.</numerusform>
+            <numerusform>%1 bytes of it could not be read as chunks and are kept in %2.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n byte(s) of it could not be read as rows and are kept in %1.</source>
+        <source>%1 byte(s) of it could not be read as rows and are kept in %2.</source>
         <translation>
-            <numerusform>%n byte of it could not be read as rows and is kept in %1.</numerusform>
-            <numerusform>%n bytes of it could not be read as rows and are kept in %1.</numerusform>
+            <numerusform>%1 byte of it could not be read as rows and is kept in %2.</numerusform>
+            <numerusform>%1 bytes of it could not be read as rows and are kept in %2.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -90,17 +97,17 @@
 <context>
     <name>UnsavedRun</name>
     <message numerus="yes">
-        <source>The file of its unreadable bytes was not whole (%n byte(s)) and was set aside as %1.</source>
+        <source>The file of its unreadable bytes was not whole (%1 byte(s)) and was set aside as %2.</source>
         <translation>
-            <numerusform>The file of its unreadable bytes was not whole (%n byte) and was set aside as %1.</numerusform>
-            <numerusform>The file of its unreadable bytes was not whole (%n bytes) and was set aside as %1.</numerusform>
+            <numerusform>The file of its unreadable bytes was not whole (%1 byte) and was set aside as %2.</numerusform>
+            <numerusform>The file of its unreadable bytes was not whole (%1 bytes) and was set aside as %2.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>The file it had been saved as was not whole (%n byte(s)) and was set aside as %1.</source>
+        <source>The file it had been saved as was not whole (%1 byte(s)) and was set aside as %2.</source>
         <translation>
-            <numerusform>The file it had been saved as was not whole (%n byte) and was set aside as %1.</numerusform>
-            <numerusform>The file it had been saved as was not whole (%n bytes) and was set aside as %1.</numerusform>
+            <numerusform>The file it had been saved as was not whole (%1 byte) and was set aside as %2.</numerusform>
+            <numerusform>The file it had been saved as was not whole (%1 bytes) and was set aside as %2.</numerusform>
         </translation>
     </message>
 </context>
@@ -114,17 +121,17 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>A recording that was interrupted (the program ended without saving it) was saved as %1 with %n chunk(s) of data.</source>
+        <source>A recording that was interrupted (the program ended without saving it) was saved as %1 with %2 chunk(s) of data.</source>
         <translation>
-            <numerusform>A recording that was interrupted (the program ended without saving it) was saved as %1 with %n chunk of data.</numerusform>
-            <numerusform>A recording that was interrupted (the program ended without saving it) was saved as %1 with %n chunks of data.</numerusform>
+            <numerusform>A recording that was interrupted (the program ended without saving it) was saved as %1 with %2 chunk of data.</numerusform>
+            <numerusform>A recording that was interrupted (the program ended without saving it) was saved as %1 with %2 chunks of data.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>A data export that was interrupted (the program ended without saving it) was saved as %1 with %n row(s).</source>
+        <source>A data export that was interrupted (the program ended without saving it) was saved as %1 with %2 row(s).</source>
         <translation>
-            <numerusform>A data export that was interrupted (the program ended without saving it) was saved as %1 with %n row.</numerusform>
-            <numerusform>A data export that was interrupted (the program ended without saving it) was saved as %1 with %n rows.</numerusform>
+            <numerusform>A data export that was interrupted (the program ended without saving it) was saved as %1 with %2 row.</numerusform>
+            <numerusform>A data export that was interrupted (the program ended without saving it) was saved as %1 with %2 rows.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -135,17 +142,17 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>A recording was saved as %1 with %n chunk(s) of data just before the program ended.</source>
+        <source>A recording was saved as %1 with %2 chunk(s) of data just before the program ended.</source>
         <translation>
-            <numerusform>A recording was saved as %1 with %n chunk of data just before the program ended.</numerusform>
-            <numerusform>A recording was saved as %1 with %n chunks of data just before the program ended.</numerusform>
+            <numerusform>A recording was saved as %1 with %2 chunk of data just before the program ended.</numerusform>
+            <numerusform>A recording was saved as %1 with %2 chunks of data just before the program ended.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>A data export was saved as %1 with %n row(s) just before the program ended.</source>
+        <source>A data export was saved as %1 with %2 row(s) just before the program ended.</source>
         <translation>
-            <numerusform>A data export was saved as %1 with %n row just before the program ended.</numerusform>
-            <numerusform>A data export was saved as %1 with %n rows just before the program ended.</numerusform>
+            <numerusform>A data export was saved as %1 with %2 row just before the program ended.</numerusform>
+            <numerusform>A data export was saved as %1 with %2 rows just before the program ended.</numerusform>
         </translation>
     </message>
 </context>

@@ -1635,33 +1635,39 @@ Do you want to Exit one key calibration?</source>
         <translation>文件提前结束</translation>
     </message>
     <message numerus="yes">
-        <source>Its last chunk was cut short; its %n byte(s) are kept.</source>
+        <source>Its last chunk was cut short; its %1 byte(s) are kept.</source>
         <translation>
-            <numerusform>其最后一个数据块不完整；已保留其 %n 个字节。</numerusform>
+            <numerusform>其最后一个数据块不完整；已保留其 %1 个字节。</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>Its recorded data was damaged in %n place(s).</source>
+        <source>Its recorded data was damaged in %1 place(s).</source>
         <translation>
-            <numerusform>其录制数据有 %n 处损坏。</numerusform>
+            <numerusform>其录制数据有 %1 处损坏。</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n of them held zeros, as a power loss leaves where data never reached the disk.</source>
+        <source>%1 of them held zeros, as a power loss leaves where data never reached the disk.</source>
         <translation>
-            <numerusform>其中 %n 处全为零字节，这是断电时数据未写入磁盘留下的。</numerusform>
+            <numerusform>其中 %1 处全为零字节，这是断电时数据未写入磁盘留下的。</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n chunk(s) that its data held a second time are left out.</source>
+        <source>%1 chunk(s) that its data held a second time are left out.</source>
         <translation>
-            <numerusform>数据中重复出现的 %n 个数据块未计入。</numerusform>
+            <numerusform>数据中重复出现的 %1 个数据块未计入。</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>The times of %n of its chunks could not be read from its index and are estimated.</source>
+        <source>%1 of its chunks are missing: their sequence numbers are skipped in its data.</source>
         <translation>
-            <numerusform>其中 %n 个数据块的时间无法从索引读取，已按估计补齐。</numerusform>
+            <numerusform>其中 %1 个数据块缺失：其数据中跳过了它们的序号。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The times of %1 of its chunks could not be read from its index and are estimated.</source>
+        <translation>
+            <numerusform>其中 %1 个数据块的时间无法从索引读取，已按估计补齐。</numerusform>
         </translation>
     </message>
 </context>
@@ -1738,15 +1744,15 @@ Do you want to Exit one key calibration?</source>
         <translation>文件提前结束</translation>
     </message>
     <message numerus="yes">
-        <source>%n byte(s) of it could not be read as chunks and are kept in %1.</source>
+        <source>%1 byte(s) of it could not be read as chunks and are kept in %2.</source>
         <translation>
-            <numerusform>其中 %n 个字节无法按数据块读取，已保存在 %1。</numerusform>
+            <numerusform>其中 %1 个字节无法按数据块读取，已保存在 %2。</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n byte(s) of it could not be read as rows and are kept in %1.</source>
+        <source>%1 byte(s) of it could not be read as rows and are kept in %2.</source>
         <translation>
-            <numerusform>其中 %n 个字节无法按数据行读取，已保存在 %1。</numerusform>
+            <numerusform>其中 %1 个字节无法按数据行读取，已保存在 %2。</numerusform>
         </translation>
     </message>
 </context>
@@ -2108,15 +2114,15 @@ Do you want to Exit one key calibration?</source>
         <translation>程序的另一个实例（进程 %1）正在使用它</translation>
     </message>
     <message numerus="yes">
-        <source>The file of its unreadable bytes was not whole (%n byte(s)) and was set aside as %1.</source>
+        <source>The file of its unreadable bytes was not whole (%1 byte(s)) and was set aside as %2.</source>
         <translation>
-            <numerusform>保存其无法读取字节的文件不完整（%n 个字节），已移到一旁，改名为 %1。</numerusform>
+            <numerusform>保存其无法读取字节的文件不完整（%1 个字节），已移到一旁，改名为 %2。</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>The file it had been saved as was not whole (%n byte(s)) and was set aside as %1.</source>
+        <source>The file it had been saved as was not whole (%1 byte(s)) and was set aside as %2.</source>
         <translation>
-            <numerusform>它此前保存成的文件不完整（%n 个字节），已移到一旁，改名为 %1。</numerusform>
+            <numerusform>它此前保存成的文件不完整（%1 个字节），已移到一旁，改名为 %2。</numerusform>
         </translation>
     </message>
 </context>
@@ -2225,15 +2231,15 @@ Do you want to Exit one key calibration?</source>
         <translation>一次中断的数据导出暂时无法保存：%1。数据仍在 %2，下次启动时将再次尝试。</translation>
     </message>
     <message numerus="yes">
-        <source>A recording that was interrupted (the program ended without saving it) was saved as %1 with %n chunk(s) of data.</source>
+        <source>A recording that was interrupted (the program ended without saving it) was saved as %1 with %2 chunk(s) of data.</source>
         <translation>
-            <numerusform>一次中断的录制（程序未保存即退出）已保存为 %1，共 %n 块数据。</numerusform>
+            <numerusform>一次中断的录制（程序未保存即退出）已保存为 %1，共 %2 块数据。</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>A data export that was interrupted (the program ended without saving it) was saved as %1 with %n row(s).</source>
+        <source>A data export that was interrupted (the program ended without saving it) was saved as %1 with %2 row(s).</source>
         <translation>
-            <numerusform>一次中断的数据导出（程序未保存即退出）已保存为 %1，共 %n 行。</numerusform>
+            <numerusform>一次中断的数据导出（程序未保存即退出）已保存为 %1，共 %2 行。</numerusform>
         </translation>
     </message>
     <message>
@@ -2295,15 +2301,15 @@ Do you want to Exit one key calibration?</source>
         </translation>
     </message>
     <message numerus="yes">
-        <source>A recording was saved as %1 with %n chunk(s) of data just before the program ended.</source>
+        <source>A recording was saved as %1 with %2 chunk(s) of data just before the program ended.</source>
         <translation>
-            <numerusform>程序结束前，一段录制已保存为 %1，含 %n 个数据块。</numerusform>
+            <numerusform>程序结束前，一段录制已保存为 %1，含 %2 个数据块。</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>A data export was saved as %1 with %n row(s) just before the program ended.</source>
+        <source>A data export was saved as %1 with %2 row(s) just before the program ended.</source>
         <translation>
-            <numerusform>程序结束前，一次数据导出已保存为 %1，含 %n 行。</numerusform>
+            <numerusform>程序结束前，一次数据导出已保存为 %1，含 %2 行。</numerusform>
         </translation>
     </message>
 </context>

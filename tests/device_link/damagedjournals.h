@@ -1,20 +1,35 @@
 #pragma once
 
-// The journals of an unsaved recording as the recorder writes them (a data
-// journal of length-prefixed chunks, an index of 16-byte records: time,
-// place), the damage crashes, power losses and stray writes leave in them,
-// and what a recovery of them may save, for the tests and the benchmarks.
-// Spelled out byte by byte here, not taken from the program.
+// The journals of an unsaved recording as the recorder writes them, the
+// damage crashes, power losses and stray writes leave in them, and what a
+// recovery of them may save, for the tests, the fuzz target and the
+// benchmarks. Spelled out byte by byte here, not taken from the program.
+//
+// This version's data journal: a 16-byte head ("ZVRJNL", 0, 2, the run's
+// salt, CRC-32 of those 12 bytes), then per chunk a record: 7A D5 43 8B,
+// salt, sequence number (8 bytes), time in ms (8), length (4; FFFFFFFF for
+// a null chunk), CRC-32 of the 24 bytes from the salt on and the chunk's
+// bytes, then those bytes; all little-endian (write, Shaped, truth). The
+// journals of the earlier version: a data journal of length-prefixed
+// chunks, an index of 16-byte records: time, place (record, damage).
 
 #include "recordingfile.h"
 
 #include <QByteArray>
+#include <QByteArrayMatcher>
+#include <QHash>
+#include <QPair>
 #include <QList>
 #include <QRandomGenerator>
 #include <QString>
+#include <QStringList>
 #include <QtEndian>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+#include <zlib.h>
 
 namespace journals {
 
@@ -221,5 +236,311 @@ inline Damaged damage(const Journals& j, const Damage& d)
     out.damagedData = !out.rest.isEmpty();
     return out;
 }
+
+// ---- This version's data journal ----
+
+inline quint32 crc(const QByteArray& bytes)
+{
+    return quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+}
+
+constexpr int kHead = 16;
+constexpr int kRecordHead = 32;
+constexpr quint32 kSalt = 0x5a17c0deu;
+
+inline QByteArray head(quint32 salt)
+{
+    const QByteArray bytes = QByteArray("ZVRJNL\x00\x02", 8) + recfile::le32(salt);
+    return bytes + recfile::le32(crc(bytes));
+}
+
+inline QByteArray recordOf(quint32 salt, qint64 sequence, const recfile::Chunk& chunk, bool null = false)
+{
+    const QByteArray fields = recfile::le32(salt) + recfile::le64(sequence) + recfile::le64(chunk.ms)
+        + recfile::le32(null ? 0xFFFFFFFFu : quint32(chunk.bytes.size()));
+    return QByteArray("\x7a\xd5\x43\x8b", 4) + fields + recfile::le32(crc(fields + chunk.bytes)) + chunk.bytes;
+}
+
+// A journal as the recorder writes it, and where each record lies in it.
+struct Written
+{
+    quint32 salt = kSalt;
+    QList<recfile::Chunk> chunks;
+    QList<qint64> begins; // of each record
+    QList<qint64> ends;
+    QByteArray data;
+};
+
+inline Written write(const QList<recfile::Chunk>& chunks, quint32 salt = kSalt, qint64 firstSequence = 0,
+                     bool withHead = true)
+{
+    Written w;
+    w.salt = salt;
+    w.chunks = chunks;
+    if (withHead)
+        w.data = head(salt);
+    for (int i = 0; i < chunks.size(); ++i) {
+        w.begins << w.data.size();
+        w.data += recordOf(salt, firstSequence + i, chunks.at(i));
+        w.ends << w.data.size();
+    }
+    return w;
+}
+
+// A journal of count chunks of payload, 20 ms apart.
+inline Written write(int count, Payload payload, quint32 seed, quint32 salt = kSalt)
+{
+    return write(record(count, payload, seed).chunks, salt);
+}
+
+// A written journal damaged step by step: its bytes as pieces, each a range
+// of the written journal or bytes that are none of it (noise, zeros, the
+// records of another run: a written journal of another salt).
+class Shaped
+{
+public:
+    explicit Shaped(const Written& written)
+        : written_(written)
+    {
+        if (!written.data.isEmpty())
+            pieces_ << Piece{0, written.data.size(), {}, nullptr};
+    }
+
+    // The pieces the damage so far has made of the journal.
+    int pieces() const { return pieces_.size(); }
+
+    qint64 size() const
+    {
+        qint64 n = 0;
+        for (const Piece& p : pieces_)
+            n += p.size();
+        return n;
+    }
+
+    // The places are those of the journal as damaged so far (within it).
+    void overwrite(qint64 at, const QByteArray& bytes)
+    {
+        const qint64 n = qMin<qint64>(bytes.size(), size() - at);
+        take(at, n);
+        put(at, {Piece{-1, -1, bytes.left(int(n)), nullptr}});
+    }
+    void zero(qint64 at, qint64 n) { overwrite(at, QByteArray(int(qMin(n, size() - at)), '\0')); }
+    void remove(qint64 at, qint64 n) { take(at, qMin(n, size() - at)); }
+    void insert(qint64 at, const QByteArray& bytes) { put(at, {Piece{-1, -1, bytes, nullptr}}); }
+    // Bytes of the journal as damaged so far, from from on, put in again at
+    // at (a range written twice, or moved when removed after).
+    void copy(qint64 from, qint64 n, qint64 at)
+    {
+        n = qMin(n, size() - from);
+        QList<Piece> copied = take(from, n);
+        put(from, copied);
+        put(at, copied);
+    }
+    // Another run's records put in at at.
+    void insertForeign(qint64 at, const Written& other)
+    {
+        // (The same records put in twice are one run's.)
+        const Written* of = nullptr;
+        for (const auto& known : foreign_) {
+            if (known->data == other.data)
+                of = known.get();
+        }
+        if (!of) {
+            foreign_.push_back(std::make_shared<Written>(other));
+            of = foreign_.back().get();
+        }
+        put(at, {Piece{0, other.data.size(), {}, of}});
+    }
+    void cut(qint64 n) { take(n, size() - n); }
+    // The first byte of the record of chunk i as damaged so far (-1: none).
+    qint64 placeOf(int i) const
+    {
+        qint64 at = 0;
+        for (const Piece& p : pieces_) {
+            if (!p.of && p.from >= 0 && written_.begins.at(i) >= p.from && written_.begins.at(i) < p.to)
+                return at + written_.begins.at(i) - p.from;
+            at += p.size();
+        }
+        return -1;
+    }
+
+    QByteArray bytes() const
+    {
+        QByteArray out;
+        for (const Piece& p : pieces_)
+            out += p.from >= 0 ? (p.of ? p.of->data : written_.data).mid(int(p.from), int(p.to - p.from)) : p.bytes;
+        return out;
+    }
+
+    // What a recovery of the damaged journal saves: every record that lies
+    // whole in it (as written, with its journal's salt; the salt of the
+    // head when that is whole at the start, else of the first record),
+    // once, as the sequence numbers rise; beside it every other byte; and
+    // what it tells.
+    struct Truth
+    {
+        QList<recfile::Chunk> kept;
+        QByteArray rest;
+        qint64 missing = 0;  // sequence numbers skipped before the last kept
+        qint64 repeated = 0; // whole records of a number kept before
+        qint64 damagedPlaces = 0;
+        qint64 zeroedPlaces = 0;
+    };
+    Truth truth() const
+    {
+        struct Whole
+        {
+            qint64 at;
+            qint64 end;
+            quint32 salt;
+            qint64 sequence;
+            recfile::Chunk chunk;
+        };
+        // A record lies whole wherever its bytes stand (found by their
+        // marker, salt and sequence number), in whatever pieces.
+        const QByteArray data = bytes();
+        QHash<QPair<quint32, qint64>, QList<QPair<const Written*, int>>> records;
+        QList<const Written*> all{&written_};
+        for (const auto& other : foreign_)
+            all << other.get();
+        for (const Written* w : all) {
+            for (int i = 0; i < w->chunks.size(); ++i)
+                records[qMakePair(w->salt, qFromLittleEndian<qint64>(w->data.constData() + w->begins.at(i) + 8))]
+                    << qMakePair(w, i);
+        }
+        QList<Whole> wholes;
+        const QByteArrayMatcher marker(QByteArray("\x7a\xd5\x43\x8b", 4));
+        for (int at = marker.indexIn(data); at >= 0 && at + kRecordHead <= data.size(); at = marker.indexIn(data, at + 1)) {
+            const quint32 salt = qFromLittleEndian<quint32>(data.constData() + at + 4);
+            const qint64 sequence = qFromLittleEndian<qint64>(data.constData() + at + 8);
+            for (const auto& record : records.value(qMakePair(salt, sequence))) {
+                const Written& w = *record.first;
+                const qint64 begin = w.begins.at(record.second);
+                const qint64 size = w.ends.at(record.second) - begin;
+                if (data.mid(at, int(size)) == w.data.mid(int(begin), int(size))) {
+                    wholes << Whole{at, at + size, salt, sequence, w.chunks.at(record.second)};
+                    break;
+                }
+            }
+        }
+        Truth t;
+        // A whole head at the start (this run's, or one of another run's
+        // put there) tells the salt.
+        const quint32 headSalt = data.size() >= kHead ? qFromLittleEndian<quint32>(data.constData() + 8) : 0;
+        const bool headWhole = data.size() >= kHead && data.startsWith(head(headSalt));
+        quint32 salt = headWhole ? headSalt : (wholes.isEmpty() ? 0 : wholes.first().salt);
+        qint64 restFrom = headWhole ? kHead : 0;
+        qint64 last = -1;
+        const auto gap = [&](qint64 end) {
+            if (end <= restFrom)
+                return;
+            const QByteArray bytes = data.mid(int(restFrom), int(end - restFrom));
+            t.rest += bytes;
+            ++t.damagedPlaces;
+            if (bytes.contains(QByteArray(kRecordHead + 1, '\0')))
+                ++t.zeroedPlaces;
+        };
+        for (const Whole& w : wholes) {
+            // (one that starts within a record read is never looked at)
+            if (w.salt != salt || w.at < restFrom)
+                continue;
+            gap(w.at);
+            if (w.sequence <= last) {
+                ++t.repeated;
+                t.rest += data.mid(int(w.at), int(w.end - w.at));
+            } else {
+                t.missing += w.sequence - last - 1;
+                last = w.sequence;
+                t.kept << w.chunk;
+            }
+            restFrom = w.end;
+        }
+        gap(data.size());
+        return t;
+    }
+
+    // What of the truth the texts a recovery told (its notes) leave out or
+    // tell otherwise: the rest file's bytes, the damaged places and those of
+    // zeros, the chunks missing and held again; and any time told estimated
+    // or chunk cut short (none are). Empty when all is told truly.
+    static QString toldWrongly(const QString& told, const Truth& truth)
+    {
+        QStringList wrong;
+        const auto tells = [&](const QString& text, qint64 n) {
+            const bool right = n > 0 ? told.contains(text.arg(n)) : !told.contains(text.section(QStringLiteral("%1"), 1));
+            if (!right)
+                wrong << text.arg(n);
+        };
+        tells(QStringLiteral("%1 byte(s) of it could not be read as chunks"), truth.rest.size());
+        tells(QStringLiteral("damaged in %1 place"), truth.damagedPlaces);
+        tells(QStringLiteral("%1 of them held zeros"), truth.zeroedPlaces);
+        tells(QStringLiteral("%1 of its chunks are missing"), truth.missing);
+        tells(QStringLiteral("%1 chunk(s) that its data held a second time"), truth.repeated);
+        for (const QString& untrue : {QStringLiteral("estimated"), QStringLiteral("cut short")}) {
+            if (told.contains(untrue))
+                wrong << untrue;
+        }
+        return wrong.join(QStringLiteral("; "));
+    }
+
+private:
+    struct Piece
+    {
+        qint64 from; // a range of a written journal (of: another run's; else this one's)
+        qint64 to;
+        QByteArray bytes; // else these bytes
+        const Written* of;
+        qint64 size() const { return from >= 0 ? to - from : bytes.size(); }
+    };
+
+    // A piece boundary at at; the index of the piece that starts there.
+    int split(qint64 at)
+    {
+        qint64 start = 0;
+        for (int i = 0; i < pieces_.size(); ++i) {
+            const Piece p = pieces_.at(i);
+            if (at == start)
+                return i;
+            if (at < start + p.size()) {
+                const qint64 k = at - start;
+                Piece a = p;
+                Piece b = p;
+                if (p.from >= 0) {
+                    a.to = p.from + k;
+                    b.from = p.from + k;
+                } else {
+                    a.bytes = p.bytes.left(int(k));
+                    b.bytes = p.bytes.mid(int(k));
+                }
+                pieces_[i] = a;
+                pieces_.insert(i + 1, b);
+                return i + 1;
+            }
+            start += p.size();
+        }
+        return pieces_.size();
+    }
+    QList<Piece> take(qint64 at, qint64 n)
+    {
+        QList<Piece> taken;
+        if (n <= 0)
+            return taken;
+        const int first = split(at);
+        const int end = split(at + n);
+        for (int i = first; i < end; ++i)
+            taken << pieces_.takeAt(first);
+        return taken;
+    }
+    void put(qint64 at, const QList<Piece>& pieces)
+    {
+        int i = split(at);
+        for (const Piece& p : pieces)
+            pieces_.insert(i++, p);
+    }
+
+    Written written_;
+    QList<Piece> pieces_;
+    std::vector<std::shared_ptr<Written>> foreign_;
+};
 
 } // namespace journals

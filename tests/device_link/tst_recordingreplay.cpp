@@ -314,32 +314,25 @@ private slots:
         ZPathLocal::kRecording = saved;
     }
 
-    // What a recording left when its process went: every chunk its data
-    // holds is saved (a last one that was cut with the bytes it has), up to
-    // a length that was cut; the index gives the times where it has them;
-    // a run of a living recorder is never taken.
+    // What a recording left when its process went: every record its data
+    // journal holds whole is saved, with its time (a record cut by the end
+    // goes beside it); a run of a living recorder is never taken.
     void abandonedRecordingKeepsEveryRecordedByte_data()
     {
-        QTest::addColumn<int>("indexCut"); // bytes missing at the end of the index
-        QTest::addColumn<int>("dataCut");  // and of the data: "abc", null, "de" take 7 + 4 + 6
+        QTest::addColumn<int>("dataCut"); // bytes missing at the end of the journal: a 16-byte
+                                          // head, then "abc", null, "de" take 35 + 32 + 34
         QTest::addColumn<int>("saved");
-        QTest::addColumn<int>("lastCut"); // bytes missing from the last chunk saved
-        QTest::newRow("whole") << 0 << 0 << 3 << 0;
-        QTest::newRow("last index record cut") << 5 << 0 << 3 << 0;
-        QTest::newRow("last chunk cut") << 0 << 1 << 3 << 1;
-        QTest::newRow("last length cut") << 0 << 4 << 2 << 0;
-        QTest::newRow("data behind the index") << 0 << 6 << 2 << 0;
-        QTest::newRow("index behind the data") << 16 << 0 << 3 << 0;
-        QTest::newRow("the first record only") << 32 << 0 << 3 << 0;
-        QTest::newRow("no index") << 48 << 0 << 3 << 0;
-        QTest::newRow("no data") << 0 << 17 << 0 << 0;
+        QTest::newRow("whole") << 0 << 3;
+        QTest::newRow("last chunk cut") << 1 << 2;
+        QTest::newRow("last record's header cut") << 20 << 2;
+        QTest::newRow("the first record only") << 66 << 1;
+        QTest::newRow("the head only") << 101 << 0;
+        QTest::newRow("no data") << 117 << 0;
     }
     void abandonedRecordingKeepsEveryRecordedByte()
     {
-        QFETCH(int, indexCut);
         QFETCH(int, dataCut);
         QFETCH(int, saved);
-        QFETCH(int, lastCut);
         QDir(UnsavedRun::folder()).removeRecursively(); // what a failed row left
         RecordingCharger recorder;
         QVERIFY(recorder.startRecording());
@@ -352,10 +345,9 @@ private slots:
         QVERIFY(UnsavedRun::abandoned().empty()); // its process works on it
         QCOMPARE(recorder.keepUnsavedRecording(), folder);
 
-        for (const auto& [name, cut] : {std::make_pair("index", indexCut), std::make_pair("data", dataCut)}) {
-            QFile file(folder + '/' + name);
-            QVERIFY(file.resize(file.size() - cut));
-        }
+        QFile journal(folder + "/data");
+        QCOMPARE(journal.size(), qint64(117));
+        QVERIFY(journal.resize(journal.size() - dataCut));
         auto runs = UnsavedRun::abandoned();
         QCOMPARE(int(runs.size()), 1);
         QCOMPARE(runs.front()->path(), folder);
@@ -379,7 +371,7 @@ private slots:
         const QList<QByteArray> all{"abc", QByteArray(), "de"};
         QCOMPARE(chunks.size(), saved);
         for (int i = 0; i < saved; ++i)
-            QCOMPARE(chunks.at(i).bytes, i + 1 < saved ? all.at(i) : all.at(i).chopped(lastCut));
+            QCOMPARE(chunks.at(i).bytes, all.at(i));
         QCOMPARE(recfile::field(file, recfile::DurationMs), chunks.last().ms);
     }
 

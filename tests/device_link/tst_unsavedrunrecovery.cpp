@@ -14,6 +14,7 @@
 #include "common/zpathlocal.h"
 #include "device_link/export/exportjournal.h"
 #include "device_link/recording/recordingcharger.h"
+#include "device_link/recording/restfile.h"
 #include "device_link/recording/unsavedrun.h"
 #include "device_link/recording/unsavedrunrecovery.h"
 
@@ -355,6 +356,19 @@ Journals thirtySeconds()
     }
     return j;
 }
+
+// kChunks, 3 ms apart, as an earlier version of the recorder wrote them.
+Journals earlierJournals()
+{
+    Journals j;
+    for (int i = 0; i < kChunks.size(); ++i) {
+        j.chunks << recfile::Chunk{3 * i, kChunks.at(i)};
+        j.offsets << j.data.size();
+        j.index += recfile::le64(3 * i) + recfile::le64(j.data.size());
+        j.data += recfile::le32(kChunks.at(i).isNull() ? 0xFFFFFFFFu : quint32(kChunks.at(i).size())) + kChunks.at(i);
+    }
+    return j;
+}
 } // namespace
 
 class TestUnsavedRunRecovery : public QObject
@@ -387,6 +401,27 @@ class TestUnsavedRunRecovery : public QObject
         if (!problem.isEmpty())
             qWarning() << problem;
         return chunks;
+    }
+
+    // The start after a recording was left: it is saved, its chunks told,
+    // with rest beside it in the rest file, told with its count and place,
+    // all in one text (told); its chunks.
+    void recoverTheRun(const QByteArray& rest, QString* told, QList<recfile::Chunk>* chunks)
+    {
+        const QStringList texts = UnsavedRunRecovery::recoverAll();
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+        QCOMPARE(texts.size(), 1);
+        *told = texts.first();
+        QString name;
+        *chunks = savedRecording(&name);
+        QVERIFY2(told->contains(QStringLiteral("with %1 chunk").arg(chunks->size())), qPrintable(*told));
+        const QString restFile = ZPathLocal::kRecording + '/' + QFileInfo(name).completeBaseName() + "_unreadable.bin";
+        QCOMPARE(readAll(restFile), rest);
+        QVERIFY2(told->contains(QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2")
+                                    .arg(rest.size())
+                                    .arg(QDir::toNativeSeparators(restFile)))
+                     == !rest.isEmpty(),
+                 qPrintable(*told));
     }
 
     // A recording of kChunks left unsaved, its folder unlocked.
@@ -492,6 +527,9 @@ private slots:
         QVERIFY(!folder.isEmpty());
         const QString indexPath = folder + "/index";
         const QString dataPath = folder + "/data";
+        // The journals as an earlier version of the recorder left them.
+        QVERIFY(writeAll(indexPath, earlierJournals().index));
+        QVERIFY(writeAll(dataPath, earlierJournals().data));
         const QByteArray index = readAll(indexPath);
         const QByteArray data = readAll(dataPath);
         QList<qint64> times = indexTimes(index);
@@ -882,12 +920,11 @@ private slots:
         QVERIFY(writeAll(folder + "/index", damaged.index));
         QVERIFY(writeAll(folder + "/data", damaged.data));
 
-        const QStringList texts = UnsavedRunRecovery::recoverAll();
-        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
-        QCOMPARE(texts.size(), 1);
-        const QString& told = texts.first();
-        QString name;
-        const QList<recfile::Chunk> chunks = savedRecording(&name);
+        QString told;
+        QList<recfile::Chunk> chunks;
+        recoverTheRun(damaged.rest, &told, &chunks);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(chunks.size(), damaged.kept.size());
         for (int i = 0; i < chunks.size(); ++i) {
             QCOMPARE(chunks.at(i).bytes, damaged.kept.at(i).bytes);
@@ -896,13 +933,7 @@ private slots:
             if (i > 0)
                 QVERIFY(chunks.at(i).ms >= chunks.at(i - 1).ms);
         }
-        QVERIFY2(told.contains(QStringLiteral("with %1 chunk").arg(damaged.kept.size())), qPrintable(told));
-        const QString restFile = ZPathLocal::kRecording + '/' + QFileInfo(name).completeBaseName() + "_unreadable.bin";
-        QCOMPARE(readAll(restFile), damaged.rest);
-        QVERIFY2(told.contains(QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2")
-                                   .arg(damaged.rest.size())
-                                   .arg(QDir::toNativeSeparators(restFile))),
-                 qPrintable(told));
+        QVERIFY(!damaged.rest.isEmpty());
         QVERIFY2(told.contains("Its recorded data was damaged in"), qPrintable(told));
         // (Zeros with more bytes after them at the end are not held to one
         // telling here.)
@@ -917,6 +948,224 @@ private slots:
         else
             QVERIFY2(!told.contains("estimated"), qPrintable(told));
         QVERIFY2(!told.contains("cut short"), qPrintable(told));
+    }
+
+    // The recorder's journal is laid out as spelled out in damagedjournals.h:
+    // a head, then a record per chunk that checks itself; no index beside
+    // it. Saved at the next start, each chunk has the time its record tells.
+    void recorderWritesRecordsThatCheckThemselves()
+    {
+        RecordingCharger recorder;
+        const QString folder = leftRecording(recorder);
+        QVERIFY(!QFileInfo::exists(folder + "/index"));
+        const QByteArray data = readAll(folder + "/data");
+        QVERIFY(data.size() > journals::kHead);
+        const quint32 salt = qFromLittleEndian<quint32>(data.constData() + 8);
+        QList<recfile::Chunk> chunks;
+        for (qint64 at = journals::kHead; chunks.size() < kChunks.size() && at + 24 <= data.size();) {
+            const qint64 ms = qFromLittleEndian<qint64>(data.constData() + at + 16);
+            chunks << recfile::Chunk{ms, kChunks.at(chunks.size())};
+            at += journals::kRecordHead + kChunks.at(chunks.size() - 1).size();
+        }
+        QCOMPARE(chunks.size(), kChunks.size());
+        journals::Written written = journals::write(chunks, salt);
+        // the null chunk's length tells it null
+        QCOMPARE(kChunks.at(1), QByteArray());
+        written.data.replace(int(written.begins.at(1)), journals::kRecordHead,
+                             journals::recordOf(salt, 1, chunks.at(1), true));
+        QCOMPARE(data.toHex(), written.data.toHex());
+
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains("with 5 chunk") && !told.first().contains("damaged"), qPrintable(told.first()));
+        const QList<recfile::Chunk> saved = savedRecording();
+        QCOMPARE(saved.size(), chunks.size());
+        for (int i = 0; i < saved.size(); ++i) {
+            QCOMPARE(saved.at(i).bytes, chunks.at(i).bytes);
+            QCOMPARE(saved.at(i).ms, chunks.at(i).ms);
+        }
+    }
+
+    // A journal of records that check themselves, damaged as kills, power
+    // losses, stray writes and faulty copies leave it: every record the
+    // damage left whole is saved once, in order, with its own time; none is
+    // made up or merged; every other byte is beside the recording, in order;
+    // and what is told (damaged places, zeros, chunks missing, chunks held
+    // again, the rest file) is what the damage did.
+    void damagedRecordsKeepEveryIntactChunk_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("lost");     // written chunks not saved
+        QTest::addColumn<int>("missing");  // told as missing
+        QTest::addColumn<int>("repeated"); // told as held again
+        QTest::addColumn<bool>("zeros");   // told as holding zeros
+        const QList<std::tuple<const char*, int, int, int, bool>> shapes{
+            {"a length swallowing the next record", 1, 1, 0, false},
+            {"a length bit flipped near the end", 1, 1, 0, false},
+            {"150 bytes deleted near the end", -1, -1, 0, false},
+            {"three whole records written again", 0, 0, 3, false},
+            {"ten whole records deleted", 10, 10, 0, false},
+            {"ten whole records deleted and three written again", 10, 10, 3, false},
+            {"512 zeros not aligned", -1, -1, 0, true},
+            {"333 zeros at an odd place", -1, -1, 0, true},
+            {"a page of zeros", -1, -1, 0, true},
+            {"a power loss: the last pages zeros, and a page more", -1, -1, 0, true},
+            {"a few records then a cut end", 1, 0, 0, false},
+            {"another run's records in the middle", 0, 0, 0, false},
+            {"another run's journal appended", 0, 0, 0, false},
+            {"4 KB of noise", -1, -1, 0, false},
+            {"3 bytes put into a record", 1, 1, 0, false},
+            {"1000 bytes written twice", 0, 0, -1, false},
+            {"the head zeroed", 0, 0, 0, false},
+            {"a torn record at the end", 0, 0, 0, false}};
+        for (const QString payload : {"noise", "whole frames"}) {
+            for (const auto& shape : shapes)
+                QTest::addRow("%s, %s", std::get<0>(shape), qPrintable(payload))
+                    << payload << QString(std::get<0>(shape)) << std::get<1>(shape) << std::get<2>(shape)
+                    << std::get<3>(shape) << std::get<4>(shape);
+        }
+    }
+    void damagedRecordsKeepEveryIntactChunk()
+    {
+        QFETCH(QString, payload);
+        QFETCH(QString, shape);
+        QFETCH(int, lost);
+        QFETCH(int, missing);
+        QFETCH(int, repeated);
+        QFETCH(bool, zeros);
+        RecordingCharger recorder;
+        QVERIFY(recorder.startRecording());
+        const QString folder = recorder.keepUnsavedRecording();
+        const journals::Payload kind = payload == "noise" ? journals::Payload::Noise : journals::Payload::WholeFrames;
+        const int count = shape == "a few records then a cut end" ? 3 : 1500;
+        const journals::Written written = journals::write(count, kind, 47);
+        journals::Shaped j(written);
+        QRandomGenerator noise(11);
+        QByteArray random(4096, '\0');
+        for (char& byte : random)
+            byte = char(noise.bounded(256));
+        if (shape == "a length swallowing the next record") {
+            const qint64 at = j.placeOf(200) + 24;
+            const quint32 swallowing = quint32(written.chunks.at(200).bytes.size() + journals::kRecordHead
+                                               + written.chunks.at(201).bytes.size());
+            j.overwrite(at, recfile::le32(swallowing));
+        } else if (shape == "a length bit flipped near the end") {
+            const qint64 at = j.placeOf(1400) + 24;
+            j.overwrite(at, QByteArray(1, char(j.bytes().at(int(at)) ^ 0x10)));
+        } else if (shape == "150 bytes deleted near the end") {
+            j.remove(j.placeOf(1450) + 7, 150);
+        } else if (shape == "three whole records written again") {
+            j.copy(j.placeOf(600), j.placeOf(603) - j.placeOf(600), j.placeOf(603));
+        } else if (shape.startsWith("ten whole records deleted")) {
+            j.remove(j.placeOf(600), j.placeOf(610) - j.placeOf(600));
+            if (shape.endsWith("written again"))
+                j.copy(j.placeOf(900), j.placeOf(903) - j.placeOf(900), j.placeOf(903));
+        } else if (shape == "512 zeros not aligned") {
+            j.zero(j.placeOf(700) + 37, 512);
+        } else if (shape == "333 zeros at an odd place") {
+            j.zero(j.placeOf(700) + 11, 333);
+        } else if (shape == "a page of zeros") {
+            j.zero(j.placeOf(700) - j.placeOf(700) % 4096, 4096);
+        } else if (shape.startsWith("a power loss")) {
+            const qint64 page = j.placeOf(1400) - j.placeOf(1400) % 4096;
+            j.zero(page, j.size() - page);
+            j.insert(j.size(), QByteArray(4096, '\0'));
+        } else if (shape == "a few records then a cut end") {
+            j.cut(j.size() - 5);
+        } else if (shape == "another run's records in the middle") {
+            j.insertForeign(j.placeOf(800), journals::write(50, kind, 5, 0x0badcafe));
+        } else if (shape == "another run's journal appended") {
+            j.insertForeign(j.size(), journals::write(50, kind, 5, 0x0badcafe));
+        } else if (shape == "4 KB of noise") {
+            j.overwrite(j.placeOf(750) + 6, random);
+        } else if (shape == "3 bytes put into a record") {
+            j.insert(j.placeOf(800) + 5, QByteArray(3, char(0x7f)));
+        } else if (shape == "1000 bytes written twice") {
+            j.copy(j.placeOf(600) + 7, 1000, j.placeOf(600) + 7 + 1000);
+        } else if (shape == "the head zeroed") {
+            j.zero(0, journals::kHead);
+        } else if (shape == "a torn record at the end") {
+            j.insert(j.size(), journals::recordOf(written.salt, count, recfile::Chunk{99999, "torn"}).left(20));
+        }
+        const journals::Shaped::Truth truth = j.truth();
+        // The truth against the shape.
+        if (lost >= 0)
+            QCOMPARE(truth.kept.size(), written.chunks.size() - lost);
+        else
+            QVERIFY(truth.kept.size() < written.chunks.size());
+        if (missing >= 0)
+            QCOMPARE(truth.missing, qint64(missing));
+        if (repeated >= 0)
+            QCOMPARE(truth.repeated, qint64(repeated));
+        QCOMPARE(truth.zeroedPlaces > 0, zeros);
+        QVERIFY(writeAll(folder + "/data", j.bytes()));
+
+        QString told;
+        QList<recfile::Chunk> chunks;
+        recoverTheRun(truth.rest, &told, &chunks);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(chunks.size(), truth.kept.size());
+        for (int i = 0; i < chunks.size(); ++i) {
+            QCOMPARE(chunks.at(i).bytes, truth.kept.at(i).bytes);
+            QCOMPARE(chunks.at(i).ms, truth.kept.at(i).ms);
+        }
+        const QString wrong = journals::Shaped::toldWrongly(told, truth);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong + " / " + told));
+    }
+
+    // A data journal without a whole record (zeros where a power loss came
+    // right after the start, a record torn at its first bytes) is settled
+    // at the first start: its bytes are the rest file, told as such.
+    void journalWithNoWholeRecordIsSettledAtTheFirstStart_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("head"); // bytes of a whole head that are no rest
+        QTest::addColumn<bool>("earlier");
+        const QByteArray head = journals::head(journals::kSalt);
+        const QByteArray record = journals::recordOf(journals::kSalt, 0, recfile::Chunk{0, "abcdef"});
+        QTest::newRow("a page of zeros") << QByteArray(4096, '\0') << 0 << false;
+        QTest::newRow("the head, then 2 bytes of a record") << head + record.left(2) << journals::kHead << false;
+        QTest::newRow("the head, then a record cut short") << head + record.left(35) << journals::kHead << false;
+        QTest::newRow("a page of zeros, of the earlier layout") << QByteArray(4096, '\0') << 0 << true;
+        QTest::newRow("2 bytes of a length, of the earlier layout") << QByteArray("\x06\x00", 2) << 0 << true;
+    }
+    void journalWithNoWholeRecordIsSettledAtTheFirstStart()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, head);
+        QFETCH(bool, earlier);
+        RecordingCharger recorder;
+        QVERIFY(recorder.startRecording());
+        const QString folder = recorder.keepUnsavedRecording();
+        QVERIFY(writeAll(folder + "/data", data));
+        if (earlier)
+            QVERIFY(writeAll(folder + "/index", QByteArray()));
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+        QCOMPARE(told.size(), 1);
+        const QFileInfo target(recorder.fileName());
+        const QString rest = target.absolutePath() + '/' + target.completeBaseName() + "_unreadable.bin";
+        QCOMPARE(files(ZPathLocal::kRecording), QStringList{QFileInfo(rest).fileName()});
+        QCOMPARE(readAll(rest), data.mid(head));
+        QVERIFY2(told.first().contains(QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2")
+                                           .arg(data.size() - head)
+                                           .arg(QDir::toNativeSeparators(rest))),
+                 qPrintable(told.first()));
+        QVERIFY2(!told.first().contains("cannot be written") && !told.first().contains("next start"),
+                 qPrintable(told.first()));
+        QVERIFY(UnsavedRunRecovery::recoverAll().isEmpty());
+    }
+
+    // Counts beyond what an int holds are told with all their digits.
+    void countsAboveTwoGibibytesAreToldWhole()
+    {
+        const qint64 bytes = 3 * 1024LL * 1024 * 1024 + 5;
+        for (const auto kind : {UnsavedRun::Kind::Recording, UnsavedRun::Kind::Export}) {
+            const QString note = RestFile::note(kind, bytes, "x");
+            QVERIFY2(note.startsWith(QStringLiteral("%1 byte(s) of it").arg(bytes)), qPrintable(note));
+        }
     }
 
     // An export whose description is lost is still found and saved, its
@@ -1698,10 +1947,10 @@ private slots:
             RecordingCharger recorder;
             const QString folder = leftRecording(recorder);
             QByteArray data = readAll(folder + "/data");
-            data[3] = char(0xF0); // the first length tells of 4 GB
+            data[journals::kHead + 28] = char(data.at(journals::kHead + 28) ^ 1); // the first record's check fails
             QVERIFY(writeAll(folder + "/data", data));
             first = QFileInfo(recorder.fileName()).fileName();
-            restBytes = data.left(4 + 3);
+            restBytes = data.mid(journals::kHead, journals::kRecordHead + 3);
         } else {
             ExportJournal journal;
             exportRows(journal);
@@ -1746,7 +1995,7 @@ private slots:
             RecordingCharger recorder;
             const QString folder = leftRecording(recorder);
             QByteArray data = readAll(folder + "/data");
-            data[3] = char(0xF0); // the first length tells of 4 GB
+            data[journals::kHead + 28] = char(data.at(journals::kHead + 28) ^ 1); // the first record's check fails
             QVERIFY(writeAll(folder + "/data", data));
             const QFileInfo target(recorder.fileName());
             const QString rest = target.absolutePath() + '/' + target.completeBaseName() + "_unreadable.bin";
@@ -1762,9 +2011,9 @@ private slots:
             QCOMPARE(told.size(), 1);
             const QString kept = run == 0 ? rest : numbered(rest, "2");
             QVERIFY2(told.first().contains(QDir::toNativeSeparators(kept)), qPrintable(told.first()));
-            // The damaged chunk, from its length on (the index locates the rest).
+            // The damaged record, whole.
             const QByteArray restBytes = readAll(kept);
-            QVERIFY(!restBytes.isEmpty() && data.startsWith(restBytes));
+            QCOMPARE(restBytes, data.mid(journals::kHead, journals::kRecordHead + 3));
             firstRest = rest;
         }
         for (const QString& name : QDir(ZPathLocal::kRecording).entryList({"*.dat"}, QDir::Files))

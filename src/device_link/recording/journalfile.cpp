@@ -7,6 +7,7 @@
 #include <QStorageInfo>
 
 #include <cerrno>
+#include <limits>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -253,4 +254,14 @@ bool JournalFile::isMissing(const QString& path)
     const QFileInfo info(path);
     return !info.exists() && !info.isSymLink();
 #endif
+}
+
+QString JournalFile::countText(qint64 count)
+{
+    return QString::number(count);
+}
+
+int JournalFile::pluralOf(qint64 count)
+{
+    return int(qBound<qint64>(0, count, std::numeric_limits<int>::max()));
 }

@@ -97,6 +97,12 @@ public:
     // cannot be opened or read (a link that leads nowhere or in a loop).
     static bool isMissing(const QString& path);
 
+    // A count as the user reads it, with all its digits however large
+    // (texts tell it as %1, not as %n, which holds an int only), and the
+    // number that chooses the plural form of the text that tells it.
+    static QString countText(qint64 count);
+    static int pluralOf(qint64 count);
+
 private:
     void unregister();
 

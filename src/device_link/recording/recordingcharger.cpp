@@ -4,12 +4,14 @@
 #include "common/zlog.h"
 #include "common/zpathlocal.h"
 #include "device_link/recording/chunkchain.h"
+#include "device_link/recording/chunkjournal.h"
 #include "device_link/recording/restfile.h"
 #include "device_link/recording/saveprogress.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <deque>
@@ -36,20 +38,11 @@ QByteArray indexRecord(qint64 ms, qint64 offset)
     return bytes;
 }
 
-// A 4-byte length (0xFFFFFFFF for a null array), then the bytes.
-QByteArray dataRecord(const QByteArray& chunk)
-{
-    QByteArray bytes(int(RecordingFileHeader::kLengthPrefixSize), Qt::Uninitialized);
-    qToLittleEndian<quint32>(chunk.isNull() ? RecordingFileHeader::kNullLength : quint32(chunk.size()), bytes.data());
-    return bytes + chunk;
-}
-
 } // namespace
 
 RecordingCharger::RecordingCharger(QObject* parent)
     : QObject(parent)
     , run_(std::make_unique<UnsavedRun>())
-    , fileFrame_(std::make_unique<JournalFile>())
     , fileData_(std::make_unique<JournalFile>())
 {
 }
@@ -79,14 +72,11 @@ bool RecordingCharger::startRecording()
         errorString_ = run_->errorString();
         return false;
     }
-    if (!fileFrame_->create(run_->filePath(QLatin1String(kIndexName)))) {
-        zCritical().noquote() << "recording failed, can't open frame file:" << fileFrame_->errorString();
-        errorString_ = fileFrame_->errorString();
-        closeRun();
-        run_->remove();
-        return false;
-    }
-    if (!fileData_->create(run_->filePath(QLatin1String(kDataName)))) {
+    // The journal's head tells its layout, and the salt that marks its
+    // records as this run's.
+    salt_ = QRandomGenerator::global()->generate();
+    dataBytes_ = 0;
+    if (!fileData_->create(run_->filePath(QLatin1String(kDataName))) || !fileData_->append(ChunkJournal::head(salt_))) {
         zCritical().noquote() << "recording failed, can't open data file:" << fileData_->errorString();
         errorString_ = fileData_->errorString();
         closeRun();
@@ -103,18 +93,16 @@ void RecordingCharger::appendData(const QByteArray& chunk)
     if (state_ != State::Recording)
         return;
     const qint64 t = elapsed_.elapsed();
-    const qint64 offset = fileData_->size();
-    // The chunk before its index record: an index record on disk always has
-    // its chunk there.
-    bool written = fileData_->append(dataRecord(chunk));
-    written = fileFrame_->append(indexRecord(t, offset)) && written;
+    // Each record checks itself: its number, time and bytes.
+    const bool written = fileData_->append(ChunkJournal::record(salt_, header_.frameCount, t, chunk));
     ++header_.frameCount;
     header_.durationMs = t;
+    dataBytes_ += RecordingFileHeader::kLengthPrefixSize + chunk.size();
     if (written)
         return;
     state_ = State::Stopped;
     stoppedAt_ = QTime::currentTime();
-    errorString_ = fileData_->hasFailed() ? fileData_->errorString() : fileFrame_->errorString();
+    errorString_ = fileData_->errorString();
     zCritical().noquote() << "recording stopped, a write failed after" << header_.frameCount << "chunks:"
                           << errorString_;
     emit recordingStopped(errorString_);
@@ -201,13 +189,6 @@ QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader h
     return QString();
 }
 
-RecordingCharger::Section RecordingCharger::journalSection(JournalFile& journal, qint64 bytes)
-{
-    return [&journal, bytes](QFileDevice& file, const JournalFile::Progress& progress) {
-        return journal.copyTo(file, bytes, progress, 0, bytes);
-    };
-}
-
 QString RecordingCharger::saveRun(UnsavedRun& run, UnsavedRun::Publication* publication,
                                   const RecordingFileHeader& header, qint64 indexBytes, const Section& index,
                                   qint64 dataBytes, const Section& data, const JournalFile::Progress& progress)
@@ -248,16 +229,17 @@ bool RecordingCharger::finishRecording(const JournalFile::Progress& progress)
         zCritical().noquote() << "finish recording failed,can't open file" << fileName_;
         return fail(ZPathLocal::folderProblem(ZPathLocal::kRecording));
     }
-    UnsavedRun::Publication publication;
-    publication.target = fileName_;
-    publication.count = header_.frameCount;
     SaveProgress steps(progress, {kRunShare, kRemoveShare});
-    const QString error = saveRun(*run_, &publication, header_, fileFrame_->size(),
-                                  journalSection(*fileFrame_, fileFrame_->size()), fileData_->size(),
-                                  journalSection(*fileData_, fileData_->size()), steps.of(0));
-    if (!error.isEmpty())
+    // The file is made of the journal's records, read as at a recovery:
+    // one way from a journal to a recording file.
+    QString error;
+    QString target;
+    qint64 chunks = 0;
+    QStringList notes;
+    if (!saveJournal(*run_, fileData_.get(), &target, &chunks, &error, &notes, steps.of(0)))
         return fail(error);
-    const QString target = publication.target;
+    if (!notes.isEmpty())
+        zWarning().noquote() << "the journal of the recording was damaged:" << notes.join(QLatin1Char(' '));
 
     closeRun();
     run_->remove();
@@ -272,7 +254,6 @@ bool RecordingCharger::finishRecording(const JournalFile::Progress& progress)
 
 void RecordingCharger::closeRun()
 {
-    fileFrame_->close();
     fileData_->close();
 }
 
@@ -293,9 +274,10 @@ std::unique_ptr<RecordingCharger> RecordingCharger::takeRecording()
     const bool wasRecording = state_ != State::Unsaved;
     auto taken = std::make_unique<RecordingCharger>();
     std::swap(run_, taken->run_);
-    std::swap(fileFrame_, taken->fileFrame_);
     std::swap(fileData_, taken->fileData_);
     taken->header_ = header_;
+    taken->salt_ = salt_;
+    taken->dataBytes_ = dataBytes_;
     taken->fileName_ = fileName_;
     taken->state_ = state_;
     taken->errorString_ = errorString_;
@@ -311,7 +293,7 @@ std::unique_ptr<RecordingCharger> RecordingCharger::takeRecording()
 
 qint64 RecordingCharger::fileSize() const
 {
-    return RecordingFileHeader::kSize + fileFrame_->size() + fileData_->size();
+    return RecordingFileHeader::kSize + header_.frameCount * RecordingFileHeader::kIndexRecordSize + dataBytes_;
 }
 
 QString RecordingCharger::keepUnsavedRecording()
@@ -319,13 +301,11 @@ QString RecordingCharger::keepUnsavedRecording()
     if (state_ == State::Idle)
         return QString();
     const QString folder = run_->path();
-    // What did not fit goes to the files now if it can (the data before its
-    // index record); else it is lost with the process.
+    // What did not fit goes to the journal now if it can; else it is lost
+    // with the process.
     qint64 pendingBytes = 0;
-    for (JournalFile* file : {fileData_.get(), fileFrame_.get()}) {
-        if (!file->writePending())
-            pendingBytes += file->pending().size();
-    }
+    if (!fileData_->writePending())
+        pendingBytes = fileData_->pending().size();
     if (pendingBytes > 0)
         zCritical().noquote() << pendingBytes << "recorded bytes did not fit on the disk and are lost";
     closeRun();
@@ -379,18 +359,24 @@ private:
 
 } // namespace
 
-// A recording an earlier process left, saved step by step: its journals
-// opened, its chunks found (ChunkChain) into a work file and its damaged
-// bytes into a rest file, their times taken where they run in order and
-// estimated where not, the recording file written and put in its place.
+// A recording's journal saved step by step: opened, its chunks found into a
+// work file with the frame index, and the bytes that are none into a rest
+// file, the recording file written and put in its place. A journal of this
+// version checks each of its records (ChunkJournal); one that an earlier
+// version left (no head, an index beside it) is walked by its chain
+// (ChunkChain), its times taken where they run in order and estimated where
+// not.
 class RecordingCharger::Abandoned
 {
     Q_DECLARE_TR_FUNCTIONS(RecordingCharger)
 public:
-    Abandoned(UnsavedRun& run, QString* error, const JournalFile::Progress& progress)
+    // live: the journal of a recording of this process (else the run's is
+    // opened).
+    Abandoned(UnsavedRun& run, QString* error, const JournalFile::Progress& progress, JournalFile* live = nullptr)
         : run_(run)
         , error_(error)
         , progress_(progress)
+        , live_(live)
         , rest_(run)
     {
     }
@@ -412,6 +398,10 @@ private:
     // The data section: the chunks' records copied from the data journal
     // (the length of the last one cut short told as what is there).
     bool writeData(QFileDevice& file, const JournalFile::Progress& progress);
+    // Of a journal of this version: its records read (ChunkJournal), and
+    // the data section made of their chunks.
+    bool readRecords();
+    bool writeRecords(QFileDevice& file, const JournalFile::Progress& progress);
     QStringList notes() const;
     QString workFile(const char* name) const { return run_.filePath(QLatin1String(name)); }
 
@@ -421,8 +411,11 @@ private:
     std::unique_ptr<SaveProgress> steps_;
     QString dataName_;
     QString indexName_;
-    std::unique_ptr<ChunkChain> chain_;
+    JournalFile* live_;
+    std::unique_ptr<ChunkChain> chain_;     // a journal of the earlier layout
+    std::unique_ptr<ChunkJournal> records_; // one of this version
     JournalFile data_;
+    JournalFile* journal_ = &data_; // the data journal read
     RestFile rest_;
     qint64 wallEnd_ = -1;
     qint64 count_ = 0;
@@ -450,6 +443,23 @@ RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
 {
     dataName_ = run_.filePath(QLatin1String(kDataName));
     indexName_ = run_.filePath(QLatin1String(kIndexName));
+    // A journal of this version starts with its head; where that is
+    // damaged, no index lies beside it (an earlier version always made one).
+    if (!live_ && !data_.openExisting(dataName_)) {
+        if (JournalFile::isMissing(dataName_))
+            return Opened::NoData;
+        unreadable(dataName_, data_.errorString());
+        return Opened::Failed;
+    }
+    if (live_)
+        journal_ = live_;
+    if (live_ || ChunkJournal::hasHead(*journal_) || JournalFile::isMissing(indexName_)) {
+        records_ = std::make_unique<ChunkJournal>(*journal_);
+        const double dataSize = double(journal_->size());
+        steps_ = std::make_unique<SaveProgress>(progress_, std::vector<double>{dataSize, 0, dataSize});
+        return Opened::Ok;
+    }
+    data_.close();
     // The end of the recording as the clock on the wall saw it: bounds the
     // times of the index and spaces the chunks after its last good record.
     const QDateTime start = run_.startTime();
@@ -483,8 +493,103 @@ RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
     return Opened::Ok;
 }
 
+bool RecordingCharger::Abandoned::readRecords()
+{
+    QFile chunks(workFile("chunks.part"));
+    index_.setFileName(workFile("index.rebuilt"));
+    if (!chunks.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return cannotWrite(chunks);
+    if (!index_.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        return cannotWrite(index_);
+    // The chunks' places in the journal, and the frame index as the
+    // recording file holds it: each chunk's own time, its place there.
+    QByteArray places;
+    QByteArray times;
+    places.reserve(int(JournalFile::kCopyBlockSize + kChunkRecordSize));
+    times.reserve(int(JournalFile::kCopyBlockSize));
+    bool written = true;
+    const auto flush = [&]() {
+        written = chunks.write(places) == places.size() && index_.write(times) == times.size();
+        places.resize(0); // (their room is kept)
+        times.resize(0);
+        return written;
+    };
+    const qint64 size = journal_->size();
+    const bool read = records_->read(
+        [&](const ChunkJournal::Chunk& chunk) {
+            char record[kChunkRecordSize];
+            qToLittleEndian<qint64>(chunk.offset, record);
+            qToLittleEndian<qint64>(chunk.null ? -1 : chunk.size, record + 8);
+            qToLittleEndian<qint64>(chunk.ms, record + 16);
+            places.append(record, int(kChunkRecordSize));
+            qToLittleEndian<qint64>(chunk.ms, record);
+            qToLittleEndian<qint64>(dataBytes_, record + 8);
+            times.append(record, int(RecordingFileHeader::kIndexRecordSize));
+            dataBytes_ += RecordingFileHeader::kLengthPrefixSize + chunk.size;
+            durationMs_ = chunk.ms;
+            ++count_;
+            return places.size() < JournalFile::kCopyBlockSize || flush();
+        },
+        [this](qint64 offset, qint64 bytes, ChunkJournal::Rest) { return rest_.add(*journal_, offset, bytes, error_); },
+        [this, size](qint64 done) { steps_->step(0, done, size); });
+    if (written && (!flush() || !chunks.flush() || !index_.flush()))
+        return cannotWrite(chunks.error() != QFileDevice::NoError ? static_cast<const QFileDevice&>(chunks) : index_);
+    if (!written)
+        return cannotWrite(chunks);
+    if (!read) {
+        if (error_->isEmpty())
+            unreadable(journal_->fileName(), tr("it ended early"));
+        return false;
+    }
+    if (!rest_.finish(error_))
+        return false;
+    if (!rest_.isEmpty())
+        zWarning().noquote() << rest_.size() << "bytes of the recording in" << run_.path() << "are no chunk of it:"
+                             << records_->damagedPlaces() << "damaged place(s)," << records_->repeatedChunks()
+                             << "chunk(s) held again";
+    return true;
+}
+
+bool RecordingCharger::Abandoned::writeRecords(QFileDevice& file, const JournalFile::Progress& progress)
+{
+    ChunkRecords chunks;
+    if (!chunks.open(workFile("chunks.part")))
+        return false;
+    ChunkJournal::Window window(*journal_);
+    QByteArray block;
+    block.reserve(int(2 * JournalFile::kCopyBlockSize));
+    qint64 done = 0;
+    const auto flush = [&]() {
+        if (file.write(block) != block.size())
+            return false;
+        done += block.size();
+        block.resize(0); // (its room is kept)
+        progress(done, dataBytes_);
+        return true;
+    };
+    ChunkChain::Chunk chunk{};
+    char prefix[RecordingFileHeader::kLengthPrefixSize];
+    for (qint64 i = 0; i < count_; ++i) {
+        if (!chunks.next(&chunk))
+            return false;
+        qToLittleEndian<quint32>(chunk.size < 0 ? RecordingFileHeader::kNullLength : quint32(chunk.size), prefix);
+        block.append(prefix, int(RecordingFileHeader::kLengthPrefixSize));
+        if (chunk.size > 0) {
+            const char* bytes = window.at(chunk.offset, chunk.size);
+            if (!bytes)
+                return false;
+            block.append(bytes, int(chunk.size));
+        }
+        if (block.size() >= JournalFile::kCopyBlockSize && !flush())
+            return false;
+    }
+    return flush();
+}
+
 bool RecordingCharger::Abandoned::findChunks()
 {
+    if (records_)
+        return readRecords();
     QFile chunks(workFile("chunks.part"));
     if (!chunks.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return cannotWrite(chunks);
@@ -527,6 +632,9 @@ bool RecordingCharger::Abandoned::findChunks()
 
 bool RecordingCharger::Abandoned::timeChunks()
 {
+    // A journal of this version tells each chunk's time itself.
+    if (records_ || count_ == 0)
+        return true;
     // Each chunk's time as the index tells it, where it runs in order with
     // the times kept before and the next ones told (a damaged or misplaced
     // time costs its own chunk only, not every chunk after it); the others
@@ -691,7 +799,7 @@ bool RecordingCharger::Abandoned::save(QString* savedFile, qint64* chunks, QStri
             return true;
         };
         const Section data = [this](QFileDevice& file, const JournalFile::Progress& progress) {
-            return writeData(file, progress);
+            return records_ ? writeRecords(file, progress) : writeData(file, progress);
         };
         *error_ = saveRun(run_, &publication, header, indexBytes, index, dataBytes_, data, steps_->of(2));
         if (!error_->isEmpty())
@@ -720,32 +828,45 @@ bool RecordingCharger::Abandoned::save(QString* savedFile, qint64* chunks, QStri
 QStringList RecordingCharger::Abandoned::notes() const
 {
     QStringList notes;
-    const auto count = [](qint64 n) { return int(qMin<qint64>(n, std::numeric_limits<int>::max())); };
-    if (chain_->damagedPlaces() > 0) {
-        notes << tr("Its recorded data was damaged in %n place(s).", nullptr, chain_->damagedPlaces());
-        if (chain_->zeroedPlaces() > 0)
-            notes << tr("%n of them held zeros, as a power loss leaves where data never reached the disk.", nullptr,
-                        chain_->zeroedPlaces());
-        if (chain_->repeatedChunks() > 0)
-            notes << tr("%n chunk(s) that its data held a second time are left out.", nullptr,
-                        count(chain_->repeatedChunks()));
+    const qint64 damaged = records_ ? records_->damagedPlaces() : chain_->damagedPlaces();
+    const qint64 zeroed = records_ ? records_->zeroedPlaces() : chain_->zeroedPlaces();
+    const qint64 repeated = records_ ? records_->repeatedChunks() : chain_->repeatedChunks();
+    const qint64 missing = records_ ? records_->missingChunks() : 0;
+    if (damaged > 0) {
+        notes << tr("Its recorded data was damaged in %1 place(s).", nullptr, JournalFile::pluralOf(damaged))
+                     .arg(JournalFile::countText(damaged));
+        if (zeroed > 0)
+            notes << tr("%1 of them held zeros, as a power loss leaves where data never reached the disk.", nullptr,
+                        JournalFile::pluralOf(zeroed))
+                         .arg(JournalFile::countText(zeroed));
     }
+    if (missing > 0)
+        notes << tr("%1 of its chunks are missing: their sequence numbers are skipped in its data.", nullptr,
+                    JournalFile::pluralOf(missing))
+                     .arg(JournalFile::countText(missing));
+    if (repeated > 0)
+        notes << tr("%1 chunk(s) that its data held a second time are left out.", nullptr,
+                    JournalFile::pluralOf(repeated))
+                     .arg(JournalFile::countText(repeated));
     if (estimated_ > 0)
-        notes << tr("The times of %n of its chunks could not be read from its index and are estimated.", nullptr,
-                    count(estimated_));
-    if (chain_->lastChunkCut() && count_ > 0)
-        notes << tr("Its last chunk was cut short; its %n byte(s) are kept.", nullptr,
-                    count(last_.size - RecordingFileHeader::kLengthPrefixSize));
+        notes << tr("The times of %1 of its chunks could not be read from its index and are estimated.", nullptr,
+                    JournalFile::pluralOf(estimated_))
+                     .arg(JournalFile::countText(estimated_));
+    if (chain_ && chain_->lastChunkCut() && count_ > 0) {
+        const qint64 kept = last_.size - RecordingFileHeader::kLengthPrefixSize;
+        notes << tr("Its last chunk was cut short; its %1 byte(s) are kept.", nullptr, JournalFile::pluralOf(kept))
+                     .arg(JournalFile::countText(kept));
+    }
     return notes;
 }
 
-bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* chunks, QString* error,
-                                     QStringList* notes, const JournalFile::Progress& progress)
+bool RecordingCharger::saveJournal(UnsavedRun& run, JournalFile* live, QString* savedFile, qint64* chunks,
+                                   QString* error, QStringList* notes, const JournalFile::Progress& progress)
 {
     savedFile->clear();
     *chunks = 0;
     error->clear();
-    Abandoned recording(run, error, progress);
+    Abandoned recording(run, error, progress, live);
     switch (recording.open()) {
     case Abandoned::Opened::NoData:
         return true;
@@ -759,4 +880,10 @@ bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64
     if (recording.isEmpty())
         return true;
     return recording.timeChunks() && recording.save(savedFile, chunks, notes);
+}
+
+bool RecordingCharger::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* chunks, QString* error,
+                                     QStringList* notes, const JournalFile::Progress& progress)
+{
+    return saveJournal(run, nullptr, savedFile, chunks, error, notes, progress);
 }

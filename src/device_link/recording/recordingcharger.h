@@ -15,10 +15,11 @@
 class QFileDevice;
 
 // Records the raw serial stream, chunk by chunk as the port delivers it, with
-// each chunk's arrival time. While recording, the index records and the
-// length-prefixed chunks go into two files of the run's folder (UnsavedRun),
-// each chunk at once, so that a crash or a kill leaves all but the last
-// moments there, and the next start saves them. Finishing writes the
+// each chunk's arrival time. While recording, each chunk goes at once into
+// the data journal of the run's folder (UnsavedRun) as a record that checks
+// itself (ChunkJournal: its sequence number, time, bytes and a CRC), so that
+// a crash or a kill leaves all but the last moments there, and the next
+// start saves them. Finishing reads the journal as that start would, and writes the
 // recording file "<recording_data>/<protocol>_<yyyyMMdd_HHmmss>.dat" in one
 // pass (header, frame index, data) and atomically, so that no half-written
 // file is ever left under that name.
@@ -85,25 +86,26 @@ public:
     qint64 fileSize() const;
 
     // Saves a recording that an earlier process left unsaved (its run is
-    // locked by the caller) into the recording folder: every chunk its data
-    // journal holds whole, and a last one cut short as far as it goes, found
-    // by the chain of its records and checked against the index, also past
-    // damage to either (ChunkChain). The bytes that are no chunk (damaged,
-    // zeros, a range held twice, a cut length at the end) are kept in a file
-    // beside the recording. Each chunk keeps the time its index record tells
-    // where that runs in order among the others; the other chunks' times are
-    // spaced evenly between the neighbouring kept ones (after the last kept
-    // one, up to the data journal's last change). True when it was saved
-    // (savedFile set) or held no recorded byte (savedFile empty); chunks
-    // tells how many were saved, notes (when given) what the user is to know
-    // beyond that: what was damaged, the times estimated, a last chunk cut
-    // short, the rest file. False, with error naming the file and why, when
-    // the data journal or index is there but cannot be read: the run stays
-    // as it is.
+    // locked by the caller) into the recording folder. Of a data journal of
+    // this version, every record whose check holds is a chunk, once, in the
+    // order of the sequence numbers, with its own time (ChunkJournal); the
+    // bytes that are none (damaged, zeros, records held again, a record cut
+    // by the end) are kept in a file beside the recording, a journal with no
+    // whole record as that file alone. A journal an earlier version left
+    // (with an index beside it) is walked by the chain of its records and
+    // checked against the index (ChunkChain): every chunk it holds whole, a
+    // last one cut short as far as it goes, its time where the index tells
+    // it in order, else spaced evenly between the kept ones. True when it
+    // was saved (savedFile set) or held no recorded byte (savedFile empty);
+    // chunks tells how many were saved, notes (when given) what the user is
+    // to know beyond that: what was damaged, missing, held again or
+    // estimated, the rest file. False, with error naming the file and why,
+    // when a journal is there but cannot be read: the run stays as it is.
     static bool saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* chunks, QString* error,
                               QStringList* notes = nullptr, const JournalFile::Progress& progress = {});
 
-    // Names of the run's files.
+    // Names of the run's files: the data journal, and the index that
+    // journals of an earlier version had beside it.
     static constexpr const char* kIndexName = "index";
     static constexpr const char* kDataName = "data";
 
@@ -128,8 +130,10 @@ private:
     // telling progress (done of them) after each block; false when a block
     // could not be read or written.
     using Section = std::function<bool(QFileDevice& file, const JournalFile::Progress& progress)>;
-    // The first bytes of journal, as a section.
-    static Section journalSection(JournalFile& journal, qint64 bytes);
+    // Saves the run of the journal live (of this process; else the run's
+    // own journal is read) as saveAbandoned does.
+    static bool saveJournal(UnsavedRun& run, JournalFile* live, QString* savedFile, qint64* chunks, QString* error,
+                            QStringList* notes, const JournalFile::Progress& progress);
     // Writes the recording file staged (in the run folder): the frame index
     // of indexBytes, then the data section of dataBytes; header carries the
     // count and duration. The file is synced (written is called before the
@@ -147,9 +151,10 @@ private:
 
     // Held apart, so that a recording to be saved can be handed over.
     std::unique_ptr<UnsavedRun> run_;
-    std::unique_ptr<JournalFile> fileFrame_;
     std::unique_ptr<JournalFile> fileData_;
     RecordingFileHeader header_;
+    quint32 salt_ = 0;      // marks the run's records
+    qint64 dataBytes_ = 0;  // of the recording file's data section
     QString fileName_;
     QElapsedTimer elapsed_;
 

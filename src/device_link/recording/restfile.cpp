@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <limits>
 
 RestFile::RestFile(const UnsavedRun& run)
 {
@@ -72,9 +71,9 @@ QString RestFile::nameBeside(const QString& savedFile)
 
 QString RestFile::note(UnsavedRun::Kind kind, qint64 bytes, const QString& file)
 {
-    const int n = int(qBound<qint64>(0, bytes, std::numeric_limits<int>::max()));
+    const int n = JournalFile::pluralOf(bytes);
     return (kind == UnsavedRun::Kind::Recording
-                ? tr("%n byte(s) of it could not be read as chunks and are kept in %1.", nullptr, n)
-                : tr("%n byte(s) of it could not be read as rows and are kept in %1.", nullptr, n))
-        .arg(QDir::toNativeSeparators(file));
+                ? tr("%1 byte(s) of it could not be read as chunks and are kept in %2.", nullptr, n)
+                : tr("%1 byte(s) of it could not be read as rows and are kept in %2.", nullptr, n))
+        .arg(JournalFile::countText(bytes), QDir::toNativeSeparators(file));
 }

@@ -667,12 +667,12 @@ bool UnsavedRun::setAside(const QString& file, qint64 size, bool isRest, QString
         JournalFile::syncFolder(info.absolutePath());
         zWarning().noquote() << file << "holds" << info.size() << "bytes, its save" << size << "; it is set aside as"
                              << name;
-        const int bytes = int(qBound<qint64>(0, info.size(), std::numeric_limits<int>::max()));
-        *notes << (isRest ? tr("The file of its unreadable bytes was not whole (%n byte(s)) and was set aside as %1.",
+        const int bytes = JournalFile::pluralOf(info.size());
+        *notes << (isRest ? tr("The file of its unreadable bytes was not whole (%1 byte(s)) and was set aside as %2.",
                                nullptr, bytes)
-                          : tr("The file it had been saved as was not whole (%n byte(s)) and was set aside as %1.",
+                          : tr("The file it had been saved as was not whole (%1 byte(s)) and was set aside as %2.",
                                nullptr, bytes))
-                      .arg(QDir::toNativeSeparators(name));
+                      .arg(JournalFile::countText(info.size()), QDir::toNativeSeparators(name));
         return true;
     }
     return cannot(tr("no free name"));

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include <limits>
 
 namespace {
 
@@ -23,11 +22,6 @@ constexpr double kExportByte = 22;
 constexpr double kFolderBytes = 65536;
 constexpr double kSaveShare = 0.97;
 constexpr double kRemoveShare = 0.03;
-
-int toCount(qint64 count)
-{
-    return int(qBound<qint64>(0, count, std::numeric_limits<int>::max()));
-}
 
 // What was told about runs left where they are: "<folder>\n<text>" each.
 class ToldOnce
@@ -129,12 +123,12 @@ QStringList UnsavedRunRecovery::recoverAll(const JournalFile::Progress& progress
             steps.finish();
             QStringList text;
             if (earlier.count > 0)
-                text << (recording ? tr("A recording was saved as %1 with %n chunk(s) of data just before the "
+                text << (recording ? tr("A recording was saved as %1 with %2 chunk(s) of data just before the "
                                         "program ended.",
-                                        nullptr, toCount(earlier.count))
-                                   : tr("A data export was saved as %1 with %n row(s) just before the program ended.",
-                                        nullptr, toCount(earlier.count)))
-                            .arg(QDir::toNativeSeparators(earlier.file));
+                                        nullptr, JournalFile::pluralOf(earlier.count))
+                                   : tr("A data export was saved as %1 with %2 row(s) just before the program ended.",
+                                        nullptr, JournalFile::pluralOf(earlier.count)))
+                            .arg(QDir::toNativeSeparators(earlier.file), JournalFile::countText(earlier.count));
             text << earlier.notes;
             // Of a save of unreadable bytes (and held rows) alone, the file
             // is the rest file.
@@ -156,16 +150,16 @@ QStringList UnsavedRunRecovery::recoverAll(const JournalFile::Progress& progress
             zInfo().noquote() << "an interrupted run in" << folder << "held no data";
             continue;
         }
-        const int shown = toCount(count);
+        const int shown = JournalFile::pluralOf(count);
         zWarning().noquote() << "an interrupted" << (recording ? "recording" : "data export") << "was saved as"
                              << saved << "with" << count << (recording ? "chunks" : "rows");
         QString text = (recording ? tr("A recording that was interrupted (the program ended without saving it) was "
-                                       "saved as %1 with %n chunk(s) of data.",
+                                       "saved as %1 with %2 chunk(s) of data.",
                                        nullptr, shown)
                                   : tr("A data export that was interrupted (the program ended without saving it) "
-                                       "was saved as %1 with %n row(s).",
+                                       "was saved as %1 with %2 row(s).",
                                        nullptr, shown))
-                           .arg(QDir::toNativeSeparators(saved));
+                           .arg(QDir::toNativeSeparators(saved), JournalFile::countText(count));
         if (!notes.isEmpty())
             text += QLatin1Char(' ') + notes.join(QLatin1Char(' '));
         told << text;

@@ -74,18 +74,6 @@ QStringList row(int n)
 
 const QStringList kTitles{"n", "quarter(m)", "text", "odd", "special"};
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // A sheet of node frame rows: four fields, the node count, then five fields
 // a node; rows of 11 nodes (61 fields) and, now and then, of 9 (51).
 const int kNodeRows = 120;

@@ -40,6 +40,11 @@ private:
     static TestEnvironment* me_;
 };
 
+// The whole of a file (empty where it cannot be read), and a file written
+// whole (false where any byte did not reach it).
+QByteArray readAll(const QString& path);
+bool writeAll(const QString& path, const QByteArray& bytes);
+
 // main() for a QtTest class: the test environment is made before the
 // application object. GUI variant and core variant.
 #define ZTEST_MAIN_IMPL(TestObject, AppType)                                   \

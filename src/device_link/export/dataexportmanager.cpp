@@ -186,7 +186,7 @@ QString DataExportManager::stopMessage() const
                QCoreApplication::translate("DataExportManager",
                                            "The data export stopped at %1: %2. The %n row(s) exported until then "
                                            "are kept.",
-                                           nullptr, ExportJournal::countOf(rows)),
+                                           nullptr, JournalFile::pluralOf(rows)),
                rows)
         .arg(stoppedAt_.toString(QStringLiteral("hh:mm:ss")), stopReason_);
 }

@@ -75,14 +75,9 @@ QString sheetEntry(const QString& file, const QString& name)
 
 } // namespace
 
-int ExportJournal::countOf(qint64 n)
-{
-    return int(qBound<qint64>(0, n, std::numeric_limits<int>::max()));
-}
-
 QString ExportJournal::withCount(QString text, qint64 n)
 {
-    const QString shown = QString::number(countOf(n));
+    const QString shown = QString::number(JournalFile::pluralOf(n));
     const int at = text.indexOf(shown);
     if (n > std::numeric_limits<int>::max() && at >= 0)
         text.replace(at, shown.size(), QString::number(n));
@@ -508,7 +503,7 @@ QStringList ExportJournal::restNotes(const Rest& rest, const Held& held)
     if (held.rows > 0)
         notes << withCount(tr("%n row(s) of it hold a text that a workbook cannot hold as it is (a NUL character, "
                               "say) and are kept unchanged in %1.",
-                              nullptr, countOf(held.rows)),
+                              nullptr, JournalFile::pluralOf(held.rows)),
                            held.rows)
                      .arg(QDir::toNativeSeparators(rest.file));
     else if (held.bytes > 0)
@@ -522,12 +517,12 @@ QStringList ExportJournal::gapNotes(const Gaps& gaps)
     if (gaps.missing > 0)
         notes << withCount(tr("%n row(s) written to it are missing (lost or damaged): the rows saved are numbered "
                               "without them.",
-                              nullptr, countOf(gaps.missing)),
+                              nullptr, JournalFile::pluralOf(gaps.missing)),
                            gaps.missing);
     if (gaps.repeated > 0)
         notes << withCount(tr("%n row(s) of it were found again after they were read: each row is saved once, and "
                               "the other copies are kept unchanged beside the workbook.",
-                              nullptr, countOf(gaps.repeated)),
+                              nullptr, JournalFile::pluralOf(gaps.repeated)),
                            gaps.repeated);
     return notes;
 }

@@ -157,9 +157,8 @@ public:
                            const std::function<void(qint64 offset, qint64 bytes)>& damaged,
                            const std::function<void(qint64 read)>& read = {});
 
-    // A count as a text's %n takes it (at most the largest int), and the
-    // text with the count itself in its place when it is larger.
-    static int countOf(qint64 n);
+    // The text whose %n took the count as JournalFile::pluralOf gives it,
+    // with the count itself in its place when it is larger than that.
     static QString withCount(QString text, qint64 n);
 
     // Where the damaged bytes of a save went.

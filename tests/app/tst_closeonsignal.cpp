@@ -301,7 +301,7 @@ private slots:
         DialogAnswerer<QMessageBox> noQuestion([](QMessageBox* box) { box->reject(); });
         program.window()->saveForSessionEnd();
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isSaving(), kLongWaitMs);
-        QCOMPARE(noQuestion.seen(), 0);
+        QVERIFY2(noQuestion.seen() == 0, qPrintable(noQuestion.title()));
         QVERIFY(!ZMessageManager::isUnattended()); // questions come again afterwards
 
         QVERIFY(!bar->actionRecording()->isChecked());

@@ -3229,6 +3229,10 @@ Do you want to Exit one key calibration?</source>
         <source>%1: %2 does not fit, the field takes %3</source>
         <translation>%1：%2 超出范围，该字段可取%3</translation>
     </message>
+    <message>
+        <source>%1: %2 is no number, the field takes %3</source>
+        <translation>%1：%2 不是数字，该字段可取%3</translation>
+    </message>
 </context>
 <context>
     <name>ZcVariantSimple</name>

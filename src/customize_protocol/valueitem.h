@@ -30,9 +30,10 @@ public:
                      QList<QVariant>* values) override;
     void updateGuiFromReceived() override;
     void generateGui() override;
-    // Appends the elements typed into the edit fields; a field that is empty,
-    // no number or not built yet gives 0. A value that does not fit its
-    // field is told in the box and to the root, and the frame is not sent.
+    // Appends the elements typed into the edit fields; a field that is empty
+    // or not built yet gives 0. A value that is no number or does not fit
+    // its field is told in the box and to the root, and the frame is not
+    // sent.
     void updateDataFromGui(QByteArray* out) override;
     void updateGuiForWrite(const char* data, int* position) override;
 

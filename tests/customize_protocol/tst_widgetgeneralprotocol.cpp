@@ -1,7 +1,7 @@
 // The data window of a customized protocol and its send snapshots, driven as
 // a user drives them against a device on a pseudo-terminal: the panes by the
 // protocol's mode, the frame composed from the item widgets and sent, the
-// values that do not fit refused, scaled values shown (and
+// values and frames that do not fit refused, scaled values shown (and
 // exported) as sent, the snapshots sent once and timed, in hex and text,
 // kept across a restart, renamed and deleted, and what a closed port does to
 // all of it.
@@ -24,6 +24,7 @@
 #include "common/zpathlocal.h"
 #include "customize_protocol/flagitem.h"
 #include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/hexarrayitem.h"
 #include "customize_protocol/lineitem.h"
 #include "customize_protocol/valueitem.h"
 #include "customize_protocol/rootitem.h"
@@ -154,6 +155,12 @@ QStringList shownTexts(QWidget* window)
     }
     return texts;
 }
+
+// A hex array between a length field and a one-byte sum; the types of the
+// frame's length and of the array's count are the protocol's.
+const char kLong[] = R"({"name":"Long","mode":"write","block":[{"use":"frame_header","hex":"AA 55"},
+    {"use":"frame_length","data_type":"%1"},{"use":"hex_array","name":"raw","length":{"data_type":"%2"}},
+    {"use":"frame_tail","check_type":"sum","bytes":1}]})";
 
 // One value of the given type, read and written.
 const char kScaled[] = R"({"name":"Scaled","mode":"read_write","block":[{"use":"frame_header","hex":"AB 56"},
@@ -670,6 +677,84 @@ private slots:
         QTest::mouseClick(window->sendButton(), Qt::LeftButton);
         QVERIFY(device_->waitForReceived(4));
         QCOMPARE(device_->takeReceived().toHex(), QByteArray("aa2c6aff"));
+    }
+
+    // A frame longer than its length field can tell, and an array longer
+    // than its count can tell, are refused as a value that does not fit:
+    // told by the Send button (and under the array), said in the log,
+    // nothing sent. The longest frame the field tells goes out with its
+    // length.
+    void framesLongerThanTheirFieldsAreRefused_data()
+    {
+        QTest::addColumn<QString>("lengthType");
+        QTest::addColumn<QString>("countType");
+        QTest::addColumn<int>("bytes");  // in the array
+        QTest::addColumn<QString>("told"); // empty: sent
+        const QString frameOf = "frame_length: the frame of %1 bytes does not fit, the field (%2) takes lengths up to %3";
+        const QString countOf = "raw: %1 bytes do not fit, the length field (%2) takes counts up to %3";
+        QTest::newRow("uint8 frame of 255") << "uint8_t" << "uint16_t" << 249 << QString();
+        QTest::newRow("uint8 frame of 256") << "uint8_t" << "uint16_t" << 250 << frameOf.arg(256).arg("uint8_t").arg(255);
+        QTest::newRow("uint8 frame of 306") << "uint8_t" << "uint16_t" << 300 << frameOf.arg(306).arg("uint8_t").arg(255);
+        QTest::newRow("int8 frame of 127") << "int8_t" << "uint8_t" << 122 << QString();
+        QTest::newRow("int8 frame of 128") << "int8_t" << "uint8_t" << 123 << frameOf.arg(128).arg("int8_t").arg(127);
+        QTest::newRow("uint8 count of 255") << "uint16_t" << "uint8_t" << 255 << QString();
+        QTest::newRow("uint8 count of 256") << "uint16_t" << "uint8_t" << 256 << countOf.arg(256).arg("uint8_t").arg(255);
+        QTest::newRow("both") << "uint8_t" << "uint8_t" << 300
+                              << countOf.arg(300).arg("uint8_t").arg(255) + "\n" + frameOf.arg(305).arg("uint8_t").arg(255);
+    }
+    void framesLongerThanTheirFieldsAreRefused()
+    {
+        QFETCH(QString, lengthType);
+        QFETCH(QString, countType);
+        QFETCH(int, bytes);
+        QFETCH(QString, told);
+        auto protocol = make(QString(kLong).arg(lengthType, countType));
+        auto window = windowOf(protocol.get());
+        QVERIFY(openPort());
+        auto* array = CustomizeTest::itemAt<HexArrayItem>(protocol.get(), 2);
+        QVERIFY(array);
+        array->writeEdit()->setPlainText(QString("a5 ").repeated(bytes));
+        LogCapture log;
+        QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+
+        const int lengthSize = lengthType.contains("16") ? 2 : 1;
+        const int countSize = countType.contains("16") ? 2 : 1;
+        if (told.isEmpty()) {
+            const int size = 2 + lengthSize + countSize + bytes + 1;
+            QVERIFY(device_->waitForReceived(size));
+            const QByteArray frame = device_->takeReceived();
+            QCOMPARE(frame.size(), size);
+            QCOMPARE(int(quint8(frame.at(2))) + (lengthSize == 2 ? 256 * quint8(frame.at(3)) : 0), size);
+            QVERIFY(protocol->updateLength(frame.constData(), ulong(frame.size())));
+            QCOMPARE(protocol->length(), size);
+            QVERIFY(protocol->verify(frame.constData()));
+            QVERIFY(window->refusalLabel()->isHidden());
+            return;
+        }
+        QCOMPARE(window->refusalLabel()->text(), told);
+        QVERIFY(!window->refusalLabel()->isHidden());
+        QVERIFY(window->writeView()->toPlainText().isEmpty());
+        const QStringList notSent = log.lines(QtWarningMsg, "Long: the frame was not sent");
+        QCOMPARE(notSent.size(), 1);
+        for (const QString& line : told.split('\n'))
+            QVERIFY2(notSent.first().contains(line), qPrintable(notSent.first()));
+        // The array's own refusal is told under it and in its tool tip.
+        const QString countTold = told.split('\n').first().startsWith("raw:") ? told.split('\n').first() : QString();
+        QCOMPARE(array->writeEdit()->toolTip(), countTold);
+        QCOMPARE(array->refusalLabel()->text(), countTold);
+        QCOMPARE(array->refusalLabel()->isHidden(), countTold.isEmpty());
+
+        // Nothing went out: the next frame sent is the first to arrive.
+        array->writeEdit()->setPlainText("01");
+        QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+        QVERIFY(window->refusalLabel()->isHidden());
+        QVERIFY(array->refusalLabel()->isHidden());
+        const int size = 2 + lengthSize + countSize + 1 + 1;
+        QVERIFY(device_->waitForReceived(size));
+        const QByteArray frame = device_->takeReceived();
+        QCOMPARE(frame.size(), size);
+        QVERIFY(protocol->updateLength(frame.constData(), ulong(frame.size())));
+        QVERIFY(protocol->verify(frame.constData()));
     }
 
     // A scaled integer shows the digits the device sent, in its box and in

@@ -60,15 +60,15 @@ void checkComposedFrame(CustomizeProtocol::GeneralProtocol* protocol, const QByt
     if (protocol->rootItem()->hasVariableSize() ? composed.size() < expected : composed.size() != expected)
         fail(QStringLiteral("composed %1 bytes of a %2-byte frame").arg(composed.size()).arg(expected));
     // The program reads the frames it composes: their length field tells
-    // their size (when its type can: the composing warns otherwise; without
-    // a length field frames are as long as the items' minimum, so only
-    // frames of items of fixed size are read back) and their check passes
-    // (a check that stands last; one placed earlier shares the last bytes
-    // with the items after it).
+    // their size (a frame longer than its field can tell is refused, never
+    // composed; without a length field frames are as long as the items'
+    // minimum, so only frames of items of fixed size are read back) and
+    // their check passes (a check that stands last; one placed earlier
+    // shares the last bytes with the items after it).
+    if (protocol->frameLengthItem() && composed.size() > protocol->frameLengthItem()->largestLength())
+        fail(QStringLiteral("composed a frame of %1 bytes, longer than its length field can tell").arg(composed.size()));
     const QList<ProtocolItemBase*>& items = protocol->rootItem()->items();
-    const bool lengthTold = protocol->frameLengthItem()
-                                ? composed.size() <= protocol->frameLengthItem()->largestLength()
-                                : composed.size() == expected;
+    const bool lengthTold = protocol->frameLengthItem() || composed.size() == expected;
     if (lengthTold && (!protocol->verifyItem() || (!items.isEmpty() && items.last() == protocol->verifyItem()))) {
         if (!protocol->updateLength(composed.constData(), static_cast<unsigned long>(composed.size()))
             || protocol->length() != composed.size())

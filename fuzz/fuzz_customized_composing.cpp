@@ -7,7 +7,8 @@
 // does for its Send button; every composed frame tells its own length and
 // passes its own check (see checkComposedFrame), and showing it as sent,
 // then composing again, holds to the same. A value that does not fit its
-// field leaves nothing to send and is told.
+// field, or a text in a value's field that is no number, leaves nothing to
+// send and is told.
 //
 // Input: byte 0 chooses the protocol among those that write; then edits,
 // each a target byte, a length byte and that many bytes of text. A target
@@ -19,6 +20,7 @@
 
 #include "common/zalgo.h"
 #include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/rootitem.h"
 #include "customize_protocol/widgetgeneralprotocol.h"
 
 #include <QComboBox>
@@ -63,11 +65,31 @@ void edit(QWidget* widget, const QByteArray& text)
     }
 }
 
+// Whether a value's field holds a text that is no number (a blank one is
+// 0): numbers are decimal, with a point, in every language.
+bool holdsNoNumber(GeneralProtocol* protocol, WidgetGeneralProtocol* window)
+{
+    for (QWidget* widget : ZFuzz::writeWidgets(window)) {
+        auto* line = qobject_cast<QLineEdit*>(widget);
+        if (!line || !protocol->rootItem()->widget()->isAncestorOf(line))
+            continue;
+        const QString text = line->text().trimmed();
+        bool number = true;
+        if (!text.isEmpty())
+            text.toDouble(&number);
+        if (!number)
+            return true;
+    }
+    return false;
+}
+
 // Composes as the Send button does, checks the frame and shows it as sent.
 // A typed value that does not fit its field composes nothing and is told.
 void composeAndSend(GeneralProtocol* protocol, WidgetGeneralProtocol* window)
 {
     window->updateDataForWriteFromUi();
+    if (window->refusalLabel()->isHidden() && holdsNoNumber(protocol, window))
+        ZFuzz::fail(QStringLiteral("a text that is no number was composed"));
     if (!window->refusalLabel()->isHidden()) {
         if (!window->writeView()->toPlainText().isEmpty() || window->refusalLabel()->text().isEmpty())
             ZFuzz::fail(QStringLiteral("a refused value left a frame to send or was not told"));

@@ -7,7 +7,8 @@
 // decoded as the frame pipeline would and shown by the item tree (the tiles
 // of id blocks included, each id-tagged item within its limit of blocks),
 // composed frames and sent frames are walked, a composed frame tells its
-// own length and passes its own check, and nothing reads beyond the bytes it
+// own length and passes its own check (one too long for its length field is
+// refused, never composed), and nothing reads beyond the bytes it
 // was given (the address sanitizer of the fuzz build watches) or throws out
 // of the decoding.
 #include "customizedset.h"
@@ -64,9 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     protocol->updateGuiFromReceived();
     ZFuzz::checkIdBlocks(protocol.get());
     protocol->updateGuiForWrite(QByteArray(stream.constData(), stream.size()));
-    const QByteArray composed = protocol->updateDataFromGui();
-    ZFuzz::checkComposedFrame(protocol.get(), composed);
-    protocol->handleData(composed);
+    // A frame the sent one leaves too long for its length field (its hex
+    // arrays hold the sent bytes) is refused: nothing composed, and told.
+    QStringList refused;
+    const QByteArray composed = protocol->updateDataFromGui(&refused);
+    if (!refused.isEmpty()) {
+        if (!composed.isEmpty())
+            ZFuzz::fail(QStringLiteral("a refused frame was composed"));
+    } else {
+        ZFuzz::checkComposedFrame(protocol.get(), composed);
+        protocol->handleData(composed);
+    }
     protocol.reset();
     ZFuzz::settle();
     return 0;

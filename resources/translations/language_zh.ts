@@ -65,6 +65,13 @@
     </message>
 </context>
 <context>
+    <name>CustomizeProtocol::FrameLengthItem</name>
+    <message>
+        <source>frame_length: the frame of %1 bytes does not fit, the field (%2) takes lengths up to %3</source>
+        <translation>frame_length：%1 字节的帧超出范围，该字段（%2）可取的长度最大为 %3</translation>
+    </message>
+</context>
+<context>
     <name>CustomizeProtocol::GeneralProtocol</name>
     <message>
         <source>%1 was not started: %2</source>
@@ -80,6 +87,13 @@
     <message>
         <source>Nodes of current frame</source>
         <translation>当前帧节点数</translation>
+    </message>
+</context>
+<context>
+    <name>CustomizeProtocol::HexArrayItem</name>
+    <message>
+        <source>%1: %2 bytes do not fit, the length field (%3) takes counts up to %4</source>
+        <translation>%1：%2 字节超出范围，长度字段（%3）可取的字节数最大为 %4</translation>
     </message>
 </context>
 <context>
@@ -3228,6 +3242,10 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>%1: %2 does not fit, the field takes %3</source>
         <translation>%1：%2 超出范围，该字段可取%3</translation>
+    </message>
+    <message>
+        <source>%1: %2 is no number, the field takes %3</source>
+        <translation>%1：%2 不是数字，该字段可取%3</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,5 @@
 #include "customize_protocol/framelengthitem.h"
 
-#include "common/zlog.h"
 #include "customize_protocol/protocolglobals.h"
 
 namespace CustomizeProtocol {
@@ -25,15 +24,20 @@ void FrameLengthItem::updateDataFromGui(QByteArray* out)
     codec_.updateRawData(QVariant(0), out);
 }
 
+QString FrameLengthItem::refusal(int frameSize) const
+{
+    if (frameSize <= largestLength())
+        return QString();
+    return tr("frame_length: the frame of %1 bytes does not fit, the field (%2) takes lengths up to %3")
+        .arg(frameSize)
+        .arg(ZcVariantSimple::typeNames().value(codec_.type))
+        .arg(qint64(largestLength()));
+}
+
 void FrameLengthItem::writeLength(QByteArray* frame) const
 {
     if (frame->size() < offset_ + minimumLength_)
         return; // the field is not in the frame
-    if (frame->size() > largestLength())
-        zWarning().noquote() << QStringLiteral("a composed frame of %1 bytes is longer than its frame_length of "
-                                               "type %2 can tell")
-                                    .arg(frame->size())
-                                    .arg(ZcVariantSimple::typeNames().value(codec_.type));
     QByteArray field;
     codec_.updateRawData(QVariant(frame->size()), &field);
     frame->replace(offset_, field.size(), field);

@@ -4,6 +4,9 @@
 #include "customize_protocol/protocolitembase.h"
 #include "customize_protocol/zcvariantsimple.h"
 
+#include <QCoreApplication>
+#include <QString>
+
 namespace CustomizeProtocol {
 
 // The frame's length field ("use": "frame_length"): an element of the bare
@@ -13,6 +16,8 @@ namespace CustomizeProtocol {
 // length of a composed frame. Decoding and showing skip it.
 class FrameLengthItem : public ProtocolItemBase
 {
+    Q_DECLARE_TR_FUNCTIONS(CustomizeProtocol::FrameLengthItem)
+
 public:
     FrameLengthItem(const Json& description, int offset, ProtocolItemBase* parent);
 
@@ -22,8 +27,12 @@ public:
 
     // Appends a zero field, a placeholder (the root's walk).
     void updateDataFromGui(QByteArray* out) override;
+    // What is said of a composed frame of that size whose length the field
+    // cannot hold (the frame is then not sent); empty when it holds it.
+    QString refusal(int frameSize) const;
     // Writes the frame's size into the field at offset (the protocol's call
-    // once the walk has composed the whole frame).
+    // once the walk has composed the whole frame, whose size the field
+    // holds).
     void writeLength(QByteArray* frame) const;
 
     // The greatest length the field's type can carry.

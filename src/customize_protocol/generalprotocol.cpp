@@ -484,11 +484,18 @@ QByteArray GeneralProtocol::updateDataFromGui(QStringList* refused)
 {
     // The walk appends every item's bytes, placeholders for the length field
     // and the check included; then the length of the frame as composed goes
-    // into its field, and last the check over everything before it.
+    // into its field, and last the check over everything before it. A frame
+    // whose length its field cannot hold is refused like a value that does
+    // not fit: the device would take it for a frame of another length.
     QByteArray out;
     rootItem_->takeRefusals();
     rootItem_->updateDataFromGui(&out);
-    const QStringList refusals = rootItem_->takeRefusals();
+    QStringList refusals = rootItem_->takeRefusals();
+    if (frameLengthItem_) {
+        const QString refusal = frameLengthItem_->refusal(out.size());
+        if (!refusal.isEmpty())
+            refusals << refusal;
+    }
     if (refused)
         *refused = refusals;
     if (!refusals.isEmpty())

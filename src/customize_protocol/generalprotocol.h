@@ -86,8 +86,9 @@ public:
     // Has the item tree show a sent frame in its write widgets.
     void updateGuiForWrite(const QByteArray& frame);
     // Composes the frame to send: the items' bytes, then the length field and
-    // the check. Empty when a typed value does not fit its field: then what
-    // is said of each such value goes to refused (when given).
+    // the check. Empty when a typed value does not fit its field or the
+    // frame is longer than its length field can hold: then what is said of
+    // each goes to refused (when given).
     QByteArray updateDataFromGui(QStringList* refused = nullptr);
 
     // Sets a global property of the scripts (GUI thread).

@@ -2,12 +2,13 @@
 
 #include "common/widgets/zfont.h"
 #include "common/zalgo.h"
-#include "common/zlog.h"
 #include "customize_protocol/protocolglobals.h"
 #include "customize_protocol/pureblockitem.h"
 #include "customize_protocol/rootitem.h"
+#include "customize_protocol/valueitem.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -142,22 +143,33 @@ void HexArrayItem::generateGui()
         writeEdit_->setMinimumWidth(fontWidth(writeEdit_->font(), kLineCharacters));
         writeEdit_->setMaximumHeight(linesHeight(writeEdit_, kWriteLines));
         layout->addWidget(writeEdit_);
+        refusalLabel_ = ValueItem::makeRefusalLabel(box_);
+        layout->addWidget(refusalLabel_);
     }
 }
 
 void HexArrayItem::updateDataFromGui(QByteArray* out)
 {
-    QByteArray bytes = writeEdit_ ? ZAlgo::StringToHex(writeEdit_->toPlainText()) : QByteArray();
+    const QByteArray bytes = writeEdit_ ? ZAlgo::StringToHex(writeEdit_->toPlainText()) : QByteArray();
     const double largest = writeLengthCodec_.largestCount();
+    QString refusal;
     if (bytes.size() > largest) {
-        zWarning().noquote() << QStringLiteral("%1: only the first %2 bytes of the hex array are sent, its length "
-                                               "field cannot tell more")
-                                    .arg(rootItem() ? rootItem()->protocolName() : QString())
-                                    .arg(qint64(largest));
-        bytes.truncate(int(largest));
+        // Zeros hold the count's place: the frame keeps its size.
+        refusal = tr("%1: %2 bytes do not fit, the length field (%3) takes counts up to %4")
+                      .arg(name_.isEmpty() ? QStringLiteral("hex_array") : name_, QString::number(bytes.size()),
+                           ZcVariantSimple::typeNames().value(writeLengthCodec_.type),
+                           QString::number(qint64(largest)));
+        out->append(QByteArray(writeLengthCodec_.size, '\0'));
+    } else {
+        writeLengthCodec_.updateRawData(QVariant(bytes.size()), out);
     }
-    writeLengthCodec_.updateRawData(QVariant(bytes.size()), out);
     out->append(bytes);
+    if (writeEdit_)
+        writeEdit_->setToolTip(refusal);
+    if (refusalLabel_)
+        ValueItem::showRefusals(refusalLabel_, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    if (RootItem* root = rootItem(); root && !refusal.isEmpty())
+        root->refuseValues({refusal});
 }
 
 void HexArrayItem::updateGuiForWrite(const char* data, int* position)

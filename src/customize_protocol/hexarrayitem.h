@@ -5,9 +5,12 @@
 #include "customize_protocol/receivedframe.h"
 #include "customize_protocol/zcvariantsimple.h"
 
+#include <QCoreApplication>
+
 #include <deque>
 
 class QGroupBox;
+class QLabel;
 class QPlainTextEdit;
 
 namespace CustomizeProtocol {
@@ -20,6 +23,8 @@ namespace CustomizeProtocol {
 // send as hexadecimal text (protocols that write).
 class HexArrayItem : public ProtocolItemBase
 {
+    Q_DECLARE_TR_FUNCTIONS(CustomizeProtocol::HexArrayItem)
+
 public:
     // Arrays kept for a window that is not refreshed, and arrays its log
     // keeps; the newest are kept.
@@ -33,14 +38,17 @@ public:
                      QList<QVariant>* values) override;
     void updateGuiFromReceived() override;
     void generateGui() override;
-    // Appends the count and the bytes of the write text; no more bytes than
-    // the length field can announce.
+    // Appends the count and the bytes of the write text. More bytes than the
+    // length field can announce are refused: told under the write text, in
+    // its tool tip and to the root, and the frame is not sent.
     void updateDataFromGui(QByteArray* out) override;
     void updateGuiForWrite(const char* data, int* position) override;
 
     QGroupBox* box() const { return box_; }
     QPlainTextEdit* readEdit() const { return readEdit_; }
     QPlainTextEdit* writeEdit() const { return writeEdit_; }
+    // Null until the box is built for a protocol that writes.
+    QLabel* refusalLabel() const { return refusalLabel_; }
     int receivedArrayCount() const { return int(receivedArrays_.size()); }
 
 private:
@@ -56,6 +64,7 @@ private:
     QPlainTextEdit* readEdit_ = nullptr;
     ZcVariantSimple writeLengthCodec_; // composing and showing sent frames (GUI thread)
     QPlainTextEdit* writeEdit_ = nullptr;
+    QLabel* refusalLabel_ = nullptr;
 };
 
 } // namespace CustomizeProtocol

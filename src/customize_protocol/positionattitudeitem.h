@@ -41,7 +41,8 @@ public:
     void updateGuiFromReceived() override;
     void generateGui() override;
     // Appends the elements typed into the edit fields, the position's
-    // first; a field that is empty, no number or not built yet gives 0.
+    // first; a field that is empty or not built yet gives 0, one that is no
+    // number or does not fit is refused as in a value item.
     void updateDataFromGui(QByteArray* out) override;
     void updateGuiForWrite(const char* data, int* position) override;
 

@@ -118,14 +118,26 @@ QLabel* ValueItem::makeLabel(QWidget* parent)
     return label;
 }
 
-QLabel* ValueItem::makeRefusalLabel(QGridLayout* grid)
+QLabel* ValueItem::makeRefusalLabel(QWidget* parent)
 {
-    auto* label = new QLabel(grid->parentWidget());
+    auto* label = new QLabel(parent);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->hide();
+    return label;
+}
+
+QLabel* ValueItem::makeRefusalLabel(QGridLayout* grid)
+{
+    QLabel* label = makeRefusalLabel(grid->parentWidget());
     grid->addWidget(label, grid->rowCount(), 0, 1, qMax(1, grid->columnCount()));
     return label;
+}
+
+void ValueItem::showRefusals(QLabel* label, const QStringList& refusals)
+{
+    label->setText(refusals.join(QLatin1Char('\n')));
+    label->setVisible(!refusals.isEmpty());
 }
 
 QStringList ValueItem::encodeEdits(const ZcVariant& codec, const QList<QLineEdit*>& edits, QLabel* refusalLabel,
@@ -144,10 +156,8 @@ QStringList ValueItem::encodeEdits(const ZcVariant& codec, const QList<QLineEdit
         edits.at(i)->setToolTip(refusal);
     }
     // Elements without a field of their own were empty, which always fits.
-    if (refusalLabel) {
-        refusalLabel->setText(refusals.join(QLatin1Char('\n')));
-        refusalLabel->setVisible(!refusals.isEmpty());
-    }
+    if (refusalLabel)
+        showRefusals(refusalLabel, refusals);
     return refusals;
 }
 

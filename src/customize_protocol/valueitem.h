@@ -30,9 +30,10 @@ public:
                      QList<QVariant>* values) override;
     void updateGuiFromReceived() override;
     void generateGui() override;
-    // Appends the elements typed into the edit fields; a field that is empty,
-    // no number or not built yet gives 0. A value that does not fit its
-    // field is told in the box and to the root, and the frame is not sent.
+    // Appends the elements typed into the edit fields; a field that is empty
+    // or not built yet gives 0. A value that is no number or does not fit
+    // its field is told in the box and to the root, and the frame is not
+    // sent.
     void updateDataFromGui(QByteArray* out) override;
     void updateGuiForWrite(const char* data, int* position) override;
 
@@ -48,9 +49,13 @@ public:
     // right-aligned, room for the codec's ten-character texts).
     static QGridLayout* makeGrid(QWidget* box);
     static QLabel* makeLabel(QWidget* parent);
-    // The label under the edit fields of a grid that tells the values they
-    // refuse; hidden while there are none.
+    // A label that tells refused values, hidden while there are none; the
+    // second one placed under the edit fields of a grid.
+    static QLabel* makeRefusalLabel(QWidget* parent);
     static QLabel* makeRefusalLabel(QGridLayout* grid);
+    // Shows what is said of the refused values, one a line; hides the label
+    // when there are none.
+    static void showRefusals(QLabel* label, const QStringList& refusals);
     // Encodes the texts of the edit fields (count elements, codec.count)
     // and appends them; a refused field gets what is said of it as its tool
     // tip, the label all of them. The refusals, in element order.

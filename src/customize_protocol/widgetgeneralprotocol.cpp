@@ -7,6 +7,7 @@
 #include "common/zlog.h"
 #include "customize_protocol/generalprotocol.h"
 #include "customize_protocol/rootitem.h"
+#include "customize_protocol/valueitem.h"
 #include "customize_protocol/widgetmultisend.h"
 #include "customize_protocol/widgetsinglesend.h"
 #include "device_link/serial/zuiserialportassistant.h"
@@ -71,10 +72,7 @@ WidgetGeneralProtocol::WidgetGeneralProtocol(GeneralProtocol* protocol, QWidget*
                                      2 * writeView_->frameWidth() +
                                      2 * int(writeView_->document()->documentMargin()));
         viewsLayout->addWidget(writeView_);
-        refusalLabel_ = new QLabel(views);
-        refusalLabel_->setWordWrap(true);
-        refusalLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        refusalLabel_->hide();
+        refusalLabel_ = ValueItem::makeRefusalLabel(views);
         viewsLayout->addWidget(refusalLabel_);
     }
     inner->addWidget(views);
@@ -144,8 +142,7 @@ void WidgetGeneralProtocol::updateDataForWriteFromUi()
     const QString text = refusals_.isEmpty() ? ZAlgo::HexToString(frame) : QString();
     if (text != writeView_->toPlainText())
         writeView_->setPlainText(text);
-    refusalLabel_->setText(refusals_.join(QLatin1Char('\n')));
-    refusalLabel_->setVisible(!refusals_.isEmpty());
+    ValueItem::showRefusals(refusalLabel_, refusals_);
 }
 
 void WidgetGeneralProtocol::send()

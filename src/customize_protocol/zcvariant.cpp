@@ -82,6 +82,8 @@ QList<int> ZcVariant::updateRawData(const QList<QVariant>& values, QByteArray* o
 
 QString ZcVariant::refusal(int index, const QVariant& value) const
 {
-    return tr("%1: %2 does not fit, the field takes %3")
-        .arg(names.value(index, name), value.toString().trimmed(), simple.rangeText());
+    const QString typed = value.toString().trimmed();
+    if (!ZcVariantSimple::readsAsNumber(value))
+        return tr("%1: %2 is no number, the field takes %3").arg(names.value(index, name), typed, simple.rangeText());
+    return tr("%1: %2 does not fit, the field takes %3").arg(names.value(index, name), typed, simple.rangeText());
 }

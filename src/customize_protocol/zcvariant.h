@@ -34,7 +34,8 @@ public:
     // and its index is returned, so that the frame is not sent.
     QList<int> updateRawData(const QList<QVariant>& values, QByteArray* out) const;
     // What is said of a value refused at that index: the element's name,
-    // the value and the range its field takes.
+    // the value (and that it is no number, when it is none) and the range
+    // its field takes.
     QString refusal(int index, const QVariant& value) const;
 
     int size = 0;          // count x element size

@@ -95,6 +95,18 @@ QString floatingText(double value, int width)
     return alignedText(text, length, width);
 }
 
+// The text of value rounded to millionths (half up), with at most six
+// decimals and right-aligned in width characters; micro is that rounding,
+// done by the caller in the precision its value has.
+QString roundedText(double micro, double value, int width)
+{
+    // Within 2^33 (8e15 millionths) the millionths give the digits directly
+    // (and never a "-0").
+    if (std::abs(micro) < 8e15)
+        return microText(qint64(micro), width);
+    return floatingText(value, width);
+}
+
 // The raw element as an integer, sign-extended for the signed types.
 quint64 readUnsigned(const char* data, int size)
 {
@@ -194,11 +206,27 @@ QString typedText(const QVariant& value)
     return value.toString().trimmed();
 }
 
+// The number a typed text reads as: decimal, with an optional sign,
+// decimals after a point and an exponent, the same in every language (no
+// group separators, no decimal comma); an empty text is 0. False for a text
+// that is no number.
+bool typedNumber(const QString& text, double* number)
+{
+    if (text.isEmpty()) {
+        *number = 0;
+        return true;
+    }
+    bool ok = false;
+    *number = text.toDouble(&ok);
+    return ok;
+}
+
 // The raw integer an integer codec puts on the wire for value, as the bits
 // of its 64-bit two's complement. An unscaled field takes whole numbers, a
 // scaled one the value times the factor rounded to the nearest whole
-// number. False when that lies outside the type's range (or is no whole
-// number for an unscaled field); a text that is no number at all gives 0.
+// number; an empty text gives 0. False for a text that is no number, and
+// when the number lies outside the type's range (or is no whole number for
+// an unscaled field).
 template <bool Scaled>
 bool integerBits(const ZcVariantSimple& codec, const QVariant& value, quint64* bits)
 {
@@ -224,11 +252,9 @@ bool integerBits(const ZcVariantSimple& codec, const QVariant& value, quint64* b
         if (kWhole.match(text).hasMatch())
             return false;
     }
-    double number = text.toDouble(&ok);
-    if (!ok) {
-        *bits = 0;
-        return true;
-    }
+    double number = 0;
+    if (!typedNumber(text, &number))
+        return false;
     if (Scaled)
         number = std::round(number * codec.multiply);
     else if (std::trunc(number) != number)
@@ -241,11 +267,14 @@ bool integerBits(const ZcVariantSimple& codec, const QVariant& value, quint64* b
 }
 
 // The value times the factor of a floating codec (times 1 unscaled); false
-// when a finite value gives a product the type cannot hold.
+// for a text that is no number and when a finite value gives a product the
+// type cannot hold.
 template <bool Scaled>
 bool floatingProduct(const ZcVariantSimple& codec, const QVariant& value, double* product)
 {
-    const double typed = value.toDouble();
+    double typed = 0;
+    if (!typedNumber(typedText(value), &typed))
+        return false;
     *product = Scaled ? typed * codec.multiply : typed;
     if (!std::isfinite(typed))
         return true;
@@ -279,32 +308,25 @@ QVariant decodeRaw(const ZcVariantSimple& codec, const char* data)
     }
 }
 
+// A scaled integer is the raw value divided by the factor in double
+// precision, shown with the digits it has (up to six decimals): the text
+// typed back gives the same raw value. Right-aligned in 10 characters for
+// the types of up to three bytes, in 20 for the wider ones; a scaled float
+// is narrowed to single precision first.
 QVariant decodeScaled(const ZcVariantSimple& codec, const char* data)
 {
-    double raw;
     switch (codec.type) {
     case ZcVariantSimple::kFloat:
-        raw = double(readFloat(data));
-        break;
+        return QVariant(fromFloat(float(double(readFloat(data)) / codec.multiply)));
     case ZcVariantSimple::kDouble:
-        raw = readDouble(data);
-        break;
+        return QVariant(fromDouble(readDouble(data) / codec.multiply));
     default:
-        raw = isSignedType(codec.type) ? double(readSigned(data, codec.size))
-                                       : double(readUnsigned(data, codec.size));
         break;
     }
+    const double raw = isSignedType(codec.type) ? double(readSigned(data, codec.size))
+                                                : double(readUnsigned(data, codec.size));
     const double quotient = raw / codec.multiply;
-    switch (codec.type) {
-    case ZcVariantSimple::kUint32:
-    case ZcVariantSimple::kUint64:
-    case ZcVariantSimple::kInt32:
-    case ZcVariantSimple::kInt64:
-    case ZcVariantSimple::kDouble:
-        return QVariant(fromDouble(quotient));
-    default:
-        return QVariant(fromFloat(float(quotient)));
-    }
+    return QVariant(roundedText(std::floor(quotient * 1e6 + 0.5), quotient, codec.size <= 3 ? 10 : 20));
 }
 
 // Appends the size bytes of the element to out (when out is given); false,
@@ -420,6 +442,12 @@ bool ZcVariantSimple::fits(const QVariant& element) const
     return encoder && encoder(*this, element, nullptr);
 }
 
+bool ZcVariantSimple::readsAsNumber(const QVariant& element)
+{
+    double number = 0;
+    return typedNumber(typedText(element), &number);
+}
+
 QString ZcVariantSimple::rangeText() const
 {
     if (type == kInvalid)
@@ -453,10 +481,7 @@ QString fromFloat(float value)
     const float factor = 1e6f;
     const float product = value * factor;
     const double micro = std::floor(double(product) + 0.5);
-    // Within 2^33 (8e15 millionths) the millionths give the digits directly.
-    if (std::abs(micro) < 8e15)
-        return microText(qint64(micro), 10);
-    return floatingText(micro / double(factor), 10);
+    return roundedText(micro, micro / double(factor), 10);
 }
 
 QString fromDouble(double value)

@@ -16,15 +16,18 @@
 // Without a factor (a factor that equals 1 up to the double precision)
 // integers decode to numbers and floats to their text (fromFloat,
 // fromDouble); with a factor every type decodes to the text of the raw value
-// divided by the factor, and encoding multiplies by it.
+// divided by the factor, and encoding multiplies by it. A scaled integer is
+// divided in double precision and shown with the digits it has, up to six
+// decimals, so that its text typed back encodes the same raw value; a scaled
+// float is narrowed to single precision before its text is made.
 //
 // Every type has its range, and with its factor the range of the values it
 // takes: an unscaled integer field takes the whole numbers of its type, a
 // scaled one the numbers whose product with the factor, rounded to the
 // nearest whole number, lies in the type's range; a float or double field
 // every number whose product its type can hold. A value outside is never
-// encoded: no low bytes of it go out. A text that is no number at all
-// encodes as 0.
+// encoded: no low bytes of it go out. An empty text encodes as 0; a text
+// that is no number is not encoded either.
 //
 // The coding functions are chosen once, when the codec is set up, and take
 // the codec they belong to as their first argument, so that a copied codec
@@ -87,6 +90,10 @@ public:
     bool updateRawData(const QVariant& value, QByteArray* out) const;
     // Whether the value lies in the range the field takes with its factor.
     bool fits(const QVariant& value) const;
+    // Whether a typed value reads as a number at all: a decimal number
+    // ("12", "-0.5", "1e3"), the same in every language; an empty text is
+    // 0. A text that is no number ("abc", "0x10", "3,5") fits no field.
+    static bool readsAsNumber(const QVariant& value);
     // That range in words, in the units typed: "whole numbers from 0 to
     // 255" (uint8_t), "from -327.68 to 327.67" (int16_t/100).
     QString rangeText() const;

@@ -309,17 +309,28 @@ private slots:
         window.reset();
     }
 
+    // As many bytes as the count can tell are composed; more are refused
+    // and told under the array, nothing composed.
     void hexArrayComposesNoMoreThanItsFieldTells()
     {
         auto protocol = make(withItems("write", R"({"use":"hex_array","length":{"data_type":"int8_t"}})"));
         protocol->rootItem()->generateGui();
         auto* array = itemAt<HexArrayItem>(protocol.get(), 1);
-        array->writeEdit()->setPlainText(QString("ab").repeated(200));
-        LogCapture log;
-        const QByteArray frame = protocol->updateDataFromGui();
+        array->writeEdit()->setPlainText(QString("ab").repeated(127));
+        QStringList refused;
+        const QByteArray frame = protocol->updateDataFromGui(&refused);
         QCOMPARE(frame.size(), 2 + 127);
         QCOMPARE(quint8(frame.at(1)), quint8(127));
-        QCOMPARE(log.lines(QtWarningMsg, "only the first 127 bytes of the hex array are sent").size(), 1);
+        QVERIFY(refused.isEmpty());
+        QVERIFY(array->refusalLabel()->isHidden());
+
+        array->writeEdit()->setPlainText(QString("ab").repeated(200));
+        QVERIFY(protocol->updateDataFromGui(&refused).isEmpty());
+        const QString said = "hex_array: 200 bytes do not fit, the length field (int8_t) takes counts up to 127";
+        QCOMPARE(refused, QStringList{said});
+        QCOMPARE(array->writeEdit()->toolTip(), said);
+        QCOMPARE(array->refusalLabel()->text(), said);
+        QVERIFY(!array->refusalLabel()->isHidden());
     }
 
     void flagElementsAndLayout_data()

@@ -1,8 +1,11 @@
 // The data window of a customized protocol and its send snapshots, driven as
 // a user drives them against a device on a pseudo-terminal: the panes by the
 // protocol's mode, the frame composed from the item widgets and sent, the
-// snapshots sent once and timed, in hex and text, kept across a restart,
-// renamed and deleted, and what a closed port does to all of it.
+// values and frames that do not fit refused, scaled values shown (and
+// exported) as sent, the snapshots sent once and timed, in hex and text,
+// kept across a restart, renamed and deleted, and what a closed port does to
+// all of it.
+#include "../device_link/xlsxreadback.h"
 #include "../products/pellaron/protocols/uwbtestsupport.h"
 #include "customizetestsupport.h"
 #include "dialoganswerer.h"
@@ -18,14 +21,17 @@
 #include "common/widgets/zbuttontexteditable.h"
 #include "common/dothem.h"
 #include "common/zcolorschememanager.h"
+#include "common/zpathlocal.h"
 #include "customize_protocol/flagitem.h"
 #include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/hexarrayitem.h"
 #include "customize_protocol/lineitem.h"
 #include "customize_protocol/valueitem.h"
 #include "customize_protocol/rootitem.h"
 #include "customize_protocol/widgetgeneralprotocol.h"
 #include "customize_protocol/widgetmultisend.h"
 #include "customize_protocol/widgetsinglesend.h"
+#include "device_link/export/dataexportmanager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,9 +131,10 @@ const char kRanges[] = R"({"name":"Ranges","mode":"write","block":[
     {"use":"value","name":"i64","data_type":"int64_t"},
     {"use":"value","name":"t","data_type":"int16_t/100"},
     {"use":"value","name":"s","data_type":"uint8_t/100"},
-    {"use":"line","name":"w","data_type":"int32_t/1000[2]"}]})";
+    {"use":"line","name":"w","data_type":"int32_t/1000[2]"},
+    {"use":"value","name":"f","data_type":"float"}]})";
 // The byte counts of those values, in order.
-const QList<int> kRangesSizes{1, 2, 3, 4, 8, 1, 2, 3, 4, 8, 2, 1, 8};
+const QList<int> kRangesSizes{1, 2, 3, 4, 8, 1, 2, 3, 4, 8, 2, 1, 8, 4};
 
 // The Ranges frame with every value 0 but the bytes of the one at index.
 QByteArray rangesFrame(int index, const QByteArray& bytes)
@@ -147,6 +154,21 @@ QStringList shownTexts(QWidget* window)
             texts << label->text();
     }
     return texts;
+}
+
+// A hex array between a length field and a one-byte sum; the types of the
+// frame's length and of the array's count are the protocol's.
+const char kLong[] = R"({"name":"Long","mode":"write","block":[{"use":"frame_header","hex":"AA 55"},
+    {"use":"frame_length","data_type":"%1"},{"use":"hex_array","name":"raw","length":{"data_type":"%2"}},
+    {"use":"frame_tail","check_type":"sum","bytes":1}]})";
+
+// One value of the given type, read and written.
+const char kScaled[] = R"({"name":"Scaled","mode":"read_write","block":[{"use":"frame_header","hex":"AB 56"},
+    {"use":"value","name":"v","data_type":"%1"}]})";
+
+bool openNothing(const QString&)
+{
+    return true;
 }
 
 QStringList storedNames(const QString& protocolName)
@@ -173,6 +195,8 @@ class TestWidgetGeneralProtocol : public QObject
 private slots:
     void initTestCase()
     {
+        ZPathLocal::init();
+        setUrlOpener(openNothing);
         rig_ = std::make_unique<SerialLinkRig>();
         model_ = std::make_unique<CustomizeTest::CurrentModel>();
         device_ = std::make_unique<VirtualSerialDevice>();
@@ -183,6 +207,7 @@ private slots:
         rig_.reset();
         model_.reset();
         device_.reset();
+        delete DataExportManager::me;
     }
 
     void cleanup()
@@ -505,23 +530,30 @@ private slots:
         QVERIFY(!device_->waitForReceived(1, 100));
     }
 
-    // A typed value that does not fit its field, after its factor, is
-    // refused where it is typed: its field and the box tell it with the
-    // field's range, the frame is not composed and Send sends nothing.
-    // The edges of every range are sent exactly.
+    // A typed value that does not fit its field, after its factor, or that
+    // is no number at all, is refused where it is typed: its field and the
+    // box tell it with the field's range, the frame is not composed and
+    // Send sends nothing; the field keeps what was typed. The edges of
+    // every range are sent exactly; an empty field sends 0. Numbers read
+    // alike in every language (here the Chinese one): decimal, with a
+    // point.
     void valuesOutOfRangeAreRefused_data()
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("bytes"); // empty: refused
-        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("said");     // why, and the range
         const auto sent = [](int index, const char* typed, const char* hex) {
-            QTest::addRow("%s = %s", qPrintable(QString::number(index)), typed)
+            QTest::addRow("%s = '%s'", qPrintable(QString::number(index)), typed)
                 << index << QString(typed) << QByteArray::fromHex(hex) << QString();
         };
         const auto refused = [](int index, const char* typed, const char* range) {
             QTest::addRow("%s = %s refused", qPrintable(QString::number(index)), typed)
-                << index << QString(typed) << QByteArray() << QString(range);
+                << index << QString(typed) << QByteArray() << QString("does not fit, the field takes ") + range;
+        };
+        const auto noNumber = [](int index, const char* typed, const char* range) {
+            QTest::addRow("%s = '%s' no number", qPrintable(QString::number(index)), typed)
+                << index << QString(typed) << QByteArray() << QString("is no number, the field takes ") + range;
         };
         sent(0, "255", "ff");
         refused(0, "256", "whole numbers from 0 to 255");
@@ -562,13 +594,31 @@ private slots:
         sent(12, "-2147483.648", "00000080" "00000000");
         sent(12, "2147483.647", "ffffff7f" "00000000");
         refused(12, "2147483.648", "numbers from -2147483.648 to 2147483.647");
+        noNumber(0, "abc", "whole numbers from 0 to 255");
+        noNumber(0, "0x10", "whole numbers from 0 to 255");
+        noNumber(0, "1,0", "whole numbers from 0 to 255");
+        sent(0, "", "00");
+        sent(0, "  ", "00");
+        sent(0, "1e2", "64");
+        noNumber(4, "18 446", "whole numbers from 0 to 18446744073709551615");
+        noNumber(10, "3,5", "numbers from -327.68 to 327.67");
+        noNumber(10, "3.5.1", "numbers from -327.68 to 327.67");
+        sent(10, "3.5", "5e01");
+        sent(10, "+1.5e1", "dc05");
+        sent(10, "", "0000");
+        noNumber(13, "abc", "numbers from -3.402823e+38 to 3.402823e+38");
+        noNumber(13, "1,5", "numbers from -3.402823e+38 to 3.402823e+38");
+        sent(13, "1.5", "0000c03f");
+        sent(13, "", "00000000");
     }
     void valuesOutOfRangeAreRefused()
     {
         QFETCH(int, index);
         QFETCH(QString, typed);
         QFETCH(QByteArray, bytes);
-        QFETCH(QString, range);
+        const QLocale locale;
+        const DoThem restoreLocale([] { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); },
+                                   [locale] { QLocale::setDefault(locale); });
         auto protocol = make(kRanges);
         auto window = windowOf(protocol.get());
         QVERIFY(openPort());
@@ -581,15 +631,17 @@ private slots:
 
         if (bytes.isEmpty()) {
             const QString name = item->variant().names.at(0);
-            const QString said = QString("%1: %2 does not fit, the field takes %3").arg(name, typed, range);
-            QCOMPARE(edit->toolTip(), said);
-            QCOMPARE(shownTexts(window.get()).count(said), 2); // in the box and by the Send button
+            QFETCH(QString, said);
+            const QString told = QString("%1: %2 %3").arg(name, typed, said);
+            QCOMPARE(edit->toolTip(), told);
+            QCOMPARE(shownTexts(window.get()).count(told), 2); // in the box and by the Send button
+            QCOMPARE(edit->text(), typed);
             QVERIFY(window->writeView()->toPlainText().isEmpty());
             // Nothing went out: the next frame sent is the first to arrive.
             edit->clear();
             QTest::keyClick(edit, Qt::Key_Return);
             QVERIFY(edit->toolTip().isEmpty());
-            QVERIFY(!shownTexts(window.get()).join('\n').contains("does not fit"));
+            QVERIFY(!shownTexts(window.get()).join('\n').contains("the field takes"));
             bytes = QByteArray(kRangesSizes.at(index), '\0');
             QTest::mouseClick(window->sendButton(), Qt::LeftButton);
         }
@@ -625,6 +677,146 @@ private slots:
         QTest::mouseClick(window->sendButton(), Qt::LeftButton);
         QVERIFY(device_->waitForReceived(4));
         QCOMPARE(device_->takeReceived().toHex(), QByteArray("aa2c6aff"));
+    }
+
+    // A frame longer than its length field can tell, and an array longer
+    // than its count can tell, are refused as a value that does not fit:
+    // told by the Send button (and under the array), said in the log,
+    // nothing sent. The longest frame the field tells goes out with its
+    // length.
+    void framesLongerThanTheirFieldsAreRefused_data()
+    {
+        QTest::addColumn<QString>("lengthType");
+        QTest::addColumn<QString>("countType");
+        QTest::addColumn<int>("bytes");  // in the array
+        QTest::addColumn<QString>("told"); // empty: sent
+        const QString frameOf = "frame_length: the frame of %1 bytes does not fit, the field (%2) takes lengths up to %3";
+        const QString countOf = "raw: %1 bytes do not fit, the length field (%2) takes counts up to %3";
+        QTest::newRow("uint8 frame of 255") << "uint8_t" << "uint16_t" << 249 << QString();
+        QTest::newRow("uint8 frame of 256") << "uint8_t" << "uint16_t" << 250 << frameOf.arg(256).arg("uint8_t").arg(255);
+        QTest::newRow("uint8 frame of 306") << "uint8_t" << "uint16_t" << 300 << frameOf.arg(306).arg("uint8_t").arg(255);
+        QTest::newRow("int8 frame of 127") << "int8_t" << "uint8_t" << 122 << QString();
+        QTest::newRow("int8 frame of 128") << "int8_t" << "uint8_t" << 123 << frameOf.arg(128).arg("int8_t").arg(127);
+        QTest::newRow("uint8 count of 255") << "uint16_t" << "uint8_t" << 255 << QString();
+        QTest::newRow("uint8 count of 256") << "uint16_t" << "uint8_t" << 256 << countOf.arg(256).arg("uint8_t").arg(255);
+        QTest::newRow("both") << "uint8_t" << "uint8_t" << 300
+                              << countOf.arg(300).arg("uint8_t").arg(255) + "\n" + frameOf.arg(305).arg("uint8_t").arg(255);
+    }
+    void framesLongerThanTheirFieldsAreRefused()
+    {
+        QFETCH(QString, lengthType);
+        QFETCH(QString, countType);
+        QFETCH(int, bytes);
+        QFETCH(QString, told);
+        auto protocol = make(QString(kLong).arg(lengthType, countType));
+        auto window = windowOf(protocol.get());
+        QVERIFY(openPort());
+        auto* array = CustomizeTest::itemAt<HexArrayItem>(protocol.get(), 2);
+        QVERIFY(array);
+        array->writeEdit()->setPlainText(QString("a5 ").repeated(bytes));
+        LogCapture log;
+        QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+
+        const int lengthSize = lengthType.contains("16") ? 2 : 1;
+        const int countSize = countType.contains("16") ? 2 : 1;
+        if (told.isEmpty()) {
+            const int size = 2 + lengthSize + countSize + bytes + 1;
+            QVERIFY(device_->waitForReceived(size));
+            const QByteArray frame = device_->takeReceived();
+            QCOMPARE(frame.size(), size);
+            QCOMPARE(int(quint8(frame.at(2))) + (lengthSize == 2 ? 256 * quint8(frame.at(3)) : 0), size);
+            QVERIFY(protocol->updateLength(frame.constData(), ulong(frame.size())));
+            QCOMPARE(protocol->length(), size);
+            QVERIFY(protocol->verify(frame.constData()));
+            QVERIFY(window->refusalLabel()->isHidden());
+            return;
+        }
+        QCOMPARE(window->refusalLabel()->text(), told);
+        QVERIFY(!window->refusalLabel()->isHidden());
+        QVERIFY(window->writeView()->toPlainText().isEmpty());
+        const QStringList notSent = log.lines(QtWarningMsg, "Long: the frame was not sent");
+        QCOMPARE(notSent.size(), 1);
+        for (const QString& line : told.split('\n'))
+            QVERIFY2(notSent.first().contains(line), qPrintable(notSent.first()));
+        // The array's own refusal is told under it and in its tool tip.
+        const QString countTold = told.split('\n').first().startsWith("raw:") ? told.split('\n').first() : QString();
+        QCOMPARE(array->writeEdit()->toolTip(), countTold);
+        QCOMPARE(array->refusalLabel()->text(), countTold);
+        QCOMPARE(array->refusalLabel()->isHidden(), countTold.isEmpty());
+
+        // Nothing went out: the next frame sent is the first to arrive.
+        array->writeEdit()->setPlainText("01");
+        QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+        QVERIFY(window->refusalLabel()->isHidden());
+        QVERIFY(array->refusalLabel()->isHidden());
+        const int size = 2 + lengthSize + countSize + 1 + 1;
+        QVERIFY(device_->waitForReceived(size));
+        const QByteArray frame = device_->takeReceived();
+        QCOMPARE(frame.size(), size);
+        QVERIFY(protocol->updateLength(frame.constData(), ulong(frame.size())));
+        QVERIFY(protocol->verify(frame.constData()));
+    }
+
+    // A scaled integer shows the digits the device sent, in its box and in
+    // the workbook, and what it shows, typed back, sends the same bytes: a
+    // table of types and factors. A scaled float keeps its text of single
+    // precision.
+    void scaledValuesShowWhatWasSent_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("width");
+        const auto row = [](const char* type, const char* hex, const char* shown, int width = 10) {
+            QTest::addRow("%s %s", type, hex) << QString(type) << QByteArray::fromHex(hex) << QString(shown) << width;
+        };
+        row("int16_t/100", "ff7f", "327.67");
+        row("int16_t/100", "0080", "-327.68");
+        row("uint16_t/1000", "ffff", "65.535");
+        row("uint24_t/100", "ffffff", "167772.15");
+        row("int24_t/100", "ffff7f", "83886.07");
+        row("int24_t/1000", "000080", "-8388.608");
+        row("uint8_t/100", "ff", "2.55");
+        row("int8_t/10", "81", "-12.7");
+        row("uint16_t/7", "0100", "0.142857");
+        row("int16_t/-100", "ff7f", "-327.67");
+        row("int32_t/1000", "ffffff7f", "2147483.647", 20);
+        row("uint32_t/100", "ffffffff", "42949672.95", 20);
+        row("float/100", "00feff46", "327.670016"); // 32767 narrowed to single precision
+    }
+    void scaledValuesShowWhatWasSent()
+    {
+        QFETCH(QString, type);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QFETCH(int, width);
+        const QString text = shown.rightJustified(width);
+        auto protocol = make(QString(kScaled).arg(type));
+        protocol->setIsUsingForRead(true);
+        auto window = windowOf(protocol.get());
+        QVERIFY(openPort());
+        DataExportManager* exports = DataExportManager::instance();
+        exports->handleStatusChanged(true);
+        QVERIFY(device_->write(QByteArray::fromHex("ab56") + bytes));
+        QTRY_COMPARE(exports->rowCount(), 1);
+        exports->handleStatusChanged(false);
+        protocol->setIsUsingForRead(false);
+        window->updateData();
+        auto* item = CustomizeTest::itemAt<ValueItem>(protocol.get(), 1);
+        QCOMPARE(item->labels().at(0)->text(), text);
+        const QVector<QStringList> rows = XlsxReadBack(exports->lastSavedFileName()).rows("Scaled");
+        QCOMPARE(rows, (QVector<QStringList>{{"v"}, {text}}));
+        if (type.startsWith("float"))
+            return; // six decimals of a float need not type back to its bits
+
+        QLineEdit* edit = item->edits().at(0);
+        edit->setText(shown);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+        QVERIFY(window->refusalLabel()->isHidden());
+        QVERIFY(device_->waitForReceived(2 + bytes.size()));
+        QCOMPARE(device_->takeReceived().toHex(), (QByteArray::fromHex("ab56") + bytes).toHex());
+        QCOMPARE(edit->text(), text); // the frame sent, shown
     }
 
     // A panel given an empty name leaves the list at once, before the

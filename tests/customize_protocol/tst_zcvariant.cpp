@@ -125,6 +125,17 @@ private slots:
         QTest::newRow("scaled uint32 in double") << "uint32_t/1000" << hex("10270000")
                                                  << QStringList{"QString:                  10"};
         QTest::newRow("scaled int24") << "int24_t/10" << hex("ffffff") << QStringList{"QString:      -0.1"};
+        // Scaled integers are divided in double precision and show the
+        // digits the device sent.
+        QTest::newRow("int16/100 highest") << "int16_t/100" << hex("ff7f") << QStringList{"QString:    327.67"};
+        QTest::newRow("uint16/1000 highest") << "uint16_t/1000" << hex("ffff") << QStringList{"QString:    65.535"};
+        QTest::newRow("uint24/100 highest") << "uint24_t/100" << hex("ffffff") << QStringList{"QString: 167772.15"};
+        QTest::newRow("int24/100 lowest") << "int24_t/100" << hex("000080") << QStringList{"QString: -83886.08"};
+        QTest::newRow("tiny negative is 0") << "int8_t/-10000000" << hex("01") << QStringList{"QString:         0"};
+        QTest::newRow("uint32/100 highest") << "uint32_t/100" << hex("ffffffff")
+                                            << QStringList{"QString:         42949672.95"};
+        // A scaled float is narrowed to single precision first.
+        QTest::newRow("float/100") << "float/100" << hex("00feff46") << QStringList{"QString:327.670016"};
         QTest::newRow("float") << "float" << hex("0000c03f") << QStringList{"QString:       1.5"};
         QTest::newRow("double") << "double" << hex("000000000000e03f") << QStringList{"QString:                 0.5"};
         QTest::newRow("empty array") << "uint8_t[0]" << QByteArray() << QStringList{};
@@ -155,7 +166,9 @@ private slots:
         QTest::newRow("scaled int16") << "int16_t/100" << QVariantList{"12.34"} << hex("d204");
         QTest::newRow("negative factor") << "int16_t/-10" << QVariantList{"-10"} << hex("6400");
         QTest::newRow("empty text is 0") << "uint16_t" << QVariantList{""} << hex("0000");
-        QTest::newRow("no number is 0") << "uint16_t" << QVariantList{"abc"} << hex("0000");
+        QTest::newRow("no number holds its place with zeros") << "uint16_t" << QVariantList{"abc"} << hex("0000");
+        QTest::newRow("blanks only are 0") << "int16_t/100" << QVariantList{"  "} << hex("0000");
+        QTest::newRow("empty float is 0") << "float" << QVariantList{""} << hex("00000000");
         QTest::newRow("blanks around") << "uint8_t" << QVariantList{" 255 "} << hex("ff");
         QTest::newRow("exponent") << "uint16_t" << QVariantList{"1e3"} << hex("e803");
         QTest::newRow("array") << "int8_t[2]" << QVariantList{"1", "-1"} << hex("01ff");
@@ -190,7 +203,20 @@ private slots:
         QTest::newRow("uint8 300") << "uint8_t" << "300" << false << u8;
         QTest::newRow("uint8 -1") << "uint8_t" << "-1" << false << u8;
         QTest::newRow("uint8 12.5") << "uint8_t" << "12.5" << false << u8;
-        QTest::newRow("uint8 no number") << "uint8_t" << "abc" << true << u8;
+        // A text that is no number fits no field: decimal numbers only, the
+        // same in every language.
+        QTest::newRow("uint8 no number") << "uint8_t" << "abc" << false << u8;
+        QTest::newRow("uint8 hexadecimal") << "uint8_t" << "0x10" << false << u8;
+        QTest::newRow("uint8 exponent") << "uint8_t" << "1e2" << true << u8;
+        QTest::newRow("uint8 empty") << "uint8_t" << "" << true << u8;
+        QTest::newRow("uint64 no number") << "uint64_t" << "1 000" << false
+                                          << "whole numbers from 0 to 18446744073709551615";
+        QTest::newRow("scaled decimal comma") << "int16_t/100" << "3,5" << false << "numbers from -327.68 to 327.67";
+        QTest::newRow("scaled full-width digits") << "int16_t/100" << QString::fromUtf8("\xef\xbc\x93") << false
+                                                  << "numbers from -327.68 to 327.67";
+        QTest::newRow("float no number") << "float" << "1.5f" << false << "numbers from -3.402823e+38 to 3.402823e+38";
+        QTest::newRow("double decimal comma") << "double" << "1,5" << false
+                                              << "numbers from -1.7976931348623157e+308 to 1.7976931348623157e+308";
         QTest::newRow("uint16 65536") << "uint16_t" << "65536" << false << "whole numbers from 0 to 65535";
         QTest::newRow("uint24 16777216") << "uint24_t" << "16777216" << false << "whole numbers from 0 to 16777215";
         QTest::newRow("uint32 4294967296") << "uint32_t" << "4294967296" << false
@@ -235,8 +261,10 @@ private slots:
         QCOMPARE(out.size(), fits ? variant.simple.size : 0);
         const QList<int> refused = variant.updateRawData({"0", value}, &out);
         QCOMPARE(refused, fits ? QList<int>{} : QList<int>{1});
-        if (!fits)
-            QCOMPARE(variant.refusal(1, value), QString("v: %1 does not fit, the field takes %2").arg(value, range));
+        if (!fits) {
+            const char* why = ZcVariantSimple::readsAsNumber(value) ? "does not fit" : "is no number";
+            QCOMPARE(variant.refusal(1, value), QString("v: %1 %2, the field takes %3").arg(value, QString(why), range));
+        }
     }
 
     void decodedValuesEncodeBack_data()
@@ -258,6 +286,35 @@ private slots:
         QByteArray again;
         variant.updateRawData(variant.update(bytes.constData()).toList(), &again);
         QCOMPARE(again.toHex(), bytes.toHex());
+    }
+
+    // What a scaled integer shows, typed back, encodes the bytes it came
+    // from: every type, with factors that leave up to six decimals, over
+    // its edges and values between.
+    void scaledIntegersShownEncodeBack()
+    {
+        const QStringList types{"uint8_t", "uint16_t", "uint24_t", "uint32_t", "int8_t", "int16_t", "int24_t", "int32_t"};
+        const QStringList factors{"10", "100", "1000", "1000000", "3", "7", "0.5", "-100", "0.001"};
+        QRandomGenerator random(82);
+        for (const QString& type : types) {
+            for (const QString& factor : factors) {
+                ZcVariantSimple codec(type, factor.toDouble());
+                QList<quint64> raws{0, 1, ~quint64(0), quint64(1) << (8 * codec.size - 1),
+                                    (quint64(1) << (8 * codec.size - 1)) - 1};
+                for (int i = 0; i < 2000; ++i)
+                    raws << random.generate64();
+                for (const quint64 raw : raws) {
+                    QByteArray bytes(codec.size, '\0');
+                    for (int b = 0; b < codec.size; ++b)
+                        bytes[b] = char(raw >> (8 * b));
+                    const QString shown = codec.decode(bytes.constData()).toString();
+                    QByteArray again;
+                    QVERIFY2(codec.updateRawData(shown, &again), qPrintable(type + "/" + factor + ": " + shown));
+                    QVERIFY2(again == bytes, qPrintable(type + "/" + factor + ": " + shown + " from " + bytes.toHex()
+                                                        + " gives " + again.toHex()));
+                }
+            }
+        }
     }
 
     void floatingTexts_data()

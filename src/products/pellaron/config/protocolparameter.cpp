@@ -271,12 +271,11 @@ QByteArray ProtocolParameter::updateWriteAllCommand()
 {
     if (updateWriteCommand().isEmpty())
         return QByteArray();
-    quint8 running = cableFrame().localMode();
-    // A node on the cable kept in the wireless-setting mode tells nothing
-    // of the others: they run the local mode written.
-    if (running == kDTMode0)
-        running = outgoingFrame_.localMode();
-    outgoingFrame_.appMode = quint8((outgoingFrame_.appMode & 0xF0) | (running & 0x0F));
+    // Every node written runs the local mode it is given: neither the mode
+    // the node on the cable runs or keeps, nor that of a node read over the
+    // air.
+    const quint8 local = outgoingFrame_.localMode();
+    outgoingFrame_.appMode = quint8((local << 4) | local);
     outgoingFrame_.updateCheckSum();
     return outgoingFrame_.toByteArray();
 }

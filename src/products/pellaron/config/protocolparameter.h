@@ -142,10 +142,11 @@ public:
     // logged, while writes are refused (see writeRefusal()).
     QByteArray updateWriteCommand() override;
     // The write command for every node of a role ("Setting all"): as
-    // updateWriteCommand(), but with the running mode those nodes keep,
-    // the page's stored local mode, never the wireless-setting mode the
-    // node on the cable runs for now (nor the running mode of a node read
-    // over the air). Empty when writes are refused.
+    // updateWriteCommand(), but running the local mode it writes, so that
+    // every node written runs what it keeps: never the wireless-setting
+    // mode the node on the cable runs for now, nor a mode the page read
+    // before (the cable node's, a remote node's). Empty when writes are
+    // refused.
     QByteArray updateWriteAllCommand();
     QByteArray commandRestart() const;
     // Switch of the running mode: the node's stored local mode (high nibble

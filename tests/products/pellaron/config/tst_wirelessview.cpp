@@ -415,20 +415,25 @@ private slots:
         QVERIFY(page->readButton()->isEnabled());
     }
 
-    // Setting all writes the running mode the nodes of the role keep, the
-    // page's stored local mode: never the wireless-setting mode the node on
-    // the cable runs for now, nor the mode of a remote node read before.
-    // No node's running mode changes, the node on the cable's included.
-    void setAllKeepsTheRunningModes_data()
+    // Setting all makes every node it writes run the local mode it writes:
+    // the page's local mode, also after the user changed it there; never
+    // the wireless-setting mode the node on the cable runs for now, the
+    // mode the node on the cable keeps, nor the mode of a remote node read
+    // before. The node on the cable keeps relaying.
+    void setAllRunsTheLocalModeItWrites_data()
     {
         QTest::addColumn<bool>("readFirst"); // A2 (left in DT_MODE0) read over the air first
-        QTest::newRow("the values of the node on the cable") << false;
-        QTest::newRow("a remote node read first") << true;
+        QTest::addColumn<int>("written");    // the local mode chosen on the page
+        QTest::newRow("the values of the node on the cable") << false << int(kLPMode5);
+        QTest::newRow("a remote node read first") << true << int(kLPMode5);
+        QTest::newRow("another local mode chosen") << false << int(kLPMode1);
+        QTest::newRow("another local mode chosen after a remote node's read") << true << int(kLPMode1);
     }
 
-    void setAllKeepsTheRunningModes()
+    void setAllRunsTheLocalModeItWrites()
     {
         QFETCH(bool, readFirst);
+        QFETCH(int, written);
         rig_->reset(kLPMode5);
         QVERIFY(rig_->enterWireless());
         for (ScriptableDevice::Node* node : device().addNetwork(kRoleAnchor, {1, 2, 3}))
@@ -437,6 +442,12 @@ private slots:
         rig_->find();
         if (readFirst)
             QVERIFY(OperateMenu::me->readParameter(kRoleAnchor, 2));
+        if (written != kLPMode5) {
+            QRadioButton* local = rig_->page()->appModeItem()->localModeButton(quint8(written));
+            QVERIFY(local && local->isVisible());
+            local->click();
+            QCOMPARE(int(rig_->page()->appModeItem()->localModeOfUI()), written);
+        }
         QCOMPARE(view()->setAllAction()->text(), QString("Setting all ANCHOR"));
         rig_->page()->findChild<ZFilterFactorItem*>()->slider()->setValue(55);
         rig_->takeRelays();
@@ -449,14 +460,13 @@ private slots:
                 broadcasts << relay;
         }
         QCOMPARE(broadcasts.size(), 1);
-        QCOMPARE(int(quint8(broadcasts.first().payload.at(17))), (kLPMode5 << 4) | kLPMode5);
-        for (int id : {1, 3}) {
-            QCOMPARE(device().remote(kRoleAnchor, id)->runningMode(), int(kLPMode5));
+        QCOMPARE(int(quint8(broadcasts.first().payload.at(17))), (written << 4) | written);
+        for (int id : {1, 2, 3}) {
+            QCOMPARE(device().remote(kRoleAnchor, id)->localMode(), written);
+            QCOMPARE(device().remote(kRoleAnchor, id)->runningMode(), written);
             QCOMPARE(device().remote(kRoleAnchor, id)->field("filterFactor"), 55u);
             QCOMPARE(int(rig_->tile(kRoleAnchor, id)->status()), int(kNodeStatusNormal));
         }
-        // the node a session left in the wireless-setting mode is out of it
-        QCOMPARE(device().remote(kRoleAnchor, 2)->runningMode(), int(kLPMode5));
         // the node on the cable still relays, as the page shows
         QCOMPARE(rig_->cable().runningMode(), int(kDTMode0));
         QCOMPARE(int(rig_->page()->appModeItem()->runningMode()), int(kDTMode0));

@@ -711,7 +711,7 @@ private slots:
         else
             node().ignoredFields << "runningMode";
         button("Wireless Setting")->click();
-        QCOMPARE(takeMessages(), QStringList{"Switch application failed:3"});
+        QCOMPARE(takeMessages(), QStringList{"Switch application failed:DT_MODE0"});
         QVERIFY(page_->wirelessView()->isHidden());
         QCOMPARE(int(page_->appModeItem()->runningMode()), int(kLPMode0));
         QVERIFY(page_->isEnabled());

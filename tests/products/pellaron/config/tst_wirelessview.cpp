@@ -3,7 +3,10 @@
 // for the nodes (answering, silent, slow, misrouted, other firmware), the
 // writing and restarting of a whole role with their tile colours, and that
 // every long operation shows its progress and ends at once on Cancel, a
-// closed port or a closed page.
+// closed port or a closed page. Every switch into the wireless-setting mode
+// the page sent is undone: at the page's close after an answer that came
+// too late, and as soon as the node is back after the page was closed while
+// the device was away.
 #include "wirelessrig.h"
 
 #include "common/widgets/ztoolbar.h"
@@ -15,18 +18,23 @@
 #include "products/pellaron/config/zinodemenu.h"
 #include "products/pellaron/config/zinodeview.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 using namespace Pellaron;
 
@@ -413,6 +421,129 @@ private slots:
         QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode5));
         QVERIFY(!view()->isVisible());
         QVERIFY(page->readButton()->isEnabled());
+    }
+
+    // The node on the cable takes the switch into the wireless-setting mode
+    // but answers it only once the page has given up waiting (right after,
+    // with the next frame it hears, or never): the switch is told failed by
+    // the mode's name, and the page's close asks the node back all the same.
+    // The one frame after the close is that switch back, whose own answer
+    // is taken; the node runs its local mode.
+    void lateSwitchAnswerIsUndoneAtTheClose_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("right after the wait") << "after";
+        QTest::newRow("with the next frame") << "next";
+        QTest::newRow("never") << "never";
+    }
+
+    void lateSwitchAnswerIsUndoneAtTheClose()
+    {
+        QFETCH(QString, answer);
+        rig_->reset(kLPMode5);
+        WidgetSetting* page = rig_->page();
+        QCOMPARE(page->readParameterOfNodeConnected(0), QString());
+        QVERIFY(!view()->isVisible());
+        ScriptableDevice::Node& cable = rig_->cable();
+        // every answer held from now on ("next": until the node hears a
+        // frame again)
+        cable.holdAnswersUntil = [answer](const QByteArray&) { return answer == "next"; };
+        rig_->takeMessages();
+
+        // "Wireless Setting": the page waits for the answer, and gives up
+        page->appModeItem()->tempModeButtons().first()->click();
+        QCOMPARE(rig_->takeMessages(), QStringList{"Switch application failed:DT_MODE0"});
+        QCOMPARE(cable.runningMode(), int(kDTMode0));
+        QVERIFY(!view()->isVisible());
+        if (answer != "next") {
+            const QList<QByteArray> held = std::exchange(cable.heldAnswers, {});
+            cable.holdAnswersUntil = nullptr;
+            QCOMPARE(held.size(), 1);
+            if (answer == "after")
+                QVERIFY(device().sendRaw(held.first()));
+        }
+        device().takeFrames();
+
+        page->close();
+
+        QTRY_COMPARE(cable.runningMode(), int(kLPMode5));
+        const QList<QByteArray> frames = device().framesWithHeader(QByteArray::fromHex("5400"));
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(int(quint8(frames.first().at(2))), 0x02);
+        QCOMPARE(int(quint8(frames.first().at(17))), (kLPMode5 << 4) | kLPMode5);
+        QCOMPARE(rig_->takeMessages(), QStringList{"Switch mode succeeded"});
+        QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode5));
+    }
+
+    // The device is unplugged while the page shows the wireless-setting
+    // view, and the page is closed while it is away: the switch back cannot
+    // go out, told by the mode's name. Plugged in again on the same port,
+    // the node is read at once: still in the wireless-setting mode, it is
+    // switched back to its local mode and the user is told (also through
+    // the status bar's name, what a screen reader reads); restarted
+    // meanwhile, or another node in its place, it is sent no switch.
+    void nodeBackAfterAnUnplugIsSwitchedBack_data()
+    {
+        QTest::addColumn<QString>("back");
+        QTest::newRow("the same node, still in the wireless-setting mode") << "same";
+        QTest::newRow("the same node, restarted") << "restarted";
+        QTest::newRow("another node") << "another";
+    }
+
+    void nodeBackAfterAnUnplugIsSwitchedBack()
+    {
+        QFETCH(QString, back);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // back on a terminal path of its own for the next test
+        const auto plainPath = qScopeGuard([this] { rig_->replug(); });
+        rig_->reset(kLPMode5);
+        WidgetSetting* page = rig_->page();
+        QVERIFY(rig_->openLinked(folder.path()));
+        QCOMPARE(page->readParameterOfNodeConnected(0), QString());
+        QVERIFY(!view()->isVisible());
+        // "Wireless Setting": the node switches, the view shows and searches
+        page->appModeItem()->tempModeButtons().first()->click();
+        QStringList shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains("Found 1 node")), 15000);
+        QVERIFY(view()->isVisible() && !page->isOperationRunning());
+        QCOMPARE(rig_->cable().runningMode(), int(kDTMode0));
+
+        device().port().unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig_->link().port()->isOpen(), 10000);
+        page->close();
+        const QStringList away = rig_->takeMessages();
+        QVERIFY2(away == QStringList{"Switch application failed:LP_MODE5"}, qPrintable(away.join('|')));
+
+        QVERIFY(rig_->replug(folder.path(), [back](ScriptableDevice::Node& node) {
+            if (back == "another")
+                node = ScriptableDevice::makeNode(kRoleAnchor, 1);
+            node.setModes(kLPMode5, back == "same" ? kDTMode0 : kLPMode5);
+        }));
+        // the node is read as soon as the port is open again
+        QTRY_VERIFY_WITH_TIMEOUT(!device().framesWithHeader(QByteArray::fromHex("5400")).isEmpty(), 10000);
+        const QString told =
+            "A0 was running DT_MODE0 with no settings page open: it runs its local mode LP_MODE5 again";
+        if (back == "same") {
+            QTRY_COMPARE_WITH_TIMEOUT(rig_->cable().runningMode(), int(kLPMode5), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(page->statusBar()->currentMessage(), told, 10000);
+            QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(page->statusBar());
+            QVERIFY(bar);
+            QCOMPARE(bar->text(QAccessible::Name), told);
+        }
+        QVERIFY(device().waitQuiet());
+        // reads, then the switch back: local and running LP_MODE5
+        QStringList switches;
+        for (const QByteArray& frame : device().framesWithHeader(QByteArray::fromHex("5400"))) {
+            if (quint8(frame.at(2)) != 0x01)
+                switches << QString::number(quint8(frame.at(2))) + ":" + QString::number(quint8(frame.at(17)), 16);
+            else
+                QVERIFY(switches.isEmpty());
+        }
+        QCOMPARE(switches, back == "same" ? QStringList{"2:dd"} : QStringList());
+        QCOMPARE(rig_->cable().runningMode(), int(kLPMode5));
+        if (back != "same")
+            QVERIFY(!rig_->takeMessages().contains(told));
     }
 
     // Setting all makes every node it writes run the local mode it writes:

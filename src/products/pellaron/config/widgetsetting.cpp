@@ -765,10 +765,11 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     ReadingGuard guard(protocol, false);
     const ProtocolParameter::Frame_t cable = protocol->cableFrame();
     RunningModeSwitches& switches = protocol->runningModeSwitches();
-    // The page closed while the switch waited for the reply before it to
-    // settle: a temporary mode nobody would use is not asked for any more.
-    if (wanted != cable.localMode() && closes != pageCloses_) {
-        zWarning().noquote() << failed << "the page closed before it was sent";
+    // Nothing uses a temporary mode while the page is closed (also when it
+    // closed while the switch waited for the reply before it to settle):
+    // it is not asked for, and so nothing is left for a close to undo.
+    if (wanted != cable.localMode() && (!isVisible() || closes != pageCloses_)) {
+        zWarning().noquote() << failed << "the settings page is not open";
         return false;
     }
     // The mode of a switch sent before and not undone: an answer that

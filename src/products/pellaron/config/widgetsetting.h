@@ -103,8 +103,8 @@ public:
     // late, is passed over). Shows the outcome, a failure with the mode's
     // name. A switch into a temporary mode is kept as sent until the node
     // is seen in its local mode again (ProtocolParameter::
-    // runningModeSwitches()); one the page's close overtook before it was
-    // sent is not sent.
+    // runningModeSwitches()); none is sent while the page is closed (nor
+    // one the page's close overtook before it was sent).
     bool switchApplication(Pellaron::LPSMode mode);
     // Reads the node on the cable as a device is recognised or comes back
     // (readParameterOfNodeConnected with the group shown). While the page is

@@ -1154,6 +1154,14 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <translation>切换模式成功</translation>
     </message>
     <message>
+        <source>%1 was running %2 with no settings page open: it runs its local mode %3 again</source>
+        <translation>%1 在未打开设置页面时运行 %2：已切换回其本地模式 %3</translation>
+    </message>
+    <message>
+        <source>%1 runs %2 with no settings page open: the switch back to its local mode %3 failed</source>
+        <translation>%1 在未打开设置页面时运行 %2：切换回其本地模式 %3 失败</translation>
+    </message>
+    <message>
         <source>Finding nodes...</source>
         <translation>正在查找节点...</translation>
     </message>

@@ -1,8 +1,11 @@
 // Closing the program while a loop talks to the node on the cable: One Key
 // Setup's measurement, an update over the air and the operations of the
-// wireless-setting mode stop when the close begins. The device sees nothing after that but what the settings page's
-// own close sends (its node asked back into the stored local mode), and an
-// update cut short by the close is told at the next start.
+// wireless-setting mode stop when the close begins. The device sees nothing
+// after that but what the settings page's own close sends (its node asked
+// back into the stored local mode, also after a switch answered too late),
+// and an update cut short by the close is told at the next start. A node
+// found in the wireless-setting mode at the start is switched back.
+#include "common/zwidgetlogger.h"
 #include "customize_protocol/widgetprotocolmanager.h"
 #include "device_link/serial/zserialport.h"
 #include "device_link/serial/zserialportinterfacemanager.h"
@@ -20,6 +23,7 @@
 #include "scriptabledevice.h"
 #include "testenvironment.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -28,6 +32,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -85,6 +90,22 @@ class TestCloseWhileWorking : public QObject
         QVERIFY(ProgramRig::openPort(device_->portPath()));
         QVERIFY(WidgetSystemInfo::me->recognizeDevice());
         QVERIFY(ProductHandle::me);
+    }
+
+    // The settings page shown, once the read the show queues has ended and
+    // its answer is in (a busy machine may make it late); null when not.
+    WidgetSetting* showPage()
+    {
+        WidgetSetting* page = ProductHandle::me->widgetSetting();
+        bool readEnded = false;
+        connect(page->statusBar(), &QStatusBar::messageChanged, this, [&readEnded](const QString& text) {
+            readEnded = readEnded || text.startsWith("Read parameter");
+        });
+        page->show();
+        const bool read =
+            QTest::qWaitForWindowExposed(page) && QTest::qWaitFor([&readEnded] { return readEnded; }, 60000);
+        disconnect(page->statusBar(), nullptr, this, nullptr);
+        return read && device_->waitQuiet() ? page : nullptr;
     }
 
     // From the next event on, the main window closes as its close button
@@ -172,18 +193,9 @@ private slots:
         start();
         if (QTest::currentTestFailed())
             return;
-        WidgetSetting* page = ProductHandle::me->widgetSetting();
-        bool readEnded = false;
-        connect(page->statusBar(), &QStatusBar::messageChanged, this, [&readEnded](const QString& text) {
-            readEnded = readEnded || text.startsWith("Read parameter");
-        });
-        page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page));
-        // The read the show queues has ended, its answer is in (a busy
-        // machine may have made it late); the page reads the node again.
-        QTRY_VERIFY_WITH_TIMEOUT(readEnded, 60000);
-        disconnect(page->statusBar(), nullptr, this, nullptr);
-        QVERIFY(device_->waitQuiet());
+        WidgetSetting* page = showPage();
+        QVERIFY(page);
+        // the page reads the node again
         QCOMPARE(page->readParameterOfNodeConnected(0), QString());
         QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode1));
         QToolButton* oneKey = page->appModeItem()->tempModeButtons().at(1);
@@ -214,11 +226,11 @@ private slots:
     }
 
     // The program closed while the page works in the wireless-setting mode
-    // (its buttons disabled by the operation, or the firmware window
-    // sending over the air): the page's close asks the node on the cable
-    // back into its stored local mode, the one frame that follows the
-    // close; the node runs it afterwards, and no remote node was left in
-    // the wireless-setting mode.
+    // the user switched to (its buttons disabled by the operation, or the
+    // firmware window sending over the air): the page's close asks the node
+    // on the cable back into its stored local mode, the one frame that
+    // follows the close; the node runs it afterwards, and no remote node was
+    // left in the wireless-setting mode.
     void closeInTheWirelessSettingMode_data()
     {
         QTest::addColumn<QString>("operation");
@@ -233,7 +245,7 @@ private slots:
         const bool air = operation == "air";
         const int local = air ? kDRMode0 : kLPMode5;
         device_ = std::make_unique<ScriptableDevice>(air ? kRoleNode : kRoleAnchor, 0);
-        device_->cable().setModes(local, kDTMode0);
+        device_->cable().setModes(local, local);
         if (air)
             device_->enableBootloader();
         const QList<ScriptableDevice::Node*> nodes = device_->addNetwork(air ? kRoleNode : kRoleAnchor, {1, 2, 3});
@@ -242,12 +254,13 @@ private slots:
         start();
         if (QTest::currentTestFailed())
             return;
-        WidgetSetting* page = ProductHandle::me->widgetSetting();
-        page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(page));
-        // the read the show queues finds the node in the wireless-setting
-        // mode
-        QTRY_VERIFY_WITH_TIMEOUT(WidgetWirelessSetting::me->isVisible() && page->centralWidget()->isEnabled(), 60000);
+        WidgetSetting* page = showPage();
+        QVERIFY(page);
+        // "Wireless Setting": the node switches, the view shows and searches
+        page->appModeItem()->switchToWirelessMode();
+        QTRY_VERIFY_WITH_TIMEOUT(WidgetWirelessSetting::me->isVisible() && !page->isOperationRunning()
+                                     && page->centralWidget()->isEnabled(),
+                                 60000);
         QCOMPARE(int(page->appModeItem()->runningMode()), int(kDTMode0));
         if (operation != "search")
             WidgetWirelessSetting::me->findExistedNodes(0);
@@ -312,6 +325,84 @@ private slots:
         QCOMPARE(device_->cable().runningMode(), local);
         for (const ScriptableDevice::Node* node : nodes)
             QVERIFY(node->runningMode() != kDTMode0);
+    }
+
+    // The node on the cable answers the switch into the wireless-setting
+    // mode only after the page gave up waiting (with the next frame it
+    // hears); the user is told the switch failed, and the program is
+    // closed: its close asks the node back all the same, the one frame
+    // after the close, and the node runs its local mode.
+    void closeAfterALateSwitchAnswer()
+    {
+        device_ = std::make_unique<ScriptableDevice>(kRoleAnchor, 0);
+        device_->cable().setModes(kLPMode5, kLPMode5);
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = showPage();
+        QVERIFY(page);
+        device_->cable().holdAnswersUntil = [](const QByteArray&) { return true; };
+        device_->onFrameHeard = [&](const QByteArray& frame) {
+            if (closeAsked_) {
+                heardAfterClose_ << frame;
+                keepBurstBounded();
+            }
+        };
+        QString told;
+        QTimer::singleShot(0, this, [&] {
+            // waits for the answer, and gives up
+            page->appModeItem()->switchToWirelessMode();
+            told = page->statusBar()->currentMessage();
+            closeNow();
+        });
+        QCOMPARE(runUntilClosed(), 0);
+        endProgram();
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(told, QString("Switch application failed:DT_MODE0"));
+        QCOMPARE(sentAfterClose_.size(), 1);
+        QCOMPARE(heardAfterClose_, sentAfterClose_);
+        const QByteArray back = heardAfterClose_.first();
+        QVERIFY(isParameterCommand(back, kSwitchCommand));
+        QCOMPARE(int(quint8(back.at(17))), (kLPMode5 << 4) | kLPMode5);
+        QCOMPARE(device_->cable().runningMode(), int(kLPMode5));
+    }
+
+    // A node left running the wireless-setting mode (an earlier session
+    // ended without switching it back) is found as the program recognises
+    // it, with no settings page open: it is switched back to its local
+    // mode, and the user is told in the page's status bar (its name, what a
+    // screen reader reads of it) and in the log. The program's close then
+    // has nothing to send.
+    void startOnANodeLeftInTheWirelessMode()
+    {
+        device_ = std::make_unique<ScriptableDevice>(kRoleAnchor, 0);
+        device_->cable().setModes(kLPMode5, kDTMode0);
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(device_->cable().runningMode(), int(kLPMode5));
+        WidgetSetting* page = ProductHandle::me->widgetSetting();
+        QVERIFY(!page->isVisible());
+        const QString told =
+            "A0 was running DT_MODE0 with no settings page open: it runs its local mode LP_MODE5 again";
+        QTRY_COMPARE(page->statusBar()->currentMessage(), told);
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(page->statusBar());
+        QVERIFY(bar);
+        QCOMPARE(bar->text(QAccessible::Name), told);
+        QTRY_VERIFY(ZWidgetLogger::me->historyView()->toPlainText().contains(told));
+        QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode5));
+
+        device_->onFrameHeard = [&](const QByteArray& frame) {
+            if (closeAsked_)
+                heardAfterClose_ << frame;
+        };
+        QTimer::singleShot(0, this, [this] { closeNow(); });
+        QCOMPARE(runUntilClosed(), 0);
+        endProgram();
+        QCOMPARE(sentAfterClose_, QList<QByteArray>());
+        QCOMPARE(device_->cable().runningMode(), int(kLPMode5));
     }
 
     // An update over the air is closed in its passes: no firmware relay

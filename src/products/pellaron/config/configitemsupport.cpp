@@ -47,6 +47,11 @@ ProtocolParameter::Frame_t cableFrame()
     return parameters().cableFrame();
 }
 
+RunningModeSwitches& runningModeSwitches()
+{
+    return parameters().runningModeSwitches();
+}
+
 void layOutCaptioned(QWidget* item, const QString& caption, QWidget* input)
 {
     auto* layout = new QHBoxLayout(item);

@@ -21,6 +21,9 @@ ProtocolParameter::Frame_t& outgoingFrame();
 ProtocolParameter::Frame_t receivedFrame();
 // The last reply of the node on the cable, as a copy.
 ProtocolParameter::Frame_t cableFrame();
+// The switches into a temporary running mode sent to nodes on the cable and
+// not undone yet.
+RunningModeSwitches& runningModeSwitches();
 
 // Lays an item out as one row: its bold caption, then its input.
 void layOutCaptioned(QWidget* item, const QString& caption, QWidget* input);

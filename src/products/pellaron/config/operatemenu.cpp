@@ -53,11 +53,21 @@ OperateMenu::OperateMenu(QWidget* parent)
     readAction_ = addAction(ZIconsManager::schemeIcon(EIconGeneral::kRead), tr("Read Parameter"));
     writeAction_ = addAction(ZIconsManager::schemeIcon(EIconGeneral::kWrite), tr("Write Parameter"));
     restartAction_ = addAction(ZIconsManager::schemeIcon(EIconGeneral::kRestart), tr("Restart"));
-    // Queued: the operation runs once the menu has closed, not inside its
-    // event loop.
-    connect(readAction_, &QAction::triggered, this, &OperateMenu::handleRead, Qt::QueuedConnection);
-    connect(writeAction_, &QAction::triggered, this, &OperateMenu::handleWrite, Qt::QueuedConnection);
-    connect(restartAction_, &QAction::triggered, this, &OperateMenu::handleRestart, Qt::QueuedConnection);
+    // The node is the one the menu was opened for when the entry is chosen
+    // (by a click, a key, or a screen reader pressing the entry); the
+    // operation runs on it once the menu has closed, not inside its event
+    // loop, whatever menu opens meanwhile.
+    const auto choose = [this](QAction* entry, void (OperateMenu::*handler)(Role, int)) {
+        connect(entry, &QAction::triggered, this, [this, handler] {
+            const Role role = currentRole_;
+            const int id = currentId_;
+            QMetaObject::invokeMethod(this, [this, handler, role, id] { (this->*handler)(role, id); },
+                                      Qt::QueuedConnection);
+        });
+    };
+    choose(readAction_, &OperateMenu::handleRead);
+    choose(writeAction_, &OperateMenu::handleWrite);
+    choose(restartAction_, &OperateMenu::handleRestart);
 }
 
 OperateMenu::~OperateMenu()
@@ -66,11 +76,11 @@ OperateMenu::~OperateMenu()
         me = nullptr;
 }
 
-WidgetNode* OperateMenu::currentTile() const
+WidgetNode* OperateMenu::tileOf(Role role, int id)
 {
-    if (!NodeWidgetCache::me || !isRole(currentRole_) || currentId_ < 0)
+    if (!NodeWidgetCache::me || !isRole(role) || id < 0)
         return nullptr;
-    return NodeWidgetCache::me->node(currentRole_, currentId_);
+    return NodeWidgetCache::me->node(role, id);
 }
 
 void OperateMenu::showFailure(const QString& text)
@@ -98,12 +108,10 @@ bool OperateMenu::answerIsFrom(Role role, int id, const char* what)
 
 // ------------------------------------------------------------------ entries
 
-void OperateMenu::runEntry(const QAction* entry, const std::function<bool(Role, int)>& operation,
+void OperateMenu::runEntry(const QAction* entry, Role role, int id, const std::function<bool(Role, int)>& operation,
                            const QString& failure, const std::function<bool(Role, int)>& before)
 {
-    const Role role = currentRole_;
-    const int id = currentId_;
-    QPointer<WidgetNode> tile(currentTile());
+    QPointer<WidgetNode> tile(tileOf(role, id));
     if (!tile) {
         // Opened without a node (a tile opens it for its own).
         showFailure(tr("No node chosen: open the menu on a node's tile"));
@@ -134,27 +142,28 @@ void OperateMenu::runEntry(const QAction* entry, const std::function<bool(Role, 
     }
 }
 
-void OperateMenu::handleRead()
+void OperateMenu::handleRead(Role role, int id)
 {
-    runEntry(readAction_, [this](Role role, int id) { return readParameter(role, id); }, tr("Read parameter failed"));
+    runEntry(readAction_, role, id, [this](Role r, int i) { return readParameter(r, i); },
+             tr("Read parameter failed"));
 }
 
-void OperateMenu::handleWrite()
+void OperateMenu::handleWrite(Role role, int id)
 {
-    runEntry(writeAction_, [this](Role role, int id) { return writeParameter(role, id); },
+    runEntry(writeAction_, role, id, [this](Role r, int i) { return writeParameter(r, i); },
              tr("Write parameter failed."));
 }
 
-void OperateMenu::handleRestart()
+void OperateMenu::handleRestart(Role role, int id)
 {
-    WidgetNode* tile = currentTile();
+    WidgetNode* tile = tileOf(role, id);
     if (tile && WidgetSetting::me && tile == WidgetSetting::me->nodeConnectedDirectly()
         && !WidgetSetting::me->confirmRestart())
         return;
     // The read first stores the node's clock in its tile; when it fails the
     // icon stays as it was, with the reason on the status line.
-    runEntry(restartAction_, [this](Role role, int id) { return restart(role, id); }, tr("Restart failed"),
-             [this](Role role, int id) { return readParameter(role, id); });
+    runEntry(restartAction_, role, id, [this](Role r, int i) { return restart(r, i); }, tr("Restart failed"),
+             [this](Role r, int i) { return readParameter(r, i); });
 }
 
 // ------------------------------------------------------------------ operations

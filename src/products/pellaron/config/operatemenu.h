@@ -26,8 +26,10 @@ class WidgetNode;
 // node's role and id.
 //
 // One instance (me), shared by all tiles; a tile makes its node the one
-// the menu acts on as its menu opens (the tile's menu holds these entries). The entries run as operations of
-// the settings page (see NetworkOperation). GUI thread only.
+// the menu acts on as its menu opens (the tile's menu holds these entries,
+// and closes when one of them is chosen, however it is chosen). An entry
+// acts once, on the node the menu was opened for when it was chosen, as an
+// operation of the settings page (see NetworkOperation). GUI thread only.
 class OperateMenu : public QMenu, public ZSerialPortInterface, public ZINodeMenu
 {
     Q_OBJECT
@@ -73,17 +75,18 @@ public:
 private:
     explicit OperateMenu(QWidget* parent);
 
-    void handleRead();
-    void handleWrite();
-    void handleRestart();
-    // An entry on the menu's current node as an operation of the page: the
+    // The entries, on the node the menu was opened for as they were chosen.
+    void handleRead(Role role, int id);
+    void handleWrite(Role role, int id);
+    void handleRestart(Role role, int id);
+    // An entry on the node (role, id) as an operation of the page: the
     // node's tile busy during operation (after before, whose failure ends
     // the entry), then normal, or failed with failure in the status bar;
     // at the end the focus is on the tile again.
-    void runEntry(const QAction* entry, const std::function<bool(Role, int)>& operation, const QString& failure,
-                  const std::function<bool(Role, int)>& before = {});
-    // The tile of the menu's current node; null while it has none.
-    WidgetNode* currentTile() const;
+    void runEntry(const QAction* entry, Role role, int id, const std::function<bool(Role, int)>& operation,
+                  const QString& failure, const std::function<bool(Role, int)>& before = {});
+    // The tile of that node; null for no node (the menu opened without one).
+    static WidgetNode* tileOf(Role role, int id);
     bool sendRelay(const QByteArray& command, Role role, int id);
     // Before a write: the group of coordinates it carries read from the
     // node when the page does not hold it as read. The failure text, empty

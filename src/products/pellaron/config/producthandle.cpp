@@ -61,7 +61,7 @@ ProductHandle::~ProductHandle()
 
 QString ProductHandle::readParameter()
 {
-    return widgetSetting_ ? widgetSetting_->readParameterOfNodeConnected(WidgetSetting::kGroupShown) : QString();
+    return widgetSetting_ ? widgetSetting_->readNodeFound() : QString();
 }
 
 WidgetSetting* ProductHandle::widgetSetting() const

@@ -38,8 +38,10 @@ public:
     // window stays to the end of the process.
     ~ProductHandle() override;
 
-    // Reads the node on the cable through the settings window (anchor group
-    // 0): its error text, empty on success.
+    // Reads the node on the cable through the settings window as it is
+    // recognised (WidgetSetting::readNodeFound(): a node found in a
+    // temporary mode nobody uses is switched back): its error text, empty
+    // on success.
     QString readParameter() override;
 
     // Applies the stored current-product state again, for items added later.

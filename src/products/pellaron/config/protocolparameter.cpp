@@ -194,10 +194,12 @@ void ProtocolParameter::handleData(const QByteArray& frame)
     if (!valid)
         zCritical() << "error role received:" << int(received.role);
     const bool direct = nodeConnectedDirectly_;
+    bool fromCable = false;
     {
         QMutexLocker locker(&frameMutex_);
         receivedFrame_ = received;
-        if (direct || !cableKnown_ || (received.role == cableFrame_.role && received.id == cableFrame_.id)) {
+        fromCable = direct || !cableKnown_ || (received.role == cableFrame_.role && received.id == cableFrame_.id);
+        if (fromCable) {
             cableFrame_ = received;
             cableKnown_ = cableKnown_ || direct;
         }
@@ -205,6 +207,11 @@ void ProtocolParameter::handleData(const QByteArray& frame)
         if (!valid)
             invalidRole_ = received.role;
     }
+    // Whenever it comes (also an answer to a switch that came after its
+    // wait gave up): a node on the cable back in its local mode has nothing
+    // left to undo.
+    if (fromCable && valid)
+        runningModeSwitches_.replied(received.role, received.id, received.localMode(), received.runningMode());
     // On its way until the switch below is done.
     noteReplyStored();
 
@@ -271,12 +278,11 @@ QByteArray ProtocolParameter::updateWriteAllCommand()
 {
     if (updateWriteCommand().isEmpty())
         return QByteArray();
-    quint8 running = cableFrame().localMode();
-    // A node on the cable kept in the wireless-setting mode tells nothing
-    // of the others: they run the local mode written.
-    if (running == kDTMode0)
-        running = outgoingFrame_.localMode();
-    outgoingFrame_.appMode = quint8((outgoingFrame_.appMode & 0xF0) | (running & 0x0F));
+    // Every node written runs the local mode it is given: neither the mode
+    // the node on the cable runs or keeps, nor that of a node read over the
+    // air.
+    const quint8 local = outgoingFrame_.localMode();
+    outgoingFrame_.appMode = quint8((local << 4) | local);
     outgoingFrame_.updateCheckSum();
     return outgoingFrame_.toByteArray();
 }

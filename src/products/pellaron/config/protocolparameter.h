@@ -4,6 +4,7 @@
 #include "device_link/serial/zserialportinterface.h"
 #include "device_link/system/pellaronrole.h"
 #include "products/pellaron/protocols/littleendian.h"
+#include "products/pellaron/config/runningmodeswitches.h"
 #include "products/pellaron/protocols/pellaron.h"
 
 #include <QByteArray>
@@ -142,10 +143,11 @@ public:
     // logged, while writes are refused (see writeRefusal()).
     QByteArray updateWriteCommand() override;
     // The write command for every node of a role ("Setting all"): as
-    // updateWriteCommand(), but with the running mode those nodes keep,
-    // the page's stored local mode, never the wireless-setting mode the
-    // node on the cable runs for now (nor the running mode of a node read
-    // over the air). Empty when writes are refused.
+    // updateWriteCommand(), but running the local mode it writes, so that
+    // every node written runs what it keeps: never the wireless-setting
+    // mode the node on the cable runs for now, nor a mode the page read
+    // before (the cable node's, a remote node's). Empty when writes are
+    // refused.
     QByteArray updateWriteAllCommand();
     QByteArray commandRestart() const;
     // Switch of the running mode: the node's stored local mode (high nibble
@@ -179,6 +181,11 @@ public:
     // the cable answered with the flag set, every reply counts. The running
     // mode and the stored local mode of the node on the cable come from here.
     Frame_t cableFrame() const;
+    // The switches into a temporary running mode sent to the nodes on the
+    // cable, until a reply of the node shows it in its local mode again
+    // (every reply of the node on the cable is taken here as it is stored).
+    RunningModeSwitches& runningModeSwitches() { return runningModeSwitches_; }
+    const RunningModeSwitches& runningModeSwitches() const { return runningModeSwitches_; }
     // False while the last reply carried a role that is no role.
     bool isReceivedFrameValid() const;
     // Why writes are refused now, or an empty text when they are allowed.
@@ -279,6 +286,7 @@ private:
     bool cableKnown_ = false;      // guarded by frameMutex_
     bool receivedFrameValid_ = true; // guarded by frameMutex_
     quint8 invalidRole_ = 0;       // guarded by frameMutex_
+    RunningModeSwitches runningModeSwitches_; // locks itself
 };
 
 } // namespace Pellaron

@@ -52,6 +52,10 @@ WidgetNode::WidgetNode(QWidget* parent)
         menu_->addActions(ZINodeMenu::me->nodeMenu()->actions());
     button_->setMenu(menu_);
     connect(menu_, &QMenu::aboutToShow, this, &WidgetNode::selectForMenu);
+    // An entry chosen closes the menu however it was chosen: a screen
+    // reader's press triggers the entry without the menu, which would stay
+    // open and take the keys meant for the page.
+    connect(menu_, &QMenu::triggered, menu_, &QMenu::hide);
 
     localLabel_ = new QLabel(tr("Local"), this);
     localLabel_->hide();

@@ -29,7 +29,8 @@ namespace Pellaron {
 // The button's menu is the tile's own, holding the remote node menu's
 // entries: whichever way it opens (a long press, a right click, the Menu
 // key or Shift+F10 on the focused button, a screen reader's "ShowMenu"),
-// its opening makes this tile's node the one the entries act on.
+// its opening makes this tile's node the one the entries act on; whichever
+// way an entry is chosen, the menu closes.
 class WidgetNode : public QGroupBox, public ZIResource
 {
     Q_OBJECT

@@ -82,6 +82,13 @@ void settleLayouts(QWidget* widget)
     }
 }
 
+// The name the user reads for a running mode ("DT_MODE0"); its number for
+// a mode without one.
+QString modeName(quint8 mode)
+{
+    return kModeNames.value(mode, QString::number(mode));
+}
+
 } // namespace
 
 // The parameter protocol in use for reading, and for a request to the node
@@ -452,8 +459,58 @@ void WidgetSetting::adjustSizeLater()
 void WidgetSetting::handleConnectionStatusChanged(bool connected)
 {
     centralWidget()->setEnabled(connected && operationDepth_ == 0);
-    if (!connected)
+    if (!connected) {
         emit waitsAborted();
+        return;
+    }
+    // A switch not undone yet may be of the node that is back: the node is
+    // read, and switched back unless the page uses its mode.
+    if (ProtocolParameter::me && !ProtocolParameter::me->runningModeSwitches().isEmpty())
+        QTimer::singleShot(0, this, &WidgetSetting::readNodeBack);
+}
+
+QString WidgetSetting::readNodeFound()
+{
+    const QString error = readParameterOfNodeConnected(kGroupShown);
+    if (error.isEmpty())
+        leaveModeNobodyUses();
+    return error;
+}
+
+void WidgetSetting::readNodeBack()
+{
+    if (!isConnected() || isOperationRunning() || userActionRunning_ || ZTimerManager::isClosing())
+        return;
+    if (isVisible())
+        readByUser();
+    else
+        readNodeFound();
+}
+
+void WidgetSetting::leaveModeNobodyUses()
+{
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    if (isVisible() || !protocol)
+        return;
+    const ProtocolParameter::Frame_t found = protocol->cableFrame();
+    const quint8 local = found.localMode();
+    const quint8 running = found.runningMode();
+    if (running == local
+        || (running != kDTMode0 && !protocol->runningModeSwitches().isOutstanding(found.role, found.id)))
+        return;
+    appModeItem_->resetToLocalMode();
+    const ProtocolParameter::Frame_t now = protocol->cableFrame();
+    const bool back = now.role == found.role && now.id == found.id && now.runningMode() == now.localMode();
+    const QString node = roleIdText(Role(found.role), found.id);
+    const QString text = back ? tr("%1 was running %2 with no settings page open: it runs its local mode %3 again")
+                                    .arg(node, modeName(running), modeName(local))
+                              : tr("%1 runs %2 with no settings page open: the switch back to its local mode %3 "
+                                   "failed")
+                                    .arg(node, modeName(running), modeName(local));
+    zWarning().noquote() << text;
+    // Until the next message: the status bar's text is what a screen reader
+    // reads of it.
+    statusBar()->showMessage(text);
 }
 
 void WidgetSetting::handleVisibleChanged(bool visible)
@@ -472,12 +529,11 @@ void WidgetSetting::handleVisibleChanged(bool visible)
             Qt::QueuedConnection);
         return;
     }
+    ++pageCloses_;
     emit waitsAborted();
-    // Only a running mode a reply confirmed can be left: without one the
-    // stored local mode is not known either. Asked whatever operation was
-    // under way.
-    if (appModeItem_->runningMode() != 0xFF)
-        appModeItem_->resetToLocalMode();
+    // Asked whatever operation was under way, and whatever became of the
+    // switches the page sent (see ZAppModeItem::resetToLocalMode()).
+    appModeItem_->resetToLocalMode();
 }
 
 void WidgetSetting::hideEvent(QHideEvent* event)
@@ -699,15 +755,47 @@ bool WidgetSetting::confirmRestart()
 bool WidgetSetting::switchApplication(LPSMode mode)
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
+    const quint8 wanted = quint8(mode) & 0x0F;
+    const QString failed = tr("Switch application failed:") + modeName(wanted);
     // Out of the wireless-setting mode nothing relays to the network: an
     // update over the air ends first, told as cut short.
     if (mode != kDTMode0 && ZIFirmwareUpdateWindow::me)
         ZIFirmwareUpdateWindow::me->endUpdateOverTheAir();
+    const int closes = pageCloses_;
     ReadingGuard guard(protocol, false);
-    const QString failed = tr("Switch application failed:") + QString::number(int(mode));
-    if (!isConnected()
-        || !sendData(protocol->commandSwitchMode(appModeItem_->requestedRunningMode()))
-        || waitFailed(msWaitReturnInfo(kFrameBytes, kSwitchExtraMs), protocol, &ProtocolBase::dataParseFinished)) {
+    const ProtocolParameter::Frame_t cable = protocol->cableFrame();
+    RunningModeSwitches& switches = protocol->runningModeSwitches();
+    // Nothing uses a temporary mode while the page is closed (also when it
+    // closed while the switch waited for the reply before it to settle):
+    // it is not asked for, and so nothing is left for a close to undo.
+    if (wanted != cable.localMode() && (!isVisible() || closes != pageCloses_)) {
+        zWarning().noquote() << failed << "the settings page is not open";
+        return false;
+    }
+    // The mode of a switch sent before and not undone: an answer that
+    // reports it is that switch's, come late.
+    const quint8 earlier = switches.modeAsked(cable.role, cable.id);
+    if (!isConnected() || !sendData(protocol->commandSwitchMode(appModeItem_->requestedRunningMode()))) {
+        if (!ZTimerManager::isClosing())
+            showOperationOutcome(statusBar(), failed, true);
+        return false;
+    }
+    // Kept until the node is seen in its local mode again, whatever becomes
+    // of the answer.
+    switches.sent(cable.role, cable.id, cable.localMode(), wanted);
+
+    const int waitMs = msWaitReturnInfo(kFrameBytes, kSwitchExtraMs);
+    QElapsedTimer waited;
+    waited.start();
+    const bool answered = !waitFailed(waitMs, protocol, &ProtocolBase::dataParseFinished);
+    // A late answer to the switch before is no answer to this one: the wait
+    // goes on for the rest of its time.
+    while (answered && protocol->receivedFrame().runningMode() == earlier && earlier != wanted
+           && waited.elapsed() < waitMs) {
+        if (waitFailed(int(waitMs - waited.elapsed()), protocol, &ProtocolBase::dataParseFinished))
+            break;
+    }
+    if (!answered) {
         // The program closes: the request went out, its answer is not
         // waited for.
         if (!ZTimerManager::isClosing())
@@ -723,8 +811,8 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     }
     appModeItem_->updateUI();
     // An answer in another running mode is no switch.
-    if (received.runningMode() != (quint8(mode) & 0x0F)) {
-        zWarning().noquote() << failed << "the node runs" << int(received.runningMode());
+    if (received.runningMode() != wanted) {
+        zWarning().noquote() << failed << "the node runs" << modeName(received.runningMode());
         showOperationOutcome(statusBar(), failed, true);
         return false;
     }

@@ -99,8 +99,21 @@ public:
     // now shows less than before. The error text, empty on success.
     QString restart();
     // Asks the node on the cable to run `mode` now; true only when its
-    // answer reports that running mode. Shows the outcome.
+    // answer reports that running mode (an answer to a switch before, come
+    // late, is passed over). Shows the outcome, a failure with the mode's
+    // name. A switch into a temporary mode is kept as sent until the node
+    // is seen in its local mode again (ProtocolParameter::
+    // runningModeSwitches()); none is sent while the page is closed (nor
+    // one the page's close overtook before it was sent).
     bool switchApplication(Pellaron::LPSMode mode);
+    // Reads the node on the cable as a device is recognised or comes back
+    // (readParameterOfNodeConnected with the group shown). While the page is
+    // closed nothing uses a temporary mode: a node found running the
+    // wireless-setting mode, or the mode of a switch the program sent and
+    // could not undo yet (the device was away), is switched back to its
+    // local mode, and the user is told in the status bar and the log. The
+    // read's error text, empty on success.
+    QString readNodeFound();
     // The one-key measurement of the anchor coordinates: polls the node
     // while it runs CM_MODE, refreshing the coordinates; every
     // oneKeyQuestionMs_ it asks whether to stop.
@@ -129,7 +142,9 @@ public:
     WidgetNode* nodeConnectedDirectly() const;
 
     // The central widget is enabled exactly while the port is open; a close
-    // ends the waits.
+    // ends the waits. An open while a switch is not undone reads the node
+    // (readNodeFound(), or "Read Parameter" with the page open): the node
+    // may be back.
     void handleConnectionStatusChanged(bool connected) override;
 
     static bool isMeasuring() { return skMeasuring_; }
@@ -188,7 +203,8 @@ signals:
 
 protected:
     // Shown: reads the node. Closed: ends the waits, then takes the node
-    // back to its stored local mode.
+    // back to its stored local mode when it runs another or a switch sent
+    // to it is not undone.
     void handleVisibleChanged(bool visible) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -223,6 +239,13 @@ private:
     // large enough for the arrangement.
     void fitScrollArea();
     void findNodes();
+    // The port opened again while a switch is not undone: the node on the
+    // cable is read, unless something else talks to it now.
+    void readNodeBack();
+    // The page closed, the node on the cable last seen running the
+    // wireless-setting mode or the mode of a switch not undone: switched
+    // back to its local mode, and told.
+    void leaveModeNobodyUses();
     // Whether to end the measurement; asked every oneKeyQuestionMs_.
     bool askToExitMeasurement();
     void adjustSizeLater();
@@ -275,6 +298,7 @@ private:
     int operationDepth_ = 0;
     bool operationCancelled_ = false;
     bool userActionRunning_ = false; // Read, Write or Restart under way
+    int pageCloses_ = 0;
 };
 
 template <typename Sender, typename Signal>

@@ -150,12 +150,7 @@ void ZAppModeItem::handleRunningButtonClicked(QAbstractButton* button)
 void ZAppModeItem::request(quint8 mode)
 {
     requestedRunningMode_ = mode;
-    // Until the page has its answer (or gave up waiting for it).
-    const bool outer = !switchAwaited_;
-    switchAwaited_ = true;
     emit runningModeRequired(LPSMode(mode));
-    if (outer)
-        switchAwaited_ = false;
 }
 
 void ZAppModeItem::updateUI()
@@ -242,15 +237,19 @@ void ZAppModeItem::switchToWirelessMode()
 
 void ZAppModeItem::resetToLocalMode()
 {
-    const quint8 stored = localModeStored();
+    const ProtocolParameter::Frame_t cable = cableFrame();
+    const quint8 stored = cable.localMode();
     if (!runningModeGroup_->button(stored)) {
         zCritical() << "set error running mode:" << int(stored);
         return;
     }
-    // A switch to another mode still waiting for its answer may have
-    // reached the node: it is asked back all the same.
-    const bool otherAwaited = switchAwaited_ && requestedRunningMode_ != stored;
-    if (runningMode() == stored && !otherAwaited)
+    // What the node last reported (one of the temporary modes of the two
+    // buttons: another window's mode is that window's to leave), and the
+    // switches sent to it: one that went out is asked back whether its
+    // answer came, came after the wait gave up, or never came.
+    const quint8 running = cable.runningMode();
+    const bool inTemporaryMode = running != stored && (running == kDTMode0 || running == kCMMode);
+    if (!inTemporaryMode && !runningModeSwitches().isOutstanding(cable.role, cable.id))
         return;
     // Asked for as data, not by a click: an operation under way has the
     // buttons disabled, and a disabled button ignores a click.

@@ -59,7 +59,9 @@ public:
     // "Wireless Setting", then "One Key Setup".
     QList<QToolButton*> tempModeButtons() const;
     void switchToWirelessMode();
-    // Requests the stored local mode unless the node runs it: sent as it
+    // Requests the stored local mode when the node on the cable last
+    // reported running DT_MODE0 or CM_MODE for now, or a switch sent to it
+    // is outstanding (ProtocolParameter::runningModeSwitches()): sent as it
     // is, whatever state the buttons are in.
     void resetToLocalMode();
     void updateVisibleOfRunningButtons();
@@ -89,8 +91,6 @@ private:
     QToolButton* oneKeyButton_;
     QAbstractButton* currentRunningButton_ = nullptr;
     quint8 requestedRunningMode_ = 0;
-    // A request is being sent or its answer awaited.
-    bool switchAwaited_ = false;
 };
 
 } // namespace Pellaron

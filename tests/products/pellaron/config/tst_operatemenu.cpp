@@ -3,7 +3,9 @@
 // parameter set back (a move to another id included), restarting it, the
 // tile colours and texts of every outcome, and that only the node asked
 // for is taken as the answer. The menu acts on the tile it was opened on,
-// whichever way it opened (mouse, keyboard, screen reader); a write
+// whichever way it opened (mouse, keyboard, screen reader), and an entry
+// however chosen closes it, so that the keyboard reaches the next tile's
+// menu; a write
 // carries only what the user changed on the values of the node it goes to,
 // and the page is the node on the cable's again out of the wireless view.
 #include "wirelessrig.h"
@@ -104,6 +106,9 @@ std::function<void(QMenu*)> keyEntry(const QString& text)
     };
 }
 
+// A screen reader presses the entry through the accessibility interface,
+// which triggers it without the menu: the menu closes by itself (one that
+// stays open fails the test, and is closed here so that the test goes on).
 std::function<void(QMenu*)> accessibleEntry(const QString& text)
 {
     return [text](QMenu* menu) {
@@ -118,7 +123,10 @@ std::function<void(QMenu*)> accessibleEntry(const QString& text)
             }
         }
         QVERIFY(pressed);
-        QTest::keyClick(menu, Qt::Key_Escape);
+        const bool open = menu->isVisible();
+        if (open)
+            QTest::keyClick(menu, Qt::Key_Escape);
+        QVERIFY2(!open, "the menu stayed open after its entry was pressed");
     };
 }
 
@@ -569,6 +577,59 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!device().relays().isEmpty() && !page()->isOperationRunning(), 10000);
         QCOMPARE(rig_->takeRelays(), QStringList{"a1 1 3 01"});
         QCOMPARE(page()->focusWidget(), static_cast<QWidget*>(button));
+    }
+
+    // A screen reader opens T0's menu (the button's ShowMenu) and presses
+    // "Read Parameter" through the accessibility interface: T0 is read
+    // once and the menu closes. Shift+F10 on A1 then opens A1's menu, whose
+    // entry, chosen from the keyboard, acts on A1 and on no other node.
+    void keyboardMenuAfterAScreenReadersEntry_data()
+    {
+        QTest::addColumn<QString>("entry"); // chosen on A1
+        QTest::addColumn<QString>("command"); // the parameter command it relays
+        QTest::newRow("Read Parameter") << "Read Parameter" << "01";
+        QTest::newRow("Restart") << "Restart" << "08";
+    }
+
+    void keyboardMenuAfterAScreenReadersEntry()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, command);
+        device().addNetwork(kRoleAnchor, {1});
+        device().addNetwork(kRoleTag, {0});
+        rig_->find();
+        WidgetNode* t0 = rig_->tile(kRoleTag, 0);
+        WidgetNode* a1 = rig_->tile(kRoleAnchor, 1);
+        QVERIFY(t0 && a1);
+        rig_->takeRelays();
+
+        {
+            PopupAnswer answer(accessibleEntry("Read Parameter"));
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(t0->button());
+            QVERIFY(accessible && accessible->actionInterface());
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+            QCOMPARE(answer.nodes, QStringList{"T0"});
+        }
+        QVERIFY(!t0->menu()->isVisible());
+        QVERIFY(!QApplication::activePopupWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(rig_->protocol()->displayedFrame_.role == kRoleTag && !page()->isOperationRunning(),
+                                 10000);
+        QVERIFY(device().waitQuiet());
+        QCOMPARE(rig_->takeRelays(), QStringList{"a1 2 0 01"});
+
+        activatePage();
+        a1->button()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(a1->button()));
+        PopupAnswer answer(keyEntry(entry));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(answer.nodes, QStringList{"A1"});
+        QTRY_VERIFY_WITH_TIMEOUT(!device().relays().isEmpty() && !page()->isOperationRunning(), 15000);
+        QVERIFY(device().waitQuiet());
+        // A1's alone (a restart reads before and after), the entry's once
+        const QStringList relays = rig_->takeRelays();
+        QCOMPARE(relays.filter(QRegularExpression("^a1 1 1 ")), relays);
+        QCOMPARE(relays.count("a1 1 1 " + command), 1);
+        QVERIFY(!a1->menu()->isVisible() && !t0->menu()->isVisible());
     }
 
     // Every tile's menu is reached from the keyboard: Tab comes to each

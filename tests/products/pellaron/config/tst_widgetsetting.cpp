@@ -705,17 +705,36 @@ private slots:
     {
         QFETCH(QString, setup);
         resetNode(kRoleAnchor, 0);
-        QCOMPARE(page_->readParameterOfNodeConnected(0), QString());
+        showAndRead();
         if (setup == "silent")
             node().silent = true;
         else
             node().ignoredFields << "runningMode";
         button("Wireless Setting")->click();
-        QCOMPARE(takeMessages(), QStringList{"Switch application failed:3"});
+        QCOMPARE(takeMessages(), QStringList{"Switch application failed:DT_MODE0"});
         QVERIFY(page_->wirelessView()->isHidden());
         QCOMPARE(int(page_->appModeItem()->runningMode()), int(kLPMode0));
         QVERIFY(page_->isEnabled());
         QVERIFY(!protocol()->isUsingForRead());
+    }
+
+    // With the page closed nothing would use a temporary mode: "Wireless
+    // Setting" and "One Key Setup" send no switch (the firmware window asks
+    // for the wireless-setting mode after an update of the node on the
+    // cable), and no close is left to undo one.
+    void noTemporaryModeWhileThePageIsClosed()
+    {
+        resetNode(kRoleAnchor, 0);
+        QCOMPARE(page_->readParameterOfNodeConnected(0), QString());
+        QVERIFY(!page_->isVisible());
+        takeParameterFrames();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("failed:DT_MODE0 the settings page is not open"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("failed:CM_MODE the settings page is not open"));
+        page_->appModeItem()->switchToWirelessMode();
+        button("One Key Setup")->click();
+        QVERIFY(takeParameterFrames().isEmpty());
+        QCOMPARE(node().runningMode(), int(kLPMode0));
+        QCOMPARE(int(page_->appModeItem()->runningMode()), int(kLPMode0));
     }
 
     // Restarting a node that runs DT_MODE0 for now asks first: Cancel

@@ -3,7 +3,10 @@
 // for the nodes (answering, silent, slow, misrouted, other firmware), the
 // writing and restarting of a whole role with their tile colours, and that
 // every long operation shows its progress and ends at once on Cancel, a
-// closed port or a closed page.
+// closed port or a closed page. Every switch into the wireless-setting mode
+// the page sent is undone: at the page's close after an answer that came
+// too late, and as soon as the node is back after the page was closed while
+// the device was away.
 #include "wirelessrig.h"
 
 #include "common/widgets/ztoolbar.h"
@@ -15,18 +18,23 @@
 #include "products/pellaron/config/zinodemenu.h"
 #include "products/pellaron/config/zinodeview.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 using namespace Pellaron;
 
@@ -415,20 +423,148 @@ private slots:
         QVERIFY(page->readButton()->isEnabled());
     }
 
-    // Setting all writes the running mode the nodes of the role keep, the
-    // page's stored local mode: never the wireless-setting mode the node on
-    // the cable runs for now, nor the mode of a remote node read before.
-    // No node's running mode changes, the node on the cable's included.
-    void setAllKeepsTheRunningModes_data()
+    // The node on the cable takes the switch into the wireless-setting mode
+    // but answers it only once the page has given up waiting (right after,
+    // with the next frame it hears, or never): the switch is told failed by
+    // the mode's name, and the page's close asks the node back all the same.
+    // The one frame after the close is that switch back, whose own answer
+    // is taken; the node runs its local mode.
+    void lateSwitchAnswerIsUndoneAtTheClose_data()
     {
-        QTest::addColumn<bool>("readFirst"); // A2 (left in DT_MODE0) read over the air first
-        QTest::newRow("the values of the node on the cable") << false;
-        QTest::newRow("a remote node read first") << true;
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("right after the wait") << "after";
+        QTest::newRow("with the next frame") << "next";
+        QTest::newRow("never") << "never";
     }
 
-    void setAllKeepsTheRunningModes()
+    void lateSwitchAnswerIsUndoneAtTheClose()
+    {
+        QFETCH(QString, answer);
+        rig_->reset(kLPMode5);
+        WidgetSetting* page = rig_->page();
+        QCOMPARE(page->readParameterOfNodeConnected(0), QString());
+        QVERIFY(!view()->isVisible());
+        ScriptableDevice::Node& cable = rig_->cable();
+        // every answer held from now on ("next": until the node hears a
+        // frame again)
+        cable.holdAnswersUntil = [answer](const QByteArray&) { return answer == "next"; };
+        rig_->takeMessages();
+
+        // "Wireless Setting": the page waits for the answer, and gives up
+        page->appModeItem()->tempModeButtons().first()->click();
+        QCOMPARE(rig_->takeMessages(), QStringList{"Switch application failed:DT_MODE0"});
+        QCOMPARE(cable.runningMode(), int(kDTMode0));
+        QVERIFY(!view()->isVisible());
+        if (answer != "next") {
+            const QList<QByteArray> held = std::exchange(cable.heldAnswers, {});
+            cable.holdAnswersUntil = nullptr;
+            QCOMPARE(held.size(), 1);
+            if (answer == "after")
+                QVERIFY(device().sendRaw(held.first()));
+        }
+        device().takeFrames();
+
+        page->close();
+
+        QTRY_COMPARE(cable.runningMode(), int(kLPMode5));
+        const QList<QByteArray> frames = device().framesWithHeader(QByteArray::fromHex("5400"));
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(int(quint8(frames.first().at(2))), 0x02);
+        QCOMPARE(int(quint8(frames.first().at(17))), (kLPMode5 << 4) | kLPMode5);
+        QCOMPARE(rig_->takeMessages(), QStringList{"Switch mode succeeded"});
+        QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode5));
+    }
+
+    // The device is unplugged while the page shows the wireless-setting
+    // view, and the page is closed while it is away: the switch back cannot
+    // go out, told by the mode's name. Plugged in again on the same port,
+    // the node is read at once: still in the wireless-setting mode, it is
+    // switched back to its local mode and the user is told (also through
+    // the status bar's name, what a screen reader reads); restarted
+    // meanwhile, or another node in its place, it is sent no switch.
+    void nodeBackAfterAnUnplugIsSwitchedBack_data()
+    {
+        QTest::addColumn<QString>("back");
+        QTest::newRow("the same node, still in the wireless-setting mode") << "same";
+        QTest::newRow("the same node, restarted") << "restarted";
+        QTest::newRow("another node") << "another";
+    }
+
+    void nodeBackAfterAnUnplugIsSwitchedBack()
+    {
+        QFETCH(QString, back);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // back on a terminal path of its own for the next test
+        const auto plainPath = qScopeGuard([this] { rig_->replug(); });
+        rig_->reset(kLPMode5);
+        WidgetSetting* page = rig_->page();
+        QVERIFY(rig_->openLinked(folder.path()));
+        QCOMPARE(page->readParameterOfNodeConnected(0), QString());
+        QVERIFY(!view()->isVisible());
+        // "Wireless Setting": the node switches, the view shows and searches
+        page->appModeItem()->tempModeButtons().first()->click();
+        QStringList shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains("Found 1 node")), 15000);
+        QVERIFY(view()->isVisible() && !page->isOperationRunning());
+        QCOMPARE(rig_->cable().runningMode(), int(kDTMode0));
+
+        device().port().unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig_->link().port()->isOpen(), 10000);
+        page->close();
+        const QStringList away = rig_->takeMessages();
+        QVERIFY2(away == QStringList{"Switch application failed:LP_MODE5"}, qPrintable(away.join('|')));
+
+        QVERIFY(rig_->replug(folder.path(), [back](ScriptableDevice::Node& node) {
+            if (back == "another")
+                node = ScriptableDevice::makeNode(kRoleAnchor, 1);
+            node.setModes(kLPMode5, back == "same" ? kDTMode0 : kLPMode5);
+        }));
+        // the node is read as soon as the port is open again
+        QTRY_VERIFY_WITH_TIMEOUT(!device().framesWithHeader(QByteArray::fromHex("5400")).isEmpty(), 10000);
+        const QString told =
+            "A0 was running DT_MODE0 with no settings page open: it runs its local mode LP_MODE5 again";
+        if (back == "same") {
+            QTRY_COMPARE_WITH_TIMEOUT(rig_->cable().runningMode(), int(kLPMode5), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(page->statusBar()->currentMessage(), told, 10000);
+            QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(page->statusBar());
+            QVERIFY(bar);
+            QCOMPARE(bar->text(QAccessible::Name), told);
+        }
+        QVERIFY(device().waitQuiet());
+        // reads, then the switch back: local and running LP_MODE5
+        QStringList switches;
+        for (const QByteArray& frame : device().framesWithHeader(QByteArray::fromHex("5400"))) {
+            if (quint8(frame.at(2)) != 0x01)
+                switches << QString::number(quint8(frame.at(2))) + ":" + QString::number(quint8(frame.at(17)), 16);
+            else
+                QVERIFY(switches.isEmpty());
+        }
+        QCOMPARE(switches, back == "same" ? QStringList{"2:dd"} : QStringList());
+        QCOMPARE(rig_->cable().runningMode(), int(kLPMode5));
+        if (back != "same")
+            QVERIFY(!rig_->takeMessages().contains(told));
+    }
+
+    // Setting all makes every node it writes run the local mode it writes:
+    // the page's local mode, also after the user changed it there; never
+    // the wireless-setting mode the node on the cable runs for now, the
+    // mode the node on the cable keeps, nor the mode of a remote node read
+    // before. The node on the cable keeps relaying.
+    void setAllRunsTheLocalModeItWrites_data()
+    {
+        QTest::addColumn<bool>("readFirst"); // A2 (left in DT_MODE0) read over the air first
+        QTest::addColumn<int>("written");    // the local mode chosen on the page
+        QTest::newRow("the values of the node on the cable") << false << int(kLPMode5);
+        QTest::newRow("a remote node read first") << true << int(kLPMode5);
+        QTest::newRow("another local mode chosen") << false << int(kLPMode1);
+        QTest::newRow("another local mode chosen after a remote node's read") << true << int(kLPMode1);
+    }
+
+    void setAllRunsTheLocalModeItWrites()
     {
         QFETCH(bool, readFirst);
+        QFETCH(int, written);
         rig_->reset(kLPMode5);
         QVERIFY(rig_->enterWireless());
         for (ScriptableDevice::Node* node : device().addNetwork(kRoleAnchor, {1, 2, 3}))
@@ -437,6 +573,12 @@ private slots:
         rig_->find();
         if (readFirst)
             QVERIFY(OperateMenu::me->readParameter(kRoleAnchor, 2));
+        if (written != kLPMode5) {
+            QRadioButton* local = rig_->page()->appModeItem()->localModeButton(quint8(written));
+            QVERIFY(local && local->isVisible());
+            local->click();
+            QCOMPARE(int(rig_->page()->appModeItem()->localModeOfUI()), written);
+        }
         QCOMPARE(view()->setAllAction()->text(), QString("Setting all ANCHOR"));
         rig_->page()->findChild<ZFilterFactorItem*>()->slider()->setValue(55);
         rig_->takeRelays();
@@ -449,14 +591,13 @@ private slots:
                 broadcasts << relay;
         }
         QCOMPARE(broadcasts.size(), 1);
-        QCOMPARE(int(quint8(broadcasts.first().payload.at(17))), (kLPMode5 << 4) | kLPMode5);
-        for (int id : {1, 3}) {
-            QCOMPARE(device().remote(kRoleAnchor, id)->runningMode(), int(kLPMode5));
+        QCOMPARE(int(quint8(broadcasts.first().payload.at(17))), (written << 4) | written);
+        for (int id : {1, 2, 3}) {
+            QCOMPARE(device().remote(kRoleAnchor, id)->localMode(), written);
+            QCOMPARE(device().remote(kRoleAnchor, id)->runningMode(), written);
             QCOMPARE(device().remote(kRoleAnchor, id)->field("filterFactor"), 55u);
             QCOMPARE(int(rig_->tile(kRoleAnchor, id)->status()), int(kNodeStatusNormal));
         }
-        // the node a session left in the wireless-setting mode is out of it
-        QCOMPARE(device().remote(kRoleAnchor, 2)->runningMode(), int(kLPMode5));
         // the node on the cable still relays, as the page shows
         QCOMPARE(rig_->cable().runningMode(), int(kDTMode0));
         QCOMPARE(int(rig_->page()->appModeItem()->runningMode()), int(kDTMode0));

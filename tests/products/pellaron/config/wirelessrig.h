@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 class WirelessRig
@@ -60,11 +61,28 @@ public:
     bool isOpen() const { return opened_; }
 
     // A new device (ANCHOR 0) on a new pseudo-terminal in place of the old
-    // one, as after an unplug, and the port opened on it.
-    bool replug()
+    // one, as after an unplug, and the port opened on it. With a folder the
+    // port opens on the path openLinked(folder) gave: the device is plugged
+    // in again where it was; setUp makes its node what it is before the
+    // port opens.
+    bool replug(const QString& linkFolder = QString(),
+                const std::function<void(ScriptableDevice::Node&)>& setUp = nullptr)
     {
         device_.reset(new ScriptableDevice(Pellaron::kRoleAnchor, 0));
-        opened_ = link_->open(device_->portPath());
+        if (setUp)
+            setUp(device_->cable());
+        const QString path = linkFolder.isEmpty() ? device_->portPath() : device_->port().linkIn(linkFolder);
+        opened_ = !path.isEmpty() && link_->open(path);
+        return opened_;
+    }
+
+    // The port opened again on a path of the test's own: a link in folder
+    // to the device's terminal, which goes with the plug.
+    bool openLinked(const QString& linkFolder)
+    {
+        const QString path = device_->port().linkIn(linkFolder);
+        link_->close();
+        opened_ = !path.isEmpty() && link_->open(path);
         return opened_;
     }
     SerialLinkRig& link() { return *link_; }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMap>
+#include <QMutex>
+#include <QtGlobal>
+
+namespace Pellaron {
+
+// The switches into a temporary running mode (any mode but the node's stored
+// local mode: the wireless-setting mode DT_MODE0, the coordinate measurement
+// CM_MODE) that the program sent to a node on the cable, by the node's role
+// and id. A switch is kept from the moment it went out until a reply of that
+// node shows it running its local mode again, whether the node answered the
+// switch, answered only after the program had stopped waiting, or never, and
+// also while the device is away: what the program has to undo is known
+// without looking at what the page shows. Any thread (the replies are taken
+// in the frame-processing thread).
+class RunningModeSwitches
+{
+public:
+    // The node (role, id), whose stored local mode is localMode, was sent a
+    // switch to mode: a switch into a temporary mode is kept (a later one
+    // replaces it); a switch back to localMode changes nothing until the
+    // node's reply shows it.
+    void sent(quint8 role, quint8 id, quint8 localMode, quint8 mode);
+    // A reply of the node on the cable with its modes: running its local
+    // mode, it has nothing left to undo.
+    void replied(quint8 role, quint8 id, quint8 localMode, quint8 runningMode);
+
+    // Whether a switch of that node is not undone yet.
+    bool isOutstanding(quint8 role, quint8 id) const;
+    // The temporary mode the outstanding switch of that node asked for;
+    // 0xFF with none.
+    quint8 modeAsked(quint8 role, quint8 id) const;
+    // Whether any switch is outstanding, of whichever node.
+    bool isEmpty() const;
+
+private:
+    static int key(quint8 role, quint8 id) { return (int(role) << 8) | id; }
+
+    mutable QMutex mutex_;
+    QMap<int, quint8> switches_; // node -> mode asked; guarded by mutex_
+};
+
+} // namespace Pellaron

@@ -2707,6 +2707,13 @@ Do you want to Exit one key calibration?</source>
     </message>
 </context>
 <context>
+    <name>WorkFileSort</name>
+    <message>
+        <source>it ended early</source>
+        <translation>文件提前结束</translation>
+    </message>
+</context>
+<context>
     <name>XlsxDocument</name>
     <message>
         <source>the disk holding %1 ran full while the workbook was made (%2 MB are free now)</source>

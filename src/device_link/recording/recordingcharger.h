@@ -92,7 +92,8 @@ public:
     // bytes that are none (damaged, zeros, records held again, a record cut
     // by the end) are kept in a file beside the recording, a journal with no
     // whole record as that file alone. A journal an earlier version left
-    // (with an index beside it) is walked by the chain of its records and
+    // (no head and no such record; an index beside it, or none left) is
+    // walked by the chain of its records and
     // checked against the index (ChunkChain): every chunk it holds whole, a
     // last one cut short as far as it goes, its time where the index tells
     // it in order, else spaced evenly between the kept ones. True when it

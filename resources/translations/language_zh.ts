@@ -2319,6 +2319,10 @@ Do you want to Exit one key calibration?</source>
             <numerusform>程序结束前，一次数据导出已保存为 %1，含 %2 行。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The recording was saved as %1.</source>
+        <translation>录制已保存为 %1。</translation>
+    </message>
 </context>
 <context>
     <name>WidgetFirmwareUpdate</name>

@@ -213,6 +213,7 @@ bool RecordingCharger::finishRecording(const JournalFile::Progress& progress)
 {
     emit recordingStatusChanged(false);
     savedFileName_.clear();
+    notes_.clear();
     const bool stopped = state_ == State::Stopped;
     if (!stopped)
         errorString_.clear();
@@ -240,6 +241,7 @@ bool RecordingCharger::finishRecording(const JournalFile::Progress& progress)
         return fail(error);
     if (!notes.isEmpty())
         zWarning().noquote() << "the journal of the recording was damaged:" << notes.join(QLatin1Char(' '));
+    notes_ = notes;
 
     closeRun();
     run_->remove();

@@ -75,6 +75,12 @@ public:
     QString fileName() const { return fileName_; }
     // Where the last finish saved the file; empty when nothing was saved.
     QString savedFileName() const { return savedFileName_; }
+    // What the user is to learn of the last finish besides where the file
+    // went: what the reading of its journal set aside (damaged places,
+    // chunks missing or held again) and the file beside it that keeps
+    // those bytes, as a recovery at the next start tells them; empty when
+    // the journal was whole.
+    QStringList notes() const { return notes_; }
     // Why the last start, append or finish failed, for the user.
     QString errorString() const { return errorString_; }
     // When a failed write stopped the recording.
@@ -163,6 +169,7 @@ private:
 
     bool opensFolderAfterSaving_ = true;
     QString savedFileName_;
+    QStringList notes_;
     QString errorString_;
     QTime stoppedAt_;
 };

@@ -65,13 +65,6 @@
     </message>
 </context>
 <context>
-    <name>ChunkJournal</name>
-    <message>
-        <source>it ended early</source>
-        <translation>文件提前结束</translation>
-    </message>
-</context>
-<context>
     <name>CustomizeProtocol::GeneralProtocol</name>
     <message>
         <source>%1 was not started: %2</source>

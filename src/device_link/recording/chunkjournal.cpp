@@ -160,10 +160,9 @@ QString ChunkJournal::workFile(const char* name) const
     return QDir(workFolder_).filePath(QLatin1String(name));
 }
 
-bool ChunkJournal::workFileFailed(const QString& fileName, const QString& reason, bool write)
+bool ChunkJournal::workFileFailed(const QString& failure)
 {
-    errorString_ = write ? JournalFile::writeFailureText(fileName, reason)
-                         : JournalFile::readFailureText(fileName, reason);
+    errorString_ = failure;
     return false;
 }
 
@@ -185,7 +184,7 @@ bool ChunkJournal::read(const ChunkSink& chunk, const RestSink& rest, const std:
     // the rest goes out as it is found.
     WorkFileSort::Writer found(sizeof(Found));
     if (!found.open(records))
-        return workFileFailed(records, found.errorString(), true);
+        return workFileFailed(found.failure());
     qint64 outOfOrder = -1; // the first record out of order
     qint64 last = 0;
     bool listed = true;
@@ -202,7 +201,7 @@ bool ChunkJournal::read(const ChunkSink& chunk, const RestSink& rest, const std:
         [&](qint64 offset, qint64 bytes) { return outOfOrder >= 0 || rest(offset, bytes, Rest::Damaged); },
         progress);
     if (!listed || !found.finish())
-        return workFileFailed(records, found.errorString(), true);
+        return workFileFailed(found.failure());
     if (!whole)
         return false;
     if (outOfOrder < 0)
@@ -216,10 +215,8 @@ bool ChunkJournal::read(const ChunkSink& chunk, const RestSink& rest, const std:
         std::memcpy(&y, b, sizeof y);
         return x.sequence < y.sequence || (x.sequence == y.sequence && x.offset < y.offset);
     });
-    if (!byNumber.sort(records, sorted)) {
-        errorString_ = byNumber.errorString();
-        return false;
-    }
+    if (!byNumber.sort(records, sorted))
+        return workFileFailed(byNumber.errorString());
     if (!tellChunks(sorted, repeats, chunk))
         return false;
     // The records held again, in the journal's order, among the rest.
@@ -230,10 +227,8 @@ bool ChunkJournal::read(const ChunkSink& chunk, const RestSink& rest, const std:
         std::memcpy(&y, b, sizeof y);
         return x.offset < y.offset;
     });
-    if (!byPlace.sort(repeats, repeatsSorted)) {
-        errorString_ = byPlace.errorString();
-        return false;
-    }
+    if (!byPlace.sort(repeats, repeatsSorted))
+        return workFileFailed(byPlace.errorString());
     return tellRest(records, outOfOrder, repeatsSorted, rest);
 }
 
@@ -241,10 +236,10 @@ bool ChunkJournal::tellChunks(const QString& sortedFile, const QString& repeatsF
 {
     WorkFileSort::Reader records(sizeof(Found));
     if (!records.open(sortedFile))
-        return workFileFailed(sortedFile, records.errorString(), false);
+        return workFileFailed(records.failure());
     WorkFileSort::Writer repeats(sizeof(Found));
     if (!repeatsFile.isEmpty() && !repeats.open(repeatsFile))
-        return workFileFailed(repeatsFile, repeats.errorString(), true);
+        return workFileFailed(repeats.failure());
     // The numbers no record holds: from 0 (or the lowest taken) up to each
     // taken, those between (counted without overflow, up to the most a
     // count holds).
@@ -258,7 +253,7 @@ bool ChunkJournal::tellChunks(const QString& sortedFile, const QString& repeatsF
         if (any && record.sequence == previous) {
             ++repeatedChunks_;
             if (!repeats.add(entry))
-                return workFileFailed(repeatsFile, repeats.errorString(), true);
+                return workFileFailed(repeats.failure());
             continue;
         }
         const quint64 skipped = any ? quint64(record.sequence) - quint64(previous) - 1
@@ -270,9 +265,9 @@ bool ChunkJournal::tellChunks(const QString& sortedFile, const QString& repeatsF
             return false;
     }
     if (records.failed())
-        return workFileFailed(sortedFile, tr("it ended early"), false);
+        return workFileFailed(records.failure());
     missingChunks_ = qint64(missing);
-    return repeatsFile.isEmpty() || repeats.finish() || workFileFailed(repeatsFile, repeats.errorString(), true);
+    return repeatsFile.isEmpty() || repeats.finish() || workFileFailed(repeats.failure());
 }
 
 bool ChunkJournal::tellRest(const QString& recordsFile, qint64 first, const QString& repeatsFile, const RestSink& rest)
@@ -280,9 +275,9 @@ bool ChunkJournal::tellRest(const QString& recordsFile, qint64 first, const QStr
     WorkFileSort::Reader records(sizeof(Found));
     WorkFileSort::Reader repeats(sizeof(Found));
     if (!records.open(recordsFile, first))
-        return workFileFailed(recordsFile, records.errorString(), false);
+        return workFileFailed(records.failure());
     if (!repeats.open(repeatsFile))
-        return workFileFailed(repeatsFile, repeats.errorString(), false);
+        return workFileFailed(repeats.failure());
     const char* repeat = repeats.next();
     qint64 restFrom = -1; // (the rest before the first was told)
     while (const char* entry = records.next()) {
@@ -304,7 +299,7 @@ bool ChunkJournal::tellRest(const QString& recordsFile, qint64 first, const QStr
         restFrom = end;
     }
     if (records.failed() || repeats.failed())
-        return workFileFailed(records.failed() ? recordsFile : repeatsFile, tr("it ended early"), false);
+        return workFileFailed((records.failed() ? records : repeats).failure());
     return restFrom < 0 || restFrom >= size_ || rest(restFrom, size_ - restFrom, Rest::Damaged);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QString>
 
 #include <functional>
@@ -48,7 +47,6 @@ class JournalFile;
 // not hold them in that order.
 class ChunkJournal
 {
-    Q_DECLARE_TR_FUNCTIONS(ChunkJournal)
 public:
     static constexpr int kHeadSize = 16;
     static constexpr int kRecordHeadSize = 32;
@@ -156,7 +154,7 @@ private:
     // the journal's order) on: the ranges between records, and the records
     // listed in repeatsFile, to rest.
     bool tellRest(const QString& recordsFile, qint64 first, const QString& repeatsFile, const RestSink& rest);
-    bool workFileFailed(const QString& fileName, const QString& reason, bool write);
+    bool workFileFailed(const QString& failure);
     QString workFile(const char* name) const;
 
     JournalFile& journal_;

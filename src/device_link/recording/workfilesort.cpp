@@ -42,6 +42,11 @@ bool WorkFileSort::Writer::finish()
     return flush() && file_.flush();
 }
 
+QString WorkFileSort::Writer::failure() const
+{
+    return JournalFile::writeFailureText(file_.fileName(), file_.errorString(), file_.error());
+}
+
 WorkFileSort::Reader::Reader(int entryBytes, qint64 blockBytes)
     : entryBytes_(entryBytes)
     , blockEntries_(qMax<qint64>(1, blockBytes / entryBytes))
@@ -51,7 +56,8 @@ WorkFileSort::Reader::Reader(int entryBytes, qint64 blockBytes)
 bool WorkFileSort::Reader::open(const QString& fileName, qint64 first, qint64 end)
 {
     file_.setFileName(fileName);
-    failed_ = !file_.open(QIODevice::ReadOnly);
+    opened_ = file_.open(QIODevice::ReadOnly);
+    failed_ = !opened_;
     next_ = first;
     end_ = end >= 0 ? end : (failed_ ? 0 : file_.size() / entryBytes_);
     at_ = count_ = 0;
@@ -77,6 +83,11 @@ const char* WorkFileSort::Reader::next()
     return buffer_.constData() + entryBytes_ * at_++;
 }
 
+QString WorkFileSort::Reader::failure() const
+{
+    return JournalFile::readFailureText(file_.fileName(), opened_ ? tr("it ended early") : file_.errorString());
+}
+
 WorkFileSort::WorkFileSort(int entryBytes, Less less, qint64 entriesInMemory, int runsMerged)
     : entryBytes_(entryBytes)
     , less_(std::move(less))
@@ -85,10 +96,9 @@ WorkFileSort::WorkFileSort(int entryBytes, Less less, qint64 entriesInMemory, in
 {
 }
 
-bool WorkFileSort::failed(const QString& fileName, const QString& reason, bool write)
+bool WorkFileSort::failed(const QString& failure)
 {
-    errorString_ = write ? JournalFile::writeFailureText(fileName, reason)
-                         : JournalFile::readFailureText(fileName, reason);
+    errorString_ = failure;
     return false;
 }
 
@@ -97,7 +107,7 @@ bool WorkFileSort::sort(const QString& input, const QString& output)
     errorString_.clear();
     const qint64 size = QFileInfo(input).size();
     if (size % entryBytes_ != 0)
-        return failed(input, tr("it ended early"), false);
+        return failed(JournalFile::readFailureText(input, tr("it ended early")));
     const qint64 count = size / entryBytes_;
     const QString runs = output + QStringLiteral(".runs");
     const QString merging = output + QStringLiteral(".merging");
@@ -128,17 +138,17 @@ bool WorkFileSort::sortRuns(const QString& input, const QString& into, qint64 co
 {
     QFile in(input);
     if (!in.open(QIODevice::ReadOnly))
-        return failed(input, in.errorString(), false);
+        return failed(JournalFile::readFailureText(input, in.errorString()));
     Writer sorted(entryBytes_);
     if (!sorted.open(into))
-        return failed(into, sorted.errorString(), true);
+        return failed(sorted.failure());
     std::vector<char> block(std::size_t(qMin(entriesInMemory_, qMax<qint64>(count, 1)) * entryBytes_));
     std::vector<qint32> order;
     const int e = entryBytes_;
     for (qint64 done = 0; done < count;) {
         const qint64 n = qMin(entriesInMemory_, count - done);
         if (in.read(block.data(), n * e) != n * e)
-            return failed(input, tr("it ended early"), false);
+            return failed(JournalFile::readFailureText(input, tr("it ended early")));
         order.resize(std::size_t(n));
         std::iota(order.begin(), order.end(), 0);
         const char* entries = block.data();
@@ -147,12 +157,12 @@ bool WorkFileSort::sortRuns(const QString& input, const QString& into, qint64 co
         });
         for (const qint32 i : order) {
             if (!sorted.add(entries + qint64(i) * e))
-                return failed(into, sorted.errorString(), true);
+                return failed(sorted.failure());
         }
         done += n;
     }
     if (!sorted.finish())
-        return failed(into, sorted.errorString(), true);
+        return failed(sorted.failure());
     return true;
 }
 
@@ -160,7 +170,7 @@ bool WorkFileSort::merge(const QString& from, const QString& into, qint64 count,
 {
     Writer merged(entryBytes_);
     if (!merged.open(into))
-        return failed(into, merged.errorString(), true);
+        return failed(merged.failure());
     // The runs merged share the room of one run.
     const qint64 blockBytes = qMax<qint64>(entryBytes_, entriesInMemory_ / runsMerged_ * entryBytes_);
     std::vector<std::unique_ptr<Reader>> runs;
@@ -181,10 +191,10 @@ bool WorkFileSort::merge(const QString& from, const QString& into, qint64 count,
         for (qint64 start = group; start < count && start < group + groupEntries; start += runEntries) {
             runs.push_back(std::make_unique<Reader>(entryBytes_, blockBytes));
             if (!runs.back()->open(from, start, qMin(start + runEntries, count)))
-                return failed(from, runs.back()->errorString(), false);
+                return failed(runs.back()->failure());
             first.push_back(runs.back()->next());
             if (!first.back())
-                return failed(from, tr("it ended early"), false);
+                return failed(runs.back()->failure());
             heap.push_back(int(runs.size()) - 1);
         }
         std::make_heap(heap.begin(), heap.end(), after);
@@ -192,17 +202,17 @@ bool WorkFileSort::merge(const QString& from, const QString& into, qint64 count,
             std::pop_heap(heap.begin(), heap.end(), after);
             const std::size_t run = std::size_t(heap.back());
             if (!merged.add(first[run]))
-                return failed(into, merged.errorString(), true);
+                return failed(merged.failure());
             first[run] = runs[run]->next();
             if (first[run])
                 std::push_heap(heap.begin(), heap.end(), after);
             else if (runs[run]->failed())
-                return failed(from, tr("it ended early"), false);
+                return failed(runs[run]->failure());
             else
                 heap.pop_back();
         }
     }
     if (!merged.finish())
-        return failed(into, merged.errorString(), true);
+        return failed(merged.failure());
     return true;
 }

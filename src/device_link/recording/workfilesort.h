@@ -45,8 +45,8 @@ public:
         // Writes what the block holds.
         bool finish();
         qint64 count() const { return count_; }
-        QString fileName() const { return file_.fileName(); }
-        QString errorString() const { return file_.errorString(); }
+        // What the user is told of a failed write: where, and why.
+        QString failure() const;
 
     private:
         bool flush();
@@ -68,8 +68,8 @@ public:
         // when it cannot be read (failed).
         const char* next();
         bool failed() const { return failed_; }
-        QString fileName() const { return file_.fileName(); }
-        QString errorString() const { return file_.errorString(); }
+        // What the user is told of a failed open or read: the file, and why.
+        QString failure() const;
 
     private:
         QFile file_;
@@ -81,12 +81,13 @@ public:
         qint64 at_ = 0;
         qint64 count_ = 0;
         bool failed_ = false;
+        bool opened_ = false;
     };
 
 private:
     bool sortRuns(const QString& input, const QString& into, qint64 count);
     bool merge(const QString& from, const QString& into, qint64 count, qint64 runEntries);
-    bool failed(const QString& fileName, const QString& reason, bool write);
+    bool failed(const QString& failure);
 
     int entryBytes_;
     Less less_;

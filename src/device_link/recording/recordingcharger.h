@@ -99,10 +99,10 @@ public:
     // by the end) are kept in a file beside the recording, a journal with no
     // whole record as that file alone. A journal an earlier version left
     // (no head and no such record; an index beside it, or none left) is
-    // walked by the chain of its records and
-    // checked against the index (ChunkChain): every chunk it holds whole, a
-    // last one cut short as far as it goes, its time where the index tells
-    // it in order, else spaced evenly between the kept ones. True when it
+    // walked by the chain of its records and checked against the index
+    // (ChunkChain): every chunk it holds whole, a last one cut short as far
+    // as it goes, its time where the index tells it in order, else spaced
+    // evenly between the kept ones. True when it
     // was saved (savedFile set) or held no recorded byte (savedFile empty);
     // chunks tells how many were saved, notes (when given) what the user is
     // to know beyond that: what was damaged, missing, held again or

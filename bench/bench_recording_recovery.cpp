@@ -10,10 +10,13 @@
 //           whole record holds, the saved chunks whose times are not their
 //           own, and what it tells;
 //   size    journals of 640-byte chunks (node frame 2 of 40 nodes) of 32,
-//           128 and 512 MB, whole and with a page zeroed every 8 MB: the
-//           time of the recovery and the peak resident memory of the process
-//           that recovers (each size in a process of its own). The goal: time
-//           in proportion to the size, memory flat.
+//           128 and 512 MB, whole, with a page zeroed every 8 MB, and with
+//           two ranges of records swapped in every 8 MB (a faulty copy: the
+//           records stand out of the order of their numbers), and journals
+//           of 16-byte chunks, so many more records of a size, swapped so:
+//           the time of the recovery and the peak resident memory of the
+//           process that recovers (each in a process of its own). The goal:
+//           time in proportion to the size, memory flat.
 // Arguments: "damage", "size" or none for both; after "size", the sizes in
 // MB.
 #include "benchstats.h"
@@ -188,6 +191,15 @@ void damageTable()
              j.zero(page, j.size() - page);
              j.insert(j.size(), QByteArray(4096, '\0'));
          }},
+        {"50 records swapped with 50 later ones",
+         [](journals::Shaped& j, int at) {
+             j.swap(j.placeOf(at), j.placeOf(at + 50) - j.placeOf(at), j.placeOf(at + 300),
+                    j.placeOf(at + 350) - j.placeOf(at + 300));
+         }},
+        {"a record copied 200 records before it",
+         [](journals::Shaped& j, int at) {
+             j.copy(j.placeOf(at + 200), j.placeOf(at + 201) - j.placeOf(at + 200), j.placeOf(at));
+         }},
         {"a record torn at the end",
          [](journals::Shaped& j, int) { j.insert(j.size(), journals::recordOf(journals::kSalt, 1500, {0, "torn"}).left(20)); }}};
     std::printf("Recovery of 1500-chunk recordings (random bytes; binary frames cut anywhere; one whole frame each), "
@@ -220,10 +232,22 @@ void damageTable()
                 "damaged places, zeros, chunks missing and held again, and the rest told as they are\n");
 }
 
-// A journal of megabytes MB of 640-byte chunks, 5 ms apart; when zeroed, a
-// page zeroed every 8 MB. lost gets the numbers of the chunks whose records
-// the zeros hit.
-bool writeJournals(const QString& folder, qint64 megabytes, bool zeroed, QSet<quint32>* lost, qint64* written)
+// How a journal of the size benchmark is laid out.
+enum class Layout { Whole, Zeroed, Swapped, SmallSwapped };
+const char* const kLayoutNames[] = {"whole", "zeroed pages", "swapped", "small, swapped"};
+
+// The chunk of sequence number n: node frame 2 of 40 nodes (640 bytes), or
+// of small journals 16 bytes (its number and time).
+QByteArray chunkOf(quint32 n, bool small)
+{
+    return small ? recfile::le64(n) + recfile::le64(qint64(n) * 5) : benchNodeFrame2(n, kBenchNodes);
+}
+
+// A journal of megabytes MB of chunks, 5 ms apart; zeroed, a page zeroed
+// every 8 MB; swapped, of every 8 MB of records the 1 MB from 2 MB on and
+// the 1 MB from 5 MB on change places. lost gets the numbers of the chunks
+// whose records the zeros hit.
+bool writeJournals(const QString& folder, qint64 megabytes, Layout shape, QSet<quint32>* lost, qint64* written)
 {
     QFile data(folder + QStringLiteral("/data"));
     if (!data.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -231,20 +255,37 @@ bool writeJournals(const QString& folder, qint64 megabytes, bool zeroed, QSet<qu
     const QByteArray head = journals::head(journals::kSalt);
     if (data.write(head) != head.size())
         return false;
+    const bool small = shape == Layout::SmallSwapped;
+    const qint64 recordBytes = journals::kRecordHead + chunkOf(0, small).size();
     const qint64 bytes = megabytes * 1048576;
-    qint64 recordBytes = 0;
-    quint32 n = 0;
-    for (; data.size() < bytes; ++n) {
-        const QByteArray record
-            = journals::recordOf(journals::kSalt, n, recfile::Chunk{qint64(n) * 5, benchNodeFrame2(n, kBenchNodes)});
-        recordBytes = record.size();
-        if (data.write(record) != record.size())
-            return false;
-    }
-    *written = n;
+    const qint64 count = (bytes - head.size() + recordBytes - 1) / recordBytes;
     constexpr qint64 kEvery = 8 * 1048576;
+    const qint64 every = kEvery / recordBytes;
+    const qint64 range = every / 8;
+    // The number of the record at place p of a group of every records.
+    const auto numberAt = [&](qint64 p) {
+        const qint64 group = p / every * every;
+        const qint64 in = p - group;
+        const bool whole = group + every > count || (shape != Layout::Swapped && shape != Layout::SmallSwapped);
+        if (!whole && in >= 2 * range && in < 3 * range)
+            return group + in + 3 * range;
+        if (!whole && in >= 5 * range && in < 6 * range)
+            return group + in - 3 * range;
+        return p;
+    };
+    QByteArray block;
+    for (qint64 p = 0; p < count; ++p) {
+        const quint32 n = quint32(numberAt(p));
+        block += journals::recordOf(journals::kSalt, n, recfile::Chunk{qint64(n) * 5, chunkOf(n, small)});
+        if (block.size() >= 1048576 || p + 1 == count) {
+            if (data.write(block) != block.size())
+                return false;
+            block.clear();
+        }
+    }
+    *written = count;
     constexpr qint64 kPage = 4096;
-    for (qint64 at = kEvery / 2; zeroed && at + kPage <= data.size(); at += kEvery) {
+    for (qint64 at = kEvery / 2; shape == Layout::Zeroed && at + kPage <= data.size(); at += kEvery) {
         if (!data.seek(at) || data.write(QByteArray(kPage, '\0')) != kPage)
             return false;
         for (qint64 k = (at - head.size()) / recordBytes; k * recordBytes + head.size() < at + kPage; ++k)
@@ -255,7 +296,7 @@ bool writeJournals(const QString& folder, qint64 megabytes, bool zeroed, QSet<qu
 
 // The chunks of the saved recording against the ones written: how many of
 // the intact ones it holds, in order, and how many that never were.
-void check(qint64 chunksWritten, const QSet<quint32>& lost)
+void check(qint64 chunksWritten, const QSet<quint32>& lost, bool small)
 {
     const QStringList saved = QDir(ZPathLocal::kRecording).entryList({QStringLiteral("*.dat")}, QDir::Files);
     QString problem;
@@ -269,7 +310,7 @@ void check(qint64 chunksWritten, const QSet<quint32>& lost)
     for (const recfile::Chunk& chunk : chunks) {
         while (next < chunksWritten && lost.contains(next))
             ++next;
-        if (next < chunksWritten && chunk.bytes == benchNodeFrame2(next, kBenchNodes)) {
+        if (next < chunksWritten && chunk.bytes == chunkOf(next, small)) {
             ++matched;
             if (chunk.ms == qint64(next) * 5)
                 ++timed;
@@ -284,16 +325,16 @@ void check(qint64 chunksWritten, const QSet<quint32>& lost)
 
 // Runs a recovery of journals of megabytes MB in a process of its own, and
 // prints its time and the peak resident memory of that process.
-bool measureSize(qint64 megabytes, bool zeroed)
+bool measureSize(qint64 megabytes, Layout shape)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--recover"), QString::number(megabytes), zeroed ? QStringLiteral("1") : QStringLiteral("0")});
+                {QStringLiteral("--recover"), QString::number(megabytes), QString::number(int(shape))});
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return false;
     const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-    std::printf("%5lld MB %-13s recovered in %7.2f s (%5.2f s per 100 MB), peak resident memory %6ld kB; %s\n",
-                megabytes, zeroed ? "zeroed pages" : "whole", figures.value(0).toDouble() / 1000,
+    std::printf("%5lld MB %-14s recovered in %7.2f s (%5.2f s per 100 MB), peak resident memory %6ld kB; %s\n",
+                megabytes, kLayoutNames[int(shape)], figures.value(0).toDouble() / 1000,
                 figures.value(0).toDouble() / 1000 * 100 / double(megabytes), figures.value(1).toLong(),
                 child.readAllStandardError().trimmed().split('\n').last().constData());
     std::fflush(stdout);
@@ -315,9 +356,9 @@ int main(int argc, char** argv)
         const QString folder = emptyRun();
         QSet<quint32> lost;
         qint64 chunksWritten = 0;
+        const Layout shape = Layout(qBound(0, QByteArray(argv[3]).toInt(), int(Layout::SmallSwapped)));
         if (folder.isEmpty()
-            || !writeJournals(folder, QByteArray(argv[2]).toLongLong(), QByteArray(argv[3]) == "1", &lost,
-                              &chunksWritten))
+            || !writeJournals(folder, QByteArray(argv[2]).toLongLong(), shape, &lost, &chunksWritten))
             return 1;
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
@@ -328,7 +369,7 @@ int main(int argc, char** argv)
         const QStringList told = UnsavedRunRecovery::recoverAll();
         std::printf("%lld %ld\n", clock.elapsed(), BenchStats::peakResidentKb());
         std::fflush(stdout);
-        check(chunksWritten, lost);
+        check(chunksWritten, lost, shape == Layout::SmallSwapped);
         return told.size() == 1 ? 0 : 1;
     }
     QTemporaryDir home;
@@ -344,10 +385,10 @@ int main(int argc, char** argv)
             sizes << QByteArray(argv[i]).toLongLong();
         if (sizes.isEmpty())
             sizes = {32, 128, 512};
-        std::printf("Recovery of recordings of 640-byte chunks:\n");
+        std::printf("Recovery of recordings of 640-byte chunks (small: 16-byte chunks):\n");
         for (const qint64 megabytes : sizes) {
-            for (const bool zeroed : {false, true}) {
-                if (!measureSize(megabytes, zeroed))
+            for (const Layout shape : {Layout::Whole, Layout::Zeroed, Layout::Swapped, Layout::SmallSwapped}) {
+                if (!measureSize(megabytes, shape))
                     return 1;
             }
         }

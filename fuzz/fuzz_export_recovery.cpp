@@ -6,7 +6,9 @@
 // save it, and checks the workbook and what is told against the truth:
 // every row whose line is whole somewhere in the journal (each byte of it
 // where the writer put it, copied or moved along with the line) is saved,
-// once, in the order written, with the values written; no row is made up
+// once, in the order written, with the values written (rows of the key of
+// the run's description, or where none of them is whole, of the key of the
+// rows that check: those of another export put in); no row is made up
 // or merged; the rows missing (numbers skipped) and found again are told
 // with their numbers, and every other byte is kept beside the workbook, in
 // order. Input: byte 0, then n = byte 1 % 48 rows, one byte each (fields,
@@ -40,6 +42,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -320,32 +323,57 @@ void checked(const uint8_t* data, size_t size)
     // The truth: the lines written that lie whole in the journal (no line
     // holds the beginning of another: they do not overlap), the first copy
     // of each taken and the others found again; rows a workbook cannot
-    // hold, the copies and every other byte beside it, in order.
-    std::vector<bool> taken(lines.size(), false);
-    QByteArray rest;
-    qint64 copies = 0;
-    qint64 asideBytes = 0; // of whole lines beside the workbook
-    int from = 0;
-    for (int at = 0; at < bytes.size(); ++at) {
-        std::size_t n = 0;
-        while (n < lines.size()
-               && !(at + lines[n].size() <= bytes.size()
-                    && std::memcmp(bytes.constData() + at, lines[n].constData(), std::size_t(lines[n].size())) == 0))
-            ++n;
-        if (n == lines.size())
-            continue;
-        rest += bytes.mid(from, at - from);
-        const bool copy = taken[n];
-        copies += copy ? 1 : 0;
-        taken[n] = true;
-        if (copy || heldRow(values[n])) {
-            rest += lines[n];
-            asideBytes += lines[n].size();
+    // hold, the copies and every other byte beside it, in order. Lines of
+    // the description's key, or where none of them is whole, of the key of
+    // the rows that check: those of the other export put in.
+    struct Truth
+    {
+        std::vector<bool> taken;
+        QByteArray rest;
+        qint64 copies = 0;
+        qint64 asideBytes = 0; // of whole lines beside the workbook
+        bool any() const { return std::find(taken.begin(), taken.end(), true) != taken.end(); }
+    };
+    const auto truthOf = [&bytes, &values](const std::vector<QByteArray>& lines) {
+        Truth t;
+        t.taken.assign(lines.size(), false);
+        int from = 0;
+        for (int at = 0; at < bytes.size(); ++at) {
+            std::size_t n = 0;
+            while (n < lines.size()
+                   && !(at + lines[n].size() <= bytes.size()
+                        && std::memcmp(bytes.constData() + at, lines[n].constData(), std::size_t(lines[n].size()))
+                            == 0))
+                ++n;
+            if (n == lines.size())
+                continue;
+            t.rest += bytes.mid(from, at - from);
+            const bool copy = t.taken[n];
+            t.copies += copy ? 1 : 0;
+            t.taken[n] = true;
+            if (copy || heldRow(values[n])) {
+                t.rest += lines[n];
+                t.asideBytes += lines[n].size();
+            }
+            at += lines[n].size() - 1;
+            from = at + 1;
         }
-        at += lines[n].size() - 1;
-        from = at + 1;
+        t.rest += bytes.mid(from);
+        return t;
+    };
+    Truth truth = truthOf(lines);
+    if (!truth.any()) {
+        std::vector<QByteArray> others;
+        for (std::size_t n = 0; n < values.size(); ++n)
+            others.push_back(ExportJournal::encodeCheckedRow(kOtherKey, qint64(n), values[n]));
+        const Truth ofOthers = truthOf(others);
+        if (ofOthers.any())
+            truth = ofOthers;
     }
-    rest += bytes.mid(from);
+    const std::vector<bool>& taken = truth.taken;
+    const QByteArray& rest = truth.rest;
+    const qint64 copies = truth.copies;
+    const qint64 asideBytes = truth.asideBytes;
     qint64 dataRows = 0;
     qint64 held = 0;
     qint64 highest = 0;

@@ -1,12 +1,13 @@
 // The recovery at the next start of a recording a process left unsaved,
 // knowing the truth: the input describes the chunks the recorder wrote (as
 // its data journal lays them out, spelled out in damagedjournals.h) and the
-// damage done to the journal afterwards. The recovery must save every
-// record the damage left whole, once, in order, with its own time, none
-// made up or merged; keep every other byte beside the recording, in order;
-// tell the chunks, the damaged places, those holding zeros, the chunks
-// missing and those held again as they are; and never fail on a journal it
-// can read.
+// damage done to the journal afterwards, ranges moved and copied before
+// their place among it. The recovery must save every record the damage
+// left whole wherever it stands, the first of each number, in the order of
+// the numbers, with its own time, none made up or merged; keep every other
+// byte beside the recording, in order; tell the chunks, the damaged
+// places, those holding zeros, the chunks missing and those held again as
+// they are; and never fail on a journal it can read.
 //
 // Input: byte 0 the number of chunks; then, for each, a byte whose low 6
 // bits are its size / 2 (a null chunk where all its bits are set) and whose
@@ -14,7 +15,9 @@
 // chunks' bytes come from a generator seeded with the input's size. Then
 // damages of 6 bytes each: what (byte 0), where (bytes 1-2, in 65536ths of
 // the journal as damaged so far), how many bytes (bytes 3-4), and a value
-// (byte 5).
+// (byte 5). A journal left without a whole head or record is of the earlier
+// layout to the recovery (damagedjournals.h does not model its reading):
+// then only that nothing is lost or made up is checked.
 #include "fuzzsupport.h"
 #include "../tests/device_link/damagedjournals.h"
 #include "../tests/device_link/recordingfile.h"
@@ -52,10 +55,12 @@ enum Damage {
     Foreign,   // the records of another run put in (value: how many)
     Cut,       // the journal cut there
     FlipBit,   // a bit of the byte there flipped (value: which)
-    Swallow,   // the length field of the record there made to swallow what follows
-    ZerosAtEnd // zeros appended
+    Swallow,    // the length field of the record there made to swallow what follows
+    ZerosAtEnd, // zeros appended
+    Move,       // bytes moved to another place (value: where, in 256ths of the journal without them)
+    CopyBefore  // bytes written again at a place before them (value: where, in 256ths of theirs)
 };
-constexpr int kDamages = 10;
+constexpr int kDamages = 12;
 
 // A bounded number from the damage's bytes.
 qint64 number(const uchar* d)
@@ -158,6 +163,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case ZerosAtEnd:
             journal.insert(n, QByteArray(int(bytes), '\0'));
             break;
+        case Move: {
+            const qint64 moved = qMin(bytes, n - place);
+            journal.move(place, moved, (n - moved) * d[5] / 256);
+            break;
+        }
+        case CopyBefore:
+            journal.copy(place, bytes, place * d[5] / 256);
+            break;
         }
     }
     const QByteArray damaged = journal.bytes();
@@ -191,6 +204,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZFuzz::fail(QStringLiteral("the saved recording does not follow the layout: ") + problem);
     if (kept.size() != saved || (saved == 0) != savedFile.isEmpty())
         ZFuzz::fail(QStringLiteral("%1 chunks told, %2 saved").arg(saved).arg(kept.size()));
+    if (truth.earlier) {
+        // Of the earlier layout each chunk stood after its 4-byte length:
+        // those and the rest are the journal's bytes, none lost or added.
+        qint64 bytes = rest.size();
+        for (const recfile::Chunk& chunk : kept)
+            bytes += 4 + chunk.bytes.size();
+        if (bytes != damaged.size())
+            ZFuzz::fail(QStringLiteral("of the earlier layout: %1 bytes saved and kept of %2")
+                            .arg(bytes)
+                            .arg(damaged.size()));
+        return 0;
+    }
     if (kept.size() != truth.kept.size())
         ZFuzz::fail(QStringLiteral("%1 chunks saved of %2 whole").arg(kept.size()).arg(truth.kept.size()));
     for (int i = 0; i < kept.size(); ++i) {

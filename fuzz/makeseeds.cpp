@@ -241,7 +241,8 @@ void recordingSeeds()
 
 // fuzz_recording_recovery.cpp: the chunks a recorder wrote (their sizes and
 // times), and damages done to its journal afterwards: whole, and damaged
-// once in each way, and in a few ways together.
+// once in each way (ranges moved and copied before their place too), and in
+// a few ways together.
 void recordingRecoverySeeds()
 {
     QByteArray chunks(1, char(40));
@@ -257,7 +258,8 @@ void recordingRecoverySeeds()
     const QList<std::tuple<const char*, int, int>> ways{
         {"noise", 0, 200},  {"zeros", 1, 512},   {"deleted", 2, 150}, {"put_in", 3, 3},
         {"written_twice", 4, 300}, {"another_run", 5, 0}, {"cut", 6, 0}, {"bit_flipped", 7, 0},
-        {"length_swallowing", 8, 400}, {"zeros_at_end", 9, 4096}};
+        {"length_swallowing", 8, 400}, {"zeros_at_end", 9, 4096}, {"moved_before", 10, 300},
+        {"copied_before", 11, 300}};
     for (const auto& way : ways)
         put("recording_recovery", std::get<0>(way), chunks + damage(std::get<1>(way), 0.5, std::get<2>(way), 3));
     put("recording_recovery", "head_zeroed", chunks + damage(1, 0, 16, 0));
@@ -265,6 +267,8 @@ void recordingRecoverySeeds()
         chunks + damage(1, 0.8, 8192, 0) + damage(9, 0.99, 4096, 0));
     put("recording_recovery", "three_damages",
         chunks + damage(2, 0.3, 90, 0) + damage(4, 0.6, 200, 40) + damage(0, 0.9, 33, 0));
+    put("recording_recovery", "two_ranges_moved", chunks + damage(10, 0.6, 250, 64) + damage(10, 0.2, 250, 180));
+    put("recording_recovery", "head_zeroed_copy_placed_first", chunks + damage(1, 0, 16, 0) + damage(11, 0.7, 120, 0));
     put("recording_recovery", "empty", QByteArray(1, '\0'));
 }
 

@@ -2334,6 +2334,10 @@ Do you want to Exit one key calibration?</source>
             <numerusform>程序结束前，一次数据导出已保存为 %1，含 %2 行。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The recording was saved as %1.</source>
+        <translation>录制已保存为 %1。</translation>
+    </message>
 </context>
 <context>
     <name>WidgetFirmwareUpdate</name>
@@ -2726,6 +2730,13 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>Help &amp;&amp; Wizard</source>
         <translation>帮助 &amp;&amp; 向导</translation>
+    </message>
+</context>
+<context>
+    <name>WorkFileSort</name>
+    <message>
+        <source>it ended early</source>
+        <translation>文件提前结束</translation>
     </message>
 </context>
 <context>

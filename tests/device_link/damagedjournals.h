@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QByteArrayMatcher>
 #include <QHash>
+#include <QMap>
 #include <QPair>
 #include <QList>
 #include <QRandomGenerator>
@@ -328,13 +329,26 @@ public:
     void remove(qint64 at, qint64 n) { take(at, qMin(n, size() - at)); }
     void insert(qint64 at, const QByteArray& bytes) { put(at, {Piece{-1, -1, bytes, nullptr}}); }
     // Bytes of the journal as damaged so far, from from on, put in again at
-    // at (a range written twice, or moved when removed after).
+    // at (a range written twice, after them or before).
     void copy(qint64 from, qint64 n, qint64 at)
     {
         n = qMin(n, size() - from);
         QList<Piece> copied = take(from, n);
         put(from, copied);
         put(at, copied);
+    }
+    // Those bytes moved to at, a place of the journal without them.
+    void move(qint64 from, qint64 n, qint64 at)
+    {
+        n = qMin(n, size() - from);
+        const QList<Piece> moved = take(from, n);
+        put(qMin(at, size()), moved);
+    }
+    // The n bytes from a and the m bytes from b (a + n <= b) change places.
+    void swap(qint64 a, qint64 n, qint64 b, qint64 m)
+    {
+        move(b, m, a);
+        move(a + m, n, b + m - n);
     }
     // Another run's records put in at at.
     void insertForeign(qint64 at, const Written& other)
@@ -375,16 +389,19 @@ public:
     // What a recovery of the damaged journal saves: every record that lies
     // whole in it (as written, with its journal's salt; the salt of the
     // head when that is whole at the start, else of the first record),
-    // once, as the sequence numbers rise; beside it every other byte; and
-    // what it tells.
+    // wherever it stands, the first of each sequence number, in the order
+    // of the numbers; beside it every other byte, in the journal's order;
+    // and what it tells. A journal without a whole head or record is one
+    // of the earlier layout (earlier), which this does not model.
     struct Truth
     {
         QList<recfile::Chunk> kept;
         QByteArray rest;
-        qint64 missing = 0;  // sequence numbers skipped before the last kept
-        qint64 repeated = 0; // whole records of a number kept before
+        qint64 missing = 0;  // sequence numbers up to the highest kept that none holds
+        qint64 repeated = 0; // whole records of a number kept from an earlier place
         qint64 damagedPlaces = 0;
         qint64 zeroedPlaces = 0;
+        bool earlier = false;
     };
     Truth truth() const
     {
@@ -429,8 +446,9 @@ public:
         const quint32 headSalt = data.size() >= kHead ? qFromLittleEndian<quint32>(data.constData() + 8) : 0;
         const bool headWhole = data.size() >= kHead && data.startsWith(head(headSalt));
         quint32 salt = headWhole ? headSalt : (wholes.isEmpty() ? 0 : wholes.first().salt);
+        t.earlier = !headWhole && wholes.isEmpty();
         qint64 restFrom = headWhole ? kHead : 0;
-        qint64 last = -1;
+        QMap<qint64, recfile::Chunk> taken;
         const auto gap = [&](qint64 end) {
             if (end <= restFrom)
                 return;
@@ -445,17 +463,18 @@ public:
             if (w.salt != salt || w.at < restFrom)
                 continue;
             gap(w.at);
-            if (w.sequence <= last) {
+            if (taken.contains(w.sequence)) {
                 ++t.repeated;
                 t.rest += data.mid(int(w.at), int(w.end - w.at));
             } else {
-                t.missing += w.sequence - last - 1;
-                last = w.sequence;
-                t.kept << w.chunk;
+                taken.insert(w.sequence, w.chunk);
             }
             restFrom = w.end;
         }
         gap(data.size());
+        t.kept = taken.values();
+        if (!taken.isEmpty())
+            t.missing = taken.lastKey() + 1 - taken.size();
         return t;
     }
 

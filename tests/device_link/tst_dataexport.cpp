@@ -13,6 +13,9 @@
 #include "device_link/recording/unsavedrun.h"
 #include "device_link/recording/unsavedrunrecovery.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -340,6 +343,9 @@ private slots:
         QTest::newRow("a length that takes in the next row") << "length";
         QTest::newRow("a line end lost between two rows") << "line end";
         QTest::newRow("a bit flipped in a number") << "bit";
+        QTest::newRow("the description's key, a digit changed") << "key";
+        QTest::newRow("the description's key, no number") << "key not hex";
+        QTest::newRow("the description's key changed, rows of another export's journal amid") << "other and key";
     }
     void damagedRowJournalGivesBackWhatWasWritten()
     {
@@ -347,7 +353,7 @@ private slots:
         const QString base = "Damaged_" + QString(damage).replace(' ', '_') + "_20260101_120000";
         // Another export's rows, made and saved first.
         QList<QByteArray> other;
-        if (damage == "other") {
+        if (damage.startsWith("other")) {
             QString otherFile;
             other = exportNodeRows("Other_20260101_120000.xlsx", &otherFile);
             QCOMPARE(other.size(), kNodeRows + 1);
@@ -399,7 +405,7 @@ private slots:
             pieces << Piece{QByteArray(4096, '\0')};
         } else if (damage == "cut") {
             pieces << rows(0, 3) << Piece{lines.at(4).left(lines.at(4).size() / 2)};
-        } else if (damage == "other") {
+        } else if (damage.startsWith("other")) {
             pieces << rows(0, 20);
             for (int k = 5; k <= 15; ++k)
                 pieces << Piece{other.at(k)};
@@ -428,6 +434,20 @@ private slots:
             const int at = line.lastIndexOf(',') + 2;
             line[at] = char(line.at(at) ^ 0x01); // a digit turned another
             pieces << rows(0, 76) << Piece{line} << rows(78, last);
+        } else if (damage.startsWith("key")) {
+            pieces << rows(0, last);
+        }
+        if (damage.contains("key")) {
+            // The rows are whole; the key in the run's description is not
+            // theirs.
+            const QString description = QFileInfo(sheetFile).absolutePath() + "/run.ini";
+            QJsonObject object = QJsonDocument::fromJson(readAll(description)).object();
+            const QString key = object.value("rowKey").toArray().first().toString();
+            QCOMPARE(key.size(), 8);
+            QString changed = key;
+            changed[3] = damage == "key not hex" ? QChar('x') : QChar(key.at(3) == '7' ? '8' : '7');
+            object.insert("rowKey", QJsonArray{changed});
+            QVERIFY(writeAll(description, QJsonDocument(object).toJson()));
         }
         QByteArray bytes;
         for (const Piece& piece : qAsConst(pieces))

@@ -495,6 +495,7 @@ private slots:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("told");
         QTest::newRow("index empty") << "index empty" << "times of 5 of its chunks";
+        QTest::newRow("index missing") << "index missing" << "times of 5 of its chunks";
         QTest::newRow("index damaged in the middle") << "index damaged" << "times of 2 of its chunks";
         QTest::newRow("index missing its last record") << "index cut" << "times of 1 of its chunks";
         QTest::newRow("description missing") << "no description" << "with 5 chunk";
@@ -526,6 +527,8 @@ private slots:
         QByteArray rest;
         if (damage == "index empty") {
             QVERIFY(writeAll(indexPath, QByteArray()));
+        } else if (damage == "index missing") {
+            QVERIFY(QFile::remove(indexPath));
         } else if (damage == "index damaged") {
             // 16 bytes across records 2 and 3
             QByteArray damaged = index;
@@ -1006,7 +1009,12 @@ private slots:
             {"3 bytes put into a record", 1, 1, 0, false},
             {"1000 bytes written twice", 0, 0, -1, false},
             {"the head zeroed", 0, 0, 0, false},
-            {"a torn record at the end", 0, 0, 0, false}};
+            {"a torn record at the end", 0, 0, 0, false},
+            {"records 300-349 and 1000-1049 swapped", 0, 0, 0, false},
+            {"records 600-649 moved to the end", 0, 0, 0, false},
+            {"a copy of record 1200 before record 300", 0, 0, 1, false},
+            {"three whole records written again before their place", 0, 0, 3, false},
+            {"ranges swapped, ten whole records deleted, a copy placed earlier, the head zeroed", 10, 10, 1, false}};
         for (const QString payload : {"noise", "whole frames"}) {
             for (const auto& shape : shapes)
                 QTest::addRow("%s, %s", std::get<0>(shape), qPrintable(payload))
@@ -1072,6 +1080,19 @@ private slots:
         } else if (shape == "1000 bytes written twice") {
             j.copy(j.placeOf(600) + 7, 1000, j.placeOf(600) + 7 + 1000);
         } else if (shape == "the head zeroed") {
+            j.zero(0, journals::kHead);
+        } else if (shape == "records 300-349 and 1000-1049 swapped") {
+            j.swap(j.placeOf(300), j.placeOf(350) - j.placeOf(300), j.placeOf(1000), j.placeOf(1050) - j.placeOf(1000));
+        } else if (shape == "records 600-649 moved to the end") {
+            j.move(j.placeOf(600), j.placeOf(650) - j.placeOf(600), j.size());
+        } else if (shape == "a copy of record 1200 before record 300") {
+            j.copy(j.placeOf(1200), j.placeOf(1201) - j.placeOf(1200), j.placeOf(300));
+        } else if (shape == "three whole records written again before their place") {
+            j.copy(j.placeOf(900), j.placeOf(903) - j.placeOf(900), j.placeOf(500));
+        } else if (shape.startsWith("ranges swapped, ten whole records deleted")) {
+            j.remove(j.placeOf(100), j.placeOf(110) - j.placeOf(100));
+            j.swap(j.placeOf(400), j.placeOf(420) - j.placeOf(400), j.placeOf(1300), j.placeOf(1333) - j.placeOf(1300));
+            j.copy(j.placeOf(1499), j.size() - j.placeOf(1499), j.placeOf(20));
             j.zero(0, journals::kHead);
         } else if (shape == "a torn record at the end") {
             j.insert(j.size(), journals::recordOf(written.salt, count, recfile::Chunk{99999, "torn"}).left(20));

@@ -347,6 +347,62 @@ private slots:
         QVERIFY(liveFrameDecoded(40));
     }
 
+    // A recording whose journal was damaged while it ran (a byte of its
+    // first chunk changed on the disk): the finish saves the other chunks
+    // and tells the user, as a recovery at the next start does, what it set
+    // aside and the file beside the recording that keeps those bytes.
+    void damageFoundAtTheFinishIsToldWithTheRestFile()
+    {
+        QList<QByteArray> delivered;
+        const QMetaObject::Connection tap = connect(port_, &ZSerialPort::dataArrived, this,
+                                                    [&delivered](const QByteArray& chunk) { delivered << chunk; });
+        bar_->actionRecording()->trigger();
+        const QString journal = bar_->recorder()->runFolder() + QStringLiteral("/data");
+        sendFromDevice(frame(11));
+        QTest::qWait(30);
+        sendFromDevice(frame(12) + frame(13));
+        disconnect(tap);
+        // the first record: a head of 16 bytes before it, its chunk's bytes
+        // after its own 32
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(16 + 32));
+        char byte = 0;
+        QVERIFY(file.getChar(&byte));
+        QVERIFY(file.seek(16 + 32));
+        QVERIFY(file.putChar(char(byte ^ 0x5a)));
+        file.close();
+        const QByteArray data = recfile::load(journal);
+        const QByteArray rest = data.mid(16, 32 + int(qFromLittleEndian<quint32>(data.constData() + 16 + 24)));
+        QByteArray damagedChunk = delivered.first();
+        damagedChunk[0] = char(damagedChunk.at(0) ^ 0x5a);
+        QCOMPARE(rest.mid(32), damagedChunk);
+        bar_->actionRecording()->trigger();
+        QVERIFY(savesEnded());
+
+        const QString saved = bar_->savedRecordingFileName();
+        QString problem;
+        const QList<recfile::Chunk> chunks = recfile::parse(recfile::load(saved), &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QByteArray bytes;
+        for (const recfile::Chunk& chunk : chunks)
+            bytes += chunk.bytes;
+        QCOMPARE(bytes, delivered.mid(1).join());
+        const QFileInfo info(saved);
+        const QString restFile = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + "_unreadable.bin";
+        QCOMPARE(recfile::load(restFile), rest);
+        QCOMPARE(told_.size(), 1);
+        const QString text = told_.first();
+        QVERIFY2(text.contains(QStringLiteral("The recording was saved as %1.").arg(QDir::toNativeSeparators(saved))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2.")
+                                   .arg(rest.size())
+                                   .arg(QDir::toNativeSeparators(restFile))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("damaged in 1 place")) && text.contains(QLatin1String("1 of its chunks")),
+                 qPrintable(text));
+    }
+
     // A long recording (a frame every 10 ms, cut into chunks that split
     // frames) replayed at the highest speed with the export on: every frame
     // is decoded and exported, in order, before the end of the replay

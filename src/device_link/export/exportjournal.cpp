@@ -628,8 +628,10 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             described.insert(entry.left(colon), widths);
     }
 
-    // The key of checked journals; without a description, the journals
-    // tell it themselves.
+    // The key of checked journals: the description's, where a row of it
+    // is found. Without a description, or where its key finds no row (a
+    // digit of it damaged), the journals tell it themselves: the key of the
+    // first row whose check holds.
     std::optional<quint32> key;
     const QStringList keys = run.list(kKeyKey);
     bool keyKnown = false;
@@ -638,6 +640,12 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
         if (keyKnown)
             key = value;
     }
+    if (key && !holdsRowOf(run, files, *key)) {
+        zWarning().noquote() << "no row of the export in" << run.path() << "has the key its description tells ("
+                             << keys.first() << "); the rows tell it";
+        key.reset();
+    }
+    const bool keyFromRows = !run.hasDescription() || !keys.isEmpty();
 
     std::vector<std::unique_ptr<JournalFile>> journals;
     std::vector<Source> sheets;
@@ -659,7 +667,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             *error = JournalFile::readFailureText(path, journal->errorString());
             return false;
         }
-        if (key || !run.hasDescription()) {
+        if (key || keyFromRows) {
             auto plan = std::make_shared<Plan>();
             std::optional<quint32> found = key;
             if (!planSheet(journal.get(), &found, plan.get(),
@@ -872,6 +880,22 @@ bool ExportJournal::walkChecked(JournalFile* journal, quint32 key,
         }
         }
     }
+}
+
+bool ExportJournal::holdsRowOf(const UnsavedRun& run, const QStringList& files, quint32 key)
+{
+    for (const QString& file : files) {
+        JournalFile journal;
+        if (!journal.openExisting(run.filePath(file)))
+            continue; // (told when the sheet is read)
+        CheckedRowReader reader(&journal);
+        for (CheckedRowReader::Item item = reader.next();
+             item != CheckedRowReader::Item::End && item != CheckedRowReader::Item::Failed; item = reader.next()) {
+            if (item == CheckedRowReader::Item::Row && reader.key() == key)
+                return true;
+        }
+    }
+    return false;
 }
 
 bool ExportJournal::planSheet(JournalFile* journal, std::optional<quint32>* key, Plan* plan,

@@ -127,8 +127,9 @@ public:
     // set) or held no data row (savedFile empty); rows tells how many.
     // False with error when a journal of it is there but cannot be read
     // (the run stays). Of checked journals every row whose check holds
-    // with the run's key is saved once, in the order of its sequence
-    // number; the numbers skipped are told as rows missing, and copies of
+    // with the run's key (the description's where a row of it is found,
+    // else that of the first row whose check holds) is saved once, in the
+    // order of its sequence number; the numbers skipped are told as rows missing, and copies of
     // a row found before are set aside. A journal of an earlier version is
     // read by the rules it is written by: a row that breaks them (a stray
     // quote, a cut row, garbage), or holds a number of fields its sheet's
@@ -300,6 +301,8 @@ private:
                             const std::function<bool(Found found, const CheckedRowReader& row)>& take,
                             const std::function<void(qint64 offset, qint64 bytes)>& damaged,
                             const std::function<void(qint64 read)>& read);
+    // Whether a row of key checks in one of the run's journals (files).
+    static bool holdsRowOf(const UnsavedRun& run, const QStringList& files, quint32 key);
     // Reads a checked journal once: its rows of key (with none, the key of
     // the first row whose check holds, or none when no row's does).
     static bool planSheet(JournalFile* journal, std::optional<quint32>* key, Plan* plan,

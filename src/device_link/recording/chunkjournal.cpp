@@ -1,18 +1,25 @@
 #include "device_link/recording/chunkjournal.h"
 
 #include "device_link/recording/journalfile.h"
+#include "device_link/recording/workfilesort.h"
 
 #include <QByteArrayMatcher>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
 
 #include <zlib.h>
 
 namespace {
 
-// The journal is read through a window of about this many bytes.
+// The journal is read through a window of about this many bytes, ahead
+// of a request at least a page.
 constexpr qint64 kBlock = 1048576;
+constexpr qint64 kPage = 4096;
 constexpr qint64 kFound = 0;
 constexpr qint64 kNone = -1;
 constexpr qint64 kReadFailed = -2;
@@ -81,15 +88,19 @@ const char* ChunkJournal::Window::at(qint64 offset, qint64 n)
     if (offset >= base_ && offset + n <= end)
         return buffer_.constData() + (offset - base_);
     if (offset < base_ || offset > end) {
+        // Elsewhere: a request there may be a single one.
         buffer_.clear();
         base_ = offset;
+        ahead_ = kPage;
     } else {
+        // On from the last: the next requests are mostly served from
+        // memory, the more the longer they follow each other.
         buffer_.remove(0, int(offset - base_));
         base_ = offset;
+        ahead_ = qBound(kPage, 2 * ahead_, 2 * kBlock);
     }
-    // Read ahead: the next requests are mostly served from memory.
     const qint64 from = base_ + buffer_.size();
-    const qint64 wanted = qMin(size_ - from, qMax(2 * kBlock, offset + n - from));
+    const qint64 wanted = qMin(size_ - from, qMax(ahead_, offset + n - from));
     const QByteArray more = journal_.read(from, wanted);
     buffer_ += more;
     if (more.size() != wanted)
@@ -125,16 +136,181 @@ bool ChunkJournal::hasHead(JournalFile& journal, quint32* salt)
     return true;
 }
 
-ChunkJournal::ChunkJournal(JournalFile& journal)
-    : journal_(journal)
+bool ChunkJournal::holdsRecord(JournalFile& journal)
 {
+    ChunkJournal reader(journal, QString());
+    bool found = false;
+    reader.scan(
+        [&found](const Found&) {
+            found = true;
+            return false;
+        },
+        [](qint64, qint64) { return true; }, {});
+    return found;
+}
+
+ChunkJournal::ChunkJournal(JournalFile& journal, const QString& workFolder)
+    : journal_(journal)
+    , workFolder_(workFolder)
+{
+}
+
+QString ChunkJournal::workFile(const char* name) const
+{
+    return QDir(workFolder_).filePath(QLatin1String(name));
+}
+
+bool ChunkJournal::workFileFailed(const QString& failure)
+{
+    errorString_ = failure;
+    return false;
 }
 
 bool ChunkJournal::read(const ChunkSink& chunk, const RestSink& rest, const std::function<void(qint64)>& progress)
 {
-    damagedPlaces_ = zeroedPlaces_ = repeatedChunks_ = missingChunks_ = 0;
+    static_assert(sizeof(Found) == 32, "a record found is listed in 32 bytes");
+    repeatedChunks_ = missingChunks_ = 0;
+    errorString_.clear();
+    const QString records = workFile("records.part");
+    const QString sorted = workFile("records.sorted");
+    const QString repeats = workFile("repeats.part");
+    const QString repeatsSorted = workFile("repeats.sorted");
+    const auto removeWorkFiles = qScopeGuard([&] {
+        for (const QString& file : {records, sorted, repeats, repeatsSorted})
+            QFile::remove(file);
+    });
+    // The records found, in the journal's order. Until one stands before
+    // its place (its number not above the last one's), none is held again:
+    // the rest goes out as it is found.
+    WorkFileSort::Writer found(sizeof(Found));
+    if (!found.open(records))
+        return workFileFailed(found.failure());
+    qint64 outOfOrder = -1; // the first record out of order
+    qint64 last = 0;
+    bool listed = true;
+    const bool whole = scan(
+        [&](const Found& record) {
+            if (outOfOrder < 0) {
+                if (found.count() > 0 && record.sequence <= last)
+                    outOfOrder = found.count();
+                last = record.sequence;
+            }
+            listed = found.add(reinterpret_cast<const char*>(&record));
+            return listed;
+        },
+        [&](qint64 offset, qint64 bytes) { return outOfOrder >= 0 || rest(offset, bytes, Rest::Damaged); },
+        progress);
+    if (!listed || !found.finish())
+        return workFileFailed(found.failure());
+    if (!whole)
+        return false;
+    if (outOfOrder < 0)
+        return tellChunks(records, QString(), chunk);
+    // In the order of the numbers; of one number, the first in the journal
+    // first.
+    WorkFileSort byNumber(sizeof(Found), [](const char* a, const char* b) {
+        Found x;
+        Found y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        return x.sequence < y.sequence || (x.sequence == y.sequence && x.offset < y.offset);
+    });
+    if (!byNumber.sort(records, sorted))
+        return workFileFailed(byNumber.errorString());
+    if (!tellChunks(sorted, repeats, chunk))
+        return false;
+    // The records held again, in the journal's order, among the rest.
+    WorkFileSort byPlace(sizeof(Found), [](const char* a, const char* b) {
+        Found x;
+        Found y;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        return x.offset < y.offset;
+    });
+    if (!byPlace.sort(repeats, repeatsSorted))
+        return workFileFailed(byPlace.errorString());
+    return tellRest(records, outOfOrder, repeatsSorted, rest);
+}
+
+bool ChunkJournal::tellChunks(const QString& sortedFile, const QString& repeatsFile, const ChunkSink& chunk)
+{
+    WorkFileSort::Reader records(sizeof(Found));
+    if (!records.open(sortedFile))
+        return workFileFailed(records.failure());
+    WorkFileSort::Writer repeats(sizeof(Found));
+    if (!repeatsFile.isEmpty() && !repeats.open(repeatsFile))
+        return workFileFailed(repeats.failure());
+    // The numbers no record holds: from 0 (or the lowest taken) up to each
+    // taken, those between (counted without overflow, up to the most a
+    // count holds).
+    constexpr quint64 kMost = quint64(std::numeric_limits<qint64>::max());
+    quint64 missing = 0;
+    bool any = false;
+    qint64 previous = 0;
+    while (const char* entry = records.next()) {
+        Found record;
+        std::memcpy(&record, entry, sizeof record);
+        if (any && record.sequence == previous) {
+            ++repeatedChunks_;
+            if (!repeats.add(entry))
+                return workFileFailed(repeats.failure());
+            continue;
+        }
+        const quint64 skipped = any ? quint64(record.sequence) - quint64(previous) - 1
+                                    : quint64(qMax<qint64>(record.sequence, 0));
+        missing = skipped > kMost - missing ? kMost : missing + skipped;
+        any = true;
+        previous = record.sequence;
+        if (!chunk(Chunk{record.offset, qMax<qint64>(record.size, 0), record.size < 0, record.sequence, record.ms}))
+            return false;
+    }
+    if (records.failed())
+        return workFileFailed(records.failure());
+    missingChunks_ = qint64(missing);
+    return repeatsFile.isEmpty() || repeats.finish() || workFileFailed(repeats.failure());
+}
+
+bool ChunkJournal::tellRest(const QString& recordsFile, qint64 first, const QString& repeatsFile, const RestSink& rest)
+{
+    WorkFileSort::Reader records(sizeof(Found));
+    WorkFileSort::Reader repeats(sizeof(Found));
+    if (!records.open(recordsFile, first))
+        return workFileFailed(records.failure());
+    if (!repeats.open(repeatsFile))
+        return workFileFailed(repeats.failure());
+    const char* repeat = repeats.next();
+    qint64 restFrom = -1; // (the rest before the first was told)
+    while (const char* entry = records.next()) {
+        Found record;
+        std::memcpy(&record, entry, sizeof record);
+        const qint64 begin = record.offset - kRecordHeadSize;
+        const qint64 end = record.offset + qMax<qint64>(record.size, 0);
+        if (restFrom >= 0 && begin > restFrom && !rest(restFrom, begin - restFrom, Rest::Damaged))
+            return false;
+        if (repeat) {
+            Found again;
+            std::memcpy(&again, repeat, sizeof again);
+            if (again.offset == record.offset) {
+                if (!rest(begin, end - begin, Rest::Repeated))
+                    return false;
+                repeat = repeats.next();
+            }
+        }
+        restFrom = end;
+    }
+    if (records.failed() || repeats.failed())
+        return workFileFailed((records.failed() ? records : repeats).failure());
+    return restFrom < 0 || restFrom >= size_ || rest(restFrom, size_ - restFrom, Rest::Damaged);
+}
+
+bool ChunkJournal::scan(const std::function<bool(const Found& record)>& take,
+                        const std::function<bool(qint64 offset, qint64 bytes)>& damaged,
+                        const std::function<void(qint64)>& progress)
+{
+    damagedPlaces_ = zeroedPlaces_ = 0;
     Window window(journal_);
     const qint64 size = window.size();
+    size_ = size;
     quint32 salt = 0;
     bool saltKnown = hasHead(journal_, &salt);
     const auto needle = [&saltKnown, &salt] {
@@ -146,16 +322,15 @@ bool ChunkJournal::read(const ChunkSink& chunk, const RestSink& rest, const std:
 
     qint64 pos = saltKnown ? kHeadSize : 0;
     qint64 restFrom = pos; // the first byte no record holds
-    qint64 last = -1;      // the sequence number of the last record taken
     Zeros zeros;
-    const auto damaged = [&](qint64 end) {
+    const auto gap = [&](qint64 end) {
         if (end <= restFrom)
             return true;
         ++damagedPlaces_;
         if (zeros.held())
             ++zeroedPlaces_;
         zeros.reset();
-        return rest(restFrom, end - restFrom, Rest::Damaged);
+        return damaged(restFrom, end - restFrom);
     };
     // The next place from pos on that starts as a record does: kFound (pos
     // is there), kNone (the bytes up to the end are counted) or kReadFailed.
@@ -234,24 +409,14 @@ bool ChunkJournal::read(const ChunkSink& chunk, const RestSink& rest, const std:
             pattern = needle();
             matcher.setPattern(pattern);
         }
-        if (!damaged(at))
+        if (!gap(at) || !take(Found{sequence, at + kRecordHeadSize, length == kNullLength ? -1 : bytes, ms}))
             return false;
-        if (sequence <= last) {
-            ++repeatedChunks_;
-            if (!rest(at, kRecordHeadSize + bytes, Rest::Repeated))
-                return false;
-        } else {
-            missingChunks_ += sequence - last - 1;
-            last = sequence;
-            if (!chunk(Chunk{at + kRecordHeadSize, bytes, length == kNullLength, sequence, ms}))
-                return false;
-        }
         pos = at + kRecordHeadSize + bytes;
         restFrom = pos;
         if (progress)
             progress(pos);
     }
-    if (!damaged(size))
+    if (!gap(size))
         return false;
     if (progress)
         progress(size);

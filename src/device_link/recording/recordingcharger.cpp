@@ -213,6 +213,7 @@ bool RecordingCharger::finishRecording(const JournalFile::Progress& progress)
 {
     emit recordingStatusChanged(false);
     savedFileName_.clear();
+    notes_.clear();
     const bool stopped = state_ == State::Stopped;
     if (!stopped)
         errorString_.clear();
@@ -240,6 +241,7 @@ bool RecordingCharger::finishRecording(const JournalFile::Progress& progress)
         return fail(error);
     if (!notes.isEmpty())
         zWarning().noquote() << "the journal of the recording was damaged:" << notes.join(QLatin1Char(' '));
+    notes_ = notes;
 
     closeRun();
     run_->remove();
@@ -444,7 +446,8 @@ RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
     dataName_ = run_.filePath(QLatin1String(kDataName));
     indexName_ = run_.filePath(QLatin1String(kIndexName));
     // A journal of this version starts with its head; where that is
-    // damaged, no index lies beside it (an earlier version always made one).
+    // damaged, its records that check tell it. A journal with neither is
+    // of the earlier layout, whether its index is there or not.
     if (!live_ && !data_.openExisting(dataName_)) {
         if (JournalFile::isMissing(dataName_))
             return Opened::NoData;
@@ -453,8 +456,8 @@ RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
     }
     if (live_)
         journal_ = live_;
-    if (live_ || ChunkJournal::hasHead(*journal_) || JournalFile::isMissing(indexName_)) {
-        records_ = std::make_unique<ChunkJournal>(*journal_);
+    if (live_ || ChunkJournal::hasHead(*journal_) || ChunkJournal::holdsRecord(*journal_)) {
+        records_ = std::make_unique<ChunkJournal>(*journal_, run_.path());
         const double dataSize = double(journal_->size());
         steps_ = std::make_unique<SaveProgress>(progress_, std::vector<double>{dataSize, 0, dataSize});
         return Opened::Ok;
@@ -537,7 +540,9 @@ bool RecordingCharger::Abandoned::readRecords()
     if (!written)
         return cannotWrite(chunks);
     if (!read) {
-        if (error_->isEmpty())
+        if (error_->isEmpty() && !records_->errorString().isEmpty())
+            *error_ = records_->errorString();
+        else if (error_->isEmpty())
             unreadable(journal_->fileName(), tr("it ended early"));
         return false;
     }

@@ -75,6 +75,12 @@ public:
     QString fileName() const { return fileName_; }
     // Where the last finish saved the file; empty when nothing was saved.
     QString savedFileName() const { return savedFileName_; }
+    // What the user is to learn of the last finish besides where the file
+    // went: what the reading of its journal set aside (damaged places,
+    // chunks missing or held again) and the file beside it that keeps
+    // those bytes, as a recovery at the next start tells them; empty when
+    // the journal was whole.
+    QStringList notes() const { return notes_; }
     // Why the last start, append or finish failed, for the user.
     QString errorString() const { return errorString_; }
     // When a failed write stopped the recording.
@@ -92,10 +98,11 @@ public:
     // bytes that are none (damaged, zeros, records held again, a record cut
     // by the end) are kept in a file beside the recording, a journal with no
     // whole record as that file alone. A journal an earlier version left
-    // (with an index beside it) is walked by the chain of its records and
-    // checked against the index (ChunkChain): every chunk it holds whole, a
-    // last one cut short as far as it goes, its time where the index tells
-    // it in order, else spaced evenly between the kept ones. True when it
+    // (no head and no such record; an index beside it, or none left) is
+    // walked by the chain of its records and checked against the index
+    // (ChunkChain): every chunk it holds whole, a last one cut short as far
+    // as it goes, its time where the index tells it in order, else spaced
+    // evenly between the kept ones. True when it
     // was saved (savedFile set) or held no recorded byte (savedFile empty);
     // chunks tells how many were saved, notes (when given) what the user is
     // to know beyond that: what was damaged, missing, held again or
@@ -162,6 +169,7 @@ private:
 
     bool opensFolderAfterSaving_ = true;
     QString savedFileName_;
+    QStringList notes_;
     QString errorString_;
     QTime stoppedAt_;
 };

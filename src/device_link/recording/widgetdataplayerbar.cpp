@@ -311,14 +311,21 @@ public:
 
 protected:
     // After the save of file: the folder opens, and a run that stopped early
-    // tells where its data is.
-    void tellSaved(const QString& file, const QString& folder) const
+    // tells where its data is. What the save set aside (notes: damage found
+    // in the run's journal, the file that keeps it) is told with that, or
+    // after saved (the text of the save) when the run did not stop early.
+    void tellSaved(const QString& file, const QString& folder, const QString& saved = QString(),
+                   const QStringList& notes = QStringList()) const
     {
         noteSaved_(file);
         if (openFolder_)
             openPath(folder);
+        const QString noted = notes.isEmpty() ? QString() : QLatin1Char(' ') + notes.join(QLatin1Char(' '));
         if (!stopped_.isEmpty())
-            ZMessageManager::showMessageBox(joined(stopped_, tr("They are saved in %1.").arg(nativePath(file))));
+            ZMessageManager::showMessageBox(
+                joined(stopped_, tr("They are saved in %1.").arg(nativePath(file)) + noted));
+        else if (!notes.isEmpty())
+            ZMessageManager::showMessageBox(saved + noted);
     }
     // The question after a failed save: failure, then what can be done.
     QString question(const QString& failure, const QString& advice) const
@@ -362,7 +369,9 @@ public:
                 joined(stopped_, tr("Nothing was recorded: no data arrived from the serial port while recording.")));
             return;
         }
-        tellSaved(run_->savedFileName(), QFileInfo(ZPathLocal::kRecording).absoluteFilePath());
+        const QString file = run_->savedFileName();
+        tellSaved(file, QFileInfo(ZPathLocal::kRecording).absoluteFilePath(),
+                  tr("The recording was saved as %1.").arg(nativePath(file)), run_->notes());
     }
     QString questionTitle() const override { return tr("Data Recording"); }
     QString question() const override

@@ -1,6 +1,7 @@
 #include "customize_protocol/valueitem.h"
 
 #include "common/widgets/zfont.h"
+#include "common/widgets/zwraplabel.h"
 #include "customize_protocol/protocolglobals.h"
 #include "customize_protocol/pureblockitem.h"
 #include "customize_protocol/rootitem.h"
@@ -120,8 +121,8 @@ QLabel* ValueItem::makeLabel(QWidget* parent)
 
 QLabel* ValueItem::makeRefusalLabel(QGridLayout* grid)
 {
-    auto* label = new QLabel(grid->parentWidget());
-    label->setWordWrap(true);
+    // It names the typed values it refuses, of any length.
+    auto* label = new ZWrapLabel(grid->parentWidget());
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->hide();
     grid->addWidget(label, grid->rowCount(), 0, 1, qMax(1, grid->columnCount()));

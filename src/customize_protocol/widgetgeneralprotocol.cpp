@@ -3,6 +3,7 @@
 #include "common/widgets/fixedsplitter.h"
 #include "common/widgets/plaintexteditwithfile.h"
 #include "common/widgets/zfont.h"
+#include "common/widgets/zwraplabel.h"
 #include "common/zalgo.h"
 #include "common/zlog.h"
 #include "customize_protocol/generalprotocol.h"
@@ -71,8 +72,8 @@ WidgetGeneralProtocol::WidgetGeneralProtocol(GeneralProtocol* protocol, QWidget*
                                      2 * writeView_->frameWidth() +
                                      2 * int(writeView_->document()->documentMargin()));
         viewsLayout->addWidget(writeView_);
-        refusalLabel_ = new QLabel(views);
-        refusalLabel_->setWordWrap(true);
+        // It names the typed values it refuses, of any length.
+        refusalLabel_ = new ZWrapLabel(views);
         refusalLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         refusalLabel_->hide();
         viewsLayout->addWidget(refusalLabel_);

@@ -50,6 +50,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Pellaron;
@@ -163,6 +164,21 @@ class TestFirmwareUpdate : public QObject
                                                           .arg(name, shown.join(", "), hint)));
         }
         QVERIFY2(spoken(label).contains(text), qPrintable(spoken(label)));
+    }
+
+    // act, once the event at hand is handled, when the relay frames have
+    // carried count firmware frames (the first frame goes 5 times, then 3
+    // frames a pass of a 2500-byte image): the update over the air is then
+    // under way.
+    void atRelayedFirmwareFrame(int count, const std::function<void()>& act)
+    {
+        auto relays = std::make_shared<int>(0);
+        device_->onFrameHeard = [relays, count, act](const QByteArray& frame) {
+            ScriptableDevice::Relay relay;
+            if (ScriptableDevice::Relay::parse(frame, &relay) && relay.payload.startsWith(QByteArray::fromHex("5201"))
+                && ++*relays == count)
+                QTimer::singleShot(0, window(), act);
+        };
     }
 
     int portRate() const
@@ -714,21 +730,13 @@ private slots:
         const QList<ScriptableDevice::Node*> nodes = readyForAnUpdateOverTheAir({1, 2});
         QCOMPARE(nodes.size(), 2);
         WidgetSetting* page = handle()->widgetSetting();
-        // 5 sends of the first frame, then 3 frames a pass: it leaves in the
-        // first pass.
-        int relays = 0;
-        device_->onFrameHeard = [&](const QByteArray& frame) {
-            ScriptableDevice::Relay relay;
-            if (!ScriptableDevice::Relay::parse(frame, &relay) || !relay.payload.startsWith(QByteArray::fromHex("5201"))
-                || ++relays != 7)
-                return;
-            QTimer::singleShot(0, page, [page, closePage] {
-                if (closePage)
-                    page->close();
-                else
-                    page->appModeItem()->tempModeButtons().first()->click();
-            });
-        };
+        // it leaves in the first pass
+        atRelayedFirmwareFrame(7, [page, closePage] {
+            if (closePage)
+                page->close();
+            else
+                page->appModeItem()->tempModeButtons().first()->click();
+        });
         DialogAnswerer<QMessageBox> noQuestion([](QMessageBox* box) { box->reject(); });
         window()->updateButton()->click();
         device_->onFrameHeard = nullptr;
@@ -778,14 +786,7 @@ private slots:
     {
         const QList<ScriptableDevice::Node*> nodes = readyForAnUpdateOverTheAir({1, 2});
         QCOMPARE(nodes.size(), 2);
-        int relays = 0;
-        device_->onFrameHeard = [&](const QByteArray& frame) {
-            ScriptableDevice::Relay relay;
-            if (!ScriptableDevice::Relay::parse(frame, &relay) || !relay.payload.startsWith(QByteArray::fromHex("5201"))
-                || ++relays != 7)
-                return;
-            QTimer::singleShot(0, window()->cancelButton(), &QPushButton::click);
-        };
+        atRelayedFirmwareFrame(7, [] { window()->cancelButton()->click(); });
         window()->updateButton()->click();
         device_->onFrameHeard = nullptr;
 

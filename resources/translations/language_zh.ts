@@ -2422,8 +2422,8 @@ Do you want to Exit one key calibration?</source>
         <translation>未加载固件：%1</translation>
     </message>
     <message>
-        <source>No device recognized yet</source>
-        <translation>尚未识别到设备</translation>
+        <source>The firmware check failed: no device recognized yet</source>
+        <translation>固件检查失败：尚未识别到设备</translation>
     </message>
     <message>
         <source>Download failed, please check user code or network connection</source>
@@ -2502,10 +2502,6 @@ Do you want to Exit one key calibration?</source>
         <translation>固件更新失败：%1</translation>
     </message>
     <message>
-        <source>The firmware check failed: %1</source>
-        <translation>固件检查失败：%1</translation>
-    </message>
-    <message>
         <source>The nodes that heard the update may wait in their bootloader and run no firmware until an update completes. Keep them powered and within range of the node on the cable, and click &quot;%1&quot; to send the firmware again.</source>
         <translation>收到更新的节点可能停留在引导程序中，在更新完成之前不运行任何固件。请保持它们通电并处于有线连接节点的通信范围内，然后点击“%1”重新发送固件。</translation>
     </message>
@@ -2528,6 +2524,18 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>The node on the cable was asked to take new firmware and may wait in its bootloader. Keep it connected and click &quot;%1&quot; to try again.</source>
         <translation>有线连接的节点已被要求接收新固件，可能停留在引导程序中。请保持连接并点击“%1”重试。</translation>
+    </message>
+    <message>
+        <source>The nodes that heard the update may wait in their bootloader and run no firmware until an update completes. Keep them powered and within range of the node on the cable, and send the firmware again over the air from the wireless-setting mode.</source>
+        <translation>收到更新的节点可能停留在引导程序中，在更新完成之前不运行任何固件。请保持它们通电并处于有线连接节点的通信范围内，然后在无线设置模式下重新无线发送固件。</translation>
+    </message>
+    <message>
+        <source>The node on the cable waits in its bootloader and runs no firmware until an update completes. Keep it connected and send the firmware again over the cable.</source>
+        <translation>有线连接的节点停留在引导程序中，在更新完成之前不运行任何固件。请保持连接并通过有线重新发送固件。</translation>
+    </message>
+    <message>
+        <source>The node on the cable was asked to take new firmware and may wait in its bootloader. Keep it connected and try again over the cable.</source>
+        <translation>有线连接的节点已被要求接收新固件，可能停留在引导程序中。请保持连接并通过有线重试。</translation>
     </message>
 </context>
 <context>

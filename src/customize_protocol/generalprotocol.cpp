@@ -6,6 +6,7 @@
 #include "common/widgets/fixedsplitter.h"
 #include "common/widgets/zfont.h"
 #include "common/widgets/zflowlayout.h"
+#include "common/widgets/zwraplabel.h"
 #include "common/zlog.h"
 #include "common/zpathlocal.h"
 #include "common/zthreadmanager.h"
@@ -69,10 +70,9 @@ auto runSetUpStep(ZFlowLayout* pane, const QString& title, Step step) -> decltyp
     } catch (const std::exception& e) {
         auto* box = new QGroupBox(title);
         auto* layout = new QVBoxLayout(box);
-        auto* reason = new QLabel(GeneralProtocol::tr("%1 was not started: %2").arg(title, QString::fromUtf8(e.what())),
-                                  box);
+        auto* reason =
+            new ZWrapLabel(GeneralProtocol::tr("%1 was not started: %2").arg(title, QString::fromUtf8(e.what())), box);
         reason->setObjectName(QStringLiteral("scriptState"));
-        reason->setWordWrap(true);
         reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(reason);
         pane->addWidget(box);

@@ -1,5 +1,6 @@
 #include "customize_protocol/scriptbase.h"
 
+#include "common/widgets/zwraplabel.h"
 #include "common/zlog.h"
 #include "customize_protocol/parseexception.h"
 #include "customize_protocol/scriptlimits.h"
@@ -133,9 +134,8 @@ ScriptBase::ScriptBase(QJSEngine* engine, const QList<QJSValue>& modules, const 
     }
     // Why the script was stopped or failed, on its own box; hidden while it
     // runs well.
-    auto* state = new QLabel(box.get());
+    auto* state = new ZWrapLabel(box.get());
     state->setObjectName(QStringLiteral("scriptState"));
-    state->setWordWrap(true);
     state->setTextInteractionFlags(Qt::TextSelectableByMouse);
     state->hide();
     form->addRow(state);

@@ -1,6 +1,7 @@
 #include "customize_protocol/valueitem.h"
 
 #include "common/widgets/zfont.h"
+#include "common/widgets/zwraplabel.h"
 #include "customize_protocol/protocolglobals.h"
 #include "customize_protocol/pureblockitem.h"
 #include "customize_protocol/rootitem.h"
@@ -120,8 +121,8 @@ QLabel* ValueItem::makeLabel(QWidget* parent)
 
 QLabel* ValueItem::makeRefusalLabel(QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setWordWrap(true);
+    // It names the typed values it refuses, of any length.
+    auto* label = new ZWrapLabel(parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->hide();
     return label;

@@ -468,7 +468,12 @@ private slots:
         QVERIFY2(text.startsWith("The firmware update over the air to 1.4.2, started "), qPrintable(text));
         QVERIFY2(text.contains("did not finish: the program ended during it."), qPrintable(text));
         QVERIFY2(text.contains("may wait in their bootloader"), qPrintable(text));
-        QVERIFY2(text.contains("click \"Wireless Update\" to send the firmware again"), qPrintable(text));
+        // the window starts updating over the cable: the way to go on names
+        // no button it does not show
+        QCOMPARE(window->updateButton()->text(), QString("Update Firmware"));
+        QVERIFY2(text.contains("send the firmware again over the air from the wireless-setting mode")
+                     && !text.contains("Wireless Update"),
+                 qPrintable(text));
         QCOMPARE(told, text);
         window->show();
         QVERIFY(window->failureLabel()->isVisible());

@@ -28,6 +28,7 @@
 #include "testenvironment.h"
 #include "dialoganswerer.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,6 +50,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Pellaron;
@@ -75,6 +77,14 @@ QByteArray content(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+}
+
+// What a screen reader reads of a widget: its name and its description.
+QString spoken(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) + "\n" + accessible->text(QAccessible::Description)
+                      : QString();
 }
 
 
@@ -130,6 +140,45 @@ class TestFirmwareUpdate : public QObject
     {
         if (!pictures_.isEmpty())
             QVERIFY(window()->grab().save(pictures_ + "/" + name));
+    }
+
+    // The failure label says its failure once, as its first line (first);
+    // what follows tells how to go on and names, in quotes, only buttons the
+    // window shows. A screen reader reads all of it.
+    void toldOnce(const QString& first)
+    {
+        QLabel* label = window()->failureLabel();
+        QVERIFY(!label->isHidden());
+        const QString text = label->text();
+        QCOMPARE(text.section('\n', 0, 0), first);
+        QStringList shown;
+        for (QAbstractButton* button : window()->findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(window()) && !button->text().isEmpty())
+                shown << button->text().remove('&');
+        }
+        const QString hint = text.section('\n', 1);
+        QRegularExpressionMatchIterator quoted = QRegularExpression("[\"\u201c]([^\"\u201d]+)[\"\u201d]").globalMatch(hint);
+        while (quoted.hasNext()) {
+            const QString name = quoted.next().captured(1);
+            QVERIFY2(shown.contains(name), qPrintable(QString("the hint names \"%1\" where the window shows %2: %3")
+                                                          .arg(name, shown.join(", "), hint)));
+        }
+        QVERIFY2(spoken(label).contains(text), qPrintable(spoken(label)));
+    }
+
+    // act, once the event at hand is handled, when the relay frames have
+    // carried count firmware frames (the first frame goes 5 times, then 3
+    // frames a pass of a 2500-byte image): the update over the air is then
+    // under way.
+    void atRelayedFirmwareFrame(int count, const std::function<void()>& act)
+    {
+        auto relays = std::make_shared<int>(0);
+        device_->onFrameHeard = [relays, count, act](const QByteArray& frame) {
+            ScriptableDevice::Relay relay;
+            if (ScriptableDevice::Relay::parse(frame, &relay) && relay.payload.startsWith(QByteArray::fromHex("5201"))
+                && ++*relays == count)
+                QTimer::singleShot(0, window(), act);
+        };
     }
 
     int portRate() const
@@ -275,8 +324,8 @@ private slots:
             // about the latest firmware.
             const QString info = window()->infoLabel()->text();
             if (publish == "missing")
-                QVERIFY2(info.startsWith("The firmware check failed: Download release notes failed. (")
-                             && info.contains("Not Found") && info.contains("   time: "),
+                QVERIFY2(info.startsWith("Download release notes failed. (") && info.contains("Not Found")
+                             && info.contains("   time: "),
                          qPrintable(info));
             else
                 QVERIFY(info.contains(message));
@@ -322,10 +371,11 @@ private slots:
         QCOMPARE(takeMessages(), QStringList{"Download release notes failed."});
         QVERIFY(window()->firmwareFileName().isEmpty());
         QVERIFY(!window()->updateButton()->isEnabled());
+        // said once, with the network's reason, and read out
         const QString info = window()->infoLabel()->text();
-        QVERIFY2(info.startsWith("The firmware check failed: Download release notes failed. (") && info.contains(reason),
-                 qPrintable(info));
+        QVERIFY2(info.startsWith("Download release notes failed. (") && info.contains(reason), qPrintable(info));
         QVERIFY(!info.contains("latest"));
+        QVERIFY2(spoken(window()->infoLabel()).contains(info), qPrintable(spoken(window()->infoLabel())));
 
         // Reached again, the same check loads the image.
         window()->publicAction()->trigger();
@@ -519,8 +569,14 @@ private slots:
         QCOMPARE(takeMessages(), (QStringList{"Updating the firmware...", message}));
         const QString told = "The firmware update failed: " + message;
         QCOMPARE(window()->failureLabel()->text(), howToGoOn.isEmpty() ? told : told + "\n" + howToGoOn);
-        QVERIFY(!window()->failureLabel()->isHidden());
+        toldOnce(told);
         QVERIFY(window()->infoLabel()->text().startsWith("Firmware has been loaded : 1.4.3"));
+        // The Update button turned to the update over the air no longer
+        // sends over the cable: the hint does not send the user there.
+        window()->setWirelessUpdateEnabled(true);
+        toldOnce(told);
+        window()->setWirelessUpdateEnabled(false);
+        QCOMPARE(window()->failureLabel()->text(), howToGoOn.isEmpty() ? told : told + "\n" + howToGoOn);
 
         // until another action starts
         window()->publicAction()->trigger();
@@ -674,21 +730,13 @@ private slots:
         const QList<ScriptableDevice::Node*> nodes = readyForAnUpdateOverTheAir({1, 2});
         QCOMPARE(nodes.size(), 2);
         WidgetSetting* page = handle()->widgetSetting();
-        // 5 sends of the first frame, then 3 frames a pass: it leaves in the
-        // first pass.
-        int relays = 0;
-        device_->onFrameHeard = [&](const QByteArray& frame) {
-            ScriptableDevice::Relay relay;
-            if (!ScriptableDevice::Relay::parse(frame, &relay) || !relay.payload.startsWith(QByteArray::fromHex("5201"))
-                || ++relays != 7)
-                return;
-            QTimer::singleShot(0, page, [page, closePage] {
-                if (closePage)
-                    page->close();
-                else
-                    page->appModeItem()->tempModeButtons().first()->click();
-            });
-        };
+        // it leaves in the first pass
+        atRelayedFirmwareFrame(7, [page, closePage] {
+            if (closePage)
+                page->close();
+            else
+                page->appModeItem()->tempModeButtons().first()->click();
+        });
         DialogAnswerer<QMessageBox> noQuestion([](QMessageBox* box) { box->reject(); });
         window()->updateButton()->click();
         device_->onFrameHeard = nullptr;
@@ -699,7 +747,12 @@ private slots:
         // from the cut on, nothing says it is sending
         for (const QString& message : messages.mid(messages.indexOf(cut)))
             QVERIFY2(!message.startsWith("Sending") && !message.contains("waiting for them"), qPrintable(message));
-        QVERIFY2(window()->failureLabel()->text().contains(cut), qPrintable(window()->failureLabel()->text()));
+        // said once, and the hint names no button that is gone (the Update
+        // button no longer updates over the air)
+        QCOMPARE(messages.count(cut), 1);
+        toldOnce(cut);
+        picture("firmware_cut_short.png");
+        QVERIFY(!window()->isWirelessUpdateEnabled());
         QCOMPARE(noQuestion.seen(), 0);
         QVERIFY(!window()->isBusy());
         // the switch back is the last the node on the cable hears
@@ -724,6 +777,28 @@ private slots:
         if (!closePage)
             QVERIFY(!WidgetWirelessSetting::me->isVisible());
         page->close();
+    }
+
+    // "Cancel" during an update over the air ends it, told as cancelled (not
+    // as a failure of a failure), with the way to send it again by the
+    // button the window shows.
+    void cancelOverTheAirIsToldOnce()
+    {
+        const QList<ScriptableDevice::Node*> nodes = readyForAnUpdateOverTheAir({1, 2});
+        QCOMPARE(nodes.size(), 2);
+        atRelayedFirmwareFrame(7, [] { window()->cancelButton()->click(); });
+        window()->updateButton()->click();
+        device_->onFrameHeard = nullptr;
+
+        const QString cancelled = "Firmware update cancelled";
+        QCOMPARE(takeMessages().count(cancelled), 1);
+        QVERIFY(window()->isWirelessUpdateEnabled());
+        toldOnce(cancelled);
+        QVERIFY(window()->failureLabel()->text().contains("\"Wireless Update\""));
+        for (const ScriptableDevice::Node* node : nodes)
+            QVERIFY(!node->bootloader.complete);
+        handle()->widgetSetting()->close();
+        QTRY_COMPARE(device_->cable().runningMode(), int(kDRMode0));
     }
 
     // A downloaded image that cannot take its unique name (every name the

@@ -24,6 +24,7 @@
 #include "common/widgets/ztoolbar.h"
 #include "common/widgets/zvtoolbarwidget.h"
 #include "common/zcolorschememanager.h"
+#include "common/zpathlocal.h"
 #include "common/ziconsmanager.h"
 #include "common/ztranslatormanager.h"
 #include "common/zuicolorschememanager.h"
@@ -54,6 +55,7 @@
 #include "products/quenvira/widgetsetting.h"
 #include "emulatedscreen.h"
 #include "graphlooktest.h"
+#include "loopbackhttpserver.h"
 #include "productwindows.h"
 #include "programrig.h"
 #include "testenvironment.h"
@@ -80,6 +82,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -234,6 +237,9 @@ class TestWindowsFit : public QObject
 
     std::unique_ptr<ProgramRig> program_;
     QList<QWidget*> made_;
+    // A download server that has nothing: every firmware check fails.
+    QTemporaryDir emptyServerRoot_;
+    std::unique_ptr<LoopbackHttpServer> emptyServer_;
 
     // A window made here (not one of the program's own) goes at the end.
     template <typename T>
@@ -262,6 +268,10 @@ private slots:
         QVERIFY(ProductsManager::me->setCurrentProduct(ProductType::Pellaron, 0));
         setCurrentProtocol(QStringLiteral("Zolta_Pellaron_Node_Frame2"), this);
         QTRY_VERIFY(ModelViewManagers::me->currentManager());
+        QVERIFY(emptyServerRoot_.isValid());
+        emptyServer_ = std::make_unique<LoopbackHttpServer>(emptyServerRoot_.path());
+        QVERIFY(emptyServer_->isListening());
+        ZPathFtp::setBaseUrl(emptyServer_->baseUrl());
     }
 
     void cleanupTestCase()
@@ -269,6 +279,23 @@ private slots:
         qDeleteAll(made_);
         program_.reset();
         ZScreenFit::setScreenOverride(QRect(), QRect());
+    }
+
+    // The firmware window after a check that failed (while the program runs:
+    // the main window's close ends the downloads): the failure's reason,
+    // which holds the address of the release notes, a long text from
+    // outside, does not widen the window past the screen.
+    void firmwareWindowFitsAfterAFailedCheck()
+    {
+        WidgetFirmwareUpdate* window = WidgetFirmwareUpdate::me;
+        // (the check the change of product started is over)
+        QTRY_VERIFY(!window->isBusy());
+        window->publicAction()->trigger();
+        QVERIFY(window->firmwareFileName().isEmpty());
+        const QString told = window->infoLabel()->text();
+        QVERIFY2(told.contains(emptyServer_->baseUrl()), qPrintable(told));
+        window->actionVisible()->trigger();
+        fitsTheScreen(window);
     }
 
     // Each window as the user opens it, first as it first opens: no two of
@@ -322,6 +349,15 @@ private slots:
         QFETCH(Opener, open);
         QWidget* window = open();
         QVERIFY(window && window->isWindow());
+        fitsTheScreen(window);
+    }
+
+private:
+    // The window, opened: its least size leaves room for a title bar on the
+    // screen, it stands within the available area, and nothing in it is
+    // wider than it. It is closed afterwards.
+    void fitsTheScreen(QWidget* window)
+    {
         QVERIFY(QTest::qWaitForWindowExposed(window));
         // the page rearranges itself after a moment
         QTest::qWait(400);
@@ -356,7 +392,6 @@ private slots:
         window->close();
     }
 
-private:
     // The windows as the user opens them, a row each.
     void addOpenedWindowRows()
     {
@@ -808,7 +843,8 @@ private slots:
         QFETCH(QString, screen);
         QFETCH(QString, scale);
         QString output;
-        QVERIFY2(EmulatedScreen::runAgain({QStringLiteral("windowFitsTheScreen"), QStringLiteral("jobControlsInView"),
+        QVERIFY2(EmulatedScreen::runAgain({QStringLiteral("firmwareWindowFitsAfterAFailedCheck"),
+                                           QStringLiteral("windowFitsTheScreen"), QStringLiteral("jobControlsInView"),
                                            QStringLiteral("frameWindowsFitTheDataArea"),
                                            QStringLiteral("anchorTableInView"), QStringLiteral("popupsOpenOnTheScreen")},
                                           language, dpi, screen, scale, &output),

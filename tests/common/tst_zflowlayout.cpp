@@ -1,5 +1,7 @@
-// The flow layout: order by key, wrapping rows, spacing fallbacks, removal.
+// The flow layout: order by key, wrapping rows, items that wrap their text,
+// spacing fallbacks, removal.
 #include "common/widgets/zflowlayout.h"
+#include "common/widgets/zwraplabel.h"
 #include "testenvironment.h"
 
 #include <QCommonStyle>
@@ -116,6 +118,30 @@ private slots:
         QCOMPARE(layout->heightForWidth(400), 5 + 20 + 5);
         QCOMPARE(layout->minimumSize(), QSize(150 + 10, 20 + 10));
         QCOMPARE(layout->sizeHint(), layout->minimumSize());
+    }
+
+    // A text longer than a row wraps in it: its item takes the row's width
+    // (not less than its minimum) and the height it needs there, and the
+    // next item comes below.
+    void wrappingItemTakesTheRowWidth()
+    {
+        QWidget host;
+        auto* layout = new ZFlowLayout(&host, 5, 4, 6);
+        auto* text = new ZWrapLabel("a refusal naming what was typed: " + QString(120, '9'));
+        auto* after = new Tile("after", {30, 10});
+        layout->addWidget(text);
+        layout->addWidget(after);
+        QVERIFY(text->sizeHint().width() > 200);
+        // right limit 199 - 5 = 194: a row of 189 from x 5
+        const int height = layout->heightForWidth(200);
+        layout->setGeometry(QRect(0, 0, 200, height));
+        QCOMPARE(text->geometry(), QRect(5, 5, 189, text->heightForWidth(189)));
+        QVERIFY(text->height() > 2 * text->fontMetrics().height());
+        QCOMPARE(after->geometry(), QRect(5, 5 + text->height() + 6, 30, 10));
+        QCOMPARE(height, after->geometry().bottom() + 1 + 5);
+        // never below its minimum
+        layout->setGeometry(QRect(0, 0, 30, layout->heightForWidth(30)));
+        QCOMPARE(text->width(), text->minimumSizeHint().width());
     }
 
     void spacingFallbacks()

@@ -1,18 +1,23 @@
-// Name/value labels, bold and coloured labels, the colour swatch and fonts.
+// Name/value labels, bold and coloured labels, the colour swatch, fonts and
+// the label of texts from outside that wraps.
 #include "common/widgets/zboldlabel.h"
 #include "common/widgets/zcolorlabel.h"
 #include "common/widgets/zcolortextlabel.h"
 #include "common/widgets/zfont.h"
 #include "common/widgets/zlabel.h"
+#include "common/widgets/zwraplabel.h"
 #include "dialoganswerer.h"
 #include "testenvironment.h"
 
+#include <QAccessible>
 #include <QColorDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 // Records the mouse releases that reach it from its children.
@@ -134,6 +139,69 @@ private slots:
         QVERIFY(!quiet.isChangeColorEnabled());
         QVERIFY(!quiet.color().isValid());
         QVERIFY(quiet.styleSheet().isEmpty());
+    }
+
+    // A text from outside wraps, within a word where one is longer than a
+    // line: the label (and its window) asks for a few characters across
+    // whatever the text, and at each width the lines it draws lie within
+    // it, hold every character, and its height holds them all. Markup is
+    // shown as it is; a screen reader reads the text.
+    void wrapLabel_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("words") << "The firmware check failed because the server did not answer in time";
+        QTest::newRow("an address") << "Download release notes failed. (Error transferring http://127.0.0.1:40123/"
+                                       "software/products/uwb/firmware/release/release-notes.txt - server replied: "
+                                       "Not Found)";
+        QTest::newRow("a path") << "/home/user/" + QString(40, 'd') + "/firmware/fw_v1.4.2_with_a_long_name.bin";
+        QTest::newRow("digits") << "u8: " + QString(200, '9') + " does not fit";
+        QTest::newRow("lines") << "first line\nthen /a/long/" + QString(60, 'p') + "\nlast";
+        QTest::newRow("markup") << "<b>not bold</b> & <i>" + QString(60, 'x') + "</i>";
+        QTest::newRow("Chinese") << QString::fromUtf8("固件检查失败：无法下载更新说明，服务器没有回答，请检查网络连接后再试一次");
+    }
+    void wrapLabel()
+    {
+        QFETCH(QString, text);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* label = new ZWrapLabel(&window);
+        layout->addWidget(label);
+        const int least = window.minimumSizeHint().width();
+        label->setText(text);
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(window.minimumSizeHint().width() <= qMax(least, metrics.horizontalAdvance(QString(8, 'x')) + 30),
+                 qPrintable(QString::number(window.minimumSizeHint().width())));
+        QVERIFY(label->sizeHint().width() <= 80 * metrics.averageCharWidth());
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+
+        // on its own, at widths it is given
+        ZWrapLabel alone(text);
+        label = &alone;
+        for (const int width : {90, 240, 600}) {
+            label->resize(width, label->heightForWidth(width));
+            const QStringList lines = label->shownLines();
+            QCOMPARE(lines.join(QString()), QString(text).remove('\n'));
+            for (const QString& line : lines) {
+                const QString drawn = QString(line).remove(QRegularExpression("\\s+$"));
+                QVERIFY2(metrics.horizontalAdvance(drawn) <= width, qPrintable(QString("%1 wide: %2").arg(width).arg(line)));
+            }
+            QVERIFY(label->height() >= (lines.size() - 1) * metrics.lineSpacing() + metrics.height());
+            // drawn down to its last line
+            const QImage image = label->grab().toImage();
+            const QColor ground = label->palette().color(QPalette::Window);
+            int lowest = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width() && lowest < y; ++x) {
+                    if (qAbs(qGray(image.pixel(x, y)) - qGray(ground.rgb())) > 60)
+                        lowest = y;
+                }
+            }
+            QVERIFY2(lowest >= (lines.size() - 1) * metrics.lineSpacing(),
+                     qPrintable(QString("%1 wide: %2 lines, drawn to %3").arg(width).arg(lines.size()).arg(lowest)));
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), text);
     }
 
     void colourSwatch()

@@ -817,6 +817,42 @@ private slots:
         QVERIFY(device_->waitForReceived(2 + bytes.size()));
         QCOMPARE(device_->takeReceived().toHex(), (QByteArray::fromHex("ab56") + bytes).toHex());
         QCOMPARE(edit->text(), text); // the frame sent, shown
+
+    // A refused value is named as it was typed, however long: the refusal,
+    // in the value's box and by Send, wraps within its pane and stands
+    // there whole across, with no sideways scroll.
+    void aLongRefusedValueStaysInView()
+    {
+        auto protocol = make(R"({"name":"Long","mode":"write","block":[{"use":"frame_header","hex":"AA"},
+            {"use":"value","name":"a","data_type":"uint8_t"}]})");
+        auto window = windowOf(protocol.get());
+        window->resize(1000, 600);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QLineEdit* a = CustomizeTest::itemAt<ValueItem>(protocol.get(), 1)->edits().at(0);
+        const QString typed(300, '9');
+        a->setText(typed);
+        QTest::keyClick(a, Qt::Key_Return);
+        QList<QLabel*> told;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (!label->isHidden() && label->text().contains(typed))
+                told << label;
+        }
+        QCOMPARE(told.size(), 2);
+        for (QLabel* label : qAsConst(told)) {
+            QScrollArea* area = nullptr;
+            for (QWidget* up = label->parentWidget(); up && !area; up = up->parentWidget())
+                area = qobject_cast<QScrollArea*>(up);
+            QVERIFY(area);
+            const auto inView = [label, area] {
+                const int right = label->mapTo(area->viewport(), QPoint(label->width(), 0)).x();
+                return area->horizontalScrollBar()->maximum() == 0 && right <= area->viewport()->width();
+            };
+            QTRY_VERIFY2(inView(), qPrintable(QString("%1 wide in a view %2 wide, scrolling sideways by %3")
+                                                  .arg(label->width())
+                                                  .arg(area->viewport()->width())
+                                                  .arg(area->horizontalScrollBar()->maximum())));
+        }
     }
 
     // A panel given an empty name leaves the list at once, before the

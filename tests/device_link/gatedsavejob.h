@@ -19,12 +19,13 @@ public:
         QSemaphore open;
     };
 
-    explicit GatedSaveJob(std::shared_ptr<Gate> gate)
+    explicit GatedSaveJob(std::shared_ptr<Gate> gate, QString description = QStringLiteral("the test's data"))
         : gate_(std::move(gate))
+        , description_(std::move(description))
     {
     }
 
-    QString description() const override { return QStringLiteral("the test's data"); }
+    QString description() const override { return description_; }
     bool save(const JournalFile::Progress& progress) override
     {
         progress(1, 4);
@@ -40,4 +41,5 @@ public:
 
 private:
     std::shared_ptr<Gate> gate_;
+    QString description_;
 };

@@ -27,6 +27,7 @@
 #include "device_link/serial/zserialportcommon.h"
 #include "device_link/serial/zuiserialportassistant.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -631,6 +632,36 @@ private slots:
             saved += bytes;
         }
         QCOMPARE(saved, sent.join());
+    }
+
+    // What is saved is named whole, but a long name never widens the panel
+    // nor the status bar that shows it: it is shortened, whole in the tool
+    // tip and for a screen reader.
+    void aLongNameKeepsThePanelNarrow()
+    {
+        WidgetSaveProgress* saves = bar_->saveProgress();
+        const QString name = "the recording " + QString(300, 'n') + ".dat";
+        const auto gate = std::make_shared<GatedSaveJob::Gate>();
+        saves->add(std::make_unique<GatedSaveJob>(gate, name));
+        // the save ends whatever the checks find
+        auto opening = qScopeGuard([gate] { gate->open.release(); });
+        QVERIFY(gate->entered.tryAcquire(1, 60000));
+        QTRY_VERIFY(saves->text().contains(name));
+        const int whole = QFontMetrics(saves->font()).horizontalAdvance(saves->text());
+        QVERIFY2(saves->minimumSizeHint().width() < whole / 4,
+                 qPrintable(QString("%1 of %2").arg(saves->minimumSizeHint().width()).arg(whole)));
+        saves->resize(saves->minimumSizeHint().width() + 200, saves->sizeHint().height());
+        saves->show();
+        const auto hide = qScopeGuard([saves] { saves->hide(); });
+        auto* label = saves->findChild<QLabel*>();
+        QVERIFY(label);
+        QTRY_COMPARE(label->toolTip(), saves->text());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), saves->text());
+        opening.dismiss();
+        gate->open.release();
+        QVERIFY(savesEnded());
     }
 
     // The panel's percentage covers the whole save: when the file is in its

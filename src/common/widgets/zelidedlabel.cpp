@@ -1,5 +1,6 @@
 #include "common/widgets/zelidedlabel.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -34,8 +35,18 @@ QSize ZElidedLabel::minimumSizeHint() const
     return size;
 }
 
+bool ZElidedLabel::event(QEvent* event)
+{
+    // The text may have changed since the last resize.
+    if (event->type() == QEvent::ToolTip)
+        updateToolTip();
+    return QLabel::event(event);
+}
+
 void ZElidedLabel::paintEvent(QPaintEvent* event)
 {
+    // A new text is painted: the tool tip follows it.
+    updateToolTip();
     const QString shown = shownText();
     if (shown == text()) {
         QLabel::paintEvent(event);
@@ -55,5 +66,7 @@ void ZElidedLabel::resizeEvent(QResizeEvent* event)
 
 void ZElidedLabel::updateToolTip()
 {
-    setToolTip(shownText() == text() ? QString() : text());
+    const QString tip = shownText() == text() ? QString() : text();
+    if (tip != toolTip())
+        setToolTip(tip);
 }

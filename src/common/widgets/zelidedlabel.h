@@ -4,7 +4,8 @@
 
 // A one-line text label that gives up room when its place is narrow: the
 // text is then shortened with an ellipsis (in the middle by default) and
-// shown whole in the tool tip. text() stays the whole text.
+// shown whole in the tool tip (kept with the text as it changes). text()
+// stays the whole text, and is what a screen reader reads.
 class ZElidedLabel : public QLabel
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

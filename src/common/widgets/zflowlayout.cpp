@@ -155,11 +155,20 @@ int ZFlowLayout::doLayout(const QRect& rect, bool testOnly) const
     int y = rect.y() + top;
     const int rightLimit = rect.right() - right;
     int lineHeight = 0;
+    const int rowWidth = rightLimit - x;
 
     for (QLayoutItem* item : items_) {
         const int spaceX = spacingAfter(item, Qt::Horizontal);
         const int spaceY = spacingAfter(item, Qt::Vertical);
-        const QSize hint = item->sizeHint();
+        QSize hint = item->sizeHint();
+        // An item wider than a row that can be narrower, its content
+        // wrapping (a long text), takes the row's width and the height it
+        // needs there instead of passing the edge.
+        if (hint.width() > rowWidth && item->hasHeightForWidth()) {
+            const int width = qMax(rowWidth, item->minimumSize().width());
+            if (width < hint.width())
+                hint = QSize(width, item->heightForWidth(width));
+        }
         if (lineHeight > 0 && x + hint.width() > rightLimit) {
             y += lineHeight + spaceY;
             x = rect.x() + left;

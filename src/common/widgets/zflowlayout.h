@@ -5,8 +5,10 @@
 #include <QStyle>
 
 // Places its widgets left to right at their preferred sizes and starts a new
-// row at the right edge. Every item carries an order key; insertWidget keeps
-// the items ordered by these keys.
+// row at the right edge. An item wider than a row that wraps its content
+// (height for width) is given the row's width, as far as its minimum lets
+// it; one that cannot be narrower passes the edge. Every item carries an
+// order key; insertWidget keeps the items ordered by these keys.
 class ZFlowLayout : public QLayout
 {
 public:

@@ -1,5 +1,6 @@
 #include "device_link/recording/widgetsaveprogress.h"
 
+#include "common/widgets/zelidedlabel.h"
 #include "common/zlog.h"
 #include "common/zmessagemanager.h"
 #include "device_link/recording/savejob.h"
@@ -29,12 +30,15 @@ struct WidgetSaveProgress::Entry
 
 WidgetSaveProgress::WidgetSaveProgress(QWidget* parent)
     : QWidget(parent)
-    , label_(new QLabel(this))
+    , label_(new ZElidedLabel(QString(), this))
     , bar_(new QProgressBar(this))
     , pool_(new QThreadPool(this))
 {
     // One save at a time: two saves never race for one file name, and the
     // disk is not shared between them.
+    // A long file name is shortened, whole in the tool tip: it never widens
+    // the window that shows the saves.
+    label_->setTextFormat(Qt::PlainText);
     pool_->setMaxThreadCount(1);
     pool_->setExpiryTimeout(-1);
     bar_->setFormat(QStringLiteral("%p%"));

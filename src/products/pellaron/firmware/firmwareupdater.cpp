@@ -274,6 +274,7 @@ bool FirmwareUpdater::sendAcknowledged(int waitMs, const char* checkErrorText)
 
 QString FirmwareUpdater::transfer(const QString& fileName, bool remote, const std::function<QString()>& run)
 {
+    // Refused: the transfer under way keeps its own end.
     if (updating_)
         return tr("A firmware update is running");
     DoThem running(
@@ -281,6 +282,7 @@ QString FirmwareUpdater::transfer(const QString& fileName, bool remote, const st
             updating_ = true, aborted_ = false, cancelled_ = false, endedByClose_ = false;
             cutText_.clear();
             stage_ = Stage::kNothingSent;
+            end_ = End::kFailed;
         },
         [this] { updating_ = false; });
     // The node answers with system frames.
@@ -288,13 +290,18 @@ QString FirmwareUpdater::transfer(const QString& fileName, bool remote, const st
     if (!loadFirmware(fileName, remote))
         return notReadyText();
     const QString result = run();
-    if (result.isEmpty())
+    if (result.isEmpty()) {
+        end_ = End::kCompleted;
         return result;
+    }
+    // Failed: the reason.
+    if (!endedByClose_ && cutText_.isEmpty() && !cancelled_)
+        return result;
+    // Ended on purpose: told whole.
+    end_ = End::kEnded;
     if (endedByClose_)
         return closedText();
-    if (!cutText_.isEmpty())
-        return cutText_;
-    return cancelled_ ? cancelledText() : result;
+    return cutText_.isEmpty() ? cancelledText() : cutText_;
 }
 
 QString FirmwareUpdater::startUpdate(const QString& fileName)

@@ -91,6 +91,13 @@ public:
         kInBootloader,  // the bootloader answered, or firmware frames went out
     };
     Stage lastStage() const { return stage_; }
+    // How the last transfer ended, and so what its result text is.
+    enum class End {
+        kCompleted, // the image went whole: the result is empty
+        kFailed,    // it failed: the result is the reason
+        kEnded,     // cancel(), cutShort() or the program's close ended it: the result tells that whole
+    };
+    End lastEnd() const { return end_; }
     // Whether the last transfer was ended by the program's close.
     bool endedByClose() const { return endedByClose_; }
 
@@ -167,4 +174,5 @@ private:
     QString cutText_; // why cutShort() ended the transfer
     bool endedByClose_ = false;
     Stage stage_ = Stage::kNothingSent;
+    End end_ = End::kCompleted;
 };

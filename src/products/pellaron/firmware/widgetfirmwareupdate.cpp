@@ -3,6 +3,7 @@
 #include "common/dothem.h"
 #include "common/widgets/zinputdialog.h"
 #include "common/widgets/ztoolbar.h"
+#include "common/widgets/zwraplabel.h"
 #include "common/zalgo.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
@@ -138,17 +139,19 @@ void WidgetFirmwareUpdate::initUIResource()
     progressRow->addWidget(updateButton_);
     column->addLayout(progressRow);
 
-    // A failed update stays told here until the next action of the window.
-    failureLabel_ = new QLabel(central);
-    failureLabel_->setWordWrap(true);
+    // A failed update stays told here until the next action of the window;
+    // a screen reader reads what it tells.
+    failureLabel_ = new ZWrapLabel(central);
     failureLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     failureLabel_->setFrameShape(QFrame::StyledPanel);
-    failureLabel_->setAccessibleName(tr("Outcome of the firmware update"));
+    failureLabel_->setAccessibleDescription(tr("Outcome of the firmware update"));
     failureLabel_->hide();
     column->addWidget(failureLabel_);
 
+    // The loaded version, or why there is none: a failure's reason may hold
+    // an address or a path, and wraps.
     auto* infoRow = new QHBoxLayout;
-    infoLabel_ = new QLabel(central);
+    infoLabel_ = new ZWrapLabel(central);
     infoLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     showAllBox_ = new QCheckBox(tr("Show all Release Notes"), central);
     infoRow->addWidget(infoLabel_, 1);
@@ -196,6 +199,8 @@ void WidgetFirmwareUpdate::setWirelessUpdateEnabled(bool enabled)
 {
     wireless_ = enabled;
     updateButton_->setText(enabled ? tr("Wireless Update") : tr("Firmware Update"));
+    // The hint to a failure names the button as it reads now.
+    showFailure();
 }
 
 void WidgetFirmwareUpdate::setFirmwareFileName(const QString& fileName, const QString& versionText, bool local)
@@ -274,15 +279,17 @@ void WidgetFirmwareUpdate::checkFirmwareUpdate(ProductHandleBase::ReleaseNotesTy
     DoThem waiting([this] { centralWidget()->setEnabled(false); }, [this] { centralWidget()->setEnabled(true); });
 
     ProductHandleBase* handle = currentHandle();
-    const QString error = handle ? handle->checkFirmwareUpdate(type, userCode) : tr("No device recognized yet");
+    // The handle's error tells the failure whole ("Download release notes
+    // failed."): it is told as it is, with the network's reason.
+    const QString error = handle ? handle->checkFirmwareUpdate(type, userCode)
+                                 : tr("The firmware check failed: no device recognized yet");
     if (!error.isEmpty()) {
         showStatus(userCodeCheck_ ? tr("Download failed, please check user code or network connection") : error,
                    kCheckMessageMs);
         // A failed check found out nothing about the latest firmware.
-        const QString reason = handle && !handle->downloadFailure_.isEmpty()
-            ? QStringLiteral("%1 (%2)").arg(error, handle->downloadFailure_)
-            : error;
-        unload(tr("The firmware check failed: %1").arg(reason));
+        unload(handle && !handle->downloadFailure_.isEmpty()
+                   ? QStringLiteral("%1 (%2)").arg(error, handle->downloadFailure_)
+                   : error);
         return;
     }
     newNotesView_->setPlainText(handle->newReleaseNotes_);
@@ -409,7 +416,8 @@ void WidgetFirmwareUpdate::endUpdateOverTheAir()
     if (FirmwareUpdater::me)
         FirmwareUpdater::me->cutShort(text);
     emit waitsAborted();
-    // At once: nothing is sent from now on.
+    // At once, and only here (the transfer ends with this text): nothing is
+    // sent from now on.
     showStatus(text, 0);
     tellFailure(text, true,
                 FirmwareUpdater::me ? FirmwareUpdater::me->lastStage() : FirmwareUpdater::Stage::kNothingSent);
@@ -451,18 +459,38 @@ QString WidgetFirmwareUpdate::transfer(const QString& fileName, bool overTheAir)
         zWarning().noquote() << result << "- the next start tells it";
     else
         forgetUnfinishedUpdate();
-    if (!result.isEmpty()) {
+    // Cut short by the node leaving the wireless-setting mode, it was told
+    // as it happened.
+    if (!result.isEmpty() && !cutShort_) {
         showStatus(result, kUpdateMessageMs);
-        tellFailure(tr("The firmware update failed: %1").arg(result), overTheAir, updater->lastStage());
+        // A reason is told as the update's failure; a text of an update
+        // ended on purpose (cancel, the close) tells that whole.
+        tellFailure(updater->lastEnd() == FirmwareUpdater::End::kFailed ? tr("The firmware update failed: %1").arg(result)
+                                                                        : result,
+                    overTheAir, updater->lastStage());
     }
     return result;
 }
 
 QString WidgetFirmwareUpdate::howToGoOn(bool overTheAir, FirmwareUpdater::Stage stage) const
 {
-    // Over the air only in wireless mode; over the cable the button as it
-    // reads now.
-    const QString button = overTheAir ? tr("Wireless Update") : updateButton_->text();
+    // The Update button is named, as it reads now, only while it sends the
+    // way the update went: the update over the air is offered only in the
+    // wireless-setting mode.
+    if (overTheAir != wireless_) {
+        if (overTheAir) {
+            return tr("The nodes that heard the update may wait in their bootloader and run no firmware until an "
+                      "update completes. Keep them powered and within range of the node on the cable, and send the "
+                      "firmware again over the air from the wireless-setting mode.");
+        }
+        if (stage == FirmwareUpdater::Stage::kInBootloader) {
+            return tr("The node on the cable waits in its bootloader and runs no firmware until an update "
+                      "completes. Keep it connected and send the firmware again over the cable.");
+        }
+        return tr("The node on the cable was asked to take new firmware and may wait in its bootloader. Keep it "
+                  "connected and try again over the cable.");
+    }
+    const QString button = updateButton_->text();
     if (overTheAir) {
         return tr("The nodes that heard the update may wait in their bootloader and run no firmware until an "
                   "update completes. Keep them powered and within range of the node on the cable, and click "
@@ -481,9 +509,19 @@ QString WidgetFirmwareUpdate::howToGoOn(bool overTheAir, FirmwareUpdater::Stage 
 
 QString WidgetFirmwareUpdate::tellFailure(const QString& failure, bool overTheAir, FirmwareUpdater::Stage stage)
 {
-    QString text = failure;
-    if (stage != FirmwareUpdater::Stage::kNothingSent)
-        text += QLatin1Char('\n') + howToGoOn(overTheAir, stage);
+    failure_ = failure;
+    failureOverTheAir_ = overTheAir;
+    failureStage_ = stage;
+    return showFailure();
+}
+
+QString WidgetFirmwareUpdate::showFailure()
+{
+    if (failure_.isEmpty())
+        return QString();
+    QString text = failure_;
+    if (failureStage_ != FirmwareUpdater::Stage::kNothingSent)
+        text += QLatin1Char('\n') + howToGoOn(failureOverTheAir_, failureStage_);
     failureLabel_->setText(text);
     failureLabel_->show();
     return text;
@@ -491,6 +529,7 @@ QString WidgetFirmwareUpdate::tellFailure(const QString& failure, bool overTheAi
 
 void WidgetFirmwareUpdate::clearFailure()
 {
+    failure_.clear();
     failureLabel_->clear();
     failureLabel_->hide();
 }

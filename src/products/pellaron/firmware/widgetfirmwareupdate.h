@@ -153,10 +153,15 @@ private:
     // Runs the updater's transfer with its record for the next start; a
     // failure goes to the status bar and stays in the failure label.
     QString transfer(const QString& fileName, bool overTheAir);
+    // How to go on after a failed update of that way and stage, naming only
+    // the controls the window shows now.
     QString howToGoOn(bool overTheAir, FirmwareUpdater::Stage stage) const;
     // The failure with how to go on (when anything was sent) in the
     // failure label; the text shown.
     QString tellFailure(const QString& failure, bool overTheAir, FirmwareUpdater::Stage stage);
+    // The failure told again with the hint chosen anew (the controls
+    // changed); the text shown, empty without a failure.
+    QString showFailure();
     void clearFailure();
     void recordUnfinishedUpdate(bool overTheAir);
     void forgetUnfinishedUpdate();
@@ -183,6 +188,11 @@ private:
     // after it: it needs the node on the cable in the wireless-setting mode.
     bool overTheAir_ = false;
     bool cutShort_ = false; // it was ended by the node leaving that mode
+    // The failure the failure label tells, the way and how far its update
+    // went; empty while none is told.
+    QString failure_;
+    bool failureOverTheAir_ = false;
+    FirmwareUpdater::Stage failureStage_ = FirmwareUpdater::Stage::kNothingSent;
     QString betaCode_;
     QString localFirmwarePath_;
     QSettings settings_;

@@ -77,6 +77,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -189,19 +190,31 @@ QString describe(const QRect& rect)
 
 // Where the control stands beyond the room of one of its ancestors up to
 // the window (a scroll area's view, a pane, the window): "" when each
-// shows as much of it as it has room for.
+// shows it whole, or, where it is larger than the room, the place the
+// keyboard works at in it (a table's current cell, an editor's cursor; its
+// top left corner where it tells none).
 QString outOfView(QWidget* control, QWidget* window)
 {
     const QRect placed(control->mapTo(window, QPoint(0, 0)), control->size());
+    const QRect cursor = control->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QRect working = cursor.isValid() && cursor != control->rect()
+        ? QRect(control->mapTo(window, cursor.topLeft()), cursor.size())
+        : QRect(placed.topLeft(), QSize(1, 1));
+    QList<QWidget*> ancestors;
     for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
-        const QRect room(up->mapTo(window, QPoint(0, 0)), up->size());
-        const QRect seen = placed & room;
-        if (seen.width() < qMin(placed.width(), room.width()) || seen.height() < qMin(placed.height(), room.height()))
-            return QStringLiteral("%1 at %2, %3 at %4").arg(describe(control), describe(placed),
-                                                              QString::fromLatin1(up->metaObject()->className()),
-                                                              describe(room));
+        ancestors << up;
         if (up == window)
             break;
+    }
+    const auto roomOf = [window](QWidget* up) { return QRect(up->mapTo(window, QPoint(0, 0)), up->size()); };
+    const bool fits = std::all_of(ancestors.cbegin(), ancestors.cend(), [&](QWidget* up) {
+        return placed.width() <= up->width() && placed.height() <= up->height();
+    });
+    for (QWidget* up : qAsConst(ancestors)) {
+        if (!roomOf(up).contains(fits ? placed : working))
+            return QStringLiteral("%1 at %2, %3 at %4").arg(describe(control), describe(placed),
+                                                              QString::fromLatin1(up->metaObject()->className()),
+                                                              describe(roomOf(up)));
     }
     return QString();
 }
@@ -1031,35 +1044,6 @@ private slots:
         closePage(shown);
     }
 
-    // The same on the screens the windows must fit, in English and in
-    // Chinese: this program run again on each, in each language.
-    void tabWalksRoundEveryWindowOnEachScreen_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("dpi");
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<QString>("scale");
-        for (const char* language : {"English", "Chinese"}) {
-            QTest::addRow("%s, 1280x720, 144 dpi", language) << language << "144" << "" << "";
-            QTest::addRow("%s, 1366x768 at 1.5x", language) << language << "" << "1366x768" << "1.5";
-            QTest::addRow("%s, 1920x1080", language) << language << "" << "1920x1080" << "";
-            QTest::addRow("%s, 3840x2160 at 2x", language) << language << "" << "3840x2160" << "2";
-        }
-    }
-    void tabWalksRoundEveryWindowOnEachScreen()
-    {
-        if (EmulatedScreen::isRunAgain())
-            QSKIP("a run on another screen");
-        QFETCH(QString, language);
-        QFETCH(QString, dpi);
-        QFETCH(QString, screen);
-        QFETCH(QString, scale);
-        QString output;
-        QVERIFY2(EmulatedScreen::runAgain({QStringLiteral("tabWalksRoundEveryWindow")}, language, dpi, screen, scale,
-                                          &output),
-                 qPrintable(output));
-    }
-
     // A click into an embedded graph gives it the focus as the keyboard
     // does: its frame shows, and Tab and Shift+Tab go on to the stops next
     // to it in the window's round, the keyboard back with the widgets (the
@@ -1096,6 +1080,35 @@ private slots:
         QVERIFY(!clicked.isEmpty());
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
         closePage(shown);
+    }
+
+    // The same on the screens the windows must fit, in English and in
+    // Chinese: this program run again on each, in each language.
+    void tabWalksRoundEveryWindowOnEachScreen_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("dpi");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("scale");
+        for (const char* language : {"English", "Chinese"}) {
+            QTest::addRow("%s, 1280x720, 144 dpi", language) << language << "144" << "" << "";
+            QTest::addRow("%s, 1366x768 at 1.5x", language) << language << "" << "1366x768" << "1.5";
+            QTest::addRow("%s, 1920x1080", language) << language << "" << "1920x1080" << "";
+            QTest::addRow("%s, 3840x2160 at 2x", language) << language << "" << "3840x2160" << "2";
+        }
+    }
+    void tabWalksRoundEveryWindowOnEachScreen()
+    {
+        if (EmulatedScreen::isRunAgain())
+            QSKIP("a run on another screen");
+        QFETCH(QString, language);
+        QFETCH(QString, dpi);
+        QFETCH(QString, screen);
+        QFETCH(QString, scale);
+        QString output;
+        QVERIFY2(EmulatedScreen::runAgain({QStringLiteral("tabWalksRoundEveryWindow")}, language, dpi, screen, scale,
+                                          &output),
+                 qPrintable(output));
     }
 
     // F10 opens the menu; Tab (Down outside the boxes) walks every shown

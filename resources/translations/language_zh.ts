@@ -413,6 +413,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
 <context>
     <name>LineContainer</name>
     <message>
+        <source>Line chart</source>
+        <translation>曲线图</translation>
+    </message>
+    <message>
         <source>Plot settings</source>
         <translation>绘图设置</translation>
     </message>
@@ -1867,6 +1871,10 @@ Do you want to Exit one key calibration?</source>
 <context>
     <name>ScatterContainer</name>
     <message>
+        <source>2D chart</source>
+        <translation>二维图</translation>
+    </message>
+    <message>
         <source>Plot settings</source>
         <translation>绘图设置</translation>
     </message>
@@ -2150,6 +2158,14 @@ Do you want to Exit one key calibration?</source>
 </context>
 <context>
     <name>ViewManager</name>
+    <message>
+        <source>%1 containers</source>
+        <translation>%1 容器</translation>
+    </message>
+    <message>
+        <source>%1 resources</source>
+        <translation>%1 资源</translation>
+    </message>
     <message>
         <source>Activate</source>
         <translation>激活</translation>
@@ -2568,6 +2584,10 @@ Do you want to Exit one key calibration?</source>
 </context>
 <context>
     <name>WidgetSingleSend</name>
+    <message>
+        <source>%1: data to send</source>
+        <translation>%1：待发送的数据</translation>
+    </message>
     <message>
         <source>Hex</source>
         <translation>十六进制</translation>
@@ -3035,6 +3055,10 @@ Do you want to Exit one key calibration?</source>
 </context>
 <context>
     <name>ZUiSerialPortAssistant</name>
+    <message>
+        <source>Bytes to sum</source>
+        <translation>要求和的字节</translation>
+    </message>
     <message>
         <source>Received data</source>
         <translation>接收的数据</translation>

@@ -4,6 +4,10 @@
 // every input a user can focus in any window has a name a screen reader
 // reads (its accessible name, a button's own text, or a label naming it),
 // distinct from the other inputs' names in that window and from its value.
+// Tab and Shift+Tab go round every page of every window, each stop named
+// and scrolled into view as it gets the focus, no button's text cut, on
+// the screens the windows must fit in English and Chinese; a graph a click
+// gave the focus hands it on to its own neighbours.
 // The arrow keys walk the menu, no key changes a box they pass, F10 closes
 // it again; the focus rests where arrows change no setting at start and
 // after the menu closes. Tab leaves tables, passes scroll areas that hold
@@ -22,6 +26,11 @@
 #include "app/settingwidget.h"
 #include "common/widgets/zscreenfit.h"
 #include "common/widgets/ztoolbar.h"
+#include "common/widgets/zwindowhost.h"
+#include "common/ztranslatormanager.h"
+#include "customize_protocol/customizejson.h"
+#include "customize_protocol/generalprotocol.h"
+#include "customize_protocol/widgetgeneralprotocol.h"
 #include "customize_protocol/widgetprotocolmanager.h"
 #include "device_link/serial/zuiserialportassistant.h"
 #include "device_link/system/product.h"
@@ -43,6 +52,10 @@
 #include "programrig.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -64,6 +77,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -169,6 +183,89 @@ QString describe(const QWidget* widget)
     return text;
 }
 
+QString describe(const QRect& rect)
+{
+    return QStringLiteral("%1,%2 %3 x %4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// Where the control stands beyond the room of one of its ancestors up to
+// the window (a scroll area's view, a pane, the window): "" when each
+// shows it whole, or, where it is larger than the room, the place the
+// keyboard works at in it (a table's current cell, an editor's cursor; its
+// top left corner where it tells none).
+QString outOfView(QWidget* control, QWidget* window)
+{
+    const QRect placed(control->mapTo(window, QPoint(0, 0)), control->size());
+    const QRect cursor = control->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QRect working = cursor.isValid() && cursor != control->rect()
+        ? QRect(control->mapTo(window, cursor.topLeft()), cursor.size())
+        : QRect(placed.topLeft(), QSize(1, 1));
+    QList<QWidget*> ancestors;
+    for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
+        ancestors << up;
+        if (up == window)
+            break;
+    }
+    const auto roomOf = [window](QWidget* up) { return QRect(up->mapTo(window, QPoint(0, 0)), up->size()); };
+    const bool fits = std::all_of(ancestors.cbegin(), ancestors.cend(), [&](QWidget* up) {
+        return placed.width() <= up->width() && placed.height() <= up->height();
+    });
+    for (QWidget* up : qAsConst(ancestors)) {
+        if (!roomOf(up).contains(fits ? placed : working))
+            return QStringLiteral("%1 at %2, %3 at %4").arg(describe(control), describe(placed),
+                                                              QString::fromLatin1(up->metaObject()->className()),
+                                                              describe(roomOf(up)));
+    }
+    return QString();
+}
+
+// The buttons the window shows whose text is cut: wider than the room the
+// button gives it (beside its icon, its check mark).
+QStringList cutButtons(QWidget* window)
+{
+    QStringList cut;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        auto* tool = qobject_cast<QToolButton*>(button);
+        if (button->window() != window || !button->isVisible() || readable(button->text()).isEmpty()
+            || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly))
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        int needed = button->fontMetrics().boundingRect(QRect(), Qt::TextShowMnemonic, button->text()).width();
+        if (!button->icon().isNull())
+            needed += button->iconSize().width() + 4;
+        int room = 0;
+        if (qobject_cast<QCheckBox*>(button))
+            room = button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, button).width();
+        else if (qobject_cast<QRadioButton*>(button))
+            room = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width();
+        else if (qobject_cast<QPushButton*>(button))
+            room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        else {
+            // a tool button lays out its icon and text itself
+            needed = button->sizeHint().width();
+            room = button->width();
+        }
+        if (needed > room)
+            cut << QStringLiteral("%1 \"%2\": its text needs %3 pixels, it has %4")
+                       .arg(describe(button), readable(button->text()))
+                       .arg(needed)
+                       .arg(room);
+    }
+    return cut;
+}
+
+// A protocol of the user's that writes, as its description file gives it:
+// its data window has the Send and Snapshoot buttons and the list of
+// snapshots.
+const char kWrittenProtocol[] = R"({"name":"Lamp","mode":"read_write","block":[
+    {"use":"frame_header","hex":"AA 55"},
+    {"use":"value","name":"brightness","data_type":"uint8_t"},
+    {"use":"line","name":"temperature","data_type":"int16_t/100"}]})";
+
 } // namespace
 
 
@@ -179,6 +276,9 @@ class TestKeyboardAccess : public QObject
     enum Closing { CloseByEscape, CloseByEntry, CloseByClickOutside, CloseByF10, CloseByF10InABox };
 
     std::unique_ptr<ProgramRig> program_;
+    // The data window of a protocol of the user's, and the protocol.
+    std::unique_ptr<CustomizeProtocol::GeneralProtocol> writtenProtocol_;
+    QPointer<QWidget> writtenProtocolWindow_;
 
     MainWindow* window() const { return program_->window(); }
 
@@ -416,9 +516,13 @@ class TestKeyboardAccess : public QObject
     // The stops the key reaches from where the focus is, one press after
     // the other, until the focus comes back to the first (at most limit
     // presses); *stuck tells where a press moved the focus nowhere.
-    static QList<QWidget*> walkRound(QWidget* shown, int key, int limit, QString* stuck)
+    // atEachStop looks at each stop while it has the focus.
+    static QList<QWidget*> walkRound(QWidget* shown, int key, int limit, QString* stuck,
+                                     const std::function<void(QWidget*)>& atEachStop = nullptr)
     {
         QList<QWidget*> reached{focusedControl(QApplication::focusWidget())};
+        if (atEachStop)
+            atEachStop(reached.first());
         for (int i = 0; i < limit; ++i) {
             const QWidget* before = QApplication::focusWidget();
             pressWhereTheKeyboardIs(shown, key);
@@ -438,11 +542,159 @@ class TestKeyboardAccess : public QObject
                 *stuck = QStringLiteral("the key moves the focus no more from %1").arg(describe(reached.last()));
                 break;
             }
+            if (atEachStop)
+                atEachStop(focus);
             reached << focus;
         }
         if (stuck->isEmpty())
             *stuck = QStringLiteral("not back at the first stop after %1 presses").arg(limit);
         return reached;
+    }
+
+    // From the graph a click gave the focus, Tab and Shift+Tab go where they
+    // go from it when the keyboard gave it, and it shows its focus: what is
+    // wrong.
+    static QStringList clickedGraphsNeighbours(QWidget* shown, ZWindowHost* host)
+    {
+        QStringList wrong;
+        QWidget* graph = host->container();
+        QWindow* embedded = host->embedded();
+        for (const int key : {int(Qt::Key_Tab), int(Qt::Key_Backtab)}) {
+            const QString keyName = key == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab");
+            // where the key goes from the graph the keyboard gave the focus
+            graph->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(graph, Qt::Key(key));
+            QWidget* neighbour = focusedControl(QApplication::focusWidget());
+            if (!keyboardSettled(shown) || neighbour == graph) {
+                wrong << QStringLiteral("%1 did not leave %2").arg(keyName, describe(graph));
+                continue;
+            }
+            // a click as the window system takes it: the keyboard to the
+            // window clicked, the press and the release in it
+            embedded->requestActivate();
+            QTest::mouseClick(embedded, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(embedded->width() / 2, embedded->height() / 2));
+            if (!QTest::qWaitFor(
+                    [&] { return QGuiApplication::focusWindow() == embedded && QApplication::focusWidget() == graph; },
+                    5000)) {
+                wrong << QStringLiteral("a click gave %1 no focus").arg(describe(graph));
+                continue;
+            }
+            if (!showsFocusFrame(graph))
+                wrong << QStringLiteral("no focus shown on the clicked ") + describe(graph);
+            pressWhereTheKeyboardIs(shown, key);
+            QWidget* reached = keyboardSettled(shown) ? focusedControl(QApplication::focusWidget()) : nullptr;
+            if (reached != neighbour)
+                wrong << QStringLiteral("%1 from the clicked %2 went to %3 \"%4\", not to %5 \"%6\"")
+                             .arg(keyName, describe(graph),
+                                  reached ? describe(reached) : QStringLiteral("nothing"),
+                                  reached ? stopName(reached) : QString(), describe(neighbour), stopName(neighbour));
+        }
+        return wrong;
+    }
+
+    // Every page of the tab bars the window shows, each bar's in turn (as
+    // Ctrl+Tab or a click shows it), the window as it opened first (no bar);
+    // *opened tells the page each bar showed.
+    static QList<QPair<QTabBar*, int>> tabPages(QWidget* shown, QList<QPair<QPointer<QTabBar>, int>>* opened)
+    {
+        QList<QPair<QTabBar*, int>> pages{{nullptr, -1}};
+        for (QTabBar* bar : shown->findChildren<QTabBar*>()) {
+            if (bar->window() != shown || !bar->isVisible())
+                continue;
+            opened->append(qMakePair(QPointer<QTabBar>(bar), bar->currentIndex()));
+            for (int i = 0; i < bar->count(); ++i) {
+                if (i != bar->currentIndex() && bar->isTabEnabled(i))
+                    pages.append(qMakePair(bar, i));
+            }
+        }
+        return pages;
+    }
+
+    // Shows the page; its name for a message.
+    static QString showPage(const QPair<QTabBar*, int>& page)
+    {
+        if (!page.first)
+            return QString();
+        page.first->setCurrentIndex(page.second);
+        return QStringLiteral(" (page \"%1\")").arg(readable(page.first->tabText(page.second)));
+    }
+
+    static void showPagesAgain(const QList<QPair<QPointer<QTabBar>, int>>& opened)
+    {
+        for (const auto& bar : opened) {
+            if (bar.first)
+                bar.first->setCurrentIndex(bar.second);
+        }
+    }
+
+    // The window as the event loop leaves it between a user's keys: what it
+    // posted is done (a layout grown by new figures), and it has the size
+    // its layouts ask for at least.
+    static bool settled(QWidget* shown)
+    {
+        return QTest::qWaitFor([shown] {
+            QCoreApplication::sendPostedEvents();
+            return shown->width() >= shown->minimumWidth() && shown->height() >= shown->minimumHeight();
+        }, 5000);
+    }
+
+    // Whether the graph shows that it has the focus: a frame about it.
+    static bool showsFocusFrame(QWidget* graph)
+    {
+        QWidget* host = graph->parentWidget();
+        const QImage look = host->grab().toImage();
+        const QColor frame = host->palette().color(QPalette::Highlight);
+        return look.pixelColor(0, look.height() / 2) == frame && look.pixelColor(look.width() / 2, 0) == frame;
+    }
+
+    // Tab round the window from where the focus is and Shift+Tab back, as
+    // the window shows now: what is wrong (a stop without a name or out of
+    // view as it has the focus, a control not reached, a graph that does
+    // not show its focus).
+    static QStringList tabRoundsOfPage(QWidget* shown)
+    {
+        QStringList wrong;
+        const auto inView = [&wrong, shown](QWidget* stop) {
+            const QString out = outOfView(stop, shown);
+            if (!out.isEmpty())
+                wrong << QStringLiteral("out of view with the focus: ") + out;
+        };
+        QString stuck;
+        const QList<QWidget*> forth = walkRound(shown, Qt::Key_Tab, 400, &stuck, inView);
+        if (!stuck.isEmpty())
+            wrong << QStringLiteral("Tab: ") + stuck;
+        QString stuckBack;
+        QList<QWidget*> back = walkRound(shown, Qt::Key_Backtab, 400, &stuckBack, inView);
+        if (!stuckBack.isEmpty())
+            wrong << QStringLiteral("Shift+Tab: ") + stuckBack;
+        if (stuck.isEmpty() && stuckBack.isEmpty()) {
+            // backwards from the first stop: the others in reverse
+            std::reverse(back.begin() + 1, back.end());
+            if (back != forth)
+                wrong << QStringLiteral("Shift+Tab does not retrace Tab");
+        }
+        for (QWidget* control : focusableControls(shown)) {
+            if (control->isVisible() && control->isEnabled() && !forth.contains(control))
+                wrong << QStringLiteral("not reached: ") + describe(control);
+        }
+        for (QWidget* stop : forth) {
+            if (stopName(stop).isEmpty())
+                wrong << QStringLiteral("no name: ") + describe(stop);
+            if (QByteArray(stop->metaObject()->className()) == "QWindowContainer") {
+                // the graph shows its focus: a frame about it
+                stop->setFocus(Qt::TabFocusReason);
+                if (!keyboardSettled(shown))
+                    wrong << QStringLiteral("the focus given to %1 went elsewhere").arg(describe(stop));
+                if (!showsFocusFrame(stop))
+                    wrong << QStringLiteral("no focus shown on ") + describe(stop);
+            }
+        }
+        if (!forth.isEmpty())
+            forth.first()->setFocus(Qt::TabFocusReason);
+        if (!wrong.isEmpty())
+            qInfo().noquote() << QStringLiteral("stops:\n") + listed(forth);
+        return wrong;
     }
 
     // Every stop with its name, for a message.
@@ -506,10 +758,28 @@ class TestKeyboardAccess : public QObject
             update->show();
             return update;
         });
+        QTest::newRow("customized protocol data") << Opener([this] {
+            if (!writtenProtocolWindow_) {
+                writtenProtocol_ = std::make_unique<CustomizeProtocol::GeneralProtocol>(
+                    CustomizeProtocol::Json::parse(kWrittenProtocol), nullptr);
+                writtenProtocolWindow_ = new CustomizeProtocol::WidgetGeneralProtocol(writtenProtocol_.get(), nullptr);
+                // as large as the data area of a main window on the screen
+                ZScreenFit::resizeWithin(writtenProtocolWindow_, QSize(1000, 600));
+            }
+            writtenProtocolWindow_->show();
+            return writtenProtocolWindow_.data();
+        });
     }
 private slots:
     void initTestCase()
     {
+        // the language of this run, its translator installed before any
+        // window is made, as the start-up does
+        const QString language = qEnvironmentVariable(EmulatedScreen::kLanguageVariable);
+        QSettings().setValue(QStringLiteral("Language"), language.isEmpty() ? QStringLiteral("English") : language);
+        QCoreApplication::installTranslator(ZTranslatorManager::createInstance(this)->translator());
+        // the serial terminal's list holds an item, as a user keeps one
+        QSettings().setValue(QStringLiteral("SerialPort/MultiSend/hello/Content"), QStringLiteral("68 65 6c 6c 6f"));
         program_ = std::make_unique<ProgramRig>(this);
         CustomizeProtocol::WidgetProtocolManager::emptyFolderQuestion_ = [](QWidget*) { return false; };
         // every family's windows, without a device; the UWB tools shown
@@ -536,6 +806,8 @@ private slots:
 
     void cleanupTestCase()
     {
+        delete writtenProtocolWindow_.data();
+        writtenProtocol_.reset();
         program_.reset();
         ZScreenFit::setScreenOverride(QRect(), QRect());
     }
@@ -703,10 +975,12 @@ private slots:
     }
 
     // Every window lets the keyboard in and out: its first focus is on a
-    // control (not on an embedded graph), Tab walks every control it shows
-    // and comes back round, Shift+Tab walks the same stops backwards, each
-    // stop has a name a screen reader reads; an embedded graph is one such
-    // stop, Tab leaves it and it shows that it has the focus.
+    // control (not on an embedded graph); on every page of its tab bars,
+    // Tab walks every control it shows and comes back round, Shift+Tab
+    // walks the same stops backwards, each stop has a name a screen reader
+    // reads and is scrolled into view as it gets the focus; an embedded
+    // graph is one such stop, Tab leaves it and it shows that it has the
+    // focus; no button's text is cut.
     void tabWalksRoundEveryWindow_data()
     {
         addWindowRows();
@@ -737,43 +1011,104 @@ private slots:
         QWidget* first = QApplication::focusWidget();
         QVERIFY2(first != shown && QByteArray(first->metaObject()->className()) != "QWindowContainer",
                  qPrintable(QStringLiteral("first focus on ") + describe(first)));
+        QList<QPair<QPointer<QTabBar>, int>> opened;
+        const QList<QPair<QTabBar*, int>> pages = tabPages(shown, &opened);
         QStringList wrong;
-        QString stuck;
-        const QList<QWidget*> forth = walkRound(shown, Qt::Key_Tab, 400, &stuck);
-        if (!stuck.isEmpty())
-            wrong << QStringLiteral("Tab: ") + stuck;
-        QString stuckBack;
-        QList<QWidget*> back = walkRound(shown, Qt::Key_Backtab, 400, &stuckBack);
-        if (!stuckBack.isEmpty())
-            wrong << QStringLiteral("Shift+Tab: ") + stuckBack;
-        if (wrong.isEmpty()) {
-            // backwards from the first stop: the others in reverse
-            std::reverse(back.begin() + 1, back.end());
-            if (back != forth)
-                wrong << QStringLiteral("Shift+Tab does not retrace Tab");
-        }
-        for (QWidget* control : focusableControls(shown)) {
-            if (control->isVisible() && control->isEnabled() && !forth.contains(control))
-                wrong << QStringLiteral("not reached: ") + describe(control);
-        }
-        for (QWidget* stop : forth) {
-            if (stopName(stop).isEmpty())
-                wrong << QStringLiteral("no name: ") + describe(stop);
-            if (QByteArray(stop->metaObject()->className()) == "QWindowContainer") {
-                // the graph shows its focus: a frame about it
-                stop->setFocus(Qt::TabFocusReason);
-                QVERIFY(keyboardSettled(shown));
-                QWidget* host = stop->parentWidget();
-                const QImage look = host->grab().toImage();
-                const QColor frame = host->palette().color(QPalette::Highlight);
-                if (look.pixelColor(0, look.height() / 2) != frame || look.pixelColor(look.width() / 2, 0) != frame)
-                    wrong << QStringLiteral("no focus shown on ") + describe(stop);
+        for (const auto& page : pages) {
+            const QString onPage = showPage(page);
+            // a page that took the focus away from a control of the window
+            // gives it to one of its own
+            if (!keyboardSettled(shown)) {
+                wrong << QStringLiteral("the focus left the window") + onPage;
+                break;
             }
+            if (!settled(shown))
+                wrong << QStringLiteral("the window smaller than its layouts") + onPage;
+            for (const QString& found : tabRoundsOfPage(shown))
+                wrong << found + onPage;
+            for (const QString& cut : cutButtons(shown))
+                wrong << cut + onPage;
+            // nor at the least size the user can give the window
+            const QSize size = shown->size();
+            const QSize least = shown->minimumSizeHint().expandedTo(shown->minimumSize());
+            shown->resize(least);
+            if (!QTest::qWaitFor([&] { return shown->size() == least; }, 5000))
+                wrong << QStringLiteral("no window %1 x %2").arg(least.width()).arg(least.height()) + onPage;
+            for (const QString& cut : cutButtons(shown))
+                wrong << cut + QStringLiteral(" (the window at its least size)") + onPage;
+            shown->resize(size);
+            settled(shown);
         }
-        if (!wrong.isEmpty())
-            qInfo().noquote() << QStringLiteral("stops:\n") + listed(forth);
+        showPagesAgain(opened);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
         closePage(shown);
+    }
+
+    // A click into an embedded graph gives it the focus as the keyboard
+    // does: its frame shows, and Tab and Shift+Tab go on to the stops next
+    // to it in the window's round, the keyboard back with the widgets (the
+    // main window's 3-D view, the DOP map).
+    void clickedGraphHandsTheFocusToItsNeighbours_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::newRow("main window") << Opener([this] { return window(); });
+        QTest::newRow("DOP") << Opener([] {
+            Pellaron::ProductHandle::me->dopAction()->trigger();
+            return Pellaron::ProductHandle::me->dopWindow();
+        });
+    }
+    void clickedGraphHandsTheFocusToItsNeighbours()
+    {
+        QFETCH(Opener, open);
+        QWidget* shown = openForKeys(open);
+        QVERIFY(shown);
+        QList<QPair<QPointer<QTabBar>, int>> opened;
+        QList<ZWindowHost*> clicked;
+        QStringList wrong;
+        for (const auto& page : tabPages(shown, &opened)) {
+            showPage(page);
+            QVERIFY(keyboardSettled(shown) && settled(shown));
+            for (ZWindowHost* host : shown->findChildren<ZWindowHost*>()) {
+                if (host->window() == shown && host->isVisible() && host->container()->isEnabled()
+                    && !clicked.contains(host)) {
+                    clicked << host;
+                    wrong += clickedGraphsNeighbours(shown, host);
+                }
+            }
+        }
+        showPagesAgain(opened);
+        QVERIFY(!clicked.isEmpty());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        closePage(shown);
+    }
+
+    // The same on the screens the windows must fit, in English and in
+    // Chinese: this program run again on each, in each language.
+    void tabWalksRoundEveryWindowOnEachScreen_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("dpi");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("scale");
+        for (const char* language : {"English", "Chinese"}) {
+            QTest::addRow("%s, 1280x720, 144 dpi", language) << language << "144" << "" << "";
+            QTest::addRow("%s, 1366x768 at 1.5x", language) << language << "" << "1366x768" << "1.5";
+            QTest::addRow("%s, 1920x1080", language) << language << "" << "1920x1080" << "";
+            QTest::addRow("%s, 3840x2160 at 2x", language) << language << "" << "3840x2160" << "2";
+        }
+    }
+    void tabWalksRoundEveryWindowOnEachScreen()
+    {
+        if (EmulatedScreen::isRunAgain())
+            QSKIP("a run on another screen");
+        QFETCH(QString, language);
+        QFETCH(QString, dpi);
+        QFETCH(QString, screen);
+        QFETCH(QString, scale);
+        QString output;
+        QVERIFY2(EmulatedScreen::runAgain({QStringLiteral("tabWalksRoundEveryWindow")}, language, dpi, screen, scale,
+                                          &output),
+                 qPrintable(output));
     }
 
     // F10 opens the menu; Tab (Down outside the boxes) walks every shown

@@ -1,8 +1,10 @@
 // The keyboard and screen-reader rules applied to every widget: Tab leaves
 // tables and lists, a scroll area is a Tab stop of its own only while it
-// holds no control (then its keys scroll it), a screen reader's "Toggle"
-// and "Press" of a checkable button click it, and a button is named by its
-// own text, a default one telling that Enter presses it.
+// holds no control but something to read (then its keys scroll it), the
+// control that gets the focus is scrolled into view in every scroll area
+// around it, a screen reader's "Toggle" and "Press" of a checkable button
+// click it, and a button is named by its own text, a default one telling
+// that Enter presses it.
 #include "common/widgets/zkeyboardaccess.h"
 #include "keyscroll.h"
 #include "testenvironment.h"
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabBar>
@@ -42,7 +45,8 @@ class TestZKeyboardAccess : public QObject
 
     // The control in a scroll area before the window shows, and what
     // happens to it after.
-    enum Before { Absent, Shown, Hidden };
+    // (Empty: neither the control nor the labels.)
+    enum Before { Absent, Shown, Hidden, Empty };
     enum Change { NoChange, Add, Hide, Show, Disable, Delete };
     enum ButtonKind { Radio, Check, Push, Tool };
 
@@ -105,6 +109,9 @@ private slots:
         QTest::newRow("the hidden control shown") << int(Hidden) << int(Show) << false;
         QTest::newRow("the control disabled") << int(Shown) << int(Disable) << true;
         QTest::newRow("the control deleted") << int(Shown) << int(Delete) << true;
+        // an empty list is nothing to read: no stop
+        QTest::newRow("nothing") << int(Empty) << int(NoChange) << false;
+        QTest::newRow("nothing, then a control added") << int(Empty) << int(Add) << false;
     }
     void scrollAreaIsAStopOnlyWithoutControls()
     {
@@ -119,12 +126,12 @@ private slots:
         area->setFixedHeight(120);
         auto* content = new QWidget;
         auto* rows = new QVBoxLayout(content);
-        QLineEdit* control = before == Absent ? nullptr : new QLineEdit(content);
+        QLineEdit* control = before == Absent || before == Empty ? nullptr : new QLineEdit(content);
         if (control) {
             rows->addWidget(control);
             control->setVisible(before == Shown);
         }
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < (before == Empty ? 0 : 30); ++i)
             rows->addWidget(new QLabel(QStringLiteral("value %1").arg(i), content));
         area->setWidget(content);
         auto* last = new QLineEdit(&window);
@@ -167,12 +174,111 @@ private slots:
         QVERIFY(reached.contains(first) && reached.contains(last));
         QCOMPARE(reached.contains(area), isStop);
         if (!isStop) {
-            QVERIFY(control && reached.contains(control));
+            QVERIFY(before == Empty && change == NoChange ? reached.size() == 2 : reached.contains(control));
             return;
         }
         area->setFocus(Qt::TabFocusReason);
         const QString scrolled = scrollDownByKeys(area);
         QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled));
+    }
+
+    // The control that gets the focus is scrolled into view in each scroll
+    // area around it, wherever the focus came from: by Tab from a control
+    // before the area, by Shift+Tab from one after it, or given by the
+    // program; also in an area within another, both scrolled away from it.
+    void focusedControlIsScrolledIntoView_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<bool>("nested");
+        for (const bool nested : {false, true}) {
+            const char* where = nested ? "an area in an area" : "an area";
+            QTest::addRow("Tab into %s", where) << int(Qt::TabFocusReason) << nested;
+            QTest::addRow("Shift+Tab into %s", where) << int(Qt::BacktabFocusReason) << nested;
+            QTest::addRow("the program's focus in %s", where) << int(Qt::OtherFocusReason) << nested;
+        }
+    }
+    void focusedControlIsScrolledIntoView()
+    {
+        QFETCH(int, way);
+        QFETCH(bool, nested);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QLineEdit(&window);
+        auto* outer = new QScrollArea(&window);
+        outer->setWidgetResizable(true);
+        outer->setFixedHeight(150);
+        auto* outerContent = new QWidget;
+        auto* outerRows = new QVBoxLayout(outerContent);
+        QWidget* content = outerContent;
+        QScrollArea* inner = nullptr;
+        if (nested) {
+            for (int i = 0; i < 20; ++i)
+                outerRows->addWidget(new QLabel(QStringLiteral("above %1").arg(i), outerContent));
+            inner = new QScrollArea(outerContent);
+            inner->setWidgetResizable(true);
+            inner->setFixedHeight(120);
+            content = new QWidget;
+            outerRows->addWidget(inner);
+            for (int i = 0; i < 20; ++i)
+                outerRows->addWidget(new QLabel(QStringLiteral("below %1").arg(i), outerContent));
+        }
+        QVBoxLayout* rows = nested ? new QVBoxLayout(content) : outerRows;
+        QList<QSpinBox*> boxes;
+        for (int i = 0; i < 30; ++i) {
+            boxes << new QSpinBox(content);
+            boxes.last()->setAccessibleName(QStringLiteral("row %1").arg(i));
+            rows->addWidget(boxes.last());
+        }
+        if (inner)
+            inner->setWidget(content);
+        outer->setWidget(outerContent);
+        auto* after = new QLineEdit(&window);
+        layout->addWidget(before);
+        layout->addWidget(outer);
+        layout->addWidget(after);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // the areas scrolled away from the control the focus goes to
+        const bool toFirst = way == Qt::TabFocusReason;
+        for (QScrollArea* area : {outer, inner}) {
+            if (area)
+                area->verticalScrollBar()->setValue(toFirst ? area->verticalScrollBar()->maximum() : 0);
+        }
+        QSpinBox* target = nullptr;
+        switch (way) {
+        case Qt::TabFocusReason:
+            before->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+            target = boxes.first();
+            break;
+        case Qt::BacktabFocusReason:
+            after->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(after, Qt::Key_Backtab);
+            target = boxes.last();
+            break;
+        default:
+            before->setFocus(Qt::TabFocusReason);
+            target = boxes.at(20);
+            target->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+        QVERIFY(target->hasFocus());
+        // the whole box within each of its ancestors up to the window
+        const QRect box(target->mapTo(&window, QPoint(0, 0)), target->size());
+        for (QWidget* up = target->parentWidget(); up && up != &window; up = up->parentWidget()) {
+            const QRect room(up->mapTo(&window, QPoint(0, 0)), up->size());
+            QVERIFY2(room.contains(box), qPrintable(QStringLiteral("%1 at %2,%3 outside %4 %5,%6 %7 x %8")
+                                                        .arg(target->accessibleName())
+                                                        .arg(box.x())
+                                                        .arg(box.y())
+                                                        .arg(QString::fromLatin1(up->metaObject()->className()))
+                                                        .arg(room.x())
+                                                        .arg(room.y())
+                                                        .arg(room.width())
+                                                        .arg(room.height())));
+        }
     }
 
     // Tab follows the layouts' reading order, whatever order the controls

@@ -40,13 +40,15 @@ QReadWriteLock& ViewManager::refreshLock_ = BaseResource::refreshLock();
 
 namespace {
 
+// A tab per kind, each table named by name with the kind's name for %1.
 template <typename Table>
-QTabWidget* tableTabs(const QMap<ResourceType, Table*>& tables, QWidget* parent)
+QTabWidget* tableTabs(const QMap<ResourceType, Table*>& tables, const QString& name, QWidget* parent)
 {
     auto* tabs = new QTabWidget(parent);
     // QMap keeps its keys in ascending order of the type.
     for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
         auto* view = new QTableView(tabs);
+        view->setAccessibleName(name.arg(resourceTypeName(it.key())));
         view->setModel(it.value());
         tabs->addTab(view, resourceTypeName(it.key()));
     }
@@ -124,9 +126,9 @@ ViewManager::ViewManager(ModelManager* modelManager, QWidget* parent)
     windowTree_->setAccessibleName(tr("Window"));
     windowTree_->setModel(modelManager_->windowModel());
     tabWidget_->insertTab(windowTree_, tr("Window"));
-    containerTabs_ = tableTabs(modelManager_->containerModels(), tabWidget_);
+    containerTabs_ = tableTabs(modelManager_->containerModels(), tr("%1 containers"), tabWidget_);
     tabWidget_->insertTab(containerTabs_, tr("Container"));
-    resourceTabs_ = tableTabs(modelManager_->resourceModels(), tabWidget_);
+    resourceTabs_ = tableTabs(modelManager_->resourceModels(), tr("%1 resources"), tabWidget_);
     tabWidget_->insertTab(resourceTabs_, tr("Resource"));
 
     connect(activateButton_, &QPushButton::clicked, modelManager_, &ModelManager::tryActivateResource);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -77,30 +78,56 @@ QString suggestedName(const QWidget* widget)
     return QString();
 }
 
+// What a scroll area holds, for the keyboard.
+enum class Holding { Nothing, Labels, TabStop };
+
 // Whether a control in the area takes the focus by Tab (one in a scroll
-// area within it counts: the inner area or its controls do).
-bool holdsTabStop(const QScrollArea* area)
+// area within it counts: the inner area or its controls do), else whether
+// it shows anything at all.
+Holding holdingOf(const QScrollArea* area)
 {
     const QWidget* content = area->widget();
     if (!content)
-        return false;
-    QList<QWidget*> widgets = content->findChildren<QWidget*>();
-    widgets.prepend(const_cast<QWidget*>(content));
+        return Holding::Nothing;
+    Holding holding = Holding::Nothing;
+    const QList<QWidget*> widgets = content->findChildren<QWidget*>();
     for (const QWidget* widget : qAsConst(widgets)) {
-        if (widget->window() == area->window() && widget->isVisibleTo(area) && widget->isEnabledTo(area)
+        if (widget->window() != area->window() || !widget->isVisibleTo(area))
+            continue;
+        if (widget->isEnabledTo(area)
             && ((widget->focusPolicy() & Qt::TabFocus) || qobject_cast<const QScrollArea*>(widget)))
-            return true;
+            return Holding::TabStop;
+        holding = Holding::Labels;
     }
-    return false;
+    if (content->focusPolicy() & Qt::TabFocus && content->isEnabledTo(area))
+        return Holding::TabStop;
+    return holding;
 }
 
-// A scroll area is a Tab stop of its own only while it holds none: then its
-// keys scroll it.
+// A scroll area is a Tab stop of its own only while it holds none but
+// shows something (labels): then its keys scroll it. An empty one (a list
+// without items) is nothing to stop at.
 void settle(QScrollArea* area)
 {
-    const Qt::FocusPolicy policy = holdsTabStop(area) ? Qt::NoFocus : Qt::StrongFocus;
+    const Qt::FocusPolicy policy = holdingOf(area) == Holding::Labels ? Qt::StrongFocus : Qt::NoFocus;
     if (area->focusPolicy() != policy)
         area->setFocusPolicy(policy);
+}
+
+// Scrolls each scroll area around the control that got the focus so that
+// it shows it, the innermost first (an outer area then shows where the
+// inner one scrolled to). The control is the one whose part has the focus
+// (a spin box, not its editor).
+void scrollIntoView(QWidget* focus)
+{
+    QWidget* control = focus;
+    while (control->parentWidget() && !control->isWindow() && control->parentWidget()->focusProxy() == control)
+        control = control->parentWidget();
+    for (QWidget* up = control->parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (area && area->widget() && area->widget()->isAncestorOf(control))
+            area->ensureWidgetVisible(control);
+    }
 }
 
 // The widgets a layout holds (those in layouts within it included), in
@@ -386,6 +413,13 @@ bool ZKeyboardAccess::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::ToolTipChange:
         prepare(widget);
+        break;
+    case QEvent::FocusIn:
+        // A control the keyboard or the program gave the focus is shown,
+        // wherever the focus came from (a scroll area follows Tab between
+        // its own controls only); one clicked is where the user sees it.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+            scrollIntoView(widget);
         break;
     // a control that comes, goes, shows, hides or is enabled
     case QEvent::ShowToParent:

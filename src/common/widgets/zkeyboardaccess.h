@@ -19,9 +19,11 @@ class QWidget;
 //   (also one the user types in: no tab character is typed), and passes a
 //   tab bar without tabs; a scroll area
 //   that holds a control taking the focus by Tab is no stop of its own (its
-//   controls are), one that holds none (labels only) is, and its arrow and
-//   page keys scroll it; it follows its controls as they come, go, show,
-//   hide or are enabled;
+//   controls are), one that holds none but labels is, and its arrow and
+//   page keys scroll it, an empty one is none; it follows its controls as
+//   they come, go, show, hide or are enabled;
+// - a control that gets the focus other than by a click is scrolled into
+//   view in each scroll area around it, wherever the focus came from;
 // - Tab and Shift+Tab follow the reading order of each window's layouts
 //   (a grid's and a form's row by row, a box's from its start, the main
 //   window's bars and areas top down and each row from the left), as the

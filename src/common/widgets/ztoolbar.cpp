@@ -188,4 +188,29 @@ void ZToolBar::styleExtensionButton()
     };
     giveIcon(orientation());
     connect(this, &QToolBar::orientationChanged, button, giveIcon);
+    button->installEventFilter(this);
+}
+
+bool ZToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // The bar's layout makes the extension button as high (or wide, in a
+    // vertical bar) as the bar would like to be: in a bar held lower than
+    // that, the button would reach past it and be cut. It keeps to the
+    // bar's room across.
+    if (watched == extensionButton() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        auto* button = static_cast<QWidget*>(watched);
+        const QRect room = layout() ? layout()->contentsRect() : contentsRect();
+        const QRect placed = button->geometry();
+        QRect kept = placed;
+        if (orientation() == Qt::Horizontal) {
+            kept.setTop(qMax(placed.top(), room.top()));
+            kept.setBottom(qMin(placed.bottom(), room.bottom()));
+        } else {
+            kept.setLeft(qMax(placed.left(), room.left()));
+            kept.setRight(qMin(placed.right(), room.right()));
+        }
+        if (kept != placed && kept.isValid())
+            button->setGeometry(kept);
+    }
+    return QToolBar::eventFilter(watched, event);
 }

@@ -11,6 +11,7 @@ class QToolButton;
 // is as large as a line of the bar's font, so that it can be seen and hit in
 // every scheme and font. A click on it opens the actions that do not fit
 // as a menu below it, so that the bar never grows over what lies below.
+// The button keeps within a bar held lower (narrower) than it would like.
 class ZToolBar : public QToolBar
 {
     Q_OBJECT
@@ -24,6 +25,9 @@ public:
     QMenu* overflowMenu() const { return overflowMenu_; }
     // The shown actions that do not fit on the bar, in their order.
     QList<QAction*> overflowedActions() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void styleExtensionButton();

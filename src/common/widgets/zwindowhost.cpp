@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -21,6 +21,14 @@ ZWindowHost::ZWindowHost(QWindow* window, const QString& name, QWidget* parent)
     setSizePolicy(container_->sizePolicy());
     container_->installEventFilter(this);
     window->installEventFilter(this);
+    // Clicked, the embedded window takes the keyboard from the window
+    // system, and the container then lets the widgets' focus go (it
+    // follows the same signal, connected when it was made, before this):
+    // the focus is the container's, as after a Tab to it.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (focused == window_ && !container_->hasFocus() && container_->isEnabled())
+            container_->setFocus(Qt::ActiveWindowFocusReason);
+    });
 }
 
 bool ZWindowHost::isHostedContainer(const QWidget* widget)
@@ -39,14 +47,11 @@ bool ZWindowHost::eventFilter(QObject* watched, QEvent* event)
         // window, which keeps it): the graph takes no keys of its own.
         if (event->type() == QEvent::FocusIn)
             return true;
-    } else if (watched == window_) {
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            // The embedded window has the keyboard: Tab goes on as from the
-            // container.
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-                break;
+    } else if (watched == window_ && event->type() == QEvent::KeyPress) {
+        // The embedded window has the keyboard: Tab goes on as from the
+        // container.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier))) {
                 moveFocusOn(false);
                 return true;
@@ -55,15 +60,6 @@ bool ZWindowHost::eventFilter(QObject* watched, QEvent* event)
                 moveFocusOn(true);
                 return true;
             }
-            break;
-        }
-        case QEvent::FocusIn:
-            // clicked: the focus is the container's, as after a Tab to it
-            if (!container_->hasFocus() && container_->isEnabled())
-                container_->setFocus(static_cast<QFocusEvent*>(event)->reason());
-            break;
-        default:
-            break;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -10,7 +10,9 @@ class QWindow;
 //   reader;
 // - Tab and Shift+Tab move on from it as from any control: the keyboard
 //   stays with the widgets when it gets the focus, and where the embedded
-//   window took it (clicked), its Tab moves on and gives it back to them;
+//   window took it (clicked), the focus is the host's stop as after a Tab
+//   to it, and its Tab moves on to the stop's neighbours and gives the
+//   keyboard back to the widgets;
 // - a frame in the highlight colour around it shows while it has the focus;
 // - it is no window's first focus (ZKeyboardAccess gives that to a control).
 // The host owns the embedded window. GUI thread.

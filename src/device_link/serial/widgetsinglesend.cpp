@@ -41,6 +41,7 @@ WidgetSingleSend::WidgetSingleSend(ZSerialPort* port, const Data& data, const QS
 {
     nameButton_->setObjectName(QStringLiteral("nameButton"));
     contentEdit_->setObjectName(QStringLiteral("contentEdit"));
+    contentEdit_->setAccessibleName(contentName(name_));
     hexBox_->setObjectName(QStringLiteral("hexBox"));
     timedBox_->setObjectName(QStringLiteral("timedBox"));
     periodBox_->setObjectName(QStringLiteral("periodBox"));
@@ -119,6 +120,7 @@ void WidgetSingleSend::setName(const QString& name)
     if (name == name_)
         return;
     nameButton_->setText(name);
+    contentEdit_->setAccessibleName(contentName(name));
     if (!name_.isEmpty()) {
         QSettings settings;
         settings.setIniCodec(QTextCodec::codecForLocale());
@@ -130,6 +132,11 @@ void WidgetSingleSend::setName(const QString& name)
         emit removed(this);
         deleteLater();
     }
+}
+
+QString WidgetSingleSend::contentName(const QString& name)
+{
+    return tr("%1: data to send").arg(name);
 }
 
 void WidgetSingleSend::setContent(const QString& text)

@@ -58,6 +58,9 @@ public:
     // Sends the content once, as a click on the name button does.
     virtual void send();
 
+    // The name a screen reader reads for the text of the item so named.
+    static QString contentName(const QString& name);
+
     static const QString kGroup; // "SerialPort/MultiSend"
     // Text lines the content editor shows at once.
     static constexpr int kContentLines = 3;

@@ -340,6 +340,7 @@ QWidget* ZUiSerialPortAssistant::buildCheckSumTab()
     auto* page = new QWidget(tabs_);
     checkSumInput_ = new QPlainTextEdit(page);
     checkSumInput_->setObjectName(QStringLiteral("checkSumInput"));
+    checkSumInput_->setAccessibleName(tr("Bytes to sum"));
     auto* calculate = new QPushButton(tr("Calculate"), page);
     calculate->setObjectName(QStringLiteral("calculateButton"));
     checkSumResult_ = new QLineEdit(page);

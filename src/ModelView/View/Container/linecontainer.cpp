@@ -20,6 +20,7 @@ using namespace QtCharts;
 LineContainer::LineContainer(LineContainerItem* item, QWidget* parent)
     : ChartContainer2D(item, parent)
 {
+    view()->setAccessibleName(tr("Line chart"));
     view()->setRubberBand(QChartView::RectangleRubberBand);
     view()->setRenderHint(QPainter::Antialiasing);
 

@@ -32,6 +32,7 @@ ScatterContainer::ScatterContainer(ScatterContainerItem* item, QWidget* parent)
     : ChartContainer2D(item, parent)
     , scatterItem_(item)
 {
+    view()->setAccessibleName(tr("2D chart"));
     view()->setRubberBand(QChartView::RectangleRubberBand);
     view()->setRenderHint(QPainter::Antialiasing);
 

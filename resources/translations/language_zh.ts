@@ -2438,8 +2438,12 @@ Do you want to Exit one key calibration?</source>
         <translation>未加载固件：%1</translation>
     </message>
     <message>
-        <source>The firmware check failed: no device recognized yet</source>
-        <translation>固件检查失败：尚未识别到设备</translation>
+        <source>No device recognized yet</source>
+        <translation>尚未识别到设备</translation>
+    </message>
+    <message>
+        <source>The firmware check failed: %1</source>
+        <translation>固件检查失败：%1</translation>
     </message>
     <message>
         <source>Download failed, please check user code or network connection</source>

@@ -324,7 +324,7 @@ private slots:
             // about the latest firmware.
             const QString info = window()->infoLabel()->text();
             if (publish == "missing")
-                QVERIFY2(info.startsWith("Download release notes failed. (") && info.contains("Not Found")
+                QVERIFY2(info.startsWith("The firmware check failed: Download release notes failed. (") && info.contains("Not Found")
                              && info.contains("   time: "),
                          qPrintable(info));
             else
@@ -373,7 +373,7 @@ private slots:
         QVERIFY(!window()->updateButton()->isEnabled());
         // said once, with the network's reason, and read out
         const QString info = window()->infoLabel()->text();
-        QVERIFY2(info.startsWith("Download release notes failed. (") && info.contains(reason), qPrintable(info));
+        QVERIFY2(info.startsWith("The firmware check failed: Download release notes failed. (") && info.contains(reason), qPrintable(info));
         QVERIFY(!info.contains("latest"));
         QVERIFY2(spoken(window()->infoLabel()).contains(info), qPrintable(spoken(window()->infoLabel())));
 

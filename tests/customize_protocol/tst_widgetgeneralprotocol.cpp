@@ -817,6 +817,7 @@ private slots:
         QVERIFY(device_->waitForReceived(2 + bytes.size()));
         QCOMPARE(device_->takeReceived().toHex(), (QByteArray::fromHex("ab56") + bytes).toHex());
         QCOMPARE(edit->text(), text); // the frame sent, shown
+    }
 
     // A refused value is named as it was typed, however long: the refusal,
     // in the value's box and by Send, wraps within its pane and stands

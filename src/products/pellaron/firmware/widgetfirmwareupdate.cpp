@@ -279,17 +279,16 @@ void WidgetFirmwareUpdate::checkFirmwareUpdate(ProductHandleBase::ReleaseNotesTy
     DoThem waiting([this] { centralWidget()->setEnabled(false); }, [this] { centralWidget()->setEnabled(true); });
 
     ProductHandleBase* handle = currentHandle();
-    // The handle's error tells the failure whole ("Download release notes
-    // failed."): it is told as it is, with the network's reason.
-    const QString error = handle ? handle->checkFirmwareUpdate(type, userCode)
-                                 : tr("The firmware check failed: no device recognized yet");
+    const QString error = handle ? handle->checkFirmwareUpdate(type, userCode) : tr("No device recognized yet");
     if (!error.isEmpty()) {
         showStatus(userCodeCheck_ ? tr("Download failed, please check user code or network connection") : error,
                    kCheckMessageMs);
-        // A failed check found out nothing about the latest firmware.
-        unload(handle && !handle->downloadFailure_.isEmpty()
-                   ? QStringLiteral("%1 (%2)").arg(error, handle->downloadFailure_)
-                   : error);
+        // A failed check found out nothing about the latest firmware; the
+        // handle's failure is told with the network's reason.
+        const QString reason = handle && !handle->downloadFailure_.isEmpty()
+            ? QStringLiteral("%1 (%2)").arg(error, handle->downloadFailure_)
+            : error;
+        unload(tr("The firmware check failed: %1").arg(reason));
         return;
     }
     newNotesView_->setPlainText(handle->newReleaseNotes_);

@@ -192,9 +192,12 @@ private slots:
         QVERIFY(rig_->send(frame4));
         ModelManager* model = ModelViewManagers::me->currentManager()->modelManager();
         QTRY_VERIFY(findResource(model, ResourceType::Line, "Zolta_Pellaron_Node_Frame4", "dis[T5-A3](m)"));
-        auto* item = qobject_cast<DataResourceItem*>(
-            findResource(model, ResourceType::Data, "Zolta_Pellaron_Node_Frame4", "data"));
-        QVERIFY(item);
+        const auto data = [model] {
+            return qobject_cast<DataResourceItem*>(
+                findResource(model, ResourceType::Data, "Zolta_Pellaron_Node_Frame4", "data"));
+        };
+        QTRY_VERIFY(data() && data()->widgetFactory());
+        DataResourceItem* item = data();
         {
             DataResource resource(item, nullptr);
             auto* window = qobject_cast<Pellaron::WidgetNodeFrame4*>(resource.dataWidget());
@@ -209,10 +212,14 @@ private slots:
         setCurrentProtocol("NMEA0183", this);
         QVERIFY(rig_->send(nmeaSentence("GPGGA,1,2,3")));
         model = ModelViewManagers::me->currentManager()->modelManager();
-        QTRY_VERIFY(findResource(model, ResourceType::Data, "Pellaron_NMEA0183_GPGGA", "data"));
-        DataResource resource(
-            qobject_cast<DataResourceItem*>(findResource(model, ResourceType::Data, "Pellaron_NMEA0183_GPGGA", "data")),
-            nullptr);
+        // the item is in the table a moment before its producer has given
+        // it the factory of its window
+        const auto gpgga = [model] {
+            return qobject_cast<DataResourceItem*>(
+                findResource(model, ResourceType::Data, "Pellaron_NMEA0183_GPGGA", "data"));
+        };
+        QTRY_VERIFY(gpgga() && gpgga()->widgetFactory());
+        DataResource resource(gpgga(), nullptr);
         auto* window = qobject_cast<Pellaron::WidgetNmea0183Base*>(resource.dataWidget());
         QVERIFY(window);
         QTRY_COMPARE((rig_->send(nmeaSentence("GPGGA,1,2,3")), window->updateData(), window->values().mid(0, 5)),

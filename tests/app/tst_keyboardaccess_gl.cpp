@@ -46,6 +46,7 @@
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "products/quenvira/producthandle.h"
 #include "products/quenvira/widgetsetting.h"
+#include "embeddedclick.h"
 #include "emulatedscreen.h"
 #include "menusteps.h"
 #include "productwindows.h"
@@ -571,12 +572,8 @@ class TestKeyboardAccess : public QObject
             }
             // a click as the window system takes it: the keyboard to the
             // window clicked, the press and the release in it
-            embedded->requestActivate();
-            QTest::mouseClick(embedded, Qt::LeftButton, Qt::NoModifier,
-                              QPoint(embedded->width() / 2, embedded->height() / 2));
-            if (!QTest::qWaitFor(
-                    [&] { return QGuiApplication::focusWindow() == embedded && QApplication::focusWidget() == graph; },
-                    5000)) {
+            if (!clickEmbeddedWindow(embedded) ||
+                !QTest::qWaitFor([graph] { return QApplication::focusWidget() == graph; }, 5000)) {
                 wrong << QStringLiteral("a click gave %1 no focus").arg(describe(graph));
                 continue;
             }

@@ -4,6 +4,7 @@
 // where a click gave it.
 #include "common/widgets/zkeyboardaccess.h"
 #include "common/widgets/zwindowhost.h"
+#include "embeddedclick.h"
 #include "testenvironment.h"
 
 #include <QApplication>
@@ -93,12 +94,12 @@ private slots:
         QVERIFY(!showsFocus(host));
         // a click as the window system takes it: the keyboard to the
         // window clicked, the press and the release in it
-        embedded->requestActivate();
-        QTest::mouseClick(embedded, Qt::LeftButton, Qt::NoModifier, QPoint(embedded->width() / 2, embedded->height() / 2));
-        QTRY_COMPARE(QGuiApplication::focusWindow(), embedded);
+        QVERIFY(clickEmbeddedWindow(embedded));
         QTRY_COMPARE(QApplication::focusWidget(), host->container());
         QVERIFY(showsFocus(host));
-        QTest::keyClick(embedded, Qt::Key(key));
+        // the key where the keyboard is: the embedded window's, or the
+        // widgets' window's where the program handed it on
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key(key));
         QTRY_COMPARE(QApplication::focusWidget(), key == Qt::Key_Tab ? after : before);
         QTRY_COMPARE(QGuiApplication::focusWindow(), window.windowHandle());
         QVERIFY(!showsFocus(host));

@@ -5,6 +5,7 @@
 #include "common/zlog.h"
 #include "common/zthreadmanager.h"
 #include "device_link/protocol/protocolbase.h"
+#include "device_link/protocol/replysettlement.h"
 #include "products/aoa/protocolaoanodeframe0.h"
 #include "products/pellaron/displays/protocolnmea0183manager.h"
 #include "products/pellaron/displays/protocolnodeframe4.h"
@@ -99,6 +100,9 @@ Selection select(const QString& name, QObject* parent)
 
 void switchProtocol(const QString& name, QObject* parent)
 {
+    // The layout's load delivers events meanwhile: the requests they start
+    // wait for the end of this switch (InsideReadWriteProtocol::startRequest()).
+    const ReplySettlement::SwitchScope scope;
     const Selection selection = select(name, parent);
     if (selection.decoders.isEmpty()) {
         zCritical() << "Current protocol is not supported,check the name:" << name;

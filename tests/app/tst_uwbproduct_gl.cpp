@@ -24,6 +24,7 @@
 #include "scriptabledevice.h"
 #include "testenvironment.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -53,6 +54,31 @@ int systemReads(const ScriptableDevice& device)
     }
     return reads;
 }
+
+// Queues a click on a button as the model/view managers get a new manager,
+// whose construction then loads its layout, delivering events meanwhile.
+class ClickWhileLayoutLoads : public QObject
+{
+public:
+    explicit ClickWhileLayoutLoads(QAbstractButton* button)
+        : button_(button)
+    {
+    }
+    bool queued = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded && !queued) {
+            queued = true;
+            QMetaObject::invokeMethod(button_, &QAbstractButton::click, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractButton* button_;
+};
 
 } // namespace
 
@@ -122,6 +148,36 @@ private slots:
         device_->cable().replyDelayMs = 0;
         setProtocolSwitcher(&setCurrentProtocol);
         QTRY_VERIFY(InsideReadWriteProtocol::isSettled());
+    }
+
+    // The node's reply names a protocol whose layout was never loaded; its
+    // switch loads it, and "Read Parameter" clicked meanwhile is answered
+    // once the reply is handled: it does not wait for the end of the very
+    // switch it was delivered in (which cannot end before it).
+    void readClickedWhileASwitchLoadsIsAnswered()
+    {
+        WidgetSetting* page = ProductHandle::me->widgetSetting();
+        page->actionVisible()->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QTRY_COMPARE(page->statusBar()->currentMessage(), QString("Read parameter succeeded"));
+        page->statusBar()->clearMessage();
+
+        device_->cable().setField("protocol", kProtocolTagFrame0);
+        ClickWhileLayoutLoads click(page->readButton());
+        ModelViewManagers::me->installEventFilter(&click);
+        QCOMPARE(page->readParameterOfNodeConnected(0), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(page->statusBar()->currentMessage().startsWith("Read parameter"), 60000);
+        ModelViewManagers::me->removeEventFilter(&click);
+        QVERIFY(click.queued);
+        QCOMPARE(page->statusBar()->currentMessage(), QString("Read parameter succeeded"));
+        QCOMPARE(ModelViewManagers::me->currentName(), QString("Zolta_Pellaron_Tag_Frame0"));
+
+        device_->cable().setField("protocol", kProtocolAnchorFrame0);
+        QCOMPARE(page->readParameterOfNodeConnected(0), QString());
+        QTRY_COMPARE(ModelViewManagers::me->currentName(), QString("Zolta_Pellaron_Anchor_Frame0"));
+        QTRY_VERIFY(InsideReadWriteProtocol::isSettled() && page->centralWidget()->isEnabled());
+        page->statusBar()->clearMessage();
+        page->close();
     }
 
     // "DOP" makes its window once and shows that one again and again.

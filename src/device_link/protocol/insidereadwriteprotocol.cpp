@@ -33,6 +33,11 @@ bool InsideReadWriteProtocol::waitUntilSettled(int ms)
     return ReplySettlement::instance()->waitUntilSettled(ms);
 }
 
+void InsideReadWriteProtocol::startRequest(QObject* context, const std::function<void()>& fn)
+{
+    ReplySettlement::instance()->startRequest(context, fn, kSettleWaitMs);
+}
+
 void InsideReadWriteProtocol::noteReplyStored()
 {
     ++repliesReceived_;

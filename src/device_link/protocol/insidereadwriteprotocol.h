@@ -39,6 +39,14 @@ public:
     // The longest such wait of a request without a limit of its own: a
     // switch that makes new views may take a while on a loaded machine.
     static constexpr int kSettleWaitMs = 5000;
+    // Starts fn, a request a window starts from an event (a button, its
+    // show): at once as a rule (fn has run on return). The protocol switch
+    // a reply sets off runs in the GUI thread and delivers events in its
+    // course (it loads a layout); a request started in one would wait for
+    // the end of that very switch, which cannot end before the request does:
+    // such a request starts once the reply is handled (or after
+    // kSettleWaitMs should that never be), in context's thread.
+    static void startRequest(QObject* context, const std::function<void()>& fn);
 
     enum class RequestResult { kAnswered, kNotSent, kTimedOut };
     // One request of a settings window (GUI thread): waits up to ms until

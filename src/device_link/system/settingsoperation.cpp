@@ -3,6 +3,7 @@
 #include "common/zlog.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -23,14 +24,21 @@ void runReportedOperation(QToolButton* button, QStatusBar* statusBar, const std:
                           const QString& failed, const QString& succeeded)
 {
     button->setEnabled(false);
-    const QString error = operation();
-    if (error.isEmpty()) {
-        showOperationOutcome(statusBar, succeeded, false);
-    } else {
-        showOperationOutcome(statusBar, failed + error, true);
-        zWarning().noquote() << failed + error;
-    }
-    button->setEnabled(true);
+    // Clicked while a reply's protocol switch delivers events in its course,
+    // the operation starts once that reply is handled.
+    QPointer<QStatusBar> bar(statusBar);
+    InsideReadWriteProtocol::startRequest(button, [button, bar, operation, failed, succeeded] {
+        const QString error = operation();
+        if (bar) {
+            if (error.isEmpty())
+                showOperationOutcome(bar, succeeded, false);
+            else
+                showOperationOutcome(bar, failed + error, true);
+        }
+        if (!error.isEmpty())
+            zWarning().noquote() << failed + error;
+        button->setEnabled(true);
+    });
 }
 
 void showOperationOutcome(QStatusBar* statusBar, const QString& text, bool failed)

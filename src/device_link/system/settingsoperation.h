@@ -17,7 +17,8 @@ class QToolButton;
 QString requestErrorText(InsideReadWriteProtocol::RequestResult result);
 
 // Runs a device operation from its button: the button waits while the
-// operation runs; its outcome goes to the status bar, either the failure
+// operation runs (started once the reply before is handled, see
+// InsideReadWriteProtocol::startRequest()); its outcome goes to the status bar, either the failure
 // text directly followed by the operation's error text (also logged as a
 // warning) or the success text.
 void runReportedOperation(QToolButton* button, QStatusBar* statusBar, const std::function<QString()>& operation,

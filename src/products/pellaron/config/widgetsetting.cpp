@@ -479,12 +479,14 @@ QString WidgetSetting::readNodeFound()
 
 void WidgetSetting::readNodeBack()
 {
-    if (!isConnected() || isOperationRunning() || userActionRunning_ || ZTimerManager::isClosing())
-        return;
-    if (isVisible())
-        readByUser();
-    else
-        readNodeFound();
+    InsideReadWriteProtocol::startRequest(this, [this] {
+        if (!isConnected() || isOperationRunning() || userActionRunning_ || ZTimerManager::isClosing())
+            return;
+        if (isVisible())
+            readByUser();
+        else
+            readNodeFound();
+    });
 }
 
 void WidgetSetting::leaveModeNobodyUses()
@@ -565,6 +567,19 @@ bool WidgetSetting::pause(int ms)
 
 void WidgetSetting::runUserAction(const std::function<QString()>& operation, const QString& failed,
                                   const QString& succeeded, bool withWriteNotes)
+{
+    // Started from an event that a reply's protocol switch delivers in its
+    // course (the page's show, a click), the action starts once that reply
+    // is handled; nothing else starts meanwhile.
+    userActionRunning_ = true;
+    centralWidget()->setEnabled(false);
+    InsideReadWriteProtocol::startRequest(this, [this, operation, failed, succeeded, withWriteNotes] {
+        runUserActionNow(operation, failed, succeeded, withWriteNotes);
+    });
+}
+
+void WidgetSetting::runUserActionNow(const std::function<QString()>& operation, const QString& failed,
+                                     const QString& succeeded, bool withWriteNotes)
 {
     QString message;
     bool refused = false;

@@ -225,9 +225,12 @@ private:
 
     // The three user actions: the central widget disabled meanwhile, the
     // outcome in the status bar for 6000 ms (after a write with the notes of
-    // the values it kept).
+    // the values it kept). Started once the reply before is handled
+    // (InsideReadWriteProtocol::startRequest()); runUserActionNow() runs it.
     void runUserAction(const std::function<QString()>& operation, const QString& failed, const QString& succeeded,
                        bool withWriteNotes = false);
+    void runUserActionNow(const std::function<QString()>& operation, const QString& failed,
+                          const QString& succeeded, bool withWriteNotes);
     void handleRunningModeChanged(Pellaron::LPSMode mode);
     // "Read Parameter" as the user clicks it.
     void readByUser();

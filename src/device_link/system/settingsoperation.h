@@ -16,11 +16,11 @@ class QToolButton;
 // port is not open." or "Time out.".
 QString requestErrorText(InsideReadWriteProtocol::RequestResult result);
 
-// Runs a device operation from its button: the button waits while the
-// operation runs (started once the reply before is handled, see
-// InsideReadWriteProtocol::startRequest()); its outcome goes to the status bar, either the failure
-// text directly followed by the operation's error text (also logged as a
-// warning) or the success text.
+// Runs a device operation from its button, started as
+// InsideReadWriteProtocol::startRequest() starts a request: the button waits
+// while the operation runs; its outcome goes to the status bar, either the
+// failure text directly followed by the operation's error text (also logged
+// as a warning) or the success text.
 void runReportedOperation(QToolButton* button, QStatusBar* statusBar, const std::function<QString()>& operation,
                           const QString& failed, const QString& succeeded);
 

@@ -225,8 +225,8 @@ private:
 
     // The three user actions: the central widget disabled meanwhile, the
     // outcome in the status bar for 6000 ms (after a write with the notes of
-    // the values it kept). Started once the reply before is handled
-    // (InsideReadWriteProtocol::startRequest()); runUserActionNow() runs it.
+    // the values it kept). Started as InsideReadWriteProtocol::startRequest()
+    // starts a request; runUserActionNow() runs it.
     void runUserAction(const std::function<QString()>& operation, const QString& failed, const QString& succeeded,
                        bool withWriteNotes = false);
     void runUserActionNow(const std::function<QString()>& operation, const QString& failed,

@@ -2,10 +2,12 @@
 // tables and lists, a scroll area is a Tab stop of its own only while it
 // holds no control but something to read (then its keys scroll it), the
 // control that gets the focus is scrolled into view in every scroll area
-// around it, a screen reader's "Toggle" and "Press" of a checkable button
+// around it (a window that gets the keyboard back stays where the user
+// scrolled it), a screen reader's "Toggle" and "Press" of a checkable button
 // click it, and a button is named by its own text, a default one telling
 // that Enter presses it.
 #include "common/widgets/zkeyboardaccess.h"
+#include "dialoganswerer.h"
 #include "keyscroll.h"
 #include "testenvironment.h"
 
@@ -17,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,11 +28,13 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -49,6 +54,105 @@ class TestZKeyboardAccess : public QObject
     enum Before { Absent, Shown, Hidden, Empty };
     enum Change { NoChange, Add, Hide, Show, Disable, Delete };
     enum ButtonKind { Radio, Check, Push, Tool };
+    // How the user scrolls, and what takes the keyboard from the window.
+    enum Scrolling { Wheel, ScrollBar };
+    enum KeyboardAway { MessageBox, OtherWindow, Popup };
+
+    // Scrolls the area to its end as the user does; what went wrong.
+    static QString scrollToEnd(QScrollArea* area, Scrolling scrolling)
+    {
+        QScrollBar* bar = area->verticalScrollBar();
+        if (scrolling == Wheel) {
+            // notch by notch over the rows, as long as they scroll
+            const QPoint middle = area->viewport()->rect().center();
+            for (int notch = 0; notch < 100 && bar->value() < bar->maximum(); ++notch) {
+                QWheelEvent wheel(middle, area->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(area->viewport(), &wheel);
+            }
+        } else {
+            // the handle dragged to the end of its groove
+            QStyleOptionSlider option;
+            option.initFrom(bar);
+            option.subControls = QStyle::SC_All;
+            option.orientation = bar->orientation();
+            option.minimum = bar->minimum();
+            option.maximum = bar->maximum();
+            option.sliderPosition = bar->sliderPosition();
+            option.sliderValue = bar->value();
+            option.singleStep = bar->singleStep();
+            option.pageStep = bar->pageStep();
+            const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                              QStyle::SC_ScrollBarSlider, bar);
+            QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, handle.center());
+            QMouseEvent drag(QEvent::MouseMove, QPointF(handle.center().x(), bar->height()), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(bar, &drag);
+            QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(handle.center().x(), bar->height()));
+        }
+        if (bar->maximum() <= 0 || bar->value() != bar->maximum())
+            return QStringLiteral("scrolled to %1 of %2").arg(bar->value()).arg(bar->maximum());
+        return QString();
+    }
+
+    // Whether the control is whole within the area's view.
+    static bool inView(QWidget* control, QScrollArea* area)
+    {
+        const QRect box(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+        return area->viewport()->rect().contains(box);
+    }
+
+    // Takes the keyboard from the window and gives it back as the user and
+    // the window manager do; meanwhile runs the program's step, if any.
+    // What went wrong.
+    static QString keyboardAwayAndBack(QWidget* window, KeyboardAway away,
+                                       const std::function<void()>& meanwhile = nullptr)
+    {
+        switch (away) {
+        case MessageBox: {
+            DialogAnswerer<QMessageBox> answer([&meanwhile](QMessageBox* box) {
+                if (meanwhile)
+                    meanwhile();
+                box->button(QMessageBox::Ok)->click();
+            });
+            QMessageBox::information(window, QStringLiteral("Saved"), QStringLiteral("The settings are saved."));
+            if (answer.seen() != 1)
+                return QStringLiteral("no message box");
+            break;
+        }
+        case OtherWindow: {
+            QWidget other;
+            auto* text = new QLineEdit(&other);
+            other.show();
+            other.activateWindow();
+            if (!QTest::qWaitForWindowActive(&other))
+                return QStringLiteral("the other window did not take the keyboard");
+            text->setFocus(Qt::OtherFocusReason);
+            if (meanwhile)
+                meanwhile();
+            break;
+        }
+        case Popup: {
+            QMenu menu(window);
+            menu.addAction(QStringLiteral("Copy"));
+            menu.addAction(QStringLiteral("Paste"));
+            menu.popup(window->mapToGlobal(QPoint(10, 10)));
+            if (!QTest::qWaitFor([&menu] { return QApplication::activePopupWidget() == &menu; }))
+                return QStringLiteral("the menu did not open");
+            if (meanwhile)
+                meanwhile();
+            QTest::keyClick(&menu, Qt::Key_Escape);
+            if (!QTest::qWaitFor([&menu] { return !menu.isVisible(); }))
+                return QStringLiteral("the menu did not close");
+            break;
+        }
+        }
+        // (the window manager's part, where there is one)
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return QStringLiteral("the window did not get the keyboard back");
+        return QString();
+    }
 
 private slots:
     void initTestCase() { ZKeyboardAccess::install(); }
@@ -278,6 +382,78 @@ private slots:
                                                         .arg(room.y())
                                                         .arg(room.width())
                                                         .arg(room.height())));
+        }
+    }
+
+    // A window that gets the keyboard back (a message box closed, another
+    // window gave it back, a pop-up closed) stays where the user scrolled
+    // it away from the control with the focus, by the wheel or by the
+    // scroll bar; Tab then shows the next control. A focus the program
+    // moves while the keyboard is away is shown, to the same control too.
+    void scrollPositionSurvivesGettingTheKeyboardBack_data()
+    {
+        QTest::addColumn<int>("scrolling");
+        QTest::addColumn<int>("away");
+        const QList<QPair<Scrolling, const char*>> scrollings{{Wheel, "wheel"}, {ScrollBar, "scroll bar"}};
+        const QList<QPair<KeyboardAway, const char*>> aways{
+            {MessageBox, "a message box"}, {OtherWindow, "another window"}, {Popup, "a pop-up menu"}};
+        for (const auto& scrolling : scrollings) {
+            for (const auto& away : aways)
+                QTest::addRow("%s, %s", scrolling.second, away.second) << int(scrolling.first) << int(away.first);
+        }
+    }
+    void scrollPositionSurvivesGettingTheKeyboardBack()
+    {
+        QFETCH(int, scrolling);
+        QFETCH(int, away);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* area = new QScrollArea(&window);
+        area->setWidgetResizable(true);
+        area->setFixedHeight(150);
+        auto* content = new QWidget;
+        auto* rows = new QVBoxLayout(content);
+        QList<QLineEdit*> fields;
+        for (int i = 0; i < 30; ++i) {
+            fields << new QLineEdit(content);
+            fields.last()->setAccessibleName(QStringLiteral("row %1").arg(i));
+            rows->addWidget(fields.last());
+        }
+        area->setWidget(content);
+        layout->addWidget(area);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        fields.first()->setFocus(Qt::TabFocusReason);
+        QScrollBar* bar = area->verticalScrollBar();
+
+        const QString scrolled = scrollToEnd(area, Scrolling(scrolling));
+        QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled));
+        QVERIFY(!inView(fields.first(), area));
+        const int end = bar->value();
+        QString back = keyboardAwayAndBack(&window, KeyboardAway(away));
+        QVERIFY2(back.isEmpty(), qPrintable(back));
+        QTRY_VERIFY(fields.first()->hasFocus());
+        QCOMPARE(bar->value(), end);
+
+        // Tab goes on from the control with the focus and shows where
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(fields.at(1)->hasFocus());
+        QVERIFY(inView(fields.at(1), area));
+
+        // the program's focus while the keyboard is away, on another
+        // control, then on the one that has it (which Qt leaves as it is
+        // while a pop-up is open)
+        for (QLineEdit* given : {fields.at(2), fields.at(2)}) {
+            if (away == Popup && given->hasFocus())
+                continue;
+            QVERIFY2(scrollToEnd(area, Scrolling(scrolling)).isEmpty(), "scrolled away again");
+            back = keyboardAwayAndBack(&window, KeyboardAway(away),
+                                       [given] { given->setFocus(Qt::OtherFocusReason); });
+            QVERIFY2(back.isEmpty(), qPrintable(back));
+            QTRY_VERIFY(given->hasFocus());
+            QVERIFY(inView(given, area));
         }
     }
 

@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -38,6 +39,12 @@ const char* const kNamedHere = "zNamedByKeyboardAccess";
 const char* const kOverflowButton = "qt_toolbar_ext_button";
 // A tab bar whose tab count its focus follows.
 const char* const kTabsFollowed = "zTabsFollowedByKeyboardAccess";
+// On a window: the control that had the focus as the window gave the
+// keyboard away (to another window, a message box, a pop-up), while the
+// focus stays where it was.
+const char* const kFocusLeft = "zFocusLeftByKeyboardAccess";
+// On a window's handle: the program's focus moves in it are followed.
+const char* const kFocusMovesFollowed = "zFocusMovesFollowedByKeyboardAccess";
 
 QString plain(const QString& text)
 {
@@ -128,6 +135,44 @@ void scrollIntoView(QWidget* focus)
         if (area && area->widget() && area->widget()->isAncestorOf(control))
             area->ensureWidgetVisible(control);
     }
+}
+
+// Qt gives the focus back to the control that had it as its window has the
+// keyboard again (from another window) or a pop-up closes.
+bool givesFocusBack(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+// Notes the control that has the focus as its window gives the keyboard
+// away. The note goes once the program moves the window's focus while the
+// window is without the keyboard (no focus event tells that), even to the
+// same control: the control the focus is given to then is shown.
+void noteFocusLeft(QWidget* focus)
+{
+    QWidget* window = focus->window();
+    window->setProperty(kFocusLeft, QVariant::fromValue(QPointer<QWidget>(focus)));
+    QWindow* handle = window->windowHandle();
+    if (!handle || handle->property(kFocusMovesFollowed).toBool())
+        return;
+    handle->setProperty(kFocusMovesFollowed, true);
+    QObject::connect(handle, &QWindow::focusObjectChanged, window, [window] {
+        if (!window->isActiveWindow() && window->property(kFocusLeft).isValid())
+            window->setProperty(kFocusLeft, QVariant());
+    });
+}
+
+// Whether the focus comes back to the control that had it as its window
+// gave the keyboard away, unmoved since; the note is gone with any focus
+// the window gets.
+bool takeFocusBack(QWidget* focus, Qt::FocusReason reason)
+{
+    QWidget* window = focus->window();
+    const QVariant left = window->property(kFocusLeft);
+    if (!left.isValid())
+        return false;
+    window->setProperty(kFocusLeft, QVariant());
+    return givesFocusBack(reason) && left.value<QPointer<QWidget>>() == focus;
 }
 
 // The widgets a layout holds (those in layouts within it included), in
@@ -414,12 +459,20 @@ bool ZKeyboardAccess::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ToolTipChange:
         prepare(widget);
         break;
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
         // A control the keyboard or the program gave the focus is shown,
         // wherever the focus came from (a scroll area follows Tab between
-        // its own controls only); one clicked is where the user sees it.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        // its own controls only); one clicked is where the user sees it,
+        // and one that gets back the focus it had as its window gets back
+        // the keyboard stays where the user scrolled since.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (!takeFocusBack(widget, reason) && reason != Qt::MouseFocusReason)
             scrollIntoView(widget);
+        break;
+    }
+    case QEvent::FocusOut:
+        if (givesFocusBack(static_cast<QFocusEvent*>(event)->reason()))
+            noteFocusLeft(widget);
         break;
     // a control that comes, goes, shows, hides or is enabled
     case QEvent::ShowToParent:

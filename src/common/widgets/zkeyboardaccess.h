@@ -23,7 +23,11 @@ class QWidget;
 //   page keys scroll it, an empty one is none; it follows its controls as
 //   they come, go, show, hide or are enabled;
 // - a control that gets the focus other than by a click is scrolled into
-//   view in each scroll area around it, wherever the focus came from;
+//   view in each scroll area around it, wherever the focus came from; not
+//   one that gets back the focus it had as its window gets back the
+//   keyboard (from another window, a message box, a pop-up) and the
+//   program moved it nowhere meanwhile: the window stays where the user
+//   scrolled it;
 // - Tab and Shift+Tab follow the reading order of each window's layouts
 //   (a grid's and a form's row by row, a box's from its start, the main
 //   window's bars and areas top down and each row from the left), as the

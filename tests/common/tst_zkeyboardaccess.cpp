@@ -110,14 +110,17 @@ class TestZKeyboardAccess : public QObject
     {
         switch (away) {
         case MessageBox: {
-            DialogAnswerer<QMessageBox> answer([&meanwhile](QMessageBox* box) {
+            bool tookKeyboard = false;
+            DialogAnswerer<QMessageBox> answer([&meanwhile, &tookKeyboard](QMessageBox* box) {
+                // (a window counts as active while the one it stands over is)
+                tookKeyboard = QTest::qWaitFor([box] { return QApplication::activeWindow() == box; });
                 if (meanwhile)
                     meanwhile();
                 box->button(QMessageBox::Ok)->click();
             });
             QMessageBox::information(window, QStringLiteral("Saved"), QStringLiteral("The settings are saved."));
-            if (answer.seen() != 1)
-                return QStringLiteral("no message box");
+            if (answer.seen() != 1 || !tookKeyboard)
+                return QStringLiteral("no message box took the keyboard");
             break;
         }
         case OtherWindow: {
@@ -125,7 +128,7 @@ class TestZKeyboardAccess : public QObject
             auto* text = new QLineEdit(&other);
             other.show();
             other.activateWindow();
-            if (!QTest::qWaitForWindowActive(&other))
+            if (!QTest::qWaitFor([&other] { return QApplication::activeWindow() == &other; }))
                 return QStringLiteral("the other window did not take the keyboard");
             text->setFocus(Qt::OtherFocusReason);
             if (meanwhile)
@@ -149,7 +152,7 @@ class TestZKeyboardAccess : public QObject
         }
         // (the window manager's part, where there is one)
         window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
+        if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
             return QStringLiteral("the window did not get the keyboard back");
         return QString();
     }

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -64,6 +65,33 @@ public:
 
 private:
     int current_ = 0;
+};
+
+// An exporting decoder whose one column carries the value it is given.
+class ValueProtocol : public ProtocolBase, public DataExportObserver
+{
+public:
+    explicit ValueProtocol(const QString& name)
+        : ProtocolBase(name)
+        , DataExportObserver(this)
+    {
+        header_ = hex("aa");
+        length_ = 2;
+        exportHeaders_ = QStringList{"value"};
+    }
+    ~ValueProtocol() override { withdrawFromReading(); }
+
+    void handleData(const QByteArray&) override { updateExport(); }
+    QList<QVariant> handleExportValues() override { return {value_}; }
+
+    void feed(const QVariant& value)
+    {
+        value_ = value;
+        updateData(QByteArray(1, '\0'));
+    }
+
+private:
+    QVariant value_;
 };
 
 QStringList row(int n)
@@ -740,6 +768,49 @@ private slots:
             QCOMPARE(XlsxReadBack(target).rows("Zolta_Test_Frame1"), expectedRows);
         }
         QVERIFY(QDir(ZPathLocal::kUnsavedData).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    // Every digit of an integer reads back from the workbook: up to 2^53
+    // (what a double holds) as a number, beyond it as the text of its
+    // digits.
+    void integersReadBackDigitForDigit_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kind");
+        const qint64 edge = qint64(1) << 53;
+        QTest::newRow("0") << QVariant(0) << "0" << "number";
+        QTest::newRow("uint32 highest") << QVariant(4294967295u) << "4294967295" << "number";
+        QTest::newRow("int32 lowest") << QVariant(-2147483647 - 1) << "-2147483648" << "number";
+        QTest::newRow("2^53") << QVariant(edge) << "9007199254740992" << "number";
+        QTest::newRow("-2^53") << QVariant(-edge) << "-9007199254740992" << "number";
+        QTest::newRow("uint64 2^53") << QVariant(quint64(edge)) << "9007199254740992" << "number";
+        QTest::newRow("2^53 + 1") << QVariant(edge + 1) << "9007199254740993" << "text";
+        QTest::newRow("-2^53 - 1") << QVariant(-edge - 1) << "-9007199254740993" << "text";
+        QTest::newRow("uint64 2^53 + 1") << QVariant(quint64(edge) + 1) << "9007199254740993" << "text";
+        QTest::newRow("nanosecond time stamp") << QVariant(quint64(1734400000123456789ULL)) << "1734400000123456789"
+                                               << "text";
+        QTest::newRow("uint64 highest") << QVariant(~quint64(0)) << "18446744073709551615" << "text";
+        QTest::newRow("int64 lowest") << QVariant(std::numeric_limits<qint64>::min()) << "-9223372036854775808"
+                                      << "text";
+        QTest::newRow("int64 highest") << QVariant(std::numeric_limits<qint64>::max()) << "9223372036854775807"
+                                       << "text";
+    }
+    void integersReadBackDigitForDigit()
+    {
+        QFETCH(QVariant, value);
+        ValueProtocol protocol("Zolta_Test_Values");
+        protocol.setIsUsingForRead(true);
+        DataExportManager* manager = DataExportManager::instance();
+        manager->handleStatusChanged(true);
+        protocol.feed(value);
+        manager->handleStatusChanged(false);
+        QVERIFY(warnings_.isEmpty());
+        const XlsxReadBack book(manager->lastSavedFileName());
+        QFETCH(QString, text);
+        QFETCH(QString, kind);
+        QCOMPARE(book.rows("Zolta_Test_Values"), (QVector<QStringList>{{"value"}, {text}}));
+        QCOMPARE(book.kinds("Zolta_Test_Values").value(1), QStringList{kind});
     }
 
     // Rows keep coming from the processing thread while the export is

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -108,6 +109,22 @@ Int128 powerOfTen(int n)
     return p;
 }
 
+bool fitsInt64(Int128 v)
+{
+    return v >= Int128(std::numeric_limits<qint64>::min()) && v <= Int128(std::numeric_limits<qint64>::max());
+}
+
+// Writes the decimal digits of whole before at (at least one).
+template <typename Unsigned>
+char* writeDigits(Unsigned whole, char* at)
+{
+    do {
+        *--at = char('0' + int(whole % 10));
+        whole /= 10;
+    } while (whole);
+    return at;
+}
+
 QString millionths(Int128 micro, int width)
 {
     char buffer[64];
@@ -115,7 +132,7 @@ QString millionths(Int128 micro, int width)
     char* at = end;
     const bool negative = micro < 0;
     const UInt128 magnitude = negative ? UInt128(0) - UInt128(micro) : UInt128(micro);
-    UInt128 whole = magnitude / 1000000;
+    const UInt128 whole = magnitude / 1000000;
     quint32 fraction = quint32(magnitude % 1000000);
     int decimals = 6;
     while (decimals > 0 && fraction % 10 == 0) {
@@ -128,10 +145,8 @@ QString millionths(Int128 micro, int width)
     }
     if (decimals > 0)
         *--at = '.';
-    do {
-        *--at = char('0' + int(whole % 10));
-        whole /= 10;
-    } while (whole);
+    // Digits of 64 bits come at a fraction of the cost of 128.
+    at = whole <= std::numeric_limits<quint64>::max() ? writeDigits(quint64(whole), at) : writeDigits(whole, at);
     if (negative)
         *--at = '-';
     return QString::fromLatin1(at, int(end - at)).rightJustified(width);
@@ -152,9 +167,14 @@ QString quotient(Int128 raw, quint64 m, int e, bool negative, int width)
         numerator = -numerator;
     const Int128 n = 2 * numerator + denominator;
     const Int128 d = 2 * denominator;
-    Int128 micro = n / d;
-    if (n % d != 0 && n < 0)
-        --micro;
+    Int128 micro;
+    if (fitsInt64(n) && fitsInt64(d)) { // the common case, in 64 bits
+        const qint64 n64 = qint64(n);
+        const qint64 d64 = qint64(d);
+        micro = n64 / d64 - (n64 % d64 != 0 && n64 < 0 ? 1 : 0);
+    } else {
+        micro = n / d - (n % d != 0 && n < 0 ? 1 : 0);
+    }
     return millionths(micro, width);
 }
 

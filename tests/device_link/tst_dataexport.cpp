@@ -67,33 +67,6 @@ private:
     int current_ = 0;
 };
 
-// An exporting decoder whose one column carries the value it is given.
-class ValueProtocol : public ProtocolBase, public DataExportObserver
-{
-public:
-    explicit ValueProtocol(const QString& name)
-        : ProtocolBase(name)
-        , DataExportObserver(this)
-    {
-        header_ = hex("aa");
-        length_ = 2;
-        exportHeaders_ = QStringList{"value"};
-    }
-    ~ValueProtocol() override { withdrawFromReading(); }
-
-    void handleData(const QByteArray&) override { updateExport(); }
-    QList<QVariant> handleExportValues() override { return {value_}; }
-
-    void feed(const QVariant& value)
-    {
-        value_ = value;
-        updateData(QByteArray(1, '\0'));
-    }
-
-private:
-    QVariant value_;
-};
-
 QStringList row(int n)
 {
     QStringList cells{QString::number(n), QString::number(n / 4.0), QStringLiteral("f%1").arg(n),
@@ -104,6 +77,28 @@ QStringList row(int n)
 }
 
 const QStringList kTitles{"n", "quarter(m)", "text", "odd", "special"};
+
+// An exporting decoder whose one column carries the value it is given.
+class ValueProtocol : public ExportProtocol
+{
+public:
+    explicit ValueProtocol(const QString& name)
+        : ExportProtocol(name)
+    {
+        exportHeaders_ = QStringList{"value"};
+    }
+
+    QList<QVariant> handleExportValues() override { return {value_}; }
+
+    void feed(const QVariant& value)
+    {
+        value_ = value;
+        ExportProtocol::feed(0, 0);
+    }
+
+private:
+    QVariant value_;
+};
 
 // A sheet of node frame rows: four fields, the node count, then five fields
 // a node; rows of 11 nodes (61 fields) and, now and then, of 9 (51).

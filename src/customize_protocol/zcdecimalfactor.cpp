@@ -202,17 +202,10 @@ ZcDecimalFactor ZcDecimalFactor::fromText(const QString& text)
 
 ZcDecimalFactor ZcDecimalFactor::fromDouble(double value)
 {
-    if (!(std::abs(value) < 1e18) || value == 0 || std::trunc(value) != value)
+    // A whole double is exactly the number its digits write.
+    if (!(std::abs(value) < 1e18) || std::trunc(value) != value)
         return ZcDecimalFactor();
-    Decimal d;
-    d.negative = value < 0;
-    d.digits = std::to_string(quint64(std::abs(value)));
-    trimZeros(&d);
-    ZcDecimalFactor factor;
-    factor.significand_ = std::stoull(d.digits);
-    factor.exponent_ = int(d.exponent);
-    factor.negative_ = d.negative;
-    return factor;
+    return fromText(QString::number(qint64(value)));
 }
 
 QString ZcDecimalFactor::quotientText(qint64 raw, int width) const
@@ -257,9 +250,10 @@ bool ZcDecimalFactor::wholeProduct(const QString& text, bool wholeOnly, qint64 l
             return false;
         if (product.exponent < 0 && wholeOnly)
             return false;
+        const qint64 digits = qint64(product.digits.size());
         for (qint64 i = 0; i < wholeDigits; ++i)
-            magnitude = magnitude * 10 + UInt128(i < qint64(product.digits.size()) ? product.digits[std::size_t(i)] - '0' : 0);
-        if (wholeDigits >= 0 && wholeDigits < qint64(product.digits.size()))
+            magnitude = magnitude * 10 + UInt128(i < digits ? product.digits[std::size_t(i)] - '0' : 0);
+        if (wholeDigits >= 0 && wholeDigits < digits)
             roundsUp = product.digits[std::size_t(wholeDigits)] >= '5';
         if (roundsUp)
             ++magnitude;

@@ -3,7 +3,6 @@
 #include "customize_protocol/parseexception.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
@@ -195,8 +194,9 @@ bool typedNumber(const QString& text, double* number)
 // that is no number, and when the number lies outside the type's range (or
 // is no whole number for an unscaled field). Exact, digit for digit, with
 // the exact form of the factor; in double precision with another one.
-bool integerBits(const ZcVariantSimple& codec, const ZcDecimalFactor& factor, const QVariant& value, quint64* bits)
+bool integerBits(const ZcVariantSimple& codec, const QVariant& value, quint64* bits)
 {
+    const ZcDecimalFactor& factor = codec.exactFactor();
     const auto type = std::size_t(codec.type);
     const qint64 lowest = kLowestRaw[type];
     const quint64 highest = kHighestRaw[type];
@@ -303,7 +303,7 @@ bool encodeElement(const ZcVariantSimple& codec, const QVariant& value, QByteArr
 {
     if (isIntegerType(codec.type)) {
         quint64 bits = 0;
-        if (!integerBits(codec, codec.exactFactor(), value, &bits))
+        if (!integerBits(codec, value, &bits))
             return false;
         if (out)
             appendLittleEndian(bits, codec.size, out);

@@ -29,7 +29,7 @@ void ZcVariant::parse(const std::string& format, const QString& valueName)
             throw CustomizeProtocol::ParseException(
                 QStringLiteral("factor %1 in %2 is illegal").arg(dataMultiply, given));
     }
-    simple.parse(dataType.toStdString(), factor);
+    simple.parse(dataType.toStdString(), factor, dataMultiply);
 
     count = 1;
     if (!arrayLength.isEmpty()) {

@@ -3,7 +3,6 @@
 #include "customize_protocol/parseexception.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
@@ -30,39 +29,6 @@ QString alignedText(const char* text, int length, int width)
     for (int i = 0; i < length; ++i)
         at[i] = QLatin1Char(text[i]);
     return out;
-}
-
-// The text of micro millionths with six decimals, trailing zeros (and a bare
-// decimal point) dropped, right-aligned in width characters: what
-// floatingText gives for micro / 10^6 while that lies within 2^33, where the
-// double's error stays below half a millionth.
-QString microText(qint64 micro, int width)
-{
-    char buffer[32];
-    char* const end = buffer + sizeof buffer;
-    char* at = end;
-    const bool negative = micro < 0;
-    const quint64 magnitude = negative ? quint64(0) - quint64(micro) : quint64(micro);
-    quint64 whole = magnitude / 1000000;
-    quint64 fraction = magnitude % 1000000;
-    int decimals = 6;
-    while (decimals > 0 && fraction % 10 == 0) {
-        fraction /= 10;
-        --decimals;
-    }
-    for (int i = 0; i < decimals; ++i) {
-        *--at = char('0' + fraction % 10);
-        fraction /= 10;
-    }
-    if (decimals > 0)
-        *--at = '.';
-    do {
-        *--at = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole);
-    if (negative)
-        *--at = '-';
-    return alignedText(at, int(end - at), width);
 }
 
 // The fixed six-decimal text of value without trailing zeros, right-aligned
@@ -103,7 +69,7 @@ QString roundedText(double micro, double value, int width)
     // Within 2^33 (8e15 millionths) the millionths give the digits directly
     // (and never a "-0").
     if (std::abs(micro) < 8e15)
-        return microText(qint64(micro), width);
+        return ZcDecimalFactor::millionthsText(qint64(micro), width);
     return floatingText(value, width);
 }
 
@@ -224,41 +190,27 @@ bool typedNumber(const QString& text, double* number)
 // The raw integer an integer codec puts on the wire for value, as the bits
 // of its 64-bit two's complement. An unscaled field takes whole numbers, a
 // scaled one the value times the factor rounded to the nearest whole
-// number; an empty text gives 0. False for a text that is no number, and
-// when the number lies outside the type's range (or is no whole number for
-// an unscaled field).
-template <bool Scaled>
+// number (halves away from zero); an empty text gives 0. False for a text
+// that is no number, and when the number lies outside the type's range (or
+// is no whole number for an unscaled field). Exact, digit for digit, with
+// the exact form of the factor; in double precision with another one.
 bool integerBits(const ZcVariantSimple& codec, const QVariant& value, quint64* bits)
 {
+    const ZcDecimalFactor& factor = codec.exactFactor();
     const auto type = std::size_t(codec.type);
     const qint64 lowest = kLowestRaw[type];
     const quint64 highest = kHighestRaw[type];
     const QString text = typedText(value);
-    bool ok = false;
-    if (!Scaled) {
-        const qint64 whole = text.toLongLong(&ok);
-        if (ok) {
-            *bits = quint64(whole);
-            return whole >= lowest && (whole < 0 || quint64(whole) <= highest);
-        }
-        const quint64 large = text.toULongLong(&ok);
-        if (ok) {
-            *bits = large;
-            return large <= highest;
-        }
-        // Digits that no 64-bit integer holds (a double would round them
-        // into the range).
-        static const QRegularExpression kWhole(QStringLiteral("^[+-]?\\d+$"));
-        if (kWhole.match(text).hasMatch())
-            return false;
+    if (text.isEmpty()) {
+        *bits = 0;
+        return true;
     }
+    if (factor.isValid())
+        return factor.wholeProduct(text, !codec.isScaled(), lowest, highest, bits);
     double number = 0;
     if (!typedNumber(text, &number))
         return false;
-    if (Scaled)
-        number = std::round(number * codec.multiply);
-    else if (std::trunc(number) != number)
-        return false;
+    number = std::round(number * codec.multiply);
     // highest + 1 is exact as a double for every type; NaN fails here too.
     if (!(number >= double(lowest) && number < double(highest) + 1.0))
         return false;
@@ -308,11 +260,26 @@ QVariant decodeRaw(const ZcVariantSimple& codec, const char* data)
     }
 }
 
-// A scaled integer is the raw value divided by the factor in double
-// precision, shown with the digits it has (up to six decimals): the text
-// typed back gives the same raw value. Right-aligned in 10 characters for
-// the types of up to three bytes, in 20 for the wider ones; a scaled float
-// is narrowed to single precision first.
+// The width of a scaled value's text: 10 characters for the types of up to
+// three bytes, 20 for the wider ones.
+int scaledWidth(const ZcVariantSimple& codec)
+{
+    return codec.size <= 3 ? 10 : 20;
+}
+
+// A scaled integer is the raw value divided exactly by the factor, shown
+// with the digits it has (up to six decimals): the text typed back gives
+// the same raw value.
+QVariant decodeExactQuotient(const ZcVariantSimple& codec, const char* data)
+{
+    const ZcDecimalFactor& factor = codec.exactFactor();
+    if (isSignedType(codec.type))
+        return QVariant(factor.quotientText(readSigned(data, codec.size), scaledWidth(codec)));
+    return QVariant(factor.quotientText(readUnsigned(data, codec.size), scaledWidth(codec)));
+}
+
+// A scaled float is narrowed to single precision first; a scaled integer
+// whose factor has no exact form is divided in double precision.
 QVariant decodeScaled(const ZcVariantSimple& codec, const char* data)
 {
     switch (codec.type) {
@@ -326,7 +293,7 @@ QVariant decodeScaled(const ZcVariantSimple& codec, const char* data)
     const double raw = isSignedType(codec.type) ? double(readSigned(data, codec.size))
                                                 : double(readUnsigned(data, codec.size));
     const double quotient = raw / codec.multiply;
-    return QVariant(roundedText(std::floor(quotient * 1e6 + 0.5), quotient, codec.size <= 3 ? 10 : 20));
+    return QVariant(roundedText(std::floor(quotient * 1e6 + 0.5), quotient, scaledWidth(codec)));
 }
 
 // Appends the size bytes of the element to out (when out is given); false,
@@ -336,7 +303,7 @@ bool encodeElement(const ZcVariantSimple& codec, const QVariant& value, QByteArr
 {
     if (isIntegerType(codec.type)) {
         quint64 bits = 0;
-        if (!integerBits<Scaled>(codec, value, &bits))
+        if (!integerBits(codec, value, &bits))
             return false;
         if (out)
             appendLittleEndian(bits, codec.size, out);
@@ -382,11 +349,11 @@ int ZcVariantSimple::typeSize(int type)
     return type >= 0 && type < int(kDataTypeSizes.size()) ? kDataTypeSizes[std::size_t(type)] : 0;
 }
 
-void ZcVariantSimple::parse(const std::string& typeName, double multiply)
+void ZcVariantSimple::parse(const std::string& typeName, double multiply, const QString& factorText)
 {
     for (std::size_t i = 0; i < kDataTypeNames.size(); ++i) {
         if (typeName == kDataTypeNames[i]) {
-            init(DataType(i), multiply);
+            init(DataType(i), multiply, factorText);
             return;
         }
     }
@@ -395,7 +362,7 @@ void ZcVariantSimple::parse(const std::string& typeName, double multiply)
         QStringLiteral("data type %1 is not supported").arg(QString::fromStdString(typeName)));
 }
 
-void ZcVariantSimple::init(DataType dataType, double factor)
+void ZcVariantSimple::init(DataType dataType, double factor, const QString& factorText)
 {
     type = dataType;
     multiply = factor;
@@ -407,7 +374,17 @@ void ZcVariantSimple::init(DataType dataType, double factor)
     }
     // The fuzzy equality of doubles: a factor this close to 1 is no factor.
     scaled_ = std::abs(factor - 1.0) * 1e12 > std::min(std::abs(factor), 1.0);
-    decoder = scaled_ ? &decodeScaled : &decodeRaw;
+    exactFactor_ = ZcDecimalFactor();
+    if (isIntegerType(dataType)) {
+        if (!scaled_)
+            exactFactor_ = ZcDecimalFactor::one();
+        else if (!(exactFactor_ = ZcDecimalFactor::fromText(factorText)).isValid())
+            exactFactor_ = ZcDecimalFactor::fromDouble(factor);
+    }
+    if (!scaled_)
+        decoder = &decodeRaw;
+    else
+        decoder = exactFactor_.isValid() ? &decodeExactQuotient : &decodeScaled;
     encoder = scaled_ ? &encodeElement<true> : &encodeElement<false>;
 }
 
@@ -444,8 +421,9 @@ bool ZcVariantSimple::fits(const QVariant& element) const
 
 bool ZcVariantSimple::readsAsNumber(const QVariant& element)
 {
+    const QString text = typedText(element);
     double number = 0;
-    return typedNumber(typedText(element), &number);
+    return ZcDecimalFactor::isDecimal(text) || typedNumber(text, &number);
 }
 
 QString ZcVariantSimple::rangeText() const
@@ -455,6 +433,13 @@ QString ZcVariantSimple::rangeText() const
     if (isIntegerType(type) && !scaled_)
         return tr("whole numbers from %1 to %2")
             .arg(QString::number(kLowestRaw[std::size_t(type)]), QString::number(kHighestRaw[std::size_t(type)]));
+    if (exactFactor_.isValid()) {
+        QString lowest = exactFactor_.quotientText(kLowestRaw[std::size_t(type)], 0);
+        QString highest = exactFactor_.quotientText(kHighestRaw[std::size_t(type)], 0);
+        if (multiply < 0)
+            std::swap(lowest, highest);
+        return tr("numbers from %1 to %2").arg(lowest, highest);
+    }
     double lowest;
     double highest;
     if (isIntegerType(type)) {

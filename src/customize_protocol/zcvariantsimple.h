@@ -1,5 +1,7 @@
 #pragma once
 
+#include "customize_protocol/zcdecimalfactor.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -17,9 +19,12 @@
 // integers decode to numbers and floats to their text (fromFloat,
 // fromDouble); with a factor every type decodes to the text of the raw value
 // divided by the factor, and encoding multiplies by it. A scaled integer is
-// divided in double precision and shown with the digits it has, up to six
-// decimals, so that its text typed back encodes the same raw value; a scaled
-// float is narrowed to single precision before its text is made.
+// divided exactly, as integers (ZcDecimalFactor: the factor as the decimal
+// it was written as), and shown with the digits it has, up to six decimals,
+// so that its text typed back encodes the same raw value, 64 bits wide
+// too; only a factor of more digits than the exact arithmetic takes
+// divides and multiplies in double precision. A scaled float is narrowed
+// to single precision before its text is made.
 //
 // Every type has its range, and with its factor the range of the values it
 // takes: an unscaled integer field takes the whole numbers of its type, a
@@ -75,9 +80,12 @@ public:
     // codec up with it. A name that is no element type throws
     // CustomizeProtocol::ParseException ("data type %1 is not supported"):
     // no frame byte is ever read or skipped by a codec without a size.
-    void parse(const std::string& typeName, double multiply);
-    // Stores type and factor, sets the size and chooses the coding functions.
-    void init(DataType type, double multiply);
+    // factorText is the factor as written ("0.001"), for its exact form.
+    void parse(const std::string& typeName, double multiply, const QString& factorText = QString());
+    // Stores type and factor, sets the size and chooses the coding
+    // functions. A scaled integer type codes exactly with the factor as
+    // factorText writes it, else with a whole double factor.
+    void init(DataType type, double multiply, const QString& factorText = QString());
 
     // Decodes one element at data + *offset, keeps it in value, moves *offset
     // on by size and returns the element.
@@ -91,14 +99,19 @@ public:
     // Whether the value lies in the range the field takes with its factor.
     bool fits(const QVariant& value) const;
     // Whether a typed value reads as a number at all: a decimal number
-    // ("12", "-0.5", "1e3"), the same in every language; an empty text is
-    // 0. A text that is no number ("abc", "0x10", "3,5") fits no field.
+    // ("12", "-0.5", "1e3"; "nan" and "inf" for the floating types), the
+    // same in every language; an empty text is 0. A text that is no number
+    // ("abc", "0x10", "3,5") fits no field.
     static bool readsAsNumber(const QVariant& value);
     // That range in words, in the units typed: "whole numbers from 0 to
     // 255" (uint8_t), "from -327.68 to 327.67" (int16_t/100).
     QString rangeText() const;
 
     bool isScaled() const { return scaled_; }
+    // The exact form of an integer type's factor (ZcDecimalFactor::one()
+    // unscaled); invalid for the floating types and for a factor that has
+    // none.
+    const ZcDecimalFactor& exactFactor() const { return exactFactor_; }
     // The greatest count or length a field of this type carries when it is
     // read as an int: the type's largest value for the integer types of up
     // to three bytes, the largest int otherwise.
@@ -113,6 +126,9 @@ public:
 
 private:
     bool scaled_ = false;
+    // The factor of an integer type in its exact form (1 unscaled); invalid
+    // where the double precision codes.
+    ZcDecimalFactor exactFactor_;
 };
 
 // The text of a floating value: rounded to six decimals, trailing zeros (and

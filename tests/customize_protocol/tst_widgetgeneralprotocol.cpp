@@ -132,9 +132,11 @@ const char kRanges[] = R"({"name":"Ranges","mode":"write","block":[
     {"use":"value","name":"t","data_type":"int16_t/100"},
     {"use":"value","name":"s","data_type":"uint8_t/100"},
     {"use":"line","name":"w","data_type":"int32_t/1000[2]"},
-    {"use":"value","name":"f","data_type":"float"}]})";
+    {"use":"value","name":"f","data_type":"float"},
+    {"use":"value","name":"U","data_type":"uint64_t/100"},
+    {"use":"value","name":"I","data_type":"int64_t/100"}]})";
 // The byte counts of those values, in order.
-const QList<int> kRangesSizes{1, 2, 3, 4, 8, 1, 2, 3, 4, 8, 2, 1, 8, 4};
+const QList<int> kRangesSizes{1, 2, 3, 4, 8, 1, 2, 3, 4, 8, 2, 1, 8, 4, 8, 8};
 
 // The Ranges frame with every value 0 but the bytes of the one at index.
 QByteArray rangesFrame(int index, const QByteArray& bytes)
@@ -610,6 +612,28 @@ private slots:
         noNumber(13, "1,5", "numbers from -3.402823e+38 to 3.402823e+38");
         sent(13, "1.5", "0000c03f");
         sent(13, "", "00000000");
+        // 64 bits, exactly: whole numbers given with decimals, and scaled
+        // values to the last step of their range.
+        sent(4, "9007199254740993.0", "0100000000002000");
+        sent(9, "9223372036854775807.00", "ffffffffffffff7f");
+        const char* u64 = "numbers from 0 to 184467440737095516.15";
+        sent(14, "184467440737095516.15", "ffffffffffffffff");
+        sent(14, "184467440737095516", "f0ffffffffffffff");
+        sent(14, "100000000000000000.01", "0100e8890423c78a");
+        sent(14, "1734400000123.456", "3a309725be9d0000");
+        refused(14, "184467440737095520", u64);
+        refused(14, "184467440737095516.16", u64);
+        refused(14, "100000000000000000000000000000000000000", u64);
+        const char* i64 = "numbers from -92233720368547758.08 to 92233720368547758.07";
+        sent(15, "92233720368547758.07", "ffffffffffffff7f");
+        sent(15, "-92233720368547758.08", "0000000000000080");
+        sent(15, "-0.005", "ffffffffffffffff");
+        refused(15, "92233720368547758.08", i64);
+        refused(15, "-92233720368547758.09", i64);
+        refused(15, "nan", i64);
+        refused(15, "inf", i64);
+        noNumber(15, "1,5", i64);
+        noNumber(15, "0x1F", i64);
     }
     void valuesOutOfRangeAreRefused()
     {
@@ -625,7 +649,7 @@ private slots:
         auto* item = CustomizeTest::itemAt<ValueItem>(protocol.get(), index + 1);
         QVERIFY(item);
         QLineEdit* edit = item->edits().at(0);
-        edit->setText(typed);
+        QTest::keyClicks(edit, typed);
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::mouseClick(window->sendButton(), Qt::LeftButton);
 
@@ -757,11 +781,11 @@ private slots:
         QVERIFY(protocol->verify(frame.constData()));
     }
 
-    // A scaled integer shows the digits the device sent, in its box and in
-    // the workbook, and what it shows, typed back, sends the same bytes: a
-    // table of types and factors. A scaled float keeps its text of single
-    // precision.
-    void scaledValuesShowWhatWasSent_data()
+    // An integer, scaled or not, shows the digits the device sent, in its
+    // box and in the workbook, and what it shows, typed back, sends the
+    // same bytes: a table of types, factors and edges, 64 bits wide too. A
+    // scaled float keeps its text of single precision.
+    void valuesShowWhatWasSent_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QByteArray>("bytes");
@@ -783,8 +807,22 @@ private slots:
         row("int32_t/1000", "ffffff7f", "2147483.647", 20);
         row("uint32_t/100", "ffffffff", "42949672.95", 20);
         row("float/100", "00feff46", "327.670016"); // 32767 narrowed to single precision
+        row("uint64_t/1000", "40e2e7776d290600", "1734400000123.456", 20);
+        row("uint64_t/100", "ffffffffffffffff", "184467440737095516.15", 20);
+        row("uint64_t/100", "f0ffffffffffffff", "184467440737095516", 20);
+        row("int64_t/100", "0000000000000080", "-92233720368547758.08", 20);
+        row("int64_t/100", "ffffffffffffff7f", "92233720368547758.07", 20);
+        row("int64_t/1000000", "15cdcb619cd31118", "1734400000123.456789", 20);
+        row("uint64_t/7", "ffffffffffffffff", "2635249153387078802.142857", 20);
+        // Unscaled, as numbers: every digit, beyond 2^53 too.
+        row("uint64_t", "ffffffffffffffff", "18446744073709551615", 0);
+        row("uint64_t", "15cdcb619cd31118", "1734400000123456789", 0);
+        row("int64_t", "0000000000000080", "-9223372036854775808", 0);
+        row("int64_t", "ffffffffffffff7f", "9223372036854775807", 0);
+        row("int64_t", "000000000000e0ff", "-9007199254740992", 0);
+        row("uint32_t", "ffffffff", "4294967295", 0);
     }
-    void scaledValuesShowWhatWasSent()
+    void valuesShowWhatWasSent()
     {
         QFETCH(QString, type);
         QFETCH(QByteArray, bytes);
@@ -810,7 +848,8 @@ private slots:
             return; // six decimals of a float need not type back to its bits
 
         QLineEdit* edit = item->edits().at(0);
-        edit->setText(shown);
+        edit->clear();
+        QTest::keyClicks(edit, shown);
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::mouseClick(window->sendButton(), Qt::LeftButton);
         QVERIFY(window->refusalLabel()->isHidden());

@@ -134,6 +134,26 @@ private slots:
         QTest::newRow("tiny negative is 0") << "int8_t/-10000000" << hex("01") << QStringList{"QString:         0"};
         QTest::newRow("uint32/100 highest") << "uint32_t/100" << hex("ffffffff")
                                             << QStringList{"QString:         42949672.95"};
+        // 64 bits are divided exactly, whatever their size: every digit
+        // of the quotient, up to six decimals.
+        QTest::newRow("uint64/1000 time stamp") << "uint64_t/1000" << hex("40e2e7776d290600")
+                                                << QStringList{"QString:   1734400000123.456"};
+        QTest::newRow("uint64/100 highest") << "uint64_t/100" << hex("ffffffffffffffff")
+                                            << QStringList{"QString:184467440737095516.15"};
+        QTest::newRow("int64/100 lowest") << "int64_t/100" << hex("0000000000000080")
+                                          << QStringList{"QString:-92233720368547758.08"};
+        QTest::newRow("int64/-100 lowest") << "int64_t/-100" << hex("0000000000000080")
+                                           << QStringList{"QString:92233720368547758.08"};
+        QTest::newRow("int64/1000000 highest") << "int64_t/1000000" << hex("ffffffffffffff7f")
+                                               << QStringList{"QString:9223372036854.775807"};
+        QTest::newRow("uint64/7 highest") << "uint64_t/7" << hex("ffffffffffffffff")
+                                          << QStringList{"QString:2635249153387078802.142857"};
+        QTest::newRow("uint64/2.5 highest") << "uint64_t/2.5" << hex("ffffffffffffffff")
+                                            << QStringList{"QString: 7378697629483820646"};
+        QTest::newRow("uint64/0.001 2^53+1") << "uint64_t/0.001" << hex("0100000000002000")
+                                             << QStringList{"QString: 9007199254740993000"};
+        QTest::newRow("int64/100 -2^53") << "int64_t/100" << hex("000000000000e0ff")
+                                         << QStringList{"QString:  -90071992547409.92"};
         // A scaled float is narrowed to single precision first.
         QTest::newRow("float/100") << "float/100" << hex("00feff46") << QStringList{"QString:327.670016"};
         QTest::newRow("float") << "float" << hex("0000c03f") << QStringList{"QString:       1.5"};
@@ -176,6 +196,27 @@ private slots:
         QTest::newRow("double 0.5") << "double" << QVariantList{"0.5"} << hex("000000000000e03f");
         QTest::newRow("uint64 highest") << "uint64_t" << QVariantList{"18446744073709551615"} << hex("ffffffffffffffff");
         QTest::newRow("int64 lowest") << "int64_t" << QVariantList{"-9223372036854775808"} << hex("0000000000000080");
+        // Exactly, 64 bits wide: the raw value nearest to what is typed.
+        QTest::newRow("uint64/1000 time stamp") << "uint64_t/1000" << QVariantList{"1734400000123.456"}
+                                                << hex("40e2e7776d290600");
+        QTest::newRow("uint64/100 highest") << "uint64_t/100" << QVariantList{"184467440737095516.15"}
+                                            << hex("ffffffffffffffff");
+        QTest::newRow("uint64/100 whole") << "uint64_t/100" << QVariantList{"184467440737095516"}
+                                          << hex("f0ffffffffffffff");
+        QTest::newRow("uint64/100 10^17 and a step") << "uint64_t/100" << QVariantList{"100000000000000000.01"}
+                                                     << hex("0100e8890423c78a");
+        QTest::newRow("int64/100 highest") << "int64_t/100" << QVariantList{"92233720368547758.07"}
+                                           << hex("ffffffffffffff7f");
+        QTest::newRow("int64/100 half a step away from 0") << "int64_t/100" << QVariantList{"-0.005"}
+                                                           << hex("ffffffffffffffff");
+        QTest::newRow("uint64/100 exponent") << "uint64_t/100" << QVariantList{"1.8446744073709551615e17"}
+                                             << hex("ffffffffffffffff");
+        QTest::newRow("uint64/7 highest as shown") << "uint64_t/7" << QVariantList{"2635249153387078802.142857"}
+                                                   << hex("ffffffffffffffff");
+        QTest::newRow("uint64 whole with decimals") << "uint64_t" << QVariantList{"9007199254740993.000"}
+                                                    << hex("0100000000002000");
+        QTest::newRow("int64 highest with a point") << "int64_t" << QVariantList{"9223372036854775807."}
+                                                    << hex("ffffffffffffff7f");
         QTest::newRow("a refused value holds its place with zeros")
             << "int8_t[3]" << QVariantList{"1", "128", "-1"} << hex("0100ff");
     }
@@ -240,6 +281,30 @@ private slots:
         QTest::newRow("scaled uint8 2.554 rounds in") << "uint8_t/100" << "2.554" << true << "numbers from 0 to 2.55";
         QTest::newRow("scaled uint32") << "uint32_t/1000" << "4294967.296" << false
                                        << "numbers from 0 to 4294967.295";
+        // The ranges of 64 bits are exact, and so is what fits them.
+        const QString u64 = "numbers from 0 to 184467440737095516.15";
+        QTest::newRow("uint64/100 highest") << "uint64_t/100" << "184467440737095516.15" << true << u64;
+        QTest::newRow("uint64/100 rounds in") << "uint64_t/100" << "184467440737095516.154" << true << u64;
+        QTest::newRow("uint64/100 rounds out") << "uint64_t/100" << "184467440737095516.155" << false << u64;
+        QTest::newRow("uint64/100 a step beyond") << "uint64_t/100" << "184467440737095516.16" << false << u64;
+        QTest::newRow("uint64/100 double's highest") << "uint64_t/100" << "184467440737095520" << false << u64;
+        QTest::newRow("uint64/100 long digits") << "uint64_t/100" << "1" + QString(40, '0') << false << u64;
+        QTest::newRow("uint64/100 huge exponent") << "uint64_t/100" << "1e999999999999" << false << u64;
+        QTest::newRow("uint64/100 tiny exponent") << "uint64_t/100" << "1e-999999999999" << true << u64;
+        QTest::newRow("uint64/100 nan") << "uint64_t/100" << "nan" << false << u64;
+        QTest::newRow("uint64/100 -0.004") << "uint64_t/100" << "-0.004" << true << u64;
+        QTest::newRow("uint64/100 -0.005") << "uint64_t/100" << "-0.005" << false << u64;
+        const QString i64 = "numbers from -92233720368547758.08 to 92233720368547758.07";
+        QTest::newRow("int64/100 a step beyond") << "int64_t/100" << "92233720368547758.08" << false << i64;
+        QTest::newRow("int64/100 a step below") << "int64_t/100" << "-92233720368547758.09" << false << i64;
+        QTest::newRow("int64/-100") << "int64_t/-100" << "92233720368547758.08" << true
+                                    << "numbers from -92233720368547758.07 to 92233720368547758.08";
+        QTest::newRow("uint64/1000 range") << "uint64_t/1000" << "18446744073709551.616" << false
+                                           << "numbers from 0 to 18446744073709551.615";
+        QTest::newRow("uint64 2^64 with a point") << "uint64_t" << "18446744073709551616.0" << false
+                                                  << "whole numbers from 0 to 18446744073709551615";
+        QTest::newRow("uint64 a fraction past 2^53") << "uint64_t" << "9007199254740992.5" << false
+                                                     << "whole numbers from 0 to 18446744073709551615";
         QTest::newRow("float beyond") << "float" << "1e39" << false
                                       << "numbers from -3.402823e+38 to 3.402823e+38";
         QTest::newRow("scaled float beyond") << "float/1000000000000000000000000000000" << "1e9" << false
@@ -276,6 +341,8 @@ private slots:
         QTest::newRow("scaled int16") << "int16_t/100" << hex("d204");
         QTest::newRow("scaled uint32") << "uint32_t/1000" << hex("10270000");
         QTest::newRow("int24") << "int24_t[2]" << hex("000080ffffff");
+        QTest::newRow("scaled uint64") << "uint64_t/1000[2]" << hex("40e2e7776d290600ffffffffffffffff");
+        QTest::newRow("scaled int64") << "int64_t/100[2]" << hex("0000000000000080ffffffffffffff7f");
     }
     void decodedValuesEncodeBack()
     {
@@ -289,16 +356,19 @@ private slots:
     }
 
     // What a scaled integer shows, typed back, encodes the bytes it came
-    // from: every type, with factors that leave up to six decimals, over
-    // its edges and values between.
+    // from: every type, 64 bits too, with factors that leave up to six
+    // decimals, over its edges and values between.
     void scaledIntegersShownEncodeBack()
     {
-        const QStringList types{"uint8_t", "uint16_t", "uint24_t", "uint32_t", "int8_t", "int16_t", "int24_t", "int32_t"};
-        const QStringList factors{"10", "100", "1000", "1000000", "3", "7", "0.5", "-100", "0.001"};
+        const QStringList types{"uint8_t", "uint16_t", "uint24_t", "uint32_t", "uint64_t",
+                                "int8_t",  "int16_t",  "int24_t",  "int32_t",  "int64_t"};
+        const QStringList factors{"10", "100", "1000", "1000000", "3", "7", "0.5", "-100", "0.001", "2.5"};
         QRandomGenerator random(82);
         for (const QString& type : types) {
             for (const QString& factor : factors) {
-                ZcVariantSimple codec(type, factor.toDouble());
+                ZcVariant variant;
+                variant.parse((type + "/" + factor).toStdString(), "v");
+                const ZcVariantSimple& codec = variant.simple;
                 QList<quint64> raws{0, 1, ~quint64(0), quint64(1) << (8 * codec.size - 1),
                                     (quint64(1) << (8 * codec.size - 1)) - 1};
                 for (int i = 0; i < 2000; ++i)

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -76,6 +77,28 @@ QStringList row(int n)
 }
 
 const QStringList kTitles{"n", "quarter(m)", "text", "odd", "special"};
+
+// An exporting decoder whose one column carries the value it is given.
+class ValueProtocol : public ExportProtocol
+{
+public:
+    explicit ValueProtocol(const QString& name)
+        : ExportProtocol(name)
+    {
+        exportHeaders_ = QStringList{"value"};
+    }
+
+    QList<QVariant> handleExportValues() override { return {value_}; }
+
+    void feed(const QVariant& value)
+    {
+        value_ = value;
+        ExportProtocol::feed(0, 0);
+    }
+
+private:
+    QVariant value_;
+};
 
 // A sheet of node frame rows: four fields, the node count, then five fields
 // a node; rows of 11 nodes (61 fields) and, now and then, of 9 (51).
@@ -740,6 +763,49 @@ private slots:
             QCOMPARE(XlsxReadBack(target).rows("Zolta_Test_Frame1"), expectedRows);
         }
         QVERIFY(QDir(ZPathLocal::kUnsavedData).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    // Every digit of an integer reads back from the workbook: up to 2^53
+    // (what a double holds) as a number, beyond it as the text of its
+    // digits.
+    void integersReadBackDigitForDigit_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kind");
+        const qint64 edge = qint64(1) << 53;
+        QTest::newRow("0") << QVariant(0) << "0" << "number";
+        QTest::newRow("uint32 highest") << QVariant(4294967295u) << "4294967295" << "number";
+        QTest::newRow("int32 lowest") << QVariant(-2147483647 - 1) << "-2147483648" << "number";
+        QTest::newRow("2^53") << QVariant(edge) << "9007199254740992" << "number";
+        QTest::newRow("-2^53") << QVariant(-edge) << "-9007199254740992" << "number";
+        QTest::newRow("uint64 2^53") << QVariant(quint64(edge)) << "9007199254740992" << "number";
+        QTest::newRow("2^53 + 1") << QVariant(edge + 1) << "9007199254740993" << "text";
+        QTest::newRow("-2^53 - 1") << QVariant(-edge - 1) << "-9007199254740993" << "text";
+        QTest::newRow("uint64 2^53 + 1") << QVariant(quint64(edge) + 1) << "9007199254740993" << "text";
+        QTest::newRow("nanosecond time stamp") << QVariant(quint64(1734400000123456789ULL)) << "1734400000123456789"
+                                               << "text";
+        QTest::newRow("uint64 highest") << QVariant(~quint64(0)) << "18446744073709551615" << "text";
+        QTest::newRow("int64 lowest") << QVariant(std::numeric_limits<qint64>::min()) << "-9223372036854775808"
+                                      << "text";
+        QTest::newRow("int64 highest") << QVariant(std::numeric_limits<qint64>::max()) << "9223372036854775807"
+                                       << "text";
+    }
+    void integersReadBackDigitForDigit()
+    {
+        QFETCH(QVariant, value);
+        ValueProtocol protocol("Zolta_Test_Values");
+        protocol.setIsUsingForRead(true);
+        DataExportManager* manager = DataExportManager::instance();
+        manager->handleStatusChanged(true);
+        protocol.feed(value);
+        manager->handleStatusChanged(false);
+        QVERIFY(warnings_.isEmpty());
+        const XlsxReadBack book(manager->lastSavedFileName());
+        QFETCH(QString, text);
+        QFETCH(QString, kind);
+        QCOMPARE(book.rows("Zolta_Test_Values"), (QVector<QStringList>{{"value"}, {text}}));
+        QCOMPARE(book.kinds("Zolta_Test_Values").value(1), QStringList{kind});
     }
 
     // Rows keep coming from the processing thread while the export is

@@ -35,6 +35,8 @@ public:
     QStringList sheetNames() const { return sheetNames_; }
     // Rows from the first, each a list of cell texts from column A.
     QVector<QStringList> rows(const QString& sheet) const { return rows_.value(sheet); }
+    // The kinds of those cells: "number", "text" or "boolean".
+    QVector<QStringList> kinds(const QString& sheet) const { return kinds_.value(sheet); }
     // The cell texts a row of values written gives (numbers and texts).
     static QStringList cellTexts(const QList<QVariant>& values)
     {
@@ -117,7 +119,9 @@ private:
                     id = attribute.value().toString();
             }
             sheetNames_ << name;
-            rows_.insert(name, readSheet(entries_.value(QStringLiteral("xl/") + targets.value(id)), shared));
+            QVector<QStringList> kinds;
+            rows_.insert(name, readSheet(entries_.value(QStringLiteral("xl/") + targets.value(id)), shared, &kinds));
+            kinds_.insert(name, kinds);
         }
     }
 
@@ -149,7 +153,7 @@ private:
         return out + text.mid(at);
     }
 
-    static QVector<QStringList> readSheet(const QByteArray& xml, const QStringList& shared)
+    static QVector<QStringList> readSheet(const QByteArray& xml, const QStringList& shared, QVector<QStringList>* kinds)
     {
         QVector<QStringList> rows;
         QXmlStreamReader reader(xml);
@@ -163,6 +167,7 @@ private:
                 const int row = reader.attributes().value("r").toInt() - 1;
                 while (rows.size() <= row)
                     rows.append(QStringList());
+                kinds->resize(rows.size());
             } else if (reader.name() == QLatin1String("c")) {
                 type = reader.attributes().value("t").toString();
                 column = columnIndex(reader.attributes().value("r").toString());
@@ -175,9 +180,15 @@ private:
                 else if (type == QLatin1String("b"))
                     text = text == QLatin1String("1") ? QStringLiteral("true") : QStringLiteral("false");
                 QStringList& cells = rows.last();
+                QStringList& cellKinds = kinds->last();
                 while (cells.size() <= column)
                     cells.append(QString());
+                while (cellKinds.size() <= column)
+                    cellKinds.append(QString());
                 cells[column] = text;
+                cellKinds[column] = type.isEmpty() || type == QLatin1String("n") ? QStringLiteral("number")
+                    : type == QLatin1String("b")                                 ? QStringLiteral("boolean")
+                                                                                 : QStringLiteral("text");
             }
         }
         return rows;
@@ -187,4 +198,5 @@ private:
     QMap<QString, QByteArray> entries_;
     QStringList sheetNames_;
     QMap<QString, QVector<QStringList>> rows_;
+    QMap<QString, QVector<QStringList>> kinds_;
 };

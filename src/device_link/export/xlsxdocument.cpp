@@ -231,6 +231,17 @@ QVariant XlsxDocument::cellValue(const QVariant& value)
     if (type == QMetaType::Bool)
         return value.toBool();
     if (isNumber(type)) {
+        // A double, and a spreadsheet's number, holds every whole number
+        // up to 2^53; one beyond it goes as the text of its exact digits.
+        if (type == QMetaType::ULongLong || type == QMetaType::ULong) {
+            const qulonglong whole = value.toULongLong();
+            if (whole > qulonglong(kLargestExactWhole))
+                return QString::number(whole);
+        } else if (type == QMetaType::LongLong || type == QMetaType::Long) {
+            const qlonglong whole = value.toLongLong();
+            if (whole > kLargestExactWhole || whole < -kLargestExactWhole)
+                return QString::number(whole);
+        }
         const double number = value.toDouble();
         if (std::isfinite(number))
             return number;

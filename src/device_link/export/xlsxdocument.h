@@ -43,6 +43,8 @@ public:
     static constexpr int kMaxColumns = 16384;
     static constexpr int kMaxSheetNameLength = 31;
     static constexpr int kMaxStringLength = 32767;
+    // 2^53: every whole number up to it is a double of its own.
+    static constexpr qint64 kLargestExactWhole = qint64(1) << 53;
     // Bytes unpacked between reports of the read-back's progress.
     static constexpr qint64 kCopyBlockSize = 1048576;
 
@@ -77,9 +79,11 @@ public:
     bool write(int row, int column, const QVariant& value);
 
     // What a cell holds for a value: numbers (as double) and booleans stay
-    // numbers and booleans; non-finite numbers, dates and everything else
-    // become text (cut to Excel's longest text); an invalid value leaves the
-    // cell empty (an invalid result).
+    // numbers and booleans; whole numbers beyond +-kLargestExactWhole (which
+    // a double does not hold digit for digit), non-finite numbers, dates and
+    // everything else become text (cut to Excel's longest text), so that
+    // every digit reads back; an invalid value leaves the cell empty (an
+    // invalid result).
     static QVariant cellValue(const QVariant& value);
     // Whether a cell holds text as it is, for every reader of the workbook
     // to get it back unchanged: at most kMaxStringLength characters as the

@@ -345,6 +345,20 @@ Journals thirtySeconds()
     return j;
 }
 
+// The data journal the recorder writes of chunks (its run removed again).
+QByteArray journalOf(const QList<QByteArray>& chunks)
+{
+    RecordingCharger recorder;
+    if (!recorder.startRecording())
+        return QByteArray();
+    for (const QByteArray& chunk : chunks)
+        recorder.appendData(chunk);
+    const QString folder = recorder.keepUnsavedRecording();
+    const QByteArray data = readAll(folder + "/data");
+    QDir(folder).removeRecursively();
+    return data;
+}
+
 // kChunks, 3 ms apart, as an earlier version of the recorder wrote them.
 Journals earlierJournals()
 {
@@ -1126,7 +1140,10 @@ private slots:
 
     // A data journal without a whole record (zeros where a power loss came
     // right after the start, a record torn at its first bytes) is settled
-    // at the first start: its bytes are the rest file, told as such.
+    // at the first start: its bytes are the rest file, told as damage. So
+    // is one of this version that a kill cut within its first record and a
+    // stray write then changed a byte of its head: what this layout's marks
+    // lack shows no earlier layout, and no byte of it is a chunk.
     void journalWithNoWholeRecordIsSettledAtTheFirstStart_data()
     {
         QTest::addColumn<QByteArray>("data");
@@ -1139,6 +1156,28 @@ private slots:
         QTest::newRow("the head, then a record cut short") << head + record.left(35) << journals::kHead << false;
         QTest::newRow("a page of zeros, of the earlier layout") << QByteArray(4096, '\0') << 0 << true;
         QTest::newRow("2 bytes of a length, of the earlier layout") << QByteArray("\x06\x00", 2) << 0 << true;
+        // Without its index, of the earlier layout only where its own
+        // records show it: a length cut short shows none.
+        QTest::newRow("a length and 3 bytes of its chunk, no index")
+            << QByteArray("\x06\x00\x00\x00" "abc", 7) << 0 << false;
+        // The recorder's journal of one chunk, cut 8 bytes into the chunk
+        // (56 bytes); each byte of its head set to 0 or 3 (where it is that
+        // already, to 1 or 2): "ZVR" with 0 or 3 after it reads as the
+        // length of a chunk.
+        QByteArray chunk(60, '\0');
+        for (int i = 0; i < chunk.size(); ++i)
+            chunk[i] = char(0x55 + 7 * i);
+        const QByteArray written = journalOf({chunk}).left(journals::kHead + journals::kRecordHead + 8);
+        QCOMPARE(written.size(), 56);
+        for (int at = 0; at < journals::kHead; ++at) {
+            for (const char value : {'\x00', '\x03'}) {
+                QByteArray damaged = written;
+                damaged[at] = damaged.at(at) == value ? char(value ^ 1) : value;
+                QTest::addRow("this version's, cut in its first record, head byte %d set to %d", at,
+                              int(uchar(damaged.at(at))))
+                    << damaged << 0 << false;
+            }
+        }
     }
     void journalWithNoWholeRecordIsSettledAtTheFirstStart()
     {
@@ -1161,6 +1200,9 @@ private slots:
         QVERIFY2(told.first().contains(QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2")
                                            .arg(data.size() - head)
                                            .arg(QDir::toNativeSeparators(rest))),
+                 qPrintable(told.first()));
+        QVERIFY2(told.first().contains("damaged in 1 place") && !told.first().contains("estimated")
+                     && !told.first().contains("cut short"),
                  qPrintable(told.first()));
         QVERIFY2(!told.first().contains("cannot be written") && !told.first().contains("next start"),
                  qPrintable(told.first()));

@@ -385,6 +385,9 @@ public:
 
     enum class Opened { Ok, NoData, Failed };
     Opened open();
+    // Of a journal without a head or a record of this version: opens it as
+    // one of the earlier layout (chain_) where that layout shows.
+    Opened openEarlier();
     bool findChunks();
     bool isEmpty() const { return count_ == 0 && rest_.isEmpty(); }
     bool timeChunks();
@@ -445,9 +448,6 @@ RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
 {
     dataName_ = run_.filePath(QLatin1String(kDataName));
     indexName_ = run_.filePath(QLatin1String(kIndexName));
-    // A journal of this version starts with its head; where that is
-    // damaged, its records that check tell it. A journal with neither is
-    // of the earlier layout, whether its index is there or not.
     if (!live_ && !data_.openExisting(dataName_)) {
         if (JournalFile::isMissing(dataName_))
             return Opened::NoData;
@@ -456,12 +456,24 @@ RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
     }
     if (live_)
         journal_ = live_;
-    if (live_ || ChunkJournal::hasHead(*journal_) || ChunkJournal::holdsRecord(*journal_)) {
-        records_ = std::make_unique<ChunkJournal>(*journal_, run_.path());
-        const double dataSize = double(journal_->size());
-        steps_ = std::make_unique<SaveProgress>(progress_, std::vector<double>{dataSize, 0, dataSize});
-        return Opened::Ok;
+    // A journal of this version starts with its head; where that is
+    // damaged, its records that check tell it. A journal with neither is
+    // of the earlier layout only where what that layout left shows it
+    // (openEarlier); else it is one of this version that holds no whole
+    // record.
+    if (!live_ && !ChunkJournal::hasHead(*journal_) && !ChunkJournal::holdsRecord(*journal_)) {
+        const Opened earlier = openEarlier();
+        if (chain_ || earlier != Opened::Ok)
+            return earlier;
     }
+    records_ = std::make_unique<ChunkJournal>(*journal_, run_.path());
+    const double dataSize = double(journal_->size());
+    steps_ = std::make_unique<SaveProgress>(progress_, std::vector<double>{dataSize, 0, dataSize});
+    return Opened::Ok;
+}
+
+RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::openEarlier()
+{
     data_.close();
     // The end of the recording as the clock on the wall saw it: bounds the
     // times of the index and spaces the chunks after its last good record.
@@ -471,15 +483,15 @@ RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
     const qint64 latest = wallEnd_ >= 0 ? wallEnd_ + 24 * 3600 * 1000LL : std::numeric_limits<qint64>::max() / 2;
     // Without its data journal a run holds no recorded byte; a journal
     // that is there but cannot be opened keeps the run for a later start.
-    chain_ = std::make_unique<ChunkChain>(latest);
-    switch (chain_->open(dataName_, indexName_)) {
+    auto chain = std::make_unique<ChunkChain>(latest);
+    switch (chain->open(dataName_, indexName_)) {
     case ChunkChain::Opened::NoData:
         return Opened::NoData;
     case ChunkChain::Opened::DataUnreadable:
-        unreadable(dataName_, chain_->errorString());
+        unreadable(dataName_, chain->errorString());
         return Opened::Failed;
     case ChunkChain::Opened::IndexUnreadable:
-        unreadable(indexName_, chain_->errorString());
+        unreadable(indexName_, chain->errorString());
         return Opened::Failed;
     case ChunkChain::Opened::Ok:
         break;
@@ -488,6 +500,12 @@ RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
         unreadable(dataName_, data_.errorString());
         return Opened::Failed;
     }
+    // The earlier layout left its index beside the data journal from the
+    // start of a recording on (this version writes none); where the index
+    // is lost, the data journal's own chain of records tells it.
+    if (JournalFile::isMissing(indexName_) && !chain->showsLayout())
+        return Opened::Ok;
+    chain_ = std::move(chain);
     // The shares of the steps: the walk reads the data journal, the times
     // about as much as the index, the save both again.
     const double dataSize = double(chain_->dataSize());

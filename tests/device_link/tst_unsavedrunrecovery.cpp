@@ -1376,6 +1376,86 @@ private slots:
                  expected);
     }
 
+    // A recovery that runs out of room (the list of the records found, the
+    // runs and the result of its sort, the chunks' places and times, the
+    // recording file) says that the disk is full, naming the file it could
+    // not write, and leaves the run as it found it: the journal as it was,
+    // no work file of its own, not even an empty one. With room again, the
+    // next start saves every chunk.
+    void recoveryOutOfRoomLeavesTheRunAsItWas_data()
+    {
+        QTest::addColumn<QString>("file"); // the one that does not fit (a pattern)
+        QTest::addColumn<int>("room");     // bytes left free, per record
+        // Per record: its entry in the list and in each sort file 32 bytes,
+        // in the chunks' places 24, in the frame index 16, in the recording
+        // file 16 + 4 + kChunkBytes. The list, then the runs beside it, then
+        // the sorted list in their place; the list and the sorted list
+        // while the chunks' places and times are written; those and the
+        // recording file.
+        QTest::newRow("the list of the records found") << "records\\.part" << 16;
+        QTest::newRow("the runs of its sort") << "records\\.sorted\\.runs" << 48;
+        QTest::newRow("the sorted list") << "records\\.sorted" << 80;
+        QTest::newRow("the chunks' places and times") << "(chunks\\.part|index\\.rebuilt)" << 100;
+        QTest::newRow("the recording file") << "saving\\.part" << 114;
+    }
+    void recoveryOutOfRoomLeavesTheRunAsItWas()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, room);
+        // More records than a run of the sort holds, their halves swapped
+        // (so that they are sorted), as the recorder writes them; as many
+        // as fill whole blocks (of 1 MiB) of the chunks' places, which are
+        // then all written while the list and the sorted list are there.
+        constexpr int kRecords = 7 * 43691;
+        constexpr int kChunkBytes = 64;
+        static QByteArray journal;
+        if (journal.isEmpty()) {
+            QList<QByteArray> chunks;
+            for (int i = 0; i < kRecords; ++i)
+                chunks << QByteArray(kChunkBytes, char(i));
+            const QByteArray written = journalOf(chunks);
+            const int record = journals::kRecordHead + kChunkBytes;
+            QCOMPARE(written.size(), journals::kHead + kRecords * record);
+            const int half = journals::kHead + kRecords / 2 * record;
+            journal = written.left(journals::kHead) + written.mid(half)
+                + written.mid(journals::kHead, half - journals::kHead);
+        }
+        SmallDisk disk("72m");
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.why()));
+        const QString savedFolder = ZPathLocal::kUnsavedData;
+        const auto restore = qScopeGuard([&savedFolder] { ZPathLocal::kUnsavedData = savedFolder; });
+        ZPathLocal::kUnsavedData = disk.folder("unsaved_data");
+        RecordingCharger recorder;
+        QVERIFY(recorder.startRecording());
+        const QString folder = recorder.keepUnsavedRecording();
+        QVERIFY(writeAll(folder + "/data", journal));
+        const QStringList before = files(folder);
+        QVERIFY(disk.fill(qint64(room) * kRecords));
+
+        QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(told.size(), 1);
+        const QRegularExpression full(QRegularExpression::escape(QDir::toNativeSeparators(folder + '/')) + file
+                                      + " cannot be written: the disk holding it is full\\. It stays in "
+                                      + QRegularExpression::escape(QDir::toNativeSeparators(folder)));
+        QVERIFY2(full.match(told.first()).hasMatch(), qPrintable(told.first()));
+        QCOMPARE(files(folder), before);
+        QVERIFY(readAll(folder + "/data") == journal);
+        QVERIFY(files(ZPathLocal::kRecording).isEmpty());
+
+        disk.release();
+        told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("with %1 chunk").arg(kRecords))
+                     && !told.first().contains("damaged"),
+                 qPrintable(told.first()));
+        QVERIFY(runFolders().isEmpty());
+        const QList<recfile::Chunk> saved = savedRecording();
+        QCOMPARE(saved.size(), kRecords);
+        for (int i = 0; i < kRecords; i += 997)
+            QCOMPARE(saved.at(i).bytes, QByteArray(kChunkBytes, char(i)));
+    }
+
     // A sheet's journal that is there but cannot be read (a link that leads
     // nowhere or in a loop, a folder in its place) keeps the export where it
     // is, told as a recording is; once it can be read, the next start saves

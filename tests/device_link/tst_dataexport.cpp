@@ -352,6 +352,9 @@ private slots:
         QTest::newRow("the description's key, a text in place of the list") << "key not a list";
         QTest::newRow("the description's key, a number in place of the text") << "key a number";
         QTest::newRow("the description's key, two of them") << "key twice";
+        // A run whose description holds a key is no earlier version's:
+        // lines whose check is lost are no rows, whatever they read as.
+        QTest::newRow("every line's check lost, the rest of it a row of an earlier version") << "checks lost";
         QTest::newRow("the description's key changed, rows of another export's journal amid") << "other and key";
     }
     void damagedRowJournalGivesBackWhatWasWritten()
@@ -443,6 +446,9 @@ private slots:
             pieces << rows(0, 76) << Piece{line} << rows(78, last);
         } else if (damage.startsWith("key")) {
             pieces << rows(0, last);
+        } else if (damage == "checks lost") {
+            for (const QByteArray& line : lines)
+                pieces << Piece{line.mid(line.indexOf(',') + 1)};
         }
         if (damage.contains("key")) {
             // The rows are whole; the key in the run's description is not

@@ -633,8 +633,9 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     // key, or one that is no number) or its key finds no row (a digit of
     // it damaged), the journals tell it themselves: the key of the first
     // row whose check holds. A journal none of whose rows checks is read as
-    // an earlier version's: its bytes tell that, not what the description
-    // lacks.
+    // an earlier version's, unless the description holds a key (whatever
+    // its value): no earlier version wrote one, so none of its bytes is a
+    // row then. What the description lacks tells nothing.
     std::optional<quint32> key;
     const QStringList keys = run.list(kKeyKey);
     bool keyKnown = false;
@@ -648,6 +649,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
                              << keys.first() << "); the rows tell it";
         key.reset();
     }
+    const bool keyDescribed = run.holds(kKeyKey);
 
     std::vector<std::unique_ptr<JournalFile>> journals;
     std::vector<Source> sheets;
@@ -671,16 +673,28 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
         }
         auto plan = std::make_shared<Plan>();
         std::optional<quint32> found = key;
-        if (!planSheet(journal.get(), &found, plan.get(),
-                       [&steps, counted, journalBytes](qint64 read) {
-                           steps.step(0, counted + read, journalBytes);
-                       })) {
+        const auto planned = [&](std::optional<quint32>* of) {
+            return planSheet(journal.get(), of, plan.get(), [&steps, counted, journalBytes](qint64 read) {
+                steps.step(0, counted + read, journalBytes);
+            });
+        };
+        bool planRead = planned(&found);
+        // No row of it checks, in a run of this version: all its bytes are
+        // damage (read with a key no row holds, which tells no other sheet
+        // the export's).
+        const bool noRow = planRead && !found && keyDescribed;
+        if (noRow) {
+            found = quint32(0);
+            planRead = planned(&found);
+        }
+        if (!planRead) {
             *error = tr("%1 could not be read to its end").arg(QDir::toNativeSeparators(path));
             return false;
         }
         if (found) {
             counted += journal->size();
-            key = found;
+            if (!noRow)
+                key = found;
             if (plan->dataRows == 0 && !plan->damaged && plan->gaps.repeated == 0)
                 continue; // titles only
             Source sheet(names.at(i), journal.get());

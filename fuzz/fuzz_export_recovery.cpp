@@ -23,12 +23,18 @@
 // same values, each run of damage ending at a line end or at the journal's
 // end. The next start saves the export, tells it once, puts no more data
 // rows into the workbook than the journal holds, and keeps every damaged
-// byte, in order, in the file beside the workbook.
+// byte, in order, in the file beside the workbook. A journal that holds a
+// line whose check holds (of the layout of checked journals, which no
+// earlier version wrote) shows a checked journal whatever the description
+// lacks: its rows are taken by their check, so no more data rows are saved
+// than such lines of the first one's key hold, and every byte of no such
+// row is kept beside the workbook.
 #include "fuzzsupport.h"
 
 #include "../tests/device_link/xlsxreadback.h"
 
 #include "common/zpathlocal.h"
+#include "device_link/export/checkedrowreader.h"
 #include "device_link/export/exportjournal.h"
 #include "device_link/recording/journalfile.h"
 #include "device_link/recording/unsavedrun.h"
@@ -40,10 +46,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -153,6 +161,41 @@ std::vector<Item> itemsOf(const QString& path, const QByteArray& bytes)
     return items;
 }
 
+// Of a journal that holds rows whose check holds: the data rows of the key
+// of the first (each sequence number once), and the bytes that are none of
+// them (damage, rows of another key, copies); -1 rows when no row checks.
+struct CheckedRows
+{
+    qint64 rows = -1;
+    qint64 otherBytes = 0;
+};
+
+CheckedRows checkedRowsOf(const QString& path)
+{
+    JournalFile journal;
+    if (!journal.openExisting(path))
+        ZFuzz::fail(QStringLiteral("the journal cannot be opened: ") + journal.errorString());
+    CheckedRows found;
+    std::optional<quint32> key;
+    QSet<qint64> numbers;
+    CheckedRowReader reader(&journal);
+    for (CheckedRowReader::Item item = reader.next(); item != CheckedRowReader::Item::End; item = reader.next()) {
+        if (item == CheckedRowReader::Item::Failed)
+            ZFuzz::fail(QStringLiteral("the journal was not read to its end"));
+        if (item == CheckedRowReader::Item::Row && !key)
+            key = reader.key();
+        const bool taken = item == CheckedRowReader::Item::Row && reader.key() == *key
+            && !numbers.contains(reader.sequence());
+        if (taken)
+            numbers.insert(reader.sequence());
+        else
+            found.otherBytes += reader.bytes();
+    }
+    if (key)
+        found.rows = numbers.size() - (numbers.contains(0) ? 1 : 0);
+    return found;
+}
+
 void earlierVersion(const uint8_t* data, size_t size)
 {
     const int widths = qMin<int>(data[0] % 9, int(size) - 1);
@@ -176,10 +219,24 @@ void earlierVersion(const uint8_t* data, size_t size)
     const QString path = folder + QStringLiteral("/sheet_1.csv");
     writeAll(path, bytes);
     const std::vector<Item> items = itemsOf(path, bytes);
+    const CheckedRows checkedRows = checkedRowsOf(path);
 
     const QStringList told = UnsavedRunRecovery::recoverAll();
     if (!QDir(UnsavedRun::folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
         ZFuzz::fail(QStringLiteral("the run was not saved: ") + told.join(QLatin1Char('\n')));
+    if (checkedRows.rows >= 0) {
+        const QString text = told.join(QLatin1Char('\n'));
+        const QRegularExpressionMatch saved = QRegularExpression(QStringLiteral("with (\\d+) row")).match(text);
+        if (told.size() > 1 || (saved.hasMatch() && saved.captured(1).toLongLong() > checkedRows.rows))
+            ZFuzz::fail(QStringLiteral("of checked rows, %1 told for %2: ").arg(told.size()).arg(checkedRows.rows)
+                        + text);
+        const qint64 rest = readAll(restPath()).size();
+        if (rest < checkedRows.otherBytes || rest > bytes.size())
+            ZFuzz::fail(QStringLiteral("of checked rows, %1 bytes kept aside for %2 of no row")
+                            .arg(rest)
+                            .arg(checkedRows.otherBytes));
+        return;
+    }
     // Data rows (the first row is the titles) and damaged bytes.
     qint64 rows = 0;
     qint64 damaged = 0;

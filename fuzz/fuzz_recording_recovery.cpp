@@ -15,9 +15,13 @@
 // chunks' bytes come from a generator seeded with the input's size. Then
 // damages of 6 bytes each: what (byte 0), where (bytes 1-2, in 65536ths of
 // the journal as damaged so far), how many bytes (bytes 3-4), and a value
-// (byte 5). A journal left without a whole head or record is of the earlier
-// layout to the recovery (damagedjournals.h does not model its reading):
-// then only that nothing is lost or made up is checked.
+// (byte 5). A journal of this layout is never read as one of the earlier
+// layout: left without a whole head or record, it holds no chunk, and all
+// its bytes are kept beside, told as damage. Only bytes that show the
+// earlier layout by themselves (its chain of records from the first byte,
+// damagedjournals.h, with no index beside it) are read as such, which no
+// reading can tell from a journal of that layout: then only that nothing is
+// lost or made up is checked.
 #include "fuzzsupport.h"
 #include "../tests/device_link/damagedjournals.h"
 #include "../tests/device_link/recordingfile.h"

@@ -402,6 +402,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <translation>%1 所在的磁盘已满</translation>
     </message>
     <message>
+        <source>%1 cannot be written: the disk holding it is full</source>
+        <translation>无法写入 %1：它所在的磁盘已满</translation>
+    </message>
+    <message>
         <source>%1 cannot be written (%2)</source>
         <translation>无法写入 %1（%2）</translation>
     </message>

@@ -294,6 +294,29 @@ inline Written write(int count, Payload payload, quint32 seed, quint32 salt = kS
     return write(record(count, payload, seed).chunks, salt);
 }
 
+// Whether data, with no index beside it, shows the earlier layout by itself:
+// from its first byte, length-prefixed records one after the other (the
+// first of a chunk with bytes; after it FFFFFFFF a null chunk; no length of
+// 0 or above 64 MiB) up to its end, where the last may be cut short or its
+// length torn, or 16 of them.
+inline bool showsEarlierLayout(const QByteArray& data)
+{
+    int at = 0;
+    for (int records = 0; at < data.size() && records < 16; ++records) {
+        if (at + 4 > data.size())
+            return records > 0;
+        const quint32 length = qFromLittleEndian<quint32>(data.constData() + at);
+        const bool null = length == 0xFFFFFFFFu;
+        if (length == 0 || (null && records == 0) || (!null && length > 64u * 1048576u))
+            return false;
+        const qint64 end = at + 4 + (null ? 0 : qint64(length));
+        if (end > data.size())
+            return records > 0;
+        at = int(end);
+    }
+    return at > 0;
+}
+
 // A written journal damaged step by step: its bytes as pieces, each a range
 // of the written journal or bytes that are none of it (noise, zeros, the
 // records of another run: a written journal of another salt).
@@ -391,8 +414,10 @@ public:
     // head when that is whole at the start, else of the first record),
     // wherever it stands, the first of each sequence number, in the order
     // of the numbers; beside it every other byte, in the journal's order;
-    // and what it tells. A journal without a whole head or record is one
-    // of the earlier layout (earlier), which this does not model.
+    // and what it tells. A journal without a whole head or record holds no
+    // chunk (all its bytes are rest), unless its bytes show the earlier
+    // layout by themselves (earlier: showsEarlierLayout), whose reading
+    // this does not model.
     struct Truth
     {
         QList<recfile::Chunk> kept;
@@ -446,7 +471,7 @@ public:
         const quint32 headSalt = data.size() >= kHead ? qFromLittleEndian<quint32>(data.constData() + 8) : 0;
         const bool headWhole = data.size() >= kHead && data.startsWith(head(headSalt));
         quint32 salt = headWhole ? headSalt : (wholes.isEmpty() ? 0 : wholes.first().salt);
-        t.earlier = !headWhole && wholes.isEmpty();
+        t.earlier = !headWhole && wholes.isEmpty() && showsEarlierLayout(data);
         qint64 restFrom = headWhole ? kHead : 0;
         QMap<qint64, recfile::Chunk> taken;
         const auto gap = [&](qint64 end) {

@@ -368,6 +368,16 @@ private slots:
         QTest::newRow("a bit flipped in a number") << "bit";
         QTest::newRow("the description's key, a digit changed") << "key";
         QTest::newRow("the description's key, no number") << "key not hex";
+        // A description that gives no key is no earlier version's: the rows
+        // tell the key.
+        QTest::newRow("the description without its key") << "key missing";
+        QTest::newRow("the description's key, an empty list") << "key empty";
+        QTest::newRow("the description's key, a text in place of the list") << "key not a list";
+        QTest::newRow("the description's key, a number in place of the text") << "key a number";
+        QTest::newRow("the description's key, two of them") << "key twice";
+        // A run whose description holds a key is no earlier version's:
+        // lines whose check is lost are no rows, whatever they read as.
+        QTest::newRow("every line's check lost, the rest of it a row of an earlier version") << "checks lost";
         QTest::newRow("the description's key changed, rows of another export's journal amid") << "other and key";
     }
     void damagedRowJournalGivesBackWhatWasWritten()
@@ -459,6 +469,9 @@ private slots:
             pieces << rows(0, 76) << Piece{line} << rows(78, last);
         } else if (damage.startsWith("key")) {
             pieces << rows(0, last);
+        } else if (damage == "checks lost") {
+            for (const QByteArray& line : lines)
+                pieces << Piece{line.mid(line.indexOf(',') + 1)};
         }
         if (damage.contains("key")) {
             // The rows are whole; the key in the run's description is not
@@ -469,7 +482,18 @@ private slots:
             QCOMPARE(key.size(), 8);
             QString changed = key;
             changed[3] = damage == "key not hex" ? QChar('x') : QChar(key.at(3) == '7' ? '8' : '7');
-            object.insert("rowKey", QJsonArray{changed});
+            if (damage == "key missing")
+                object.remove("rowKey");
+            else if (damage == "key empty")
+                object.insert("rowKey", QJsonArray());
+            else if (damage == "key not a list")
+                object.insert("rowKey", key);
+            else if (damage == "key a number")
+                object.insert("rowKey", QJsonArray{double(key.toUInt(nullptr, 16))});
+            else if (damage == "key twice")
+                object.insert("rowKey", QJsonArray{key, changed});
+            else
+                object.insert("rowKey", QJsonArray{changed});
             QVERIFY(writeAll(description, QJsonDocument(object).toJson()));
         }
         QByteArray bytes;

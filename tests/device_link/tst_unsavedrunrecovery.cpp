@@ -345,6 +345,20 @@ Journals thirtySeconds()
     return j;
 }
 
+// The data journal the recorder writes of chunks (its run removed again).
+QByteArray journalOf(const QList<QByteArray>& chunks)
+{
+    RecordingCharger recorder;
+    if (!recorder.startRecording())
+        return QByteArray();
+    for (const QByteArray& chunk : chunks)
+        recorder.appendData(chunk);
+    const QString folder = recorder.keepUnsavedRecording();
+    const QByteArray data = readAll(folder + "/data");
+    QDir(folder).removeRecursively();
+    return data;
+}
+
 // kChunks, 3 ms apart, as an earlier version of the recorder wrote them.
 Journals earlierJournals()
 {
@@ -1126,7 +1140,10 @@ private slots:
 
     // A data journal without a whole record (zeros where a power loss came
     // right after the start, a record torn at its first bytes) is settled
-    // at the first start: its bytes are the rest file, told as such.
+    // at the first start: its bytes are the rest file, told as damage. So
+    // is one of this version that a kill cut within its first record and a
+    // stray write then changed a byte of its head: what this layout's marks
+    // lack shows no earlier layout, and no byte of it is a chunk.
     void journalWithNoWholeRecordIsSettledAtTheFirstStart_data()
     {
         QTest::addColumn<QByteArray>("data");
@@ -1139,6 +1156,28 @@ private slots:
         QTest::newRow("the head, then a record cut short") << head + record.left(35) << journals::kHead << false;
         QTest::newRow("a page of zeros, of the earlier layout") << QByteArray(4096, '\0') << 0 << true;
         QTest::newRow("2 bytes of a length, of the earlier layout") << QByteArray("\x06\x00", 2) << 0 << true;
+        // Without its index, of the earlier layout only where its own
+        // records show it: a length cut short shows none.
+        QTest::newRow("a length and 3 bytes of its chunk, no index")
+            << QByteArray("\x06\x00\x00\x00" "abc", 7) << 0 << false;
+        // The recorder's journal of one chunk, cut 8 bytes into the chunk
+        // (56 bytes); each byte of its head set to 0 or 3 (where it is that
+        // already, to 1 or 2): "ZVR" with 0 or 3 after it reads as the
+        // length of a chunk.
+        QByteArray chunk(60, '\0');
+        for (int i = 0; i < chunk.size(); ++i)
+            chunk[i] = char(0x55 + 7 * i);
+        const QByteArray written = journalOf({chunk}).left(journals::kHead + journals::kRecordHead + 8);
+        QCOMPARE(written.size(), 56);
+        for (int at = 0; at < journals::kHead; ++at) {
+            for (const char value : {'\x00', '\x03'}) {
+                QByteArray damaged = written;
+                damaged[at] = damaged.at(at) == value ? char(value ^ 1) : value;
+                QTest::addRow("this version's, cut in its first record, head byte %d set to %d", at,
+                              int(uchar(damaged.at(at))))
+                    << damaged << 0 << false;
+            }
+        }
     }
     void journalWithNoWholeRecordIsSettledAtTheFirstStart()
     {
@@ -1161,6 +1200,9 @@ private slots:
         QVERIFY2(told.first().contains(QStringLiteral("%1 byte(s) of it could not be read as chunks and are kept in %2")
                                            .arg(data.size() - head)
                                            .arg(QDir::toNativeSeparators(rest))),
+                 qPrintable(told.first()));
+        QVERIFY2(told.first().contains("damaged in 1 place") && !told.first().contains("estimated")
+                     && !told.first().contains("cut short"),
                  qPrintable(told.first()));
         QVERIFY2(!told.first().contains("cannot be written") && !told.first().contains("next start"),
                  qPrintable(told.first()));
@@ -1332,6 +1374,86 @@ private slots:
             expected << XlsxReadBack::cellTexts(wider(n));
         QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000.xlsx").rows(kProtocol),
                  expected);
+    }
+
+    // A recovery that runs out of room (the list of the records found, the
+    // runs and the result of its sort, the chunks' places and times, the
+    // recording file) says that the disk is full, naming the file it could
+    // not write, and leaves the run as it found it: the journal as it was,
+    // no work file of its own, not even an empty one. With room again, the
+    // next start saves every chunk.
+    void recoveryOutOfRoomLeavesTheRunAsItWas_data()
+    {
+        QTest::addColumn<QString>("file"); // the one that does not fit (a pattern)
+        QTest::addColumn<int>("room");     // bytes left free, per record
+        // Per record: its entry in the list and in each sort file 32 bytes,
+        // in the chunks' places 24, in the frame index 16, in the recording
+        // file 16 + 4 + kChunkBytes. The list, then the runs beside it, then
+        // the sorted list in their place; the list and the sorted list
+        // while the chunks' places and times are written; those and the
+        // recording file.
+        QTest::newRow("the list of the records found") << "records\\.part" << 16;
+        QTest::newRow("the runs of its sort") << "records\\.sorted\\.runs" << 48;
+        QTest::newRow("the sorted list") << "records\\.sorted" << 80;
+        QTest::newRow("the chunks' places and times") << "(chunks\\.part|index\\.rebuilt)" << 100;
+        QTest::newRow("the recording file") << "saving\\.part" << 114;
+    }
+    void recoveryOutOfRoomLeavesTheRunAsItWas()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, room);
+        // More records than a run of the sort holds, their halves swapped
+        // (so that they are sorted), as the recorder writes them; as many
+        // as fill whole blocks (of 1 MiB) of the chunks' places, which are
+        // then all written while the list and the sorted list are there.
+        constexpr int kRecords = 7 * 43691;
+        constexpr int kChunkBytes = 64;
+        static QByteArray journal;
+        if (journal.isEmpty()) {
+            QList<QByteArray> chunks;
+            for (int i = 0; i < kRecords; ++i)
+                chunks << QByteArray(kChunkBytes, char(i));
+            const QByteArray written = journalOf(chunks);
+            const int record = journals::kRecordHead + kChunkBytes;
+            QCOMPARE(written.size(), journals::kHead + kRecords * record);
+            const int half = journals::kHead + kRecords / 2 * record;
+            journal = written.left(journals::kHead) + written.mid(half)
+                + written.mid(journals::kHead, half - journals::kHead);
+        }
+        SmallDisk disk("72m");
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.why()));
+        const QString savedFolder = ZPathLocal::kUnsavedData;
+        const auto restore = qScopeGuard([&savedFolder] { ZPathLocal::kUnsavedData = savedFolder; });
+        ZPathLocal::kUnsavedData = disk.folder("unsaved_data");
+        RecordingCharger recorder;
+        QVERIFY(recorder.startRecording());
+        const QString folder = recorder.keepUnsavedRecording();
+        QVERIFY(writeAll(folder + "/data", journal));
+        const QStringList before = files(folder);
+        QVERIFY(disk.fill(qint64(room) * kRecords));
+
+        QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(told.size(), 1);
+        const QRegularExpression full(QRegularExpression::escape(QDir::toNativeSeparators(folder + '/')) + file
+                                      + " cannot be written: the disk holding it is full\\. It stays in "
+                                      + QRegularExpression::escape(QDir::toNativeSeparators(folder)));
+        QVERIFY2(full.match(told.first()).hasMatch(), qPrintable(told.first()));
+        QCOMPARE(files(folder), before);
+        QVERIFY(readAll(folder + "/data") == journal);
+        QVERIFY(files(ZPathLocal::kRecording).isEmpty());
+
+        disk.release();
+        told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QStringLiteral("with %1 chunk").arg(kRecords))
+                     && !told.first().contains("damaged"),
+                 qPrintable(told.first()));
+        QVERIFY(runFolders().isEmpty());
+        const QList<recfile::Chunk> saved = savedRecording();
+        QCOMPARE(saved.size(), kRecords);
+        for (int i = 0; i < kRecords; i += 997)
+            QCOMPARE(saved.at(i).bytes, QByteArray(kChunkBytes, char(i)));
     }
 
     // A sheet's journal that is there but cannot be read (a link that leads

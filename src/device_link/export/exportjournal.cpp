@@ -629,9 +629,13 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     }
 
     // The key of checked journals: the description's, where a row of it
-    // is found. Without a description, or where its key finds no row (a
-    // digit of it damaged), the journals tell it themselves: the key of the
-    // first row whose check holds.
+    // is found. Wherever the description gives none (lost, without the
+    // key, or one that is no number) or its key finds no row (a digit of
+    // it damaged), the journals tell it themselves: the key of the first
+    // row whose check holds. A journal none of whose rows checks is read as
+    // an earlier version's, unless the description holds a key (whatever
+    // its value): no earlier version wrote one, so none of its bytes is a
+    // row then. What the description lacks tells nothing.
     std::optional<quint32> key;
     const QStringList keys = run.list(kKeyKey);
     bool keyKnown = false;
@@ -645,7 +649,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
                              << keys.first() << "); the rows tell it";
         key.reset();
     }
-    const bool keyFromRows = !run.hasDescription() || !keys.isEmpty();
+    const bool keyDescribed = run.holds(kKeyKey);
 
     std::vector<std::unique_ptr<JournalFile>> journals;
     std::vector<Source> sheets;
@@ -667,37 +671,47 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             *error = JournalFile::readFailureText(path, journal->errorString());
             return false;
         }
-        if (key || keyFromRows) {
-            auto plan = std::make_shared<Plan>();
-            std::optional<quint32> found = key;
-            if (!planSheet(journal.get(), &found, plan.get(),
-                           [&steps, counted, journalBytes](qint64 read) {
-                               steps.step(0, counted + read, journalBytes);
-                           })) {
-                *error = tr("%1 could not be read to its end").arg(QDir::toNativeSeparators(path));
-                return false;
-            }
-            if (found) {
-                counted += journal->size();
-                key = found;
-                if (plan->dataRows == 0 && !plan->damaged && plan->gaps.repeated == 0)
-                    continue; // titles only
-                Source sheet(names.at(i), journal.get());
-                sheet.checked = true;
-                sheet.key = *found;
-                sheet.plan = plan;
-                *rows += plan->dataRows - plan->heldRows;
-                extent.bytes += journal->size();
-                extent.rows += plan->extent.rows;
-                extent.cells += plan->extent.cells;
-                extent.texts += plan->extent.texts;
-                sheets.push_back(sheet);
-                journals.push_back(std::move(journal));
-                continue;
-            }
-            // No row of it checks: a journal of an earlier version, or one
-            // that holds no whole row (read alike).
+        auto plan = std::make_shared<Plan>();
+        std::optional<quint32> found = key;
+        const auto planned = [&](std::optional<quint32>* of) {
+            return planSheet(journal.get(), of, plan.get(), [&steps, counted, journalBytes](qint64 read) {
+                steps.step(0, counted + read, journalBytes);
+            });
+        };
+        bool planRead = planned(&found);
+        // No row of it checks, in a run of this version: all its bytes are
+        // damage (read with a key no row holds, which tells no other sheet
+        // the export's).
+        const bool noRow = planRead && !found && keyDescribed;
+        if (noRow) {
+            found = quint32(0);
+            planRead = planned(&found);
         }
+        if (!planRead) {
+            *error = tr("%1 could not be read to its end").arg(QDir::toNativeSeparators(path));
+            return false;
+        }
+        if (found) {
+            counted += journal->size();
+            if (!noRow)
+                key = found;
+            if (plan->dataRows == 0 && !plan->damaged && plan->gaps.repeated == 0)
+                continue; // titles only
+            Source sheet(names.at(i), journal.get());
+            sheet.checked = true;
+            sheet.key = *found;
+            sheet.plan = plan;
+            *rows += plan->dataRows - plan->heldRows;
+            extent.bytes += journal->size();
+            extent.rows += plan->extent.rows;
+            extent.cells += plan->extent.cells;
+            extent.texts += plan->extent.texts;
+            sheets.push_back(sheet);
+            journals.push_back(std::move(journal));
+            continue;
+        }
+        // No row of it checks: a journal of an earlier version, or one
+        // that holds no whole row (read alike).
         // The titles (the first line), and how many data rows hold each
         // number of fields: all of them, and those with a text the workbook
         // cannot hold; and of those it holds, how many fit the node count

@@ -130,7 +130,9 @@ public:
     // with the run's key (the description's where a row of it is found,
     // else that of the first row whose check holds) is saved once, in the
     // order of its sequence number; the numbers skipped are told as rows missing, and copies of
-    // a row found before are set aside. A journal of an earlier version is
+    // a row found before are set aside. A journal none of whose rows checks
+    // is of an earlier version where the description holds no key (of a run
+    // of this version it holds no row: all its bytes are damage), and is
     // read by the rules it is written by: a row that breaks them (a stray
     // quote, a cut row, garbage), or holds a number of fields its sheet's
     // rows were never written with (RowShape), is damage. Damaged bytes

@@ -368,6 +368,8 @@ public:
     }
 
     bool run();
+    // Whether the chain from the first byte shows the layout (showsLayout).
+    bool showsChain();
 
 private:
     // What the record at a place of the data journal reads as.
@@ -610,6 +612,25 @@ bool ChunkChain::Walker::run()
     if (progress_)
         progress_(n_);
     return !failed();
+}
+
+bool ChunkChain::Walker::showsChain()
+{
+    // The first record holds bytes (a null one is what the bytes of -1 read
+    // as); after it a null chunk links the chain as in a walk.
+    qint64 at = 0;
+    for (qint64 records = 0; at < n_ && records < kLeadsOn; ++records) {
+        qint64 size = 0;
+        const Read result = records == 0 ? read(at, &size) : link(at, &size);
+        if (failed())
+            return false;
+        if (result == Read::Cut || result == Read::Torn)
+            return records > 0;
+        if (result != Read::Chunk)
+            return false;
+        at += size;
+    }
+    return at > 0;
 }
 
 bool ChunkChain::Walker::step()
@@ -1140,6 +1161,14 @@ bool ChunkChain::Walker::lacksRecords(qint64 told)
             ++lacking;
     }
     return lacking > untoldSinceLand_;
+}
+
+bool ChunkChain::showsLayout()
+{
+    const ChunkSink noChunk;
+    const DamageSink noDamage;
+    const std::function<void(qint64)> noProgress;
+    return Walker(*this, noChunk, noDamage, noProgress).showsChain();
 }
 
 bool ChunkChain::walk(const ChunkSink& chunk, const DamageSink& damaged, const std::function<void(qint64)>& progress)

@@ -68,6 +68,14 @@ public:
     qint64 dataSize() const;
     qint64 indexSize() const;
 
+    // Whether the data journal shows this layout by its own structure,
+    // what tells it where the index is lost: from its first byte, records
+    // one after the other whose lengths are ones the port delivered (the
+    // first of a chunk with bytes, none of zero bytes) up to its end (the
+    // last may be cut short there, or its length torn) or as far as a chain
+    // found again past damage runs at least. Read before the walk.
+    bool showsLayout();
+
     // Walks the data journal once, telling every chunk and every damaged
     // range in order; progress gets the bytes of the data journal walked.
     // False when a journal could not be read (errorString) or a sink ended

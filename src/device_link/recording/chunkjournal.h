@@ -38,7 +38,9 @@ class JournalFile;
 // are damage. Zeros never pass (the marker is not zero). Journals of an
 // earlier version of the program (a 4-byte length before each chunk, times
 // in a separate index) have no head and no such record; ChunkChain reads
-// those.
+// those, where that layout shows (ChunkChain::showsLayout). A journal whose
+// head and records are all damaged shows no earlier layout: read here, it
+// holds no chunk, and all its bytes are damage.
 //
 // Memory stays bounded whatever the journal's size: the journal is read
 // forwards through a window of a few blocks, and the records found are

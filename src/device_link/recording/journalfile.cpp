@@ -228,16 +228,46 @@ bool JournalFile::isDiskFull(const QString& path)
 
 QString JournalFile::writeFailureText(const QString& path, const QString& systemError, QFileDevice::FileError error)
 {
+    return writeFailure(path, systemError, error, false);
+}
+
+QString JournalFile::fileWriteFailureText(const QString& path, const QString& systemError,
+                                          QFileDevice::FileError error)
+{
+    return writeFailure(path, systemError, error, true);
+}
+
+QString JournalFile::writeFailure(const QString& path, const QString& systemError, QFileDevice::FileError error,
+                                  bool namingFile)
+{
     QString folder;
     QString existing;
     folders(path, &folder, &existing);
+    const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (error == QFileDevice::ResourceError || isDiskFull(path))
-        return tr("the disk holding %1 is full").arg(QDir::toNativeSeparators(folder));
+        return namingFile ? tr("%1 cannot be written: the disk holding it is full").arg(file)
+                          : tr("the disk holding %1 is full").arg(QDir::toNativeSeparators(folder));
     // A folder that is read-only, or cannot be made, is told as such.
     const QString problem = ZPathLocal::folderProblem(folder);
     if (!problem.isEmpty())
         return problem;
-    return tr("%1 cannot be written (%2)").arg(QDir::toNativeSeparators(folder), systemError);
+    return tr("%1 cannot be written (%2)").arg(namingFile ? file : QDir::toNativeSeparators(folder), systemError);
+}
+
+bool JournalFile::writeWhole(QFileDevice& file, const char* bytes, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const qint64 n = file.write(bytes + done, size - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool JournalFile::writeWhole(QFileDevice& file, const QByteArray& bytes)
+{
+    return writeWhole(file, bytes.constData(), bytes.size());
 }
 
 QString JournalFile::readFailureText(const QString& path, const QString& reason)

@@ -86,6 +86,19 @@ public:
     // folder cannot be written, with the system's text.
     static QString writeFailureText(const QString& path, const QString& systemError,
                                     QFileDevice::FileError error = QFileDevice::WriteError);
+    // The same, naming the file at path that could not be written (a work
+    // file, or a file being made, whose folder's name tells the user
+    // nothing): "<path> cannot be written: the disk holding it is full".
+    static QString fileWriteFailureText(const QString& path, const QString& systemError,
+                                        QFileDevice::FileError error = QFileDevice::WriteError);
+    // Writes all size bytes to file: after a write that took only a part,
+    // the rest is written again, so that a failure leaves the system's own
+    // reason in the file (a full disk as QFileDevice::ResourceError), where
+    // the part alone would tell none. Of a buffered file, what its buffer
+    // fails to write later tells nothing either: files written this way
+    // are opened unbuffered.
+    static bool writeWhole(QFileDevice& file, const char* bytes, qint64 size);
+    static bool writeWhole(QFileDevice& file, const QByteArray& bytes);
     // Whether hardly any space is left on the disk that holds path (a file
     // or folder, which need not exist yet).
     static bool isDiskFull(const QString& path);
@@ -105,6 +118,8 @@ public:
 
 private:
     void unregister();
+    static QString writeFailure(const QString& path, const QString& systemError, QFileDevice::FileError error,
+                                bool namingFile);
 
     QFile file_;
     std::shared_ptr<JournalSyncer::Entry> synced_; // while open for appending

@@ -124,18 +124,19 @@ QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader h
     QFile::remove(staged);
     QFile file(staged);
     const auto failure = [&file, &staged] {
-        const QString text = JournalFile::writeFailureText(staged, file.errorString(), file.error());
+        const QString text = JournalFile::fileWriteFailureText(staged, file.errorString(), file.error());
         file.close();
         QFile::remove(staged);
         return text;
     };
-    if (!file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
+    // Written in whole blocks: a failure tells the system's reason.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         zCritical().noquote() << "finish recording failed,can't open file" << staged << file.errorString();
         return failure();
     }
 
     const QByteArray placeholder(RecordingFileHeader::kSize, '\0');
-    if (file.write(placeholder) != RecordingFileHeader::kSize) {
+    if (!JournalFile::writeWhole(file, placeholder)) {
         zDebug() << "file.write(reinterpret_cast<char *>(&header_),sizeof(header_)) != sizeof(header_)";
         return failure();
     }
@@ -174,7 +175,7 @@ QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader h
 
     header.fileSize = file.size();
     header.updateCheckSum();
-    if (!file.seek(0) || file.write(header.toBytes()) != RecordingFileHeader::kSize) {
+    if (!file.seek(0) || !JournalFile::writeWhole(file, header.toBytes())) {
         zCritical() << "file.seek(0);file.write(reinterpret_cast<char *>(&header_),sizeof(header_)) != "
                        "sizeof(header_)";
         return failure();
@@ -365,9 +366,10 @@ private:
 // work file with the frame index, and the bytes that are none into a rest
 // file, the recording file written and put in its place. A journal of this
 // version checks each of its records (ChunkJournal); one that an earlier
-// version left (no head, an index beside it) is walked by its chain
-// (ChunkChain), its times taken where they run in order and estimated where
-// not.
+// version left (no head, an index beside it, or where that is lost the
+// chain of its records) is walked by its chain (ChunkChain), its times
+// taken where they run in order and estimated where not. A save that
+// cannot finish leaves the run as it found it.
 class RecordingCharger::Abandoned
 {
     Q_DECLARE_TR_FUNCTIONS(RecordingCharger)
@@ -382,9 +384,23 @@ public:
         , rest_(run)
     {
     }
+    // A save that did not finish leaves none of its work files (the next
+    // start makes them anew); the journal stays as it is.
+    ~Abandoned()
+    {
+        if (saved_)
+            return;
+        index_.close();
+        QFile::remove(workFile("chunks.part"));
+        QFile::remove(workFile("index.rebuilt"));
+        rest_.discard();
+    }
 
     enum class Opened { Ok, NoData, Failed };
     Opened open();
+    // Of a journal without a head or a record of this version: opens it as
+    // one of the earlier layout (chain_) where that layout shows.
+    Opened openEarlier();
     bool findChunks();
     bool isEmpty() const { return count_ == 0 && rest_.isEmpty(); }
     bool timeChunks();
@@ -426,6 +442,7 @@ private:
     qint64 durationMs_ = 0;
     ChunkChain::Chunk last_{};
     QFile index_;
+    bool saved_ = false;
 };
 
 bool RecordingCharger::Abandoned::unreadable(const QString& fileName, const QString& reason)
@@ -437,7 +454,7 @@ bool RecordingCharger::Abandoned::unreadable(const QString& fileName, const QStr
 
 bool RecordingCharger::Abandoned::cannotWrite(const QFileDevice& file)
 {
-    *error_ = JournalFile::writeFailureText(file.fileName(), file.errorString(), file.error());
+    *error_ = JournalFile::fileWriteFailureText(file.fileName(), file.errorString(), file.error());
     return false;
 }
 
@@ -445,9 +462,6 @@ RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
 {
     dataName_ = run_.filePath(QLatin1String(kDataName));
     indexName_ = run_.filePath(QLatin1String(kIndexName));
-    // A journal of this version starts with its head; where that is
-    // damaged, its records that check tell it. A journal with neither is
-    // of the earlier layout, whether its index is there or not.
     if (!live_ && !data_.openExisting(dataName_)) {
         if (JournalFile::isMissing(dataName_))
             return Opened::NoData;
@@ -456,12 +470,24 @@ RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
     }
     if (live_)
         journal_ = live_;
-    if (live_ || ChunkJournal::hasHead(*journal_) || ChunkJournal::holdsRecord(*journal_)) {
-        records_ = std::make_unique<ChunkJournal>(*journal_, run_.path());
-        const double dataSize = double(journal_->size());
-        steps_ = std::make_unique<SaveProgress>(progress_, std::vector<double>{dataSize, 0, dataSize});
-        return Opened::Ok;
+    // A journal of this version starts with its head; where that is
+    // damaged, its records that check tell it. A journal with neither is
+    // of the earlier layout only where what that layout left shows it
+    // (openEarlier); else it is one of this version that holds no whole
+    // record.
+    if (!live_ && !ChunkJournal::hasHead(*journal_) && !ChunkJournal::holdsRecord(*journal_)) {
+        const Opened earlier = openEarlier();
+        if (chain_ || earlier != Opened::Ok)
+            return earlier;
     }
+    records_ = std::make_unique<ChunkJournal>(*journal_, run_.path());
+    const double dataSize = double(journal_->size());
+    steps_ = std::make_unique<SaveProgress>(progress_, std::vector<double>{dataSize, 0, dataSize});
+    return Opened::Ok;
+}
+
+RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::openEarlier()
+{
     data_.close();
     // The end of the recording as the clock on the wall saw it: bounds the
     // times of the index and spaces the chunks after its last good record.
@@ -471,15 +497,15 @@ RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
     const qint64 latest = wallEnd_ >= 0 ? wallEnd_ + 24 * 3600 * 1000LL : std::numeric_limits<qint64>::max() / 2;
     // Without its data journal a run holds no recorded byte; a journal
     // that is there but cannot be opened keeps the run for a later start.
-    chain_ = std::make_unique<ChunkChain>(latest);
-    switch (chain_->open(dataName_, indexName_)) {
+    auto chain = std::make_unique<ChunkChain>(latest);
+    switch (chain->open(dataName_, indexName_)) {
     case ChunkChain::Opened::NoData:
         return Opened::NoData;
     case ChunkChain::Opened::DataUnreadable:
-        unreadable(dataName_, chain_->errorString());
+        unreadable(dataName_, chain->errorString());
         return Opened::Failed;
     case ChunkChain::Opened::IndexUnreadable:
-        unreadable(indexName_, chain_->errorString());
+        unreadable(indexName_, chain->errorString());
         return Opened::Failed;
     case ChunkChain::Opened::Ok:
         break;
@@ -488,6 +514,12 @@ RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
         unreadable(dataName_, data_.errorString());
         return Opened::Failed;
     }
+    // The earlier layout left its index beside the data journal from the
+    // start of a recording on (this version writes none); where the index
+    // is lost, the data journal's own chain of records tells it.
+    if (JournalFile::isMissing(indexName_) && !chain->showsLayout())
+        return Opened::Ok;
+    chain_ = std::move(chain);
     // The shares of the steps: the walk reads the data journal, the times
     // about as much as the index, the save both again.
     const double dataSize = double(chain_->dataSize());
@@ -498,11 +530,12 @@ RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
 
 bool RecordingCharger::Abandoned::readRecords()
 {
+    // Both written in whole blocks: a failure tells the system's reason.
     QFile chunks(workFile("chunks.part"));
     index_.setFileName(workFile("index.rebuilt"));
-    if (!chunks.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!chunks.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return cannotWrite(chunks);
-    if (!index_.open(QIODevice::ReadWrite | QIODevice::Truncate))
+    if (!index_.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         return cannotWrite(index_);
     // The chunks' places in the journal, and the frame index as the
     // recording file holds it: each chunk's own time, its place there.
@@ -510,9 +543,12 @@ bool RecordingCharger::Abandoned::readRecords()
     QByteArray times;
     places.reserve(int(JournalFile::kCopyBlockSize + kChunkRecordSize));
     times.reserve(int(JournalFile::kCopyBlockSize));
+    // A failure is told as it happens: the reading's own work files, gone
+    // when it ends, may have filled the disk.
     bool written = true;
     const auto flush = [&]() {
-        written = chunks.write(places) == places.size() && index_.write(times) == times.size();
+        written = (JournalFile::writeWhole(chunks, places) || cannotWrite(chunks))
+            && (JournalFile::writeWhole(index_, times) || cannotWrite(index_));
         places.resize(0); // (their room is kept)
         times.resize(0);
         return written;
@@ -535,10 +571,8 @@ bool RecordingCharger::Abandoned::readRecords()
         },
         [this](qint64 offset, qint64 bytes, ChunkJournal::Rest) { return rest_.add(*journal_, offset, bytes, error_); },
         [this, size](qint64 done) { steps_->step(0, done, size); });
-    if (written && (!flush() || !chunks.flush() || !index_.flush()))
-        return cannotWrite(chunks.error() != QFileDevice::NoError ? static_cast<const QFileDevice&>(chunks) : index_);
     if (!written)
-        return cannotWrite(chunks);
+        return false;
     if (!read) {
         if (error_->isEmpty() && !records_->errorString().isEmpty())
             *error_ = records_->errorString();
@@ -546,7 +580,7 @@ bool RecordingCharger::Abandoned::readRecords()
             unreadable(journal_->fileName(), tr("it ended early"));
         return false;
     }
-    if (!rest_.finish(error_))
+    if (!flush() || !rest_.finish(error_))
         return false;
     if (!rest_.isEmpty())
         zWarning().noquote() << rest_.size() << "bytes of the recording in" << run_.path() << "are no chunk of it:"
@@ -565,7 +599,7 @@ bool RecordingCharger::Abandoned::writeRecords(QFileDevice& file, const JournalF
     block.reserve(int(2 * JournalFile::kCopyBlockSize));
     qint64 done = 0;
     const auto flush = [&]() {
-        if (file.write(block) != block.size())
+        if (!JournalFile::writeWhole(file, block))
             return false;
         done += block.size();
         block.resize(0); // (its room is kept)
@@ -596,11 +630,11 @@ bool RecordingCharger::Abandoned::findChunks()
     if (records_)
         return readRecords();
     QFile chunks(workFile("chunks.part"));
-    if (!chunks.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!chunks.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return cannotWrite(chunks);
     QByteArray records;
     const auto flush = [&chunks, &records]() {
-        const bool written = chunks.write(records) == records.size();
+        const bool written = JournalFile::writeWhole(chunks, records);
         records.clear();
         return written;
     };
@@ -685,7 +719,7 @@ bool RecordingCharger::Abandoned::timeChunks()
         } else if (runFirst < 0) {
             runFirst = i;
         }
-        if (index_.write(indexRecord(inOrder ? chunk.ms : -1, place)) != RecordingFileHeader::kIndexRecordSize)
+        if (!JournalFile::writeWhole(index_, indexRecord(inOrder ? chunk.ms : -1, place)))
             return cannotWrite(index_);
         place += chunk.size;
         steps_->step(1, i, count_);
@@ -724,7 +758,7 @@ bool RecordingCharger::Abandoned::estimate(qint64 first, qint64 end, qint64 msBe
                                         : from + qint64(double(msAfter - from) * double(chunk - before) / double(span));
             qToLittleEndian<qint64>(ms, block.data() + r * RecordingFileHeader::kIndexRecordSize);
         }
-        if (!index_.seek(at) || index_.write(block) != block.size())
+        if (!index_.seek(at) || !JournalFile::writeWhole(index_, block))
             return cannotWrite(index_);
     }
     estimated_ += end - first;
@@ -741,7 +775,7 @@ bool RecordingCharger::Abandoned::writeData(QFileDevice& file, const JournalFile
         for (qint64 at = from; at < from + bytes; at += JournalFile::kCopyBlockSize) {
             const qint64 wanted = qMin(JournalFile::kCopyBlockSize, from + bytes - at);
             const QByteArray block = data_.read(at, wanted);
-            if (block.size() != wanted || file.write(block) != wanted)
+            if (block.size() != wanted || !JournalFile::writeWhole(file, block))
                 return false;
             done += wanted;
             progress(done, dataBytes_);
@@ -765,7 +799,7 @@ bool RecordingCharger::Abandoned::writeData(QFileDevice& file, const JournalFile
         if (cut) {
             QByteArray prefix(int(RecordingFileHeader::kLengthPrefixSize), Qt::Uninitialized);
             qToLittleEndian<quint32>(quint32(chunk.size - RecordingFileHeader::kLengthPrefixSize), prefix.data());
-            if (file.write(prefix) != prefix.size())
+            if (!JournalFile::writeWhole(file, prefix))
                 return false;
             done += prefix.size();
             from = to = chunk.offset + chunk.size;
@@ -796,7 +830,7 @@ bool RecordingCharger::Abandoned::save(QString* savedFile, qint64* chunks, QStri
                 return false;
             for (qint64 done = 0; done < indexBytes;) {
                 const QByteArray block = index_.read(qMin(JournalFile::kCopyBlockSize, indexBytes - done));
-                if (block.isEmpty() || file.write(block) != block.size())
+                if (block.isEmpty() || !JournalFile::writeWhole(file, block))
                     return false;
                 done += block.size();
                 progress(done, indexBytes);
@@ -822,6 +856,7 @@ bool RecordingCharger::Abandoned::save(QString* savedFile, qint64* chunks, QStri
     index_.close();
     QFile::remove(index_.fileName());
     QFile::remove(workFile("chunks.part"));
+    saved_ = true;
     if (notes) {
         *notes << publication.notes;
         if (!publication.restFile.isEmpty())

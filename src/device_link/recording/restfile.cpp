@@ -28,10 +28,11 @@ bool RestFile::add(JournalFile& journal, qint64 offset, qint64 bytes, QString* e
     // to a saved one, which must stay as it is.
     if (!file_.isOpen()) {
         QFile::remove(file_.fileName());
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            *error = JournalFile::writeFailureText(file_.fileName(), file_.errorString(), file_.error());
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            *error = JournalFile::fileWriteFailureText(file_.fileName(), file_.errorString(), file_.error());
             return false;
         }
+        made_ = true;
     }
     for (qint64 from = offset; from < offset + bytes; from += JournalFile::kCopyBlockSize) {
         const qint64 wanted = qMin(JournalFile::kCopyBlockSize, offset + bytes - from);
@@ -40,8 +41,8 @@ bool RestFile::add(JournalFile& journal, qint64 offset, qint64 bytes, QString* e
             *error = JournalFile::readFailureText(journal.fileName(), tr("it ended early"));
             return false;
         }
-        if (file_.write(block) != wanted) {
-            *error = JournalFile::writeFailureText(file_.fileName(), file_.errorString(), file_.error());
+        if (!JournalFile::writeWhole(file_, block)) {
+            *error = JournalFile::fileWriteFailureText(file_.fileName(), file_.errorString(), file_.error());
             return false;
         }
     }
@@ -54,13 +55,23 @@ bool RestFile::finish(QString* error)
     if (!file_.isOpen())
         return true;
     if (!JournalFile::sync(file_)) {
-        *error = JournalFile::writeFailureText(file_.fileName(), file_.errorString(), file_.error());
+        *error = JournalFile::fileWriteFailureText(file_.fileName(), file_.errorString(), file_.error());
         file_.close();
         QFile::remove(file_.fileName());
         return false;
     }
     file_.close();
     return true;
+}
+
+void RestFile::discard()
+{
+    if (file_.isOpen())
+        file_.close();
+    if (made_)
+        QFile::remove(file_.fileName());
+    size_ = 0;
+    made_ = false;
 }
 
 QString RestFile::nameBeside(const QString& savedFile)

@@ -34,6 +34,9 @@ public:
     // Brings what was added to the disk and closes the file; false with
     // error (the file is removed then).
     bool finish(QString* error);
+    // Removes the file this made (a save that failed: the next one makes
+    // it anew).
+    void discard();
     // Where it lies in the run's folder until the save places it.
     QString path() const { return file_.fileName(); }
 
@@ -46,4 +49,5 @@ public:
 private:
     QFile file_;
     qint64 size_ = 0;
+    bool made_ = false;
 };

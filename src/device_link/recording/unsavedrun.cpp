@@ -331,6 +331,11 @@ bool UnsavedRun::setList(const QString& key, const QStringList& values)
     return errorString_.isEmpty();
 }
 
+bool UnsavedRun::holds(const QString& key) const
+{
+    return readJson(filePath(QLatin1String(kDescriptionName))).contains(key);
+}
+
 QStringList UnsavedRun::list(const QString& key) const
 {
     QStringList values;

@@ -98,6 +98,8 @@ public:
     // texts; written at once. False when the description cannot be written.
     bool setList(const QString& key, const QStringList& values);
     QStringList list(const QString& key) const;
+    // Whether the description holds key, whatever its value.
+    bool holds(const QString& key) const;
 
     // Where the finished file is built before it is moved to its place.
     QString stagingPath() const { return filePath(QLatin1String(kStagingName)); }

@@ -20,7 +20,8 @@ bool WorkFileSort::Writer::open(const QString& fileName)
     file_.setFileName(fileName);
     count_ = 0;
     block_.resize(0);
-    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // (Written in whole blocks: a failure tells the system's reason.)
+    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
 
 bool WorkFileSort::Writer::add(const char* entry)
@@ -32,7 +33,7 @@ bool WorkFileSort::Writer::add(const char* entry)
 
 bool WorkFileSort::Writer::flush()
 {
-    const bool written = file_.write(block_) == block_.size();
+    const bool written = JournalFile::writeWhole(file_, block_);
     block_.resize(0); // (its room is kept)
     return written;
 }
@@ -44,7 +45,7 @@ bool WorkFileSort::Writer::finish()
 
 QString WorkFileSort::Writer::failure() const
 {
-    return JournalFile::writeFailureText(file_.fileName(), file_.errorString(), file_.error());
+    return JournalFile::fileWriteFailureText(file_.fileName(), file_.errorString(), file_.error());
 }
 
 WorkFileSort::Reader::Reader(int entryBytes, qint64 blockBytes)

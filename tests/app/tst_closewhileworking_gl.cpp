@@ -134,12 +134,96 @@ class TestCloseWhileWorking : public QObject
         device_->onFrameHeard = nullptr;
     }
 
+    // The program closes with the first frame the device hears for which
+    // due() is true; what it hears from then on is kept.
+    void closeWhenHeard(const std::function<bool(const QByteArray&)>& due)
+    {
+        device_->onFrameHeard = [this, due](const QByteArray& frame) {
+            if (closeAsked_) {
+                heardAfterClose_ << frame;
+                keepBurstBounded();
+            } else if (due(frame)) {
+                closeNow();
+            }
+        };
+    }
+
     // A loop that sends on after the close would never end by itself: the
     // device pulls the plug after that many frames.
     void keepBurstBounded()
     {
         if (heardAfterClose_.size() == 50)
             QTimer::singleShot(0, this, [this] { device_->port().unplug(); });
+    }
+
+    // The settings page shown and in the wireless-setting mode, as
+    // "Wireless Setting" puts it (the node switches, the view shows and
+    // searches); null when not.
+    WidgetSetting* enterWirelessMode()
+    {
+        WidgetSetting* page = showPage();
+        if (!page)
+            return nullptr;
+        page->appModeItem()->switchToWirelessMode();
+        const bool entered = QTest::qWaitFor(
+            [page] {
+                return WidgetWirelessSetting::me->isVisible() && !page->isOperationRunning()
+                    && page->centralWidget()->isEnabled();
+            },
+            60000);
+        return entered && page->appModeItem()->runningMode() == kDTMode0 ? page : nullptr;
+    }
+
+    // An image of 2500 bytes, version 1.4.2, loaded into the firmware
+    // window as a local image.
+    void loadImage()
+    {
+        const QString path = files_.filePath("fw_1.4.2.bin");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(QByteArray(2500, 'w')), qint64(2500));
+        file.close();
+        ProductHandle::me->latestFirmwareVersion_ = QVersionNumber(1, 4, 2);
+        WidgetFirmwareUpdate::me->setFirmwareFileName(path, "1.4.2", true);
+    }
+
+    // A session that leaves the node measuring: One Key Setup on the page,
+    // the cable pulled during the measurement (the page's close cannot ask
+    // the node back then), the program closed. The node, still in CM_MODE,
+    // is then on a new terminal, as plugged in again, and no program runs.
+    void leaveOneKeySetupUnplugged()
+    {
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = showPage();
+        QVERIFY(page);
+        ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
+        connect(port, &ZSerialPort::statusChanged, this, [this](bool open) {
+            if (!open && !closeAsked_)
+                closeNow();
+        });
+        int polls = 0;
+        device_->onFrameHeard = [&](const QByteArray& frame) {
+            if (isParameterCommand(frame, kMeasureCommand) && ++polls == 2)
+                QTimer::singleShot(0, this, [this] { device_->port().unplug(); });
+        };
+        QTimer::singleShot(0, page->appModeItem()->tempModeButtons().at(1), &QToolButton::click);
+        QCOMPARE(runUntilClosed(), 0);
+        disconnect(port, nullptr, this, nullptr);
+        endProgram();
+        // what the program's end left to go later goes now, before the next
+        // program comes
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(polls, 2);
+        const ScriptableDevice::Node left = device_->cable();
+        QCOMPARE(left.runningMode(), int(kCMMode));
+        device_ = std::make_unique<ScriptableDevice>(kRoleAnchor, 0);
+        device_->cable() = left;
+        closeAsked_ = false;
+        sentAfterClose_.clear();
     }
 
     // Runs the program's event loop until its window closed. Should the
@@ -163,6 +247,8 @@ private slots:
 
     void init()
     {
+        // an update a test left unfinished is not told in the next one
+        QSettings().remove(WidgetFirmwareUpdate::kUnfinishedGroup);
         sentAfterClose_.clear();
         heardAfterClose_.clear();
         closeAsked_ = false;
@@ -254,26 +340,15 @@ private slots:
         start();
         if (QTest::currentTestFailed())
             return;
-        WidgetSetting* page = showPage();
-        QVERIFY(page);
         // "Wireless Setting": the node switches, the view shows and searches
-        page->appModeItem()->switchToWirelessMode();
-        QTRY_VERIFY_WITH_TIMEOUT(WidgetWirelessSetting::me->isVisible() && !page->isOperationRunning()
-                                     && page->centralWidget()->isEnabled(),
-                                 60000);
-        QCOMPARE(int(page->appModeItem()->runningMode()), int(kDTMode0));
+        WidgetSetting* page = enterWirelessMode();
+        QVERIFY(page);
         if (operation != "search")
             WidgetWirelessSetting::me->findExistedNodes(0);
         nodes.at(2)->silent = operation == "read";
         WidgetFirmwareUpdate* window = WidgetFirmwareUpdate::me;
         if (air) {
-            const QString path = files_.filePath("fw_1.4.2.bin");
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(QByteArray(2500, 'w')), qint64(2500));
-            file.close();
-            ProductHandle::me->latestFirmwareVersion_ = QVersionNumber(1, 4, 2);
-            window->setFirmwareFileName(path, "1.4.2", true);
+            loadImage();
             WidgetWirelessSetting::me->firmwareAction()->setChecked(true);
             QVERIFY(window->isWirelessUpdateEnabled() && window->updateButton()->isEnabled());
         }
@@ -282,22 +357,16 @@ private slots:
         // The close comes with a frame of the operation's own (the search:
         // its third probe; the update: its seventh firmware frame).
         int due = 0;
-        device_->onFrameHeard = [&](const QByteArray& frame) {
-            if (closeAsked_) {
-                heardAfterClose_ << frame;
-                keepBurstBounded();
-                return;
-            }
+        closeWhenHeard([&](const QByteArray& frame) {
             ScriptableDevice::Relay relay;
             if (!ScriptableDevice::Relay::parse(frame, &relay) || relay.payload.size() < 3)
-                return;
+                return false;
             const quint8 command = quint8(relay.payload.at(2));
-            if (operation == "search" ? relay.payload.startsWith(QByteArray::fromHex("5200")) && ++due == 3
-                : operation == "read" ? relay.type == 0xA1 && relay.id == 3 && command == 0x01
+            return operation == "search" ? relay.payload.startsWith(QByteArray::fromHex("5200")) && ++due == 3
+                : operation == "read"    ? relay.type == 0xA1 && relay.id == 3 && command == 0x01
                 : operation == "set all" ? relay.type == 0xA0 && command == 0x00
-                                         : isFirmwareRelay(frame) && ++due == 7)
-                closeNow();
-        };
+                                         : isFirmwareRelay(frame) && ++due == 7;
+        });
         QTimer::singleShot(0, this, [&] {
             if (operation == "search") {
                 WidgetWirelessSetting::me->findExistedNodes(0);
@@ -329,7 +398,7 @@ private slots:
 
     // The node on the cable answers the switch into the wireless-setting
     // mode only after the page gave up waiting (with the next frame it
-    // hears); the user is told the switch failed, and the program is
+    // hears); the user is told no answer came yet, and the program is
     // closed: its close asks the node back all the same, the one frame
     // after the close, and the node runs its local mode.
     void closeAfterALateSwitchAnswer()
@@ -360,7 +429,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        QCOMPARE(told, QString("Switch application failed:DT_MODE0"));
+        QCOMPARE(told, QString("No answer yet to the switch to DT_MODE0; it counts when it comes"));
         QCOMPARE(sentAfterClose_.size(), 1);
         QCOMPARE(heardAfterClose_, sentAfterClose_);
         const QByteArray back = heardAfterClose_.first();
@@ -369,24 +438,42 @@ private slots:
         QCOMPARE(device_->cable().runningMode(), int(kLPMode5));
     }
 
-    // A node left running the wireless-setting mode (an earlier session
-    // ended without switching it back) is found as the program recognises
-    // it, with no settings page open: it is switched back to its local
-    // mode, and the user is told in the page's status bar (its name, what a
-    // screen reader reads of it) and in the log. The program's close then
-    // has nothing to send.
-    void startOnANodeLeftInTheWirelessMode()
+    // A node left running a temporary mode, the wireless-setting mode or
+    // One Key Setup's coordinate measurement, whoever left it so (an earlier
+    // session ended without switching it back; One Key Setup, the cable
+    // pulled and the program closed), is found as the program recognises it
+    // with no settings page open: it is switched back to its local mode, and
+    // the user is told in the main window's log and in the page's status
+    // bar (its name, what a screen reader reads of it). The program's close
+    // then has nothing to send.
+    void startOnANodeLeftInATemporaryMode_data()
     {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("byOneKeySetup");
+        QTest::newRow("DT_MODE0") << int(kDTMode0) << false;
+        QTest::newRow("CM_MODE") << int(kCMMode) << false;
+        QTest::newRow("CM_MODE of One Key Setup, the cable pulled, the program closed") << int(kCMMode) << true;
+    }
+    void startOnANodeLeftInATemporaryMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, byOneKeySetup);
         device_ = std::make_unique<ScriptableDevice>(kRoleAnchor, 0);
-        device_->cable().setModes(kLPMode5, kDTMode0);
+        device_->cable().setModes(kLPMode5, byOneKeySetup ? int(kLPMode5) : mode);
+        if (byOneKeySetup) {
+            leaveOneKeySetupUnplugged();
+            if (QTest::currentTestFailed())
+                return;
+        }
         start();
         if (QTest::currentTestFailed())
             return;
         QTRY_COMPARE(device_->cable().runningMode(), int(kLPMode5));
         WidgetSetting* page = ProductHandle::me->widgetSetting();
         QVERIFY(!page->isVisible());
-        const QString told =
-            "A0 was running DT_MODE0 with no settings page open: it runs its local mode LP_MODE5 again";
+        const QString told = QString("A0 was running %1 with no settings page open: it runs its local mode "
+                                     "LP_MODE5 again")
+                                 .arg(kModeNames.at(mode));
         QTRY_COMPARE(page->statusBar()->currentMessage(), told);
         QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(page->statusBar());
         QVERIFY(bar);
@@ -420,14 +507,7 @@ private slots:
         WidgetFirmwareUpdate* window = WidgetFirmwareUpdate::me;
         QVERIFY(window);
         QVERIFY(!window->failureLabel()->isVisible());
-        const QString path = files_.filePath("fw_1.4.2.bin");
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(QByteArray(2500, 'w')), qint64(2500));
-        }
-        ProductHandle::me->latestFirmwareVersion_ = QVersionNumber(1, 4, 2);
-        window->setFirmwareFileName(path, "1.4.2", true);
+        loadImage();
         window->setWirelessUpdateEnabled(true);
         window->show();
         QVERIFY(window->updateButton()->isEnabled());

@@ -492,6 +492,96 @@ private slots:
         QCOMPARE(device_->cable().runningMode(), int(kLPMode5));
     }
 
+    // The program is closed during an update: over the air while the
+    // settings page shows the wireless-setting mode (its close takes the
+    // node on the cable out of the mode), or over the cable. The update is
+    // told cut short by the close, not by the node leaving the mode; it is
+    // kept as unfinished, as after a kill, and the next start tells it. The
+    // node on the cable runs its local mode again (over the air), or waits
+    // in its bootloader (over the cable), as the next start says.
+    void closeDuringAnUpdateIsToldAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("air");
+        QTest::newRow("over the air, in the wireless-setting mode") << true;
+        QTest::newRow("over the cable") << false;
+    }
+    void closeDuringAnUpdateIsToldAtTheNextStart()
+    {
+        QFETCH(bool, air);
+        device_ = std::make_unique<ScriptableDevice>(kRoleNode, 0);
+        device_->cable().setModes(kDRMode0, kDRMode0);
+        device_->enableBootloader();
+        const QList<ScriptableDevice::Node*> nodes = device_->addNetwork(kRoleNode, {1, 2});
+        for (ScriptableDevice::Node* node : nodes)
+            node->setModes(kDRMode0, kDRMode0);
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        // what this run logs
+        ZWidgetLogger::me->historyView()->clear();
+        WidgetFirmwareUpdate* window = WidgetFirmwareUpdate::me;
+        if (air) {
+            QVERIFY(enterWirelessMode());
+            WidgetWirelessSetting::me->firmwareAction()->setChecked(true);
+            QVERIFY(window->isWirelessUpdateEnabled());
+        } else {
+            window->show();
+        }
+        // the check for public firmware a new product starts is over (it
+        // finds no server): the image loaded now stays
+        QTRY_VERIFY_WITH_TIMEOUT(window->infoLabel()->text().contains("The firmware check failed"), 60000);
+        loadImage();
+        QVERIFY(window->updateButton()->isEnabled());
+        QVERIFY(device_->waitQuiet());
+
+        // Over the air: 5 sends of the first frame, then 3 frames a pass,
+        // the close in the first pass; over the cable: with the second of 3
+        // frames.
+        int frames = 0;
+        closeWhenHeard([&](const QByteArray& frame) {
+            return (air ? isFirmwareRelay(frame) : frame.startsWith(kFirmwareHeader)) && ++frames == (air ? 7 : 2);
+        });
+        QTimer::singleShot(0, window->updateButton(), &QPushButton::click);
+        QCOMPARE(runUntilClosed(), 0);
+        // the log tells why, as the main window showed it
+        QTextEdit* log = ZWidgetLogger::me->historyView();
+        QTRY_VERIFY2(log->toPlainText().contains("Firmware update cut short: the program was closed"),
+                     qPrintable(log->toPlainText().right(2000)));
+        QVERIFY(!log->toPlainText().contains("left the wireless-setting mode"));
+        QCOMPARE(QSettings().value(WidgetFirmwareUpdate::kUnfinishedWayKey).toString(), QString(air ? "air" : "cable"));
+        endProgram();
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(frames, air ? 7 : 2);
+        if (air) {
+            // the page's close asks the node on the cable back, the one frame
+            // after the close
+            QCOMPARE(sentAfterClose_.size(), 1);
+            QVERIFY(isParameterCommand(sentAfterClose_.first(), kSwitchCommand));
+            QCOMPARE(device_->cable().runningMode(), int(kDRMode0));
+            for (const ScriptableDevice::Node* node : nodes)
+                QVERIFY(node->bootloader.active && !node->bootloader.complete);
+        } else {
+            QCOMPARE(sentAfterClose_, QList<QByteArray>());
+            QVERIFY(device_->cable().bootloader.active && !device_->cable().bootloader.complete);
+        }
+
+        // The next start tells it: in the firmware window, and in a box.
+        QString told;
+        DialogAnswerer<QMessageBox> box([&told](QMessageBox* shown) {
+            told = shown->text();
+            shown->accept();
+        });
+        program_ = std::make_unique<ProgramRig>(this);
+        QTRY_COMPARE_WITH_TIMEOUT(box.seen(), 1, 30000);
+        const QString text = WidgetFirmwareUpdate::me->failureLabel()->text();
+        const QString way = air ? "over the air" : "over the cable";
+        QVERIFY2(text.startsWith("The firmware update " + way + " to 1.4.2, started "), qPrintable(text));
+        QVERIFY2(text.contains("did not finish: the program ended during it."), qPrintable(text));
+        QCOMPARE(told, text);
+    }
+
     // An update over the air is closed in its passes: no firmware relay
     // follows, and the next start tells that the update did not finish and
     // how to go on, once.

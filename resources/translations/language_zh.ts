@@ -1162,6 +1162,14 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <translation>切换模式成功</translation>
     </message>
     <message>
+        <source>No answer yet to the switch to %1; it counts when it comes</source>
+        <translation>切换到 %1 尚未得到应答；应答到达时即生效</translation>
+    </message>
+    <message>
+        <source>No answer to the switch to %1: the port closed</source>
+        <translation>切换到 %1 未得到应答：串口已关闭</translation>
+    </message>
+    <message>
         <source>%1 was running %2 with no settings page open: it runs its local mode %3 again</source>
         <translation>%1 在未打开设置页面时运行 %2：已切换回其本地模式 %3</translation>
     </message>

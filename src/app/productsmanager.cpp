@@ -125,9 +125,11 @@ ProductHandleBase* ProductsManager::setCurrentProduct(ProductType type, int seri
     emit productRecognized();
 
     if (changed) {
-        QTimer::singleShot(kFirmwareCheckDelayMs, Qt::CoarseTimer, [] {
-            if (me && me->firmwareUpdateCheck_)
-                me->firmwareUpdateCheck_();
+        // Goes with the registry: a check it asked for never runs in
+        // another's time.
+        QTimer::singleShot(kFirmwareCheckDelayMs, Qt::CoarseTimer, this, [this] {
+            if (firmwareUpdateCheck_)
+                firmwareUpdateCheck_();
         });
     }
     return handle;

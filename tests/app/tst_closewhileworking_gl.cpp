@@ -134,12 +134,96 @@ class TestCloseWhileWorking : public QObject
         device_->onFrameHeard = nullptr;
     }
 
+    // The program closes with the first frame the device hears for which
+    // due() is true; what it hears from then on is kept.
+    void closeWhenHeard(const std::function<bool(const QByteArray&)>& due)
+    {
+        device_->onFrameHeard = [this, due](const QByteArray& frame) {
+            if (closeAsked_) {
+                heardAfterClose_ << frame;
+                keepBurstBounded();
+            } else if (due(frame)) {
+                closeNow();
+            }
+        };
+    }
+
     // A loop that sends on after the close would never end by itself: the
     // device pulls the plug after that many frames.
     void keepBurstBounded()
     {
         if (heardAfterClose_.size() == 50)
             QTimer::singleShot(0, this, [this] { device_->port().unplug(); });
+    }
+
+    // The settings page shown and in the wireless-setting mode, as
+    // "Wireless Setting" puts it (the node switches, the view shows and
+    // searches); null when not.
+    WidgetSetting* enterWirelessMode()
+    {
+        WidgetSetting* page = showPage();
+        if (!page)
+            return nullptr;
+        page->appModeItem()->switchToWirelessMode();
+        const bool entered = QTest::qWaitFor(
+            [page] {
+                return WidgetWirelessSetting::me->isVisible() && !page->isOperationRunning()
+                    && page->centralWidget()->isEnabled();
+            },
+            60000);
+        return entered && page->appModeItem()->runningMode() == kDTMode0 ? page : nullptr;
+    }
+
+    // An image of 2500 bytes, version 1.4.2, loaded into the firmware
+    // window as a local image.
+    void loadImage()
+    {
+        const QString path = files_.filePath("fw_1.4.2.bin");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(QByteArray(2500, 'w')), qint64(2500));
+        file.close();
+        ProductHandle::me->latestFirmwareVersion_ = QVersionNumber(1, 4, 2);
+        WidgetFirmwareUpdate::me->setFirmwareFileName(path, "1.4.2", true);
+    }
+
+    // A session that leaves the node measuring: One Key Setup on the page,
+    // the cable pulled during the measurement (the page's close cannot ask
+    // the node back then), the program closed. The node, still in CM_MODE,
+    // is then on a new terminal, as plugged in again, and no program runs.
+    void leaveOneKeySetupUnplugged()
+    {
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = showPage();
+        QVERIFY(page);
+        ZSerialPort* port = ZUiSerialPortAssistant::me->serialPortHandle();
+        connect(port, &ZSerialPort::statusChanged, this, [this](bool open) {
+            if (!open && !closeAsked_)
+                closeNow();
+        });
+        int polls = 0;
+        device_->onFrameHeard = [&](const QByteArray& frame) {
+            if (isParameterCommand(frame, kMeasureCommand) && ++polls == 2)
+                QTimer::singleShot(0, this, [this] { device_->port().unplug(); });
+        };
+        QTimer::singleShot(0, page->appModeItem()->tempModeButtons().at(1), &QToolButton::click);
+        QCOMPARE(runUntilClosed(), 0);
+        disconnect(port, nullptr, this, nullptr);
+        endProgram();
+        // what the program's end left to go later goes now, before the next
+        // program comes
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(polls, 2);
+        const ScriptableDevice::Node left = device_->cable();
+        QCOMPARE(left.runningMode(), int(kCMMode));
+        device_ = std::make_unique<ScriptableDevice>(kRoleAnchor, 0);
+        device_->cable() = left;
+        closeAsked_ = false;
+        sentAfterClose_.clear();
     }
 
     // Runs the program's event loop until its window closed. Should the
@@ -163,6 +247,8 @@ private slots:
 
     void init()
     {
+        // an update a test left unfinished is not told in the next one
+        QSettings().remove(WidgetFirmwareUpdate::kUnfinishedGroup);
         sentAfterClose_.clear();
         heardAfterClose_.clear();
         closeAsked_ = false;
@@ -254,26 +340,15 @@ private slots:
         start();
         if (QTest::currentTestFailed())
             return;
-        WidgetSetting* page = showPage();
-        QVERIFY(page);
         // "Wireless Setting": the node switches, the view shows and searches
-        page->appModeItem()->switchToWirelessMode();
-        QTRY_VERIFY_WITH_TIMEOUT(WidgetWirelessSetting::me->isVisible() && !page->isOperationRunning()
-                                     && page->centralWidget()->isEnabled(),
-                                 60000);
-        QCOMPARE(int(page->appModeItem()->runningMode()), int(kDTMode0));
+        WidgetSetting* page = enterWirelessMode();
+        QVERIFY(page);
         if (operation != "search")
             WidgetWirelessSetting::me->findExistedNodes(0);
         nodes.at(2)->silent = operation == "read";
         WidgetFirmwareUpdate* window = WidgetFirmwareUpdate::me;
         if (air) {
-            const QString path = files_.filePath("fw_1.4.2.bin");
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(QByteArray(2500, 'w')), qint64(2500));
-            file.close();
-            ProductHandle::me->latestFirmwareVersion_ = QVersionNumber(1, 4, 2);
-            window->setFirmwareFileName(path, "1.4.2", true);
+            loadImage();
             WidgetWirelessSetting::me->firmwareAction()->setChecked(true);
             QVERIFY(window->isWirelessUpdateEnabled() && window->updateButton()->isEnabled());
         }
@@ -282,22 +357,16 @@ private slots:
         // The close comes with a frame of the operation's own (the search:
         // its third probe; the update: its seventh firmware frame).
         int due = 0;
-        device_->onFrameHeard = [&](const QByteArray& frame) {
-            if (closeAsked_) {
-                heardAfterClose_ << frame;
-                keepBurstBounded();
-                return;
-            }
+        closeWhenHeard([&](const QByteArray& frame) {
             ScriptableDevice::Relay relay;
             if (!ScriptableDevice::Relay::parse(frame, &relay) || relay.payload.size() < 3)
-                return;
+                return false;
             const quint8 command = quint8(relay.payload.at(2));
-            if (operation == "search" ? relay.payload.startsWith(QByteArray::fromHex("5200")) && ++due == 3
-                : operation == "read" ? relay.type == 0xA1 && relay.id == 3 && command == 0x01
+            return operation == "search" ? relay.payload.startsWith(QByteArray::fromHex("5200")) && ++due == 3
+                : operation == "read"    ? relay.type == 0xA1 && relay.id == 3 && command == 0x01
                 : operation == "set all" ? relay.type == 0xA0 && command == 0x00
-                                         : isFirmwareRelay(frame) && ++due == 7)
-                closeNow();
-        };
+                                         : isFirmwareRelay(frame) && ++due == 7;
+        });
         QTimer::singleShot(0, this, [&] {
             if (operation == "search") {
                 WidgetWirelessSetting::me->findExistedNodes(0);
@@ -329,7 +398,7 @@ private slots:
 
     // The node on the cable answers the switch into the wireless-setting
     // mode only after the page gave up waiting (with the next frame it
-    // hears); the user is told the switch failed, and the program is
+    // hears); the user is told no answer came yet, and the program is
     // closed: its close asks the node back all the same, the one frame
     // after the close, and the node runs its local mode.
     void closeAfterALateSwitchAnswer()
@@ -360,7 +429,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        QCOMPARE(told, QString("Switch application failed:DT_MODE0"));
+        QCOMPARE(told, QString("No answer yet to the switch to DT_MODE0; it counts when it comes"));
         QCOMPARE(sentAfterClose_.size(), 1);
         QCOMPARE(heardAfterClose_, sentAfterClose_);
         const QByteArray back = heardAfterClose_.first();
@@ -369,24 +438,42 @@ private slots:
         QCOMPARE(device_->cable().runningMode(), int(kLPMode5));
     }
 
-    // A node left running the wireless-setting mode (an earlier session
-    // ended without switching it back) is found as the program recognises
-    // it, with no settings page open: it is switched back to its local
-    // mode, and the user is told in the page's status bar (its name, what a
-    // screen reader reads of it) and in the log. The program's close then
-    // has nothing to send.
-    void startOnANodeLeftInTheWirelessMode()
+    // A node left running a temporary mode, the wireless-setting mode or
+    // One Key Setup's coordinate measurement, whoever left it so (an earlier
+    // session ended without switching it back; One Key Setup, the cable
+    // pulled and the program closed), is found as the program recognises it
+    // with no settings page open: it is switched back to its local mode, and
+    // the user is told in the main window's log and in the page's status
+    // bar (its name, what a screen reader reads of it). The program's close
+    // then has nothing to send.
+    void startOnANodeLeftInATemporaryMode_data()
     {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("byOneKeySetup");
+        QTest::newRow("DT_MODE0") << int(kDTMode0) << false;
+        QTest::newRow("CM_MODE") << int(kCMMode) << false;
+        QTest::newRow("CM_MODE of One Key Setup, the cable pulled, the program closed") << int(kCMMode) << true;
+    }
+    void startOnANodeLeftInATemporaryMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, byOneKeySetup);
         device_ = std::make_unique<ScriptableDevice>(kRoleAnchor, 0);
-        device_->cable().setModes(kLPMode5, kDTMode0);
+        device_->cable().setModes(kLPMode5, byOneKeySetup ? int(kLPMode5) : mode);
+        if (byOneKeySetup) {
+            leaveOneKeySetupUnplugged();
+            if (QTest::currentTestFailed())
+                return;
+        }
         start();
         if (QTest::currentTestFailed())
             return;
         QTRY_COMPARE(device_->cable().runningMode(), int(kLPMode5));
         WidgetSetting* page = ProductHandle::me->widgetSetting();
         QVERIFY(!page->isVisible());
-        const QString told =
-            "A0 was running DT_MODE0 with no settings page open: it runs its local mode LP_MODE5 again";
+        const QString told = QString("A0 was running %1 with no settings page open: it runs its local mode "
+                                     "LP_MODE5 again")
+                                 .arg(kModeNames.at(mode));
         QTRY_COMPARE(page->statusBar()->currentMessage(), told);
         QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(page->statusBar());
         QVERIFY(bar);
@@ -405,6 +492,96 @@ private slots:
         QCOMPARE(device_->cable().runningMode(), int(kLPMode5));
     }
 
+    // The program is closed during an update: over the air while the
+    // settings page shows the wireless-setting mode (its close takes the
+    // node on the cable out of the mode), or over the cable. The update is
+    // told cut short by the close, not by the node leaving the mode; it is
+    // kept as unfinished, as after a kill, and the next start tells it. The
+    // node on the cable runs its local mode again (over the air), or waits
+    // in its bootloader (over the cable), as the next start says.
+    void closeDuringAnUpdateIsToldAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("air");
+        QTest::newRow("over the air, in the wireless-setting mode") << true;
+        QTest::newRow("over the cable") << false;
+    }
+    void closeDuringAnUpdateIsToldAtTheNextStart()
+    {
+        QFETCH(bool, air);
+        device_ = std::make_unique<ScriptableDevice>(kRoleNode, 0);
+        device_->cable().setModes(kDRMode0, kDRMode0);
+        device_->enableBootloader();
+        const QList<ScriptableDevice::Node*> nodes = device_->addNetwork(kRoleNode, {1, 2});
+        for (ScriptableDevice::Node* node : nodes)
+            node->setModes(kDRMode0, kDRMode0);
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        // what this run logs
+        ZWidgetLogger::me->historyView()->clear();
+        WidgetFirmwareUpdate* window = WidgetFirmwareUpdate::me;
+        if (air) {
+            QVERIFY(enterWirelessMode());
+            WidgetWirelessSetting::me->firmwareAction()->setChecked(true);
+            QVERIFY(window->isWirelessUpdateEnabled());
+        } else {
+            window->show();
+        }
+        // the check for public firmware a new product starts is over (it
+        // finds no server): the image loaded now stays
+        QTRY_VERIFY_WITH_TIMEOUT(window->infoLabel()->text().contains("The firmware check failed"), 60000);
+        loadImage();
+        QVERIFY(window->updateButton()->isEnabled());
+        QVERIFY(device_->waitQuiet());
+
+        // Over the air: 5 sends of the first frame, then 3 frames a pass,
+        // the close in the first pass; over the cable: with the second of 3
+        // frames.
+        int frames = 0;
+        closeWhenHeard([&](const QByteArray& frame) {
+            return (air ? isFirmwareRelay(frame) : frame.startsWith(kFirmwareHeader)) && ++frames == (air ? 7 : 2);
+        });
+        QTimer::singleShot(0, window->updateButton(), &QPushButton::click);
+        QCOMPARE(runUntilClosed(), 0);
+        // the log tells why, as the main window showed it
+        QTextEdit* log = ZWidgetLogger::me->historyView();
+        QTRY_VERIFY2(log->toPlainText().contains("Firmware update cut short: the program was closed"),
+                     qPrintable(log->toPlainText().right(2000)));
+        QVERIFY(!log->toPlainText().contains("left the wireless-setting mode"));
+        QCOMPARE(QSettings().value(WidgetFirmwareUpdate::kUnfinishedWayKey).toString(), QString(air ? "air" : "cable"));
+        endProgram();
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(frames, air ? 7 : 2);
+        if (air) {
+            // the page's close asks the node on the cable back, the one frame
+            // after the close
+            QCOMPARE(sentAfterClose_.size(), 1);
+            QVERIFY(isParameterCommand(sentAfterClose_.first(), kSwitchCommand));
+            QCOMPARE(device_->cable().runningMode(), int(kDRMode0));
+            for (const ScriptableDevice::Node* node : nodes)
+                QVERIFY(node->bootloader.active && !node->bootloader.complete);
+        } else {
+            QCOMPARE(sentAfterClose_, QList<QByteArray>());
+            QVERIFY(device_->cable().bootloader.active && !device_->cable().bootloader.complete);
+        }
+
+        // The next start tells it: in the firmware window, and in a box.
+        QString told;
+        DialogAnswerer<QMessageBox> box([&told](QMessageBox* shown) {
+            told = shown->text();
+            shown->accept();
+        });
+        program_ = std::make_unique<ProgramRig>(this);
+        QTRY_COMPARE_WITH_TIMEOUT(box.seen(), 1, 30000);
+        const QString text = WidgetFirmwareUpdate::me->failureLabel()->text();
+        const QString way = air ? "over the air" : "over the cable";
+        QVERIFY2(text.startsWith("The firmware update " + way + " to 1.4.2, started "), qPrintable(text));
+        QVERIFY2(text.contains("did not finish: the program ended during it."), qPrintable(text));
+        QCOMPARE(told, text);
+    }
+
     // An update over the air is closed in its passes: no firmware relay
     // follows, and the next start tells that the update did not finish and
     // how to go on, once.
@@ -420,14 +597,7 @@ private slots:
         WidgetFirmwareUpdate* window = WidgetFirmwareUpdate::me;
         QVERIFY(window);
         QVERIFY(!window->failureLabel()->isVisible());
-        const QString path = files_.filePath("fw_1.4.2.bin");
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(QByteArray(2500, 'w')), qint64(2500));
-        }
-        ProductHandle::me->latestFirmwareVersion_ = QVersionNumber(1, 4, 2);
-        window->setFirmwareFileName(path, "1.4.2", true);
+        loadImage();
         window->setWirelessUpdateEnabled(true);
         window->show();
         QVERIFY(window->updateButton()->isEnabled());

@@ -122,6 +122,35 @@ private slots:
         QVERIFY(ProtocolBase::allUsedProtocols().isEmpty());
     }
 
+    // A protocol kept for reading (an answer may still come that no request
+    // waits for) stays listed while requests switch it on and off; the end
+    // of the keep takes it out unless a request has it on. Another member
+    // of its exclusive group takes it out, keep and all.
+    void keptProtocolStaysListed()
+    {
+        TestProtocol p("P", TestProtocol::Fixed, hex("5400"), 128);
+        TestProtocol q("Q", TestProtocol::Fixed, hex("5400"), 128);
+        p.exclusiveReadingGroup_ = q.exclusiveReadingGroup_ = QStringLiteral("54 00");
+        p.setKeptForReading(true);
+        QCOMPARE(ProtocolBase::allUsedProtocols(), ProtocolList{&p});
+        p.setIsUsingForRead(true);
+        p.setIsUsingForRead(false);
+        QCOMPARE(ProtocolBase::allUsedProtocols(), ProtocolList{&p});
+        QVERIFY(!p.isUsingForRead() && p.isKeptForReading());
+        p.setIsUsingForRead(true);
+        p.setKeptForReading(false);
+        QCOMPARE(ProtocolBase::allUsedProtocols(), ProtocolList{&p});
+        p.setIsUsingForRead(false);
+        QVERIFY(ProtocolBase::allUsedProtocols().isEmpty());
+
+        p.setKeptForReading(true);
+        q.setIsUsingForRead(true);
+        QCOMPARE(ProtocolBase::allUsedProtocols(), ProtocolList{&q});
+        QVERIFY(!p.isKeptForReading());
+        q.setIsUsingForRead(false);
+        QVERIFY(ProtocolBase::allUsedProtocols().isEmpty());
+    }
+
     void keepFeatureKeepsSwitchedOffProtocols()
     {
         TestProtocol p("P", TestProtocol::Fixed, hex("aa55"), 6);

@@ -53,6 +53,7 @@ bool ProtocolBase::withdraw()
 {
     withdrawn_ = true;
     isUsingForRead_ = false;
+    keptForReading_ = false;
     bool wasInUse = false;
     {
         QMutexLocker locker(&registryMutex_);
@@ -85,25 +86,54 @@ void ProtocolBase::setIsUsingForRead(bool on)
     isUsingForRead_ = on;
     if (on) {
         QMutexLocker locker(&registryMutex_);
-        if (!exclusiveReadingGroup_.isEmpty()) {
-            for (int i = allUsedProtocols_.size() - 1; i >= 0; --i) {
-                ProtocolBase* other = allUsedProtocols_.at(i);
-                if (other != this && other->exclusiveReadingGroup_ == exclusiveReadingGroup_) {
-                    other->isUsingForRead_ = false;
-                    allUsedProtocols_.removeAt(i);
-                }
-            }
-        }
-        if (!allUsedProtocols_.contains(this))
-            allUsedProtocols_.append(this);
-        usedForReadCount_.store(allUsedProtocols_.size());
+        listLocked();
         return;
     }
     ensureKeepFeature();
-    if (keepUsedProtocols)
+    if (keepUsedProtocols || keptForReading_)
         return;
     QMutexLocker locker(&registryMutex_);
     allUsedProtocols_.removeOne(this);
+    usedForReadCount_.store(allUsedProtocols_.size());
+}
+
+void ProtocolBase::setKeptForReading(bool kept)
+{
+    if (kept == keptForReading_ || withdrawn_)
+        return;
+    if (kept && header_.isEmpty()) {
+        zWarning().noquote() << name_ << "has no header bytes and is not kept for reading";
+        return;
+    }
+    keptForReading_ = kept;
+    if (!kept && isUsingForRead_)
+        return;
+    ensureKeepFeature();
+    if (!kept && keepUsedProtocols)
+        return;
+    QMutexLocker locker(&registryMutex_);
+    if (kept) {
+        listLocked();
+        return;
+    }
+    allUsedProtocols_.removeOne(this);
+    usedForReadCount_.store(allUsedProtocols_.size());
+}
+
+void ProtocolBase::listLocked()
+{
+    if (!exclusiveReadingGroup_.isEmpty()) {
+        for (int i = allUsedProtocols_.size() - 1; i >= 0; --i) {
+            ProtocolBase* other = allUsedProtocols_.at(i);
+            if (other != this && other->exclusiveReadingGroup_ == exclusiveReadingGroup_) {
+                other->isUsingForRead_ = false;
+                other->keptForReading_ = false;
+                allUsedProtocols_.removeAt(i);
+            }
+        }
+    }
+    if (!allUsedProtocols_.contains(this))
+        allUsedProtocols_.append(this);
     usedForReadCount_.store(allUsedProtocols_.size());
 }
 

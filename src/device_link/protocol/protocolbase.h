@@ -60,6 +60,12 @@ public:
     // Registering a protocol of an exclusive reading group takes the other
     // members of the group out first (see exclusiveReadingGroup_).
     void setIsUsingForRead(bool on);
+    // While kept, the protocol stays in the reading registry whatever
+    // switches it off (the end of a request, a protocol switch): an answer
+    // may still come that no request waits for any more (a late answer).
+    // The end of the keep takes it out unless it is registered. GUI thread.
+    void setKeptForReading(bool kept);
+    bool isKeptForReading() const { return keptForReading_; }
     // The protocols registered for reading, in order of registration.
     static QList<ProtocolBase*> allUsedProtocols();
     // Whether any protocol is registered for reading; any thread, without
@@ -115,6 +121,7 @@ protected:
 
 private:
     bool isUsingForRead_ = false;
+    bool keptForReading_ = false;
     bool isStaticResourceGenerated_ = false; // frame-processing thread only
     bool withdrawn_ = false;                 // withdrawFromReading() has run
 
@@ -131,6 +138,9 @@ private:
     // queued or was being decoded.
     bool withdraw();
     static void ensureKeepFeature();
+    // Into the reading registry (the other members of its exclusive group
+    // out); registryMutex_ held.
+    void listLocked();
 
     // The reading registry. Changed in the GUI thread; the extraction holds
     // the lock while a pass uses the registered protocols, so a protocol

@@ -214,6 +214,8 @@ void ProtocolParameter::handleData(const QByteArray& frame)
         runningModeSwitches_.replied(received.role, received.id, received.localMode(), received.runningMode());
     // On its way until the switch below is done.
     noteReplyStored();
+    if (fromCable && valid)
+        emit cableReplyStored(frame.left(int(sizeof(Frame_t))));
 
     if (direct) {
         QSettings().setValue(WidgetSystemInfo::kRecognizedBaudrateKey, received.baudRate.value());

@@ -263,6 +263,12 @@ public:
 signals:
     // A reply of the node on the cable was stored.
     void dataFrameReceived();
+    // Every reply of the node on the cable (see cableFrame()) with a valid
+    // role, as it was stored, whoever asked and whether the directly-
+    // connected flag is set: emitted in the frame-processing thread, so
+    // that a receiver connected directly sees each reply, not only the
+    // last one when it gets to look.
+    void cableReplyStored(const QByteArray& frame);
 
 private:
     explicit ProtocolParameter(QObject* parent);

@@ -1,8 +1,12 @@
 #include "products/pellaron/config/runningmodeswitches.h"
 
+#include "products/pellaron/protocols/pellaron.h"
+
 #include <QMutexLocker>
 
 namespace Pellaron {
+
+const QList<quint8> RunningModeSwitches::kTemporaryModes = {kDTMode0, kCMMode};
 
 void RunningModeSwitches::sent(quint8 role, quint8 id, quint8 localMode, quint8 mode)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QtGlobal>
@@ -18,6 +19,18 @@ namespace Pellaron {
 class RunningModeSwitches
 {
 public:
+    // The temporary running modes: those the program switches a node on the
+    // cable into for a while, to be switched back (the wireless-setting
+    // mode DT_MODE0, the coordinate measurement CM_MODE, the modes of the
+    // settings page's two temporary-mode buttons).
+    static const QList<quint8> kTemporaryModes;
+    // Whether a node keeping localMode and running runningMode runs a
+    // temporary mode for now (a node keeping the mode runs it for good).
+    static bool isTemporary(quint8 localMode, quint8 runningMode)
+    {
+        return runningMode != localMode && kTemporaryModes.contains(runningMode);
+    }
+
     // The node (role, id), whose stored local mode is localMode, was sent a
     // switch to mode: a switch into a temporary mode is kept (a later one
     // replaces it); a switch back to localMode changes nothing until the

@@ -42,6 +42,8 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -161,6 +163,10 @@ WidgetSetting::WidgetSetting(QWidget* parent)
 
     makeOperationBar();
     initUIResource();
+    // Queued: a late answer is taken once its reply is handled, never
+    // within the frame's decoding.
+    connect(ProtocolParameter::me, &ProtocolParameter::cableReplyStored, this, &WidgetSetting::handleLateSwitchAnswer,
+            Qt::QueuedConnection);
     handleConnectionStatusChanged(isConnected());
 }
 
@@ -169,6 +175,7 @@ WidgetSetting::~WidgetSetting()
     // The view hides as the page goes: the page no longer rearranges.
     if (wirelessView_)
         disconnect(wirelessView_, nullptr, this, nullptr);
+    stopAwaitingLateAnswer();
     // The items go with the page; the protocol must not reach them
     // meanwhile.
     if (ProtocolParameter* protocol = ProtocolParameter::me) {
@@ -460,6 +467,9 @@ void WidgetSetting::handleConnectionStatusChanged(bool connected)
 {
     centralWidget()->setEnabled(connected && operationDepth_ == 0);
     if (!connected) {
+        // Nothing more comes from the device that was there; a switch it
+        // may still run stays recorded (the node is read when back).
+        stopAwaitingLateAnswer();
         emit waitsAborted();
         return;
     }
@@ -498,7 +508,8 @@ void WidgetSetting::leaveModeNobodyUses()
     const quint8 local = found.localMode();
     const quint8 running = found.runningMode();
     if (running == local
-        || (running != kDTMode0 && !protocol->runningModeSwitches().isOutstanding(found.role, found.id)))
+        || (!RunningModeSwitches::isTemporary(local, running)
+            && !protocol->runningModeSwitches().isOutstanding(found.role, found.id)))
         return;
     appModeItem_->resetToLocalMode();
     const ProtocolParameter::Frame_t now = protocol->cableFrame();
@@ -787,9 +798,14 @@ bool WidgetSetting::switchApplication(LPSMode mode)
         zWarning().noquote() << failed << "the settings page is not open";
         return false;
     }
-    // The mode of a switch sent before and not undone: an answer that
-    // reports it is that switch's, come late.
-    const quint8 earlier = switches.modeAsked(cable.role, cable.id);
+    // The switch before, unanswered or not undone: a reply that shows its
+    // mode is its answer, come late. This switch's wait takes over from
+    // the wait for that answer.
+    SwitchSent sent;
+    sent.mode = wanted;
+    sent.earlier = unanswered_ ? unanswered_->mode : switches.modeAsked(cable.role, cable.id);
+    stopAwaitingLateAnswer();
+    const quint64 number = ++switchesSent_;
     if (!isConnected() || !sendData(protocol->commandSwitchMode(appModeItem_->requestedRunningMode()))) {
         if (!ZTimerManager::isClosing())
             showOperationOutcome(statusBar(), failed, true);
@@ -799,44 +815,118 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     // of the answer.
     switches.sent(cable.role, cable.id, cable.localMode(), wanted);
 
-    const int waitMs = msWaitReturnInfo(kFrameBytes, kSwitchExtraMs);
-    QElapsedTimer waited;
-    waited.start();
-    const bool answered = !waitFailed(waitMs, protocol, &ProtocolBase::dataParseFinished);
-    // A late answer to the switch before is no answer to this one: the wait
-    // goes on for the rest of its time.
-    while (answered && protocol->receivedFrame().runningMode() == earlier && earlier != wanted
-           && waited.elapsed() < waitMs) {
-        if (waitFailed(int(waitMs - waited.elapsed()), protocol, &ProtocolBase::dataParseFinished))
-            break;
-    }
-    if (!answered) {
-        // The program closes: the request went out, its answer is not
-        // waited for.
-        if (!ZTimerManager::isClosing())
-            showOperationOutcome(statusBar(), failed, true);
+    ProtocolParameter::Frame_t answer;
+    const bool answered = waitForSwitchAnswer(msWaitReturnInfo(kFrameBytes, kSwitchExtraMs), sent, &answer);
+    // A later switch went out meanwhile (a click, the page's close): the
+    // node is that one's.
+    if (number != switchesSent_)
+        return answered && answer.runningMode() == wanted;
+    if (answered)
+        return takeSwitchAnswer(sent, answer);
+    // The program closes: the request went out, its answer is not waited
+    // for.
+    if (ZTimerManager::isClosing())
         return false;
+    // No answer in time is no failure: the node may run the mode and answer
+    // late. While the port stays open its answer counts when it comes.
+    if (isConnected()) {
+        awaitLateAnswer(sent);
+        showOperationOutcome(statusBar(), tr("No answer yet to the switch to %1; it counts when it comes").arg(modeName(wanted)),
+                             true);
+    } else {
+        showOperationOutcome(statusBar(), tr("No answer to the switch to %1: the port closed").arg(modeName(wanted)),
+                             true);
     }
+    return false;
+}
 
-    const ProtocolParameter::Frame_t received = protocol->receivedFrame();
+bool WidgetSetting::waitForSwitchAnswer(int ms, const SwitchSent& sent, ProtocolParameter::Frame_t* answer)
+{
+    // Filled in the frame-processing thread, read here once the wait is
+    // over: the first reply that answers the switch.
+    struct Caught
+    {
+        QMutex mutex;
+        bool came = false;
+        QByteArray frame;
+    };
+    const auto caught = std::make_shared<Caught>();
+    // Each reply as it is stored, so that a late answer to the switch
+    // before cannot hide this one's behind it.
+    waitTaken(ms, ProtocolParameter::me, &ProtocolParameter::cableReplyStored, [sent, caught](const QByteArray& frame) {
+        if (!sent.isAnsweredBy(ProtocolParameter::Frame_t::fromByteArray(frame)))
+            return false;
+        QMutexLocker locker(&caught->mutex);
+        if (caught->came)
+            return false;
+        caught->came = true;
+        caught->frame = frame;
+        return true;
+    });
+    QMutexLocker locker(&caught->mutex);
+    if (!caught->came)
+        return false;
+    *answer = ProtocolParameter::Frame_t::fromByteArray(caught->frame);
+    return true;
+}
+
+bool WidgetSetting::takeSwitchAnswer(const SwitchSent& sent, const ProtocolParameter::Frame_t& answer)
+{
+    ProtocolParameter* protocol = ProtocolParameter::me;
     // The node on the cable's modes; a node read over the air keeps its own.
     if (protocol->shownFrom() != ProtocolParameter::ShownFrom::kOverTheAir) {
-        protocol->displayedFrame_.appMode = received.appMode;
-        protocol->shownReply_.appMode = received.appMode;
+        protocol->displayedFrame_.appMode = answer.appMode;
+        protocol->shownReply_.appMode = answer.appMode;
     }
     appModeItem_->updateUI();
     // An answer in another running mode is no switch.
-    if (received.runningMode() != wanted) {
-        zWarning().noquote() << failed << "the node runs" << modeName(received.runningMode());
+    if (answer.runningMode() != sent.mode) {
+        const QString failed = tr("Switch application failed:") + modeName(sent.mode);
+        zWarning().noquote() << failed << "the node runs" << modeName(answer.runningMode());
         showOperationOutcome(statusBar(), failed, true);
         return false;
     }
-    if (mode == kCMMode)
-        QTimer::singleShot(0, this, &WidgetSetting::getCoordinate);
-    else if (mode == kDTMode0)
-        QTimer::singleShot(0, this, &WidgetSetting::findNodes);
     statusBar()->showMessage(tr("Switch mode succeeded"), kSwitchStatusMs);
+    // Answered after the page closed: nothing uses a temporary mode.
+    if (!isVisible()) {
+        leaveModeNobodyUses();
+        return true;
+    }
+    if (sent.mode == kCMMode)
+        QTimer::singleShot(0, this, &WidgetSetting::getCoordinate);
+    else if (sent.mode == kDTMode0)
+        QTimer::singleShot(0, this, &WidgetSetting::findNodes);
     return true;
+}
+
+void WidgetSetting::awaitLateAnswer(const SwitchSent& sent)
+{
+    unanswered_ = sent;
+    // Whatever request ends meanwhile, the answer is decoded when it comes.
+    if (ProtocolParameter::me)
+        ProtocolParameter::me->setKeptForReading(true);
+}
+
+void WidgetSetting::stopAwaitingLateAnswer()
+{
+    if (!unanswered_)
+        return;
+    unanswered_.reset();
+    if (ProtocolParameter::me)
+        ProtocolParameter::me->setKeptForReading(false);
+}
+
+void WidgetSetting::handleLateSwitchAnswer(const QByteArray& frame)
+{
+    const ProtocolParameter::Frame_t reply = ProtocolParameter::Frame_t::fromByteArray(frame);
+    if (!unanswered_ || !unanswered_->isAnsweredBy(reply))
+        return;
+    const SwitchSent sent = *unanswered_;
+    stopAwaitingLateAnswer();
+    zInfo().noquote() << "the node answered the switch to" << modeName(sent.mode) << "after its wait: it runs"
+                      << modeName(reply.runningMode());
+    // Taken as data, once whatever runs now has handled its events.
+    InsideReadWriteProtocol::startRequest(this, [this, sent, reply] { takeSwitchAnswer(sent, reply); });
 }
 
 void WidgetSetting::findNodes()

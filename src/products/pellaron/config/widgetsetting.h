@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QBoxLayout;
 class QHBoxLayout;
@@ -99,20 +100,26 @@ public:
     // now shows less than before. The error text, empty on success.
     QString restart();
     // Asks the node on the cable to run `mode` now; true only when its
-    // answer reports that running mode (an answer to a switch before, come
-    // late, is passed over). Shows the outcome, a failure with the mode's
-    // name. A switch into a temporary mode is kept as sent until the node
-    // is seen in its local mode again (ProtocolParameter::
+    // answer reports that running mode. A reply is matched to the switch it
+    // answers by the mode it shows: one showing the mode of the switch
+    // before (unanswered, or not undone), come late, is that switch's and
+    // is passed over. Shows the outcome, a failure with the mode's name. No
+    // answer within the wait is no failure: the answer counts when it
+    // comes, as long as no other switch is sent and the port stays open
+    // (the page then shows what the mode gives, or, closed, switches a
+    // temporary mode back). A switch into a temporary mode is kept as sent
+    // until the node is seen in its local mode again (ProtocolParameter::
     // runningModeSwitches()); none is sent while the page is closed (nor
     // one the page's close overtook before it was sent).
     bool switchApplication(Pellaron::LPSMode mode);
     // Reads the node on the cable as a device is recognised or comes back
     // (readParameterOfNodeConnected with the group shown). While the page is
-    // closed nothing uses a temporary mode: a node found running the
-    // wireless-setting mode, or the mode of a switch the program sent and
-    // could not undo yet (the device was away), is switched back to its
-    // local mode, and the user is told in the status bar and the log. The
-    // read's error text, empty on success.
+    // closed nothing uses a temporary mode (RunningModeSwitches::
+    // isTemporary()): a node found running one, or the mode of a switch the
+    // program sent and could not undo yet (the device was away), is
+    // switched back to its local mode, and the user is told in the status
+    // bar and the log (the main window's log view). The read's error text,
+    // empty on success.
     QString readNodeFound();
     // The one-key measurement of the anchor coordinates: polls the node
     // while it runs CM_MODE, refreshing the coordinates; every
@@ -173,6 +180,12 @@ public:
     // out, or the wait was ended by waitsAborted()).
     template <typename Sender, typename Signal>
     bool waitFailed(int ms, const Sender* sender, Signal signal);
+    // Waits, at most ms, for an emission of the signal that taken(its
+    // arguments) accepts (called in the emitting thread: the reply signals
+    // come from the frame-processing thread); true when one came, false on
+    // time out or when waitsAborted() ended the wait.
+    template <typename Sender, typename Signal, typename Taken>
+    bool waitTaken(int ms, const Sender* sender, Signal signal, Taken taken);
     // Waits ms (not at all for 0 or less); false when waitsAborted() or the
     // program's close ended the wait early.
     bool pause(int ms);
@@ -245,10 +258,40 @@ private:
     // The port opened again while a switch is not undone: the node on the
     // cable is read, unless something else talks to it now.
     void readNodeBack();
-    // The page closed, the node on the cable last seen running the
-    // wireless-setting mode or the mode of a switch not undone: switched
-    // back to its local mode, and told.
+    // The page closed, the node on the cable last seen running a temporary
+    // mode or the mode of a switch not undone: switched back to its local
+    // mode, and told.
     void leaveModeNobodyUses();
+
+    // A switch of the running mode sent to the node on the cable: the mode
+    // asked for, and that of the switch before it (unanswered, or not
+    // undone; 0xFF with none). A reply of the node answers it when it shows
+    // the mode asked for or any mode but the one before: a reply showing
+    // that one is the answer to the switch before, come late.
+    struct SwitchSent
+    {
+        quint8 mode = 0;
+        quint8 earlier = 0xFF;
+        bool isAnsweredBy(const ProtocolParameter::Frame_t& reply) const
+        {
+            return reply.runningMode() == mode || reply.runningMode() != earlier;
+        }
+    };
+    // Waits up to ms for the reply of the node on the cable that answers
+    // sent (ProtocolParameter::cableReplyStored(), each reply as it is
+    // stored); true with it in *answer.
+    bool waitForSwitchAnswer(int ms, const SwitchSent& sent, ProtocolParameter::Frame_t* answer);
+    // The page follows the answer to a switch, whenever it came: the
+    // running mode it shows (the wireless-setting view), the node search or
+    // the measurement it starts; with the page closed a temporary mode is
+    // switched back. Tells the outcome; true when the node runs the mode
+    // asked for.
+    bool takeSwitchAnswer(const SwitchSent& sent, const ProtocolParameter::Frame_t& answer);
+    // The wait of the switch gave up: its answer counts when it comes
+    // (handleLateSwitchAnswer()), the protocol kept for reading until then.
+    void awaitLateAnswer(const SwitchSent& sent);
+    void stopAwaitingLateAnswer();
+    void handleLateSwitchAnswer(const QByteArray& frame);
     // Whether to end the measurement; asked every oneKeyQuestionMs_.
     bool askToExitMeasurement();
     void adjustSizeLater();
@@ -302,28 +345,44 @@ private:
     bool operationCancelled_ = false;
     bool userActionRunning_ = false; // Read, Write or Restart under way
     int pageCloses_ = 0;
+    // The switches sent, counted: a wait that ends after a later switch
+    // went out leaves the node to that one.
+    quint64 switchesSent_ = 0;
+    // The switch whose answer is still to come after its wait gave up.
+    std::optional<SwitchSent> unanswered_;
 };
 
 template <typename Sender, typename Signal>
 bool WidgetSetting::waitFailed(int ms, const Sender* sender, Signal signal)
 {
+    return !waitTaken(ms, sender, signal, [](const auto&...) { return true; });
+}
+
+template <typename Sender, typename Signal, typename Taken>
+bool WidgetSetting::waitTaken(int ms, const Sender* sender, Signal signal, Taken taken)
+{
     auto came = std::make_shared<std::atomic<bool>>(false);
-    const bool timedOut = ZTimerManager::waitFor(ms, [this, sender, signal, came](const std::function<void()>& wake) {
-        // Direct: the reply signals come from the frame-processing thread.
-        const QMetaObject::Connection reply = QObject::connect(sender, signal, [wake, came] {
-            *came = true;
-            wake();
+    const bool timedOut =
+        ZTimerManager::waitFor(ms, [this, sender, signal, taken, came](const std::function<void()>& wake) {
+            // Direct: in the emitting thread.
+            const QMetaObject::Connection reply =
+                QObject::connect(sender, signal, [wake, came, taken](const auto&... arguments) {
+                    if (!taken(arguments...))
+                        return;
+                    *came = true;
+                    wake();
+                });
+            const QMetaObject::Connection abort =
+                QObject::connect(this, &WidgetSetting::waitsAborted, [wake] { wake(); });
+            ZTimerManager::WaitConnection result;
+            result.connection = reply;
+            result.release = [reply, abort] {
+                QObject::disconnect(reply);
+                QObject::disconnect(abort);
+            };
+            return result;
         });
-        const QMetaObject::Connection abort = QObject::connect(this, &WidgetSetting::waitsAborted, [wake] { wake(); });
-        ZTimerManager::WaitConnection result;
-        result.connection = reply;
-        result.release = [reply, abort] {
-            QObject::disconnect(reply);
-            QObject::disconnect(abort);
-        };
-        return result;
-    });
-    return timedOut || !*came;
+    return !timedOut && *came;
 }
 
 } // namespace Pellaron

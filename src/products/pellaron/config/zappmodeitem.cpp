@@ -143,7 +143,7 @@ void ZAppModeItem::handleRunningButtonClicked(QAbstractButton* button)
     if (currentRunningButton_)
         currentRunningButton_->setChecked(true);
     const bool leavesTempMode =
-        button == currentRunningButton_ && (button == wirelessButton_ || button == oneKeyButton_);
+        button == currentRunningButton_ && RunningModeSwitches::kTemporaryModes.contains(quint8(id));
     request(leavesTempMode ? localModeStored() : quint8(id));
 }
 
@@ -243,13 +243,12 @@ void ZAppModeItem::resetToLocalMode()
         zCritical() << "set error running mode:" << int(stored);
         return;
     }
-    // What the node last reported (one of the temporary modes of the two
-    // buttons: another window's mode is that window's to leave), and the
-    // switches sent to it: one that went out is asked back whether its
-    // answer came, came after the wait gave up, or never came.
-    const quint8 running = cable.runningMode();
-    const bool inTemporaryMode = running != stored && (running == kDTMode0 || running == kCMMode);
-    if (!inTemporaryMode && !runningModeSwitches().isOutstanding(cable.role, cable.id))
+    // What the node last reported (a temporary mode: another window's mode
+    // is that window's to leave), and the switches sent to it: one that
+    // went out is asked back whether its answer came, came after the wait
+    // gave up, or never came.
+    if (!RunningModeSwitches::isTemporary(stored, cable.runningMode())
+        && !runningModeSwitches().isOutstanding(cable.role, cable.id))
         return;
     // Asked for as data, not by a click: an operation under way has the
     // buttons disabled, and a disabled button ignores a click.

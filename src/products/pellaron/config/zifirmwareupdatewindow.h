@@ -25,6 +25,7 @@ public:
     // The node on the cable is about to leave the wireless-setting mode, and
     // with it nothing relays to the network any more: an update over the
     // air under way (its transfer, or the wait and search for the nodes
-    // after it) ends now, told as cut short. Nothing happens otherwise.
+    // after it) ends now, told as cut short. While the program closes, the
+    // close is what ends it, told as such. Nothing happens otherwise.
     virtual void endUpdateOverTheAir() = 0;
 };

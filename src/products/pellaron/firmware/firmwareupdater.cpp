@@ -189,7 +189,9 @@ void FirmwareUpdater::handleConnectionStatusChanged(bool isOpen)
 
 bool FirmwareUpdater::stopped()
 {
-    if (!aborted_ && ZTimerManager::isClosing()) {
+    // The close ends the transfer also where something the close set off
+    // (a window's own close) ended it first: the close is why it ends.
+    if (!endedByClose_ && !cancelled_ && ZTimerManager::isClosing()) {
         zWarning() << "the program closes during the firmware update: nothing more is sent";
         aborted_ = true;
         endedByClose_ = true;

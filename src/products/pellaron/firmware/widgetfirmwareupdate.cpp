@@ -408,6 +408,12 @@ void WidgetFirmwareUpdate::endUpdateOverTheAir()
 {
     if (!busy_ || !overTheAir_ || aborted_)
         return;
+    // The program's close takes the node out of the mode (the settings
+    // page's own close): the close ends the update, as the updater sees at
+    // its next wait, and is told as its cause, the update kept as
+    // unfinished for the next start (transfer()).
+    if (ZTimerManager::isClosing())
+        return;
     const QString text = FirmwareUpdater::leftWirelessText();
     zWarning().noquote() << text;
     aborted_ = true;

@@ -30,8 +30,10 @@ class QStackedLayout;
 // tells which nodes run the new image, and which it was sent to did not
 // answer; it then offers to update the node on the cable too. The node on
 // the cable leaving the wireless-setting mode meanwhile cuts the update
-// short (endUpdateOverTheAir). During an update the window waits, but "Cancel" in its
-// status bar stays at hand.
+// short (endUpdateOverTheAir), unless the program's close takes it out of
+// the mode: an update the close cuts is told as such and kept as unfinished
+// for the next start, as after a kill. During an update the window waits,
+// but "Cancel" in its status bar stays at hand.
 //
 // One instance (me), made by the product registry at start. GUI thread;
 // checks and updates wait in nested event loops.

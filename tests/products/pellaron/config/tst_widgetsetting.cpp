@@ -693,7 +693,9 @@ private slots:
             QVERIFY(action->isEnabled());
     }
 
-    // A switch counts only when the node reports the mode asked for.
+    // A switch counts only when the node reports the mode asked for; a node
+    // that does not answer is told as not answered yet, and the page keeps
+    // reading for its answer until the page's close asks the node back.
     void switchFailures_data()
     {
         QTest::addColumn<QString>("setup");
@@ -711,11 +713,24 @@ private slots:
         else
             node().ignoredFields << "runningMode";
         button("Wireless Setting")->click();
-        QCOMPARE(takeMessages(), QStringList{"Switch application failed:DT_MODE0"});
+        QCOMPARE(takeMessages(), QStringList{setup == "silent"
+                                                 ? "No answer yet to the switch to DT_MODE0; it counts when it comes"
+                                                 : "Switch application failed:DT_MODE0"});
         QVERIFY(page_->wirelessView()->isHidden());
         QCOMPARE(int(page_->appModeItem()->runningMode()), int(kLPMode0));
         QVERIFY(page_->isEnabled());
         QVERIFY(!protocol()->isUsingForRead());
+        QCOMPARE(protocol()->isKeptForReading(), setup == "silent");
+
+        // The node hears again: the silent one never heard the switch, yet
+        // the close asks it back, answered; the other's answer showed it in
+        // its local mode, and the close sends nothing.
+        node().silent = false;
+        node().ignoredFields.clear();
+        page_->close();
+        QCOMPARE(takeMessages(), setup == "silent" ? QStringList{"Switch mode succeeded"} : QStringList());
+        QVERIFY(!protocol()->isKeptForReading());
+        QCOMPARE(node().runningMode(), int(kLPMode0));
     }
 
     // With the page closed nothing would use a temporary mode: "Wireless

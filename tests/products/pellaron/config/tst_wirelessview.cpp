@@ -71,6 +71,31 @@ class TestWirelessView : public QObject
     WidgetWirelessSetting* view() const { return rig_->view(); }
     ScriptableDevice& device() { return rig_->device(); }
 
+    // The node on the cable in its local mode LP_MODE5, read by the page
+    // (no wireless-setting view), holds its answers from then on until
+    // `until` lets them go (a frame it hears; never: the test sends them).
+    // "Wireless Setting" or "One Key Setup" (mode) clicked: the node
+    // switches, the page waits, gives up and tells that no answer came yet.
+    ScriptableDevice::Node& switchWithAnswerHeld(int mode, const std::function<bool(const QByteArray&)>& until)
+    {
+        rig_->reset(kLPMode5);
+        ScriptableDevice::Node& cable = rig_->cable();
+        [&] {
+            WidgetSetting* page = rig_->page();
+            QCOMPARE(page->readParameterOfNodeConnected(0), QString());
+            QVERIFY(!view()->isVisible());
+            cable.holdAnswersUntil = until;
+            rig_->takeMessages();
+            page->appModeItem()->tempModeButtons().at(mode == kDTMode0 ? 0 : 1)->click();
+            QCOMPARE(rig_->takeMessages(), QStringList{QString("No answer yet to the switch to %1; it counts when it comes")
+                                                           .arg(kModeNames.at(mode))});
+            QCOMPARE(cable.runningMode(), mode);
+            QVERIFY(!view()->isVisible());
+            QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode5));
+        }();
+        return cable;
+    }
+
     // The page shows a TAG's parameters: the role set-all and restart act
     // on, read from the remote node through the menu.
     void showTagOnThePage(int id)
@@ -424,15 +449,14 @@ private slots:
     }
 
     // The node on the cable takes the switch into the wireless-setting mode
-    // but answers it only once the page has given up waiting (right after,
-    // with the next frame it hears, or never): the switch is told failed by
-    // the mode's name, and the page's close asks the node back all the same.
-    // The one frame after the close is that switch back, whose own answer
-    // is taken; the node runs its local mode.
+    // but answers it only once the page has given up waiting (with the next
+    // frame it hears, or never): the page tells that no answer came yet, by
+    // the mode's name, and its close asks the node back all the same. The
+    // one frame after the close is that switch back, whose own answer is
+    // taken (not the late one before it); the node runs its local mode.
     void lateSwitchAnswerIsUndoneAtTheClose_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::newRow("right after the wait") << "after";
         QTest::newRow("with the next frame") << "next";
         QTest::newRow("never") << "never";
     }
@@ -440,27 +464,16 @@ private slots:
     void lateSwitchAnswerIsUndoneAtTheClose()
     {
         QFETCH(QString, answer);
-        rig_->reset(kLPMode5);
+        // "Wireless Setting", every answer held from then on ("next": until
+        // the node hears a frame again): the page waits, and gives up
+        ScriptableDevice::Node& cable =
+            switchWithAnswerHeld(kDTMode0, [answer](const QByteArray&) { return answer == "next"; });
+        if (QTest::currentTestFailed())
+            return;
         WidgetSetting* page = rig_->page();
-        QCOMPARE(page->readParameterOfNodeConnected(0), QString());
-        QVERIFY(!view()->isVisible());
-        ScriptableDevice::Node& cable = rig_->cable();
-        // every answer held from now on ("next": until the node hears a
-        // frame again)
-        cable.holdAnswersUntil = [answer](const QByteArray&) { return answer == "next"; };
-        rig_->takeMessages();
-
-        // "Wireless Setting": the page waits for the answer, and gives up
-        page->appModeItem()->tempModeButtons().first()->click();
-        QCOMPARE(rig_->takeMessages(), QStringList{"Switch application failed:DT_MODE0"});
-        QCOMPARE(cable.runningMode(), int(kDTMode0));
-        QVERIFY(!view()->isVisible());
-        if (answer != "next") {
-            const QList<QByteArray> held = std::exchange(cable.heldAnswers, {});
+        if (answer == "never") {
+            QCOMPARE(std::exchange(cable.heldAnswers, {}).size(), 1);
             cable.holdAnswersUntil = nullptr;
-            QCOMPARE(held.size(), 1);
-            if (answer == "after")
-                QVERIFY(device().sendRaw(held.first()));
         }
         device().takeFrames();
 
@@ -473,6 +486,118 @@ private slots:
         QCOMPARE(int(quint8(frames.first().at(17))), (kLPMode5 << 4) | kLPMode5);
         QCOMPARE(rig_->takeMessages(), QStringList{"Switch mode succeeded"});
         QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode5));
+    }
+
+    // The node on the cable takes "Wireless Setting" or "One Key Setup" and
+    // answers only once the page's wait has given up. The page tells that
+    // no answer came yet, never that the switch failed, and takes the
+    // answer when it comes for what it shows: the wireless-setting view and
+    // its search, or the measurement's polls, "Switch mode succeeded". The
+    // node runs the mode the page shows; the page's close takes it back to
+    // its local mode.
+    void lateSwitchAnswerCountsAsDone_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("Wireless Setting") << int(kDTMode0);
+        QTest::newRow("One Key Setup") << int(kCMMode);
+    }
+
+    void lateSwitchAnswerCountsAsDone()
+    {
+        QFETCH(int, mode);
+        // the page waits for the answer, and gives up
+        ScriptableDevice::Node& cable = switchWithAnswerHeld(mode, [](const QByteArray&) { return false; });
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = rig_->page();
+        QStringList shown;
+
+        // the answer comes now
+        QVERIFY(rig_->sendHeldAnswers());
+        if (mode == kDTMode0) {
+            QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains("Found 1 node")), 15000);
+            QVERIFY(view()->isVisible());
+            QCOMPARE(cable.runningMode(), mode);
+            QCOMPARE(int(page->appModeItem()->runningMode()), mode);
+            page->close();
+        } else {
+            // The measurement polls the node, whose answers fill the page;
+            // it runs until the page closes, with the second poll.
+            int polls = 0;
+            bool measuring = false;
+            int pageMode = -1;
+            int nodeMode = -1;
+            device().onFrameHeard = [&](const QByteArray& frame) {
+                if (!frame.startsWith(QByteArray::fromHex("5400")) || quint8(frame.at(2)) != 0x20 || ++polls != 2)
+                    return;
+                measuring = WidgetSetting::isMeasuring();
+                pageMode = page->appModeItem()->runningMode();
+                nodeMode = cable.runningMode();
+                shown += rig_->takeMessages();
+                QTimer::singleShot(0, page, &QWidget::close);
+            };
+            const auto noHook = qScopeGuard([this] { device().onFrameHeard = nullptr; });
+            QTRY_VERIFY_WITH_TIMEOUT(polls >= 2 && !page->isVisible() && !WidgetSetting::isMeasuring(), 15000);
+            QVERIFY(measuring);
+            QCOMPARE(nodeMode, mode);
+            QCOMPARE(pageMode, mode);
+        }
+        QVERIFY2(shown.contains("Switch mode succeeded"), qPrintable(shown.join('|')));
+        QCOMPARE(shown.filter("Switch application failed"), QStringList());
+
+        // the page's close took the node back to its local mode
+        QTRY_COMPARE(cable.runningMode(), int(kLPMode5));
+        QVERIFY(device().waitQuiet());
+        QCOMPARE(cable.runningMode(), int(kLPMode5));
+        QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode5));
+        QCOMPARE(rig_->takeMessages().filter("Switch application failed"), QStringList());
+    }
+
+    // The node answers "Wireless Setting" only while the switch back at the
+    // page's close waits for its own answer, and holds that one until the
+    // wait has given up: the late DT_MODE0 answer is not taken for the
+    // switch back's, nothing is told failed, and the switch back's answer,
+    // when it comes, is taken: the node runs its local mode, and so does
+    // the page.
+    void lateAnswerDuringTheSwitchBackIsNotItsAnswer()
+    {
+        ScriptableDevice::Node& cable = switchWithAnswerHeld(kDTMode0, [](const QByteArray&) { return false; });
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = rig_->page();
+        QCOMPARE(cable.heldAnswers.size(), 1);
+
+        // the switch back heard: the answer to the first switch goes now
+        bool heard = false;
+        device().onFrameHeard = [&](const QByteArray& frame) {
+            if (frame.startsWith(QByteArray::fromHex("5400")) && quint8(frame.at(2)) == 0x02
+                && quint8(frame.at(17)) == ((kLPMode5 << 4) | kLPMode5) && !heard) {
+                heard = true;
+                device().sendRaw(cable.heldAnswers.takeFirst());
+            }
+        };
+        const auto noHook = qScopeGuard([this] { device().onFrameHeard = nullptr; });
+        page->close();
+        QVERIFY(heard);
+        QCOMPARE(cable.runningMode(), int(kLPMode5));
+        QCOMPARE(rig_->takeMessages(),
+                 QStringList{"No answer yet to the switch to LP_MODE5; it counts when it comes"});
+
+        // the switch back's own answer comes now
+        QCOMPARE(cable.heldAnswers.size(), 1);
+        QVERIFY(rig_->sendHeldAnswers());
+        QStringList told;
+        QTRY_VERIFY((told += rig_->takeMessages(), !told.isEmpty()));
+        QCOMPARE(told, QStringList{"Switch mode succeeded"});
+        QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode5));
+        QCOMPARE(cable.runningMode(), int(kLPMode5));
+        QVERIFY(!view()->isVisible());
+        // nothing more was sent: the switch back was the last frame
+        QVERIFY(device().waitQuiet());
+        const QList<QByteArray> frames = device().framesWithHeader(QByteArray::fromHex("5400"));
+        QVERIFY(!frames.isEmpty());
+        QCOMPARE(int(quint8(frames.last().at(2))), 0x02);
+        QCOMPARE(int(quint8(frames.last().at(17))), (kLPMode5 << 4) | kLPMode5);
     }
 
     // The device is unplugged while the page shows the wireless-setting

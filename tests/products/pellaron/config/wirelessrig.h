@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class WirelessRig
 {
@@ -163,6 +164,18 @@ public:
                        .arg(relay.payload.size() > 2 ? quint8(relay.payload.at(2)) : 0, 2, 16, QLatin1Char('0'));
         device_->takeFrames();
         return out;
+    }
+
+    // The answers the node on the cable holds go out now, and the hold
+    // ends: an answer the node held until the program's wait gave up.
+    bool sendHeldAnswers()
+    {
+        ScriptableDevice::Node& node = cable();
+        node.holdAnswersUntil = nullptr;
+        bool sent = !node.heldAnswers.isEmpty();
+        for (const QByteArray& answer : std::exchange(node.heldAnswers, {}))
+            sent = device_->sendRaw(answer) && sent;
+        return sent;
     }
 
     QStringList takeMessages()

@@ -25,6 +25,7 @@
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "products/pellaron/protocols/pellaron.h"
 #include "programrig.h"
+#include "settingspagesteps.h"
 #include "scriptabledevice.h"
 #include "testenvironment.h"
 
@@ -98,21 +99,7 @@ class TestCloseWhileWorking : public QObject
         QVERIFY(ProductHandle::me);
     }
 
-    // The settings page shown, once the read the show queues has ended and
-    // its answer is in (a busy machine may make it late); null when not.
-    WidgetSetting* showPage()
-    {
-        WidgetSetting* page = ProductHandle::me->widgetSetting();
-        bool readEnded = false;
-        connect(page->statusBar(), &QStatusBar::messageChanged, this, [&readEnded](const QString& text) {
-            readEnded = readEnded || text.startsWith("Read parameter");
-        });
-        page->show();
-        const bool read =
-            QTest::qWaitForWindowExposed(page) && QTest::qWaitFor([&readEnded] { return readEnded; }, 60000);
-        disconnect(page->statusBar(), nullptr, this, nullptr);
-        return read && device_->waitQuiet() ? page : nullptr;
-    }
+    WidgetSetting* showPage() { return showSettingsPage(*device_); }
 
     // From the next event on, the main window closes as its close button
     // closes it; what the device hears from now on is kept. Queued: the

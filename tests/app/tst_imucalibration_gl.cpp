@@ -20,6 +20,7 @@
 #include "products/pellaron/config/zappmodeitem.h"
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "programrig.h"
+#include "settingspagesteps.h"
 #include "scriptabledevice.h"
 #include "testenvironment.h"
 
@@ -70,21 +71,7 @@ class TestImuCalibration : public QObject
         device_->takeFrames();
     }
 
-    // The settings page shown, once the read its show queues has ended;
-    // null when not.
-    WidgetSetting* showPage()
-    {
-        WidgetSetting* page = WidgetSetting::me;
-        bool readEnded = false;
-        connect(page->statusBar(), &QStatusBar::messageChanged, this, [&readEnded](const QString& text) {
-            readEnded = readEnded || text.startsWith("Read parameter");
-        });
-        page->show();
-        const bool read =
-            QTest::qWaitForWindowExposed(page) && QTest::qWaitFor([&readEnded] { return readEnded; }, 60000);
-        disconnect(page->statusBar(), nullptr, this, nullptr);
-        return read && device_->waitQuiet() ? page : nullptr;
-    }
+    WidgetSetting* showPage() { return showSettingsPage(*device_); }
 
 private slots:
     void initTestCase()

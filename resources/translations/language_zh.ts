@@ -846,6 +846,18 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <translation>切换模式失败。</translation>
     </message>
     <message>
+        <source>The AHRS Calibration window closed: %1 runs its local mode %2 again</source>
+        <translation>AHRS 校准窗口已关闭：%1 已切换回其本地模式 %2</translation>
+    </message>
+    <message>
+        <source>The AHRS Calibration window closed: %1 did not confirm the switch back to its local mode %2; it is switched back when it is found in AHRS_MODE</source>
+        <translation>AHRS 校准窗口已关闭：%1 未确认切换回其本地模式 %2；再次发现其处于 AHRS_MODE 时将切换回去</translation>
+    </message>
+    <message>
+        <source>The AHRS Calibration window closed with the port closed: %1 is switched back to its local mode %2 when it is found in AHRS_MODE</source>
+        <translation>AHRS 校准窗口在串口关闭时关闭：再次发现 %1 处于 AHRS_MODE 时将其切换回本地模式 %2</translation>
+    </message>
+    <message>
         <source>Accelerometer calibration failed, please keep still</source>
         <translation>加速度计校准失败，请保持静止</translation>
     </message>
@@ -1176,6 +1188,18 @@ The exported rows are kept in %3 and are saved at the next start.</source>
     <message>
         <source>%1 runs %2 with no settings page open: the switch back to its local mode %3 failed</source>
         <translation>%1 在未打开设置页面时运行 %2：切换回其本地模式 %3 失败</translation>
+    </message>
+    <message>
+        <source>%1 was running %2 with no window open that uses it: it runs its local mode %3 again</source>
+        <translation>%1 在没有打开使用该模式的窗口时运行 %2：已切换回其本地模式 %3</translation>
+    </message>
+    <message>
+        <source>%1 runs %2 with no window open that uses it: the switch back to its local mode %3 failed</source>
+        <translation>%1 在没有打开使用该模式的窗口时运行 %2：切换回其本地模式 %3 失败</translation>
+    </message>
+    <message>
+        <source>%1 answered the switch to %2 late, running %3; it runs %4 since</source>
+        <translation>%1 迟到地应答了切换到 %2 的请求，当时运行 %3；此后运行 %4</translation>
     </message>
     <message>
         <source>Finding nodes...</source>

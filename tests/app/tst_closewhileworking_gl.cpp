@@ -4,7 +4,10 @@
 // after that but what the settings page's own close sends (its node asked
 // back into the stored local mode, also after a switch answered too late),
 // and an update cut short by the close is told at the next start. A node
-// found in the wireless-setting mode at the start is switched back.
+// found in a temporary mode at the start is switched back. The IMU
+// calibration window's close, the program's included, takes the node out of
+// AHRS_MODE.
+#include "common/zhidedfeaturesmanager.h"
 #include "common/zwidgetlogger.h"
 #include "customize_protocol/widgetprotocolmanager.h"
 #include "device_link/serial/zserialport.h"
@@ -14,12 +17,15 @@
 #include "dialoganswerer.h"
 #include "products/pellaron/config/operatemenu.h"
 #include "products/pellaron/config/producthandle.h"
+#include "products/pellaron/config/widgetahrscalibration.h"
+#include "products/pellaron/config/widgetsensor.h"
 #include "products/pellaron/config/widgetsetting.h"
 #include "products/pellaron/config/widgetwirelesssetting.h"
 #include "products/pellaron/config/zappmodeitem.h"
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "products/pellaron/protocols/pellaron.h"
 #include "programrig.h"
+#include "settingspagesteps.h"
 #include "scriptabledevice.h"
 #include "testenvironment.h"
 
@@ -29,6 +35,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -92,21 +99,7 @@ class TestCloseWhileWorking : public QObject
         QVERIFY(ProductHandle::me);
     }
 
-    // The settings page shown, once the read the show queues has ended and
-    // its answer is in (a busy machine may make it late); null when not.
-    WidgetSetting* showPage()
-    {
-        WidgetSetting* page = ProductHandle::me->widgetSetting();
-        bool readEnded = false;
-        connect(page->statusBar(), &QStatusBar::messageChanged, this, [&readEnded](const QString& text) {
-            readEnded = readEnded || text.startsWith("Read parameter");
-        });
-        page->show();
-        const bool read =
-            QTest::qWaitForWindowExposed(page) && QTest::qWaitFor([&readEnded] { return readEnded; }, 60000);
-        disconnect(page->statusBar(), nullptr, this, nullptr);
-        return read && device_->waitQuiet() ? page : nullptr;
-    }
+    WidgetSetting* showPage() { return showSettingsPage(*device_); }
 
     // From the next event on, the main window closes as its close button
     // closes it; what the device hears from now on is kept. Queued: the
@@ -438,8 +431,9 @@ private slots:
         QCOMPARE(device_->cable().runningMode(), int(kLPMode5));
     }
 
-    // A node left running a temporary mode, the wireless-setting mode or
-    // One Key Setup's coordinate measurement, whoever left it so (an earlier
+    // A node left running a temporary mode, the wireless-setting mode, One
+    // Key Setup's coordinate measurement or the IMU calibration's
+    // AHRS_MODE, whoever left it so (an earlier
     // session ended without switching it back; One Key Setup, the cable
     // pulled and the program closed), is found as the program recognises it
     // with no settings page open: it is switched back to its local mode, and
@@ -453,6 +447,7 @@ private slots:
         QTest::newRow("DT_MODE0") << int(kDTMode0) << false;
         QTest::newRow("CM_MODE") << int(kCMMode) << false;
         QTest::newRow("CM_MODE of One Key Setup, the cable pulled, the program closed") << int(kCMMode) << true;
+        QTest::newRow("AHRS_MODE") << int(kAHRSMode) << false;
     }
     void startOnANodeLeftInATemporaryMode()
     {
@@ -471,9 +466,10 @@ private slots:
         QTRY_COMPARE(device_->cable().runningMode(), int(kLPMode5));
         WidgetSetting* page = ProductHandle::me->widgetSetting();
         QVERIFY(!page->isVisible());
-        const QString told = QString("A0 was running %1 with no settings page open: it runs its local mode "
-                                     "LP_MODE5 again")
-                                 .arg(kModeNames.at(mode));
+        // the IMU calibration window's mode, the settings page's modes
+        const QString nobody = mode == kAHRSMode ? "no window open that uses it" : "no settings page open";
+        const QString told =
+            QString("A0 was running %1 with %2: it runs its local mode LP_MODE5 again").arg(kModeNames.at(mode), nobody);
         QTRY_COMPARE(page->statusBar()->currentMessage(), told);
         QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(page->statusBar());
         QVERIFY(bar);
@@ -657,6 +653,58 @@ private slots:
         // a box would have come with the first events
         QCoreApplication::processEvents();
         QCOMPARE(noBox.seen(), 0);
+    }
+
+    // The program is closed while the IMU calibration window is open and
+    // the node runs AHRS_MODE for it: the window's close asks the node back
+    // into its local mode, the one frame after the close, and the node runs
+    // it (the settings page, open or not, leaves the window's mode alone).
+    void closeWithTheCalibrationWindowOpen_data()
+    {
+        QTest::addColumn<bool>("pageOpen");
+        QTest::newRow("the settings page closed") << false;
+        QTest::newRow("the settings page open") << true;
+    }
+    void closeWithTheCalibrationWindowOpen()
+    {
+        QFETCH(bool, pageOpen);
+        device_ = std::make_unique<ScriptableDevice>(kRoleAnchor, 0);
+        device_->cable().setModes(kLPMode5, kLPMode5);
+        device_->enableImuCalibration();
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        // the window is there for this test alone
+        const auto featureOff = qScopeGuard([] { QSettings().remove("HidedFeatures"); });
+        QVERIFY(ZHidedFeaturesManager::instance()->handleFeatureKey(ProductHandle::kImuCalibrationFeatureCode));
+        if (pageOpen)
+            QVERIFY(showPage());
+        WidgetAHRSCalibration* window = WidgetAHRSCalibration::me;
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        device_->cable().imu = ScriptableDevice::imuStatusFrame(1, 0, 0);
+        window->gyroscopePanel()->stepButton()->click();
+        QTRY_COMPARE(int(window->gyroscopePanel()->currentStatus()), int(kNodeStatusNormal));
+        QCOMPARE(device_->cable().runningMode(), int(kAHRSMode));
+        QVERIFY(device_->waitQuiet());
+
+        device_->onFrameHeard = [&](const QByteArray& frame) {
+            if (closeAsked_)
+                heardAfterClose_ << frame;
+        };
+        QTimer::singleShot(0, this, [this] { closeNow(); });
+        QCOMPARE(runUntilClosed(), 0);
+        endProgram();
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(sentAfterClose_.size(), 1);
+        QCOMPARE(heardAfterClose_, sentAfterClose_);
+        const QByteArray back = heardAfterClose_.first();
+        QVERIFY(isParameterCommand(back, kSwitchCommand));
+        QCOMPARE(int(quint8(back.at(17))) & 0x0F, int(kLPMode5));
+        QCOMPARE(device_->cable().runningMode(), int(kLPMode5));
     }
 };
 

@@ -2,10 +2,14 @@
 // family's hidden feature brings "AHRS Calibration" to the product tool bar,
 // a calibration runs while the settings window reads the node (whose reply
 // switches the current protocol), and a node that does not take the mode
-// switch gives the program's warning box.
+// switch gives the program's warning box. AHRS_MODE is the window's while it
+// is open, and undone at its close or, left so, when the node is next read.
 #include "ModelView/View/modelviewmanagers.h"
 #include "common/zhidedfeaturesmanager.h"
 #include "customize_protocol/widgetprotocolmanager.h"
+#include "common/zwidgetlogger.h"
+#include "device_link/serial/zserialport.h"
+#include "device_link/serial/zuiserialportassistant.h"
 #include "device_link/system/widgetsysteminfo.h"
 #include "dialoganswerer.h"
 #include "products/pellaron/config/producthandle.h"
@@ -13,14 +17,18 @@
 #include "products/pellaron/config/widgetahrscalibration.h"
 #include "products/pellaron/config/widgetsensor.h"
 #include "products/pellaron/config/widgetsetting.h"
+#include "products/pellaron/config/zappmodeitem.h"
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "programrig.h"
+#include "settingspagesteps.h"
 #include "scriptabledevice.h"
 #include "testenvironment.h"
 
 #include <QAction>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTextEdit>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -45,6 +53,25 @@ class TestImuCalibration : public QObject
     std::unique_ptr<ScriptableDevice> device_;
 
     WidgetAHRSCalibration* window() const { return WidgetAHRSCalibration::me; }
+
+    // The window shown, and its gyroscope calibrated: the node runs
+    // AHRS_MODE, every answer in. The parameter frames the node heard
+    // meanwhile go to *heard.
+    void calibrateGyroscope(QList<QByteArray>* heard = nullptr)
+    {
+        window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        device_->cable().imu = ScriptableDevice::imuStatusFrame(1, 0, 0);
+        window()->gyroscopePanel()->stepButton()->click();
+        QTRY_COMPARE(int(window()->gyroscopePanel()->currentStatus()), int(kNodeStatusNormal));
+        QCOMPARE(device_->cable().runningMode(), int(kAHRSMode));
+        QVERIFY(device_->waitQuiet());
+        if (heard)
+            *heard = device_->framesWithHeader(kParameterHeader);
+        device_->takeFrames();
+    }
+
+    WidgetSetting* showPage() { return showSettingsPage(*device_); }
 
 private slots:
     void initTestCase()
@@ -158,6 +185,150 @@ private slots:
         QCOMPARE(device_->framesWithHeader(kParameterHeader).size(), 5);
         QVERIFY(device_->framesWithHeader(kImuHeader).isEmpty());
         QCOMPARE(window()->state(), 8);
+    }
+
+    // AHRS_MODE is the window's while it is open: neither the recognition
+    // of the node nor the settings page's close take the node out of it
+    // (only reads go out); the window's close takes it back to its local
+    // mode, one switch frame, told in the main window's log.
+    void ahrsModeIsTheWindowsWhileItIsOpen()
+    {
+        ScriptableDevice::Node& node = device_->cable();
+        node.setModes(kLPMode5, kLPMode5);
+        QVERIFY(WidgetSystemInfo::me->recognizeDevice());
+        calibrateGyroscope();
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(WidgetSystemInfo::me->recognizeDevice());
+        WidgetSetting* page = showPage();
+        QVERIFY(page);
+        QCOMPARE(int(page->appModeItem()->runningMode()), int(kAHRSMode));
+        page->close();
+        QVERIFY(device_->waitQuiet());
+        QCOMPARE(node.runningMode(), int(kAHRSMode));
+        for (const QByteArray& frame : device_->framesWithHeader(kParameterHeader))
+            QCOMPARE(int(frame.at(2)), 0x01);
+        device_->takeFrames();
+
+        window()->close();
+        QCOMPARE(node.runningMode(), int(kLPMode5));
+        const QList<QByteArray> sent = device_->framesWithHeader(kParameterHeader);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().left(3), QByteArray::fromHex("540002"));
+        QCOMPARE(int(sent.first().at(17)), int(kLPMode5));
+        QTRY_VERIFY(ZWidgetLogger::me->historyView()->toPlainText().contains(
+            "The AHRS Calibration window closed: A2 runs its local mode LP_MODE5 again"));
+    }
+
+    // A node left running AHRS_MODE with the window closed is switched back
+    // to its local mode when the program next reads it, and the user is
+    // told in the main window's log: found so at a recognition (an earlier
+    // session left it), or back after the window was closed while the port
+    // was closed (the warning box told then that the switch back failed).
+    void nodeLeftInAhrsModeIsTakenBack_data()
+    {
+        QTest::addColumn<bool>("portClosed");
+        QTest::newRow("found at a recognition") << false;
+        QTest::newRow("the window closed while the port was closed") << true;
+    }
+    void nodeLeftInAhrsModeIsTakenBack()
+    {
+        QFETCH(bool, portClosed);
+        ScriptableDevice::Node& node = device_->cable();
+        node.setModes(kLPMode5, kLPMode5);
+        QVERIFY(WidgetSystemInfo::me->recognizeDevice());
+        const QString told = "A2 was running AHRS_MODE with no window open that uses it: it runs its local mode "
+                             "LP_MODE5 again";
+        const auto toldTimes = [&told] { return ZWidgetLogger::me->historyView()->toPlainText().count(told); };
+        const int before = toldTimes();
+        if (portClosed) {
+            calibrateGyroscope();
+            if (QTest::currentTestFailed())
+                return;
+            QString box;
+            DialogAnswerer<QMessageBox> warning([&box](QMessageBox* shown) {
+                box = shown->text();
+                shown->accept();
+            });
+            ZUiSerialPortAssistant::me->changeStatus(false);
+            QVERIFY(!ZUiSerialPortAssistant::me->serialPortHandle()->isOpen());
+            window()->close();
+            QTRY_COMPARE(warning.seen(), 1);
+            QCOMPARE(box, QString("Switch mode failed."));
+            QCOMPARE(node.runningMode(), int(kAHRSMode));
+            QVERIFY(ZUiSerialPortAssistant::me->changeStatus(true));
+        } else {
+            device_->takeFrames();
+            window()->close();
+            QVERIFY(device_->framesWithHeader(kParameterHeader).isEmpty());
+            node.setModes(kLPMode5, kAHRSMode);
+            QVERIFY(WidgetSystemInfo::me->recognizeDevice());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(node.runningMode(), int(kLPMode5), 10000);
+        QTRY_COMPARE(toldTimes(), before + 1);
+        QVERIFY(device_->waitQuiet());
+        QCOMPARE(node.runningMode(), int(kLPMode5));
+    }
+
+    // The settings page's "One Key Setup" is answered only as the node
+    // hears the calibration's switch to AHRS_MODE (the answer goes out
+    // before that switch's own): the answer is the page's switch's, the
+    // calibration's switch takes its own reply (one switch frame, no second
+    // attempt); the page measures nothing and says nothing of a switch (the
+    // node left CM_MODE since: the log tells) and shows the mode the node
+    // runs, which its close leaves to the open window.
+    void lateSwitchAnswerDuringTheCalibrationSwitch()
+    {
+        ScriptableDevice::Node& node = device_->cable();
+        node.setModes(kLPMode5, kLPMode5);
+        QVERIFY(WidgetSystemInfo::me->recognizeDevice());
+        window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        WidgetSetting* page = showPage();
+        QVERIFY(page);
+        QStringList shown;
+        connect(page->statusBar(), &QStatusBar::messageChanged, this, [&shown](const QString& text) {
+            if (!text.isEmpty())
+                shown << text;
+        });
+        const auto noHook = qScopeGuard([this, page] { disconnect(page->statusBar(), nullptr, this, nullptr); });
+
+        // the page's switch waits, and gives up
+        node.holdAnswersUntil = [](const QByteArray& frame) {
+            return frame.startsWith(kParameterHeader) && quint8(frame.at(2)) == 0x02
+                && (quint8(frame.at(17)) & 0x0F) == kAHRSMode;
+        };
+        page->appModeItem()->tempModeButtons().at(1)->click();
+        QCOMPARE(shown, QStringList{"No answer yet to the switch to CM_MODE; it counts when it comes"});
+        QCOMPARE(node.runningMode(), int(kCMMode));
+        shown.clear();
+        device_->takeFrames();
+
+        // the calibration's switch: the page's answer goes first
+        QList<QByteArray> heard;
+        calibrateGyroscope(&heard);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(node.heldAnswers.isEmpty());
+        QTRY_VERIFY(ZWidgetLogger::me->historyView()->toPlainText().contains(
+            "A2 answered the switch to CM_MODE late, running CM_MODE; it runs AHRS_MODE since"));
+        QCOMPARE(int(page->appModeItem()->runningMode()), int(kAHRSMode));
+        QVERIFY(!WidgetSetting::isMeasuring());
+        QCOMPARE(shown, QStringList());
+        // one switch, no poll
+        QCOMPARE(heard.size(), 1);
+        QCOMPARE(heard.first().left(3), QByteArray::fromHex("540002"));
+        QCOMPARE(int(heard.first().at(17)), int(kAHRSMode));
+        QVERIFY(device_->framesWithHeader(kParameterHeader).isEmpty());
+
+        // the page's close leaves the window's mode; the window's close does not
+        page->close();
+        QVERIFY(device_->waitQuiet());
+        QCOMPARE(node.runningMode(), int(kAHRSMode));
+        QVERIFY(device_->framesWithHeader(kParameterHeader).isEmpty());
+        window()->close();
+        QCOMPARE(node.runningMode(), int(kLPMode5));
     }
 
     // With ZARVOLIN_ITEM_PICTURES set: the window waiting, during a

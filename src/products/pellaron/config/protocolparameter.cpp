@@ -195,6 +195,7 @@ void ProtocolParameter::handleData(const QByteArray& frame)
         zCritical() << "error role received:" << int(received.role);
     const bool direct = nodeConnectedDirectly_;
     bool fromCable = false;
+    ReplyFor replyFor = ReplyFor::kRequest;
     {
         QMutexLocker locker(&frameMutex_);
         receivedFrame_ = received;
@@ -206,6 +207,28 @@ void ProtocolParameter::handleData(const QByteArray& frame)
         receivedFrameValid_ = valid;
         if (!valid)
             invalidRole_ = received.role;
+        // Handed to the request it answers, each reply as it is stored (one
+        // without a valid role answers no switch).
+        if (fromCable) {
+            CableRequest* waiting = nullptr;
+            for (CableRequest* request : qAsConst(cableRequests_)) {
+                if (request->awaiting_) {
+                    waiting = request;
+                    break;
+                }
+            }
+            if (valid)
+                replyFor = ProtocolParameter::replyFor(received, awaitedSwitch_, waiting ? &waiting->asked_ : nullptr);
+            if (replyFor != ReplyFor::kRequest)
+                awaitedSwitch_.reset();
+            if (waiting && replyFor != ReplyFor::kSwitch) {
+                waiting->awaiting_ = false;
+                ++waiting->replies_;
+                waiting->reply_ = received;
+            } else if (waiting) {
+                waiting->switchAnswer_ = received;
+            }
+        }
     }
     // Whenever it comes (also an answer to a switch that came after its
     // wait gave up): a node on the cable back in its local mode has nothing
@@ -214,8 +237,12 @@ void ProtocolParameter::handleData(const QByteArray& frame)
         runningModeSwitches_.replied(received.role, received.id, received.localMode(), received.runningMode());
     // On its way until the switch below is done.
     noteReplyStored();
-    if (fromCable && valid)
-        emit cableReplyStored(frame.left(int(sizeof(Frame_t))));
+    if (fromCable && valid) {
+        const QByteArray stored = frame.left(int(sizeof(Frame_t)));
+        emit cableReplyStored(stored);
+        if (replyFor != ReplyFor::kRequest)
+            emit switchAnswerStored(stored);
+    }
 
     if (direct) {
         QSettings().setValue(WidgetSystemInfo::kRecognizedBaudrateKey, received.baudRate.value());
@@ -308,7 +335,7 @@ QByteArray ProtocolParameter::commandCoordinateMeasure() const
     return command(kCommandCoordinateMeasure);
 }
 
-bool ProtocolParameter::switchPureAppMode(LPSMode mode)
+bool ProtocolParameter::switchPureAppMode(LPSMode mode, const std::function<bool()>& goOn)
 {
     // A reply of the node on the cable may switch the current protocol,
     // which takes every protocol out of reading: each attempt waits until
@@ -318,18 +345,156 @@ bool ProtocolParameter::switchPureAppMode(LPSMode mode)
     DoThem guard([] {}, [this, wasReading] { setIsUsingForRead(wasReading); });
     const quint8 wanted = quint8(mode) & 0x0F;
     const QByteArray frame = command(kCommandSwitchMode, wanted);
-    for (int attempt = 0; attempt < kSwitchAttempts; ++attempt) {
+    const Frame_t cable = cableFrame();
+    Asked asked;
+    asked.runningMode = wanted;
+    // One request for every attempt: a reply between two attempts is as
+    // much the switch's as one within.
+    CableRequest request(asked);
+    for (int attempt = 0; attempt < kSwitchAttempts && (!goOn || goOn()); ++attempt) {
         waitUntilSettled();
         setIsUsingForRead(true);
-        sendData(frame);
-        if (ZTimerManager::waitForSignal(kSwitchWaitMs, this, &ProtocolBase::dataParseFinished))
+        request.awaitAnother();
+        const int before = request.replies();
+        // Kept until the node is seen in its local mode again, whatever
+        // becomes of the answer.
+        if (sendData(frame))
+            runningModeSwitches_.sent(cable.role, cable.id, cable.localMode(), wanted);
+        // The program closes: the frame went out (or not), its answer is
+        // not waited for.
+        if (ZTimerManager::isClosing())
+            return false;
+        const bool timedOut = ZTimerManager::waitForSignalIf(
+            kSwitchWaitMs, this, &ProtocolBase::dataParseFinished,
+            [&request, before] { return request.replies() != before; });
+        request.endWait();
+        if (timedOut)
             continue;
         if (ZMessageHandler::isDebugOutputEnabled())
             zDebug() << "writeParameter" << attempt;
-        if (receivedFrame().runningMode() == wanted)
+        const std::optional<Frame_t> answer = request.reply();
+        if (answer && answer->runningMode() == wanted)
             return true;
     }
     return false;
+}
+
+void ProtocolParameter::awaitSwitchAnswer(const SwitchSent& sent)
+{
+    {
+        QMutexLocker locker(&frameMutex_);
+        awaitedSwitch_ = sent;
+    }
+    // Whatever request ends meanwhile, the answer is decoded when it comes.
+    setKeptForReading(true);
+}
+
+void ProtocolParameter::stopAwaitingSwitchAnswer()
+{
+    {
+        QMutexLocker locker(&frameMutex_);
+        awaitedSwitch_.reset();
+    }
+    setKeptForReading(false);
+}
+
+std::optional<ProtocolParameter::SwitchSent> ProtocolParameter::awaitedSwitch() const
+{
+    QMutexLocker locker(&frameMutex_);
+    return awaitedSwitch_;
+}
+
+bool ProtocolParameter::Asked::isShownBy(const Frame_t& reply) const
+{
+    return runningMode >= 0 && reply.runningMode() == runningMode
+        && (!written || compareReadBack(reply, *written).isEmpty());
+}
+
+ProtocolParameter::ReplyFor ProtocolParameter::replyFor(const Frame_t& reply, const std::optional<SwitchSent>& awaited,
+                                                        const Asked* waiting)
+{
+    if (!awaited)
+        return ReplyFor::kRequest;
+    if (!waiting)
+        return awaited->isAnsweredBy(reply) ? ReplyFor::kSwitch : ReplyFor::kRequest;
+    if (reply.runningMode() != awaited->mode)
+        return ReplyFor::kRequest;
+    return waiting->isShownBy(reply) ? ReplyFor::kBoth : ReplyFor::kSwitch;
+}
+
+ProtocolParameter::CableRequest::CableRequest()
+    : CableRequest(Asked())
+{
+}
+
+ProtocolParameter::CableRequest::CableRequest(const Asked& asked)
+    : protocol_(ProtocolParameter::me)
+    , asked_(asked)
+{
+    if (!protocol_)
+        return;
+    QMutexLocker locker(&protocol_->frameMutex_);
+    protocol_->cableRequests_.append(this);
+}
+
+ProtocolParameter::CableRequest::~CableRequest()
+{
+    if (!protocol_)
+        return;
+    bool last = false;
+    {
+        QMutexLocker locker(&protocol_->frameMutex_);
+        protocol_->cableRequests_.removeOne(this);
+        last = protocol_->cableRequests_.isEmpty();
+    }
+    if (last)
+        emit protocol_->cableRequestsEnded();
+}
+
+void ProtocolParameter::CableRequest::awaitAnother()
+{
+    if (!protocol_)
+        return;
+    QMutexLocker locker(&protocol_->frameMutex_);
+    awaiting_ = true;
+}
+
+void ProtocolParameter::CableRequest::endWait()
+{
+    if (!protocol_)
+        return;
+    QMutexLocker locker(&protocol_->frameMutex_);
+    awaiting_ = false;
+}
+
+int ProtocolParameter::CableRequest::replies() const
+{
+    if (!protocol_)
+        return replies_;
+    QMutexLocker locker(&protocol_->frameMutex_);
+    return replies_;
+}
+
+std::optional<ProtocolParameter::Frame_t> ProtocolParameter::CableRequest::reply() const
+{
+    if (!protocol_)
+        return std::nullopt;
+    QMutexLocker locker(&protocol_->frameMutex_);
+    return replies_ > 0 ? std::optional<Frame_t>(reply_) : std::nullopt;
+}
+
+std::optional<ProtocolParameter::Frame_t> ProtocolParameter::CableRequest::switchAnswer() const
+{
+    if (!protocol_)
+        return std::nullopt;
+    QMutexLocker locker(&protocol_->frameMutex_);
+    return switchAnswer_;
+}
+
+bool ProtocolParameter::isRequestWaiting() const
+{
+    QMutexLocker locker(&frameMutex_);
+    return !cableRequests_.isEmpty();
 }
 
 void ProtocolParameter::updateUi()

@@ -9,12 +9,15 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class ZConfigItemInterface;
 
@@ -157,10 +160,105 @@ public:
     QByteArray commandCoordinateMeasure() const;
 
     // Puts the node on the cable into running mode `mode`: up to 5 switch
-    // frames, each waited for 200 ms; true only when an answer reports that
-    // running mode. Registered for reading during each attempt; afterwards
-    // as it was before.
-    bool switchPureAppMode(LPSMode mode);
+    // frames, each waited for 200 ms, as long as goOn() (when given) says
+    // so; true only when a reply that answers the switch (see
+    // CableRequest) reports that running mode. A switch into a temporary
+    // mode is kept in runningModeSwitches() like the page's. Registered for
+    // reading during each attempt; afterwards as it was before. While the
+    // program closes the frame goes out once and nothing is waited for.
+    bool switchPureAppMode(LPSMode mode, const std::function<bool()>& goOn = nullptr);
+
+    // A switch of the running mode sent to the node on the cable: the mode
+    // asked for, and that of the switch before it (unanswered, or not
+    // undone; 0xFF with none). A reply of the node answers it when it shows
+    // the mode asked for or any mode but the one before: a reply showing
+    // that one is the answer to the switch before, come late.
+    struct SwitchSent
+    {
+        quint8 mode = 0;
+        quint8 earlier = 0xFF;
+        bool isAnsweredBy(const Frame_t& reply) const
+        {
+            return reply.runningMode() == mode || reply.runningMode() != earlier;
+        }
+    };
+    // The switch whose wait gave up, its answer still to come: kept for
+    // reading until it is no longer awaited (the answer came and was handed
+    // on, another switch went out, the port closed). GUI thread.
+    void awaitSwitchAnswer(const SwitchSent& sent);
+    void stopAwaitingSwitchAnswer();
+    std::optional<SwitchSent> awaitedSwitch() const;
+
+    // What a request to the node on the cable asks of it, as far as its
+    // reply can show it: the running mode it asks the node to run (a
+    // switch, a write; -1 for none: a read, a poll), and for a write the
+    // frame written.
+    struct Asked
+    {
+        int runningMode = -1;
+        std::optional<Frame_t> written;
+        // The reply shows what was asked: that running mode and, for a
+        // write, every field the read-back compares as written.
+        bool isShownBy(const Frame_t& reply) const;
+    };
+    // Whose a reply of the node on the cable is. The reply's command byte
+    // tells nothing (a node need not echo it); what it shows, and what is
+    // outstanding, tell. While the answer of a switch is awaited (see
+    // awaitSwitchAnswer()):
+    //  - with no request waiting, a reply that may answer the switch (see
+    //    SwitchSent) is its answer;
+    //  - with a request waiting, a reply showing the running mode the
+    //    switch asked for is the switch's answer (the node shows it only
+    //    once it took the switch, and answers in order), and the request
+    //    waits on for its own; only when the request asked for just what
+    //    the reply shows (a write of that running mode whose fields the
+    //    reply holds as written) is the reply its answer as well: the node
+    //    runs that mode whichever of the two it answers;
+    //  - any other reply is the request's.
+    enum class ReplyFor { kRequest, kSwitch, kBoth };
+    static ReplyFor replyFor(const Frame_t& reply, const std::optional<SwitchSent>& awaited, const Asked* waiting);
+
+    // A request to the node on the cable, awaiting its reply from before
+    // its command is sent until a reply was handed to it or its wait ended. The node answers in the order it was asked: each reply of the
+    // node goes to the request sent first of those awaiting one (a request
+    // made during another's wait comes after it), or to the awaited switch,
+    // as replyFor() decides; in the frame-processing thread, as the reply
+    // is stored. The waits take a reply only once it was handed to them.
+    class CableRequest
+    {
+    public:
+        CableRequest(); // asks nothing of the running mode (a read, a poll)
+        explicit CableRequest(const Asked& asked);
+        ~CableRequest();
+        CableRequest(const CableRequest&) = delete;
+        CableRequest& operator=(const CableRequest&) = delete;
+
+        // The command goes out again (a poll, another attempt): awaiting a
+        // reply again, after those it had.
+        void awaitAnother();
+        // Its wait is over: a reply that comes now is not handed to it.
+        void endWait();
+        // Replies handed to the request so far, and the last of them; any
+        // thread.
+        int replies() const;
+        std::optional<Frame_t> reply() const;
+        // The last reply that was taken for the awaited switch's answer
+        // while the request waited (the node's own reply to the request,
+        // should the switch's answer never have come).
+        std::optional<Frame_t> switchAnswer() const;
+
+    private:
+        friend class ProtocolParameter;
+        QPointer<ProtocolParameter> protocol_;
+        Asked asked_;
+        // Guarded by the protocol's frameMutex_.
+        bool awaiting_ = true;
+        int replies_ = 0;
+        Frame_t reply_;
+        std::optional<Frame_t> switchAnswer_;
+    };
+    // Whether a request to the node on the cable waits now; any thread.
+    bool isRequestWaiting() const;
 
     // updateUI() of every registered item in ascending id.
     void updateUi();
@@ -269,6 +367,13 @@ signals:
     // that a receiver connected directly sees each reply, not only the
     // last one when it gets to look.
     void cableReplyStored(const QByteArray& frame);
+    // A reply of the node on the cable taken for the answer of the awaited
+    // switch (see replyFor()); frame-processing thread, after
+    // cableReplyStored.
+    void switchAnswerStored(const QByteArray& frame);
+    // The last request to the node on the cable that waited ended; GUI
+    // thread.
+    void cableRequestsEnded();
 
 private:
     explicit ProtocolParameter(QObject* parent);
@@ -293,6 +398,8 @@ private:
     bool receivedFrameValid_ = true; // guarded by frameMutex_
     quint8 invalidRole_ = 0;       // guarded by frameMutex_
     RunningModeSwitches runningModeSwitches_; // locks itself
+    std::optional<SwitchSent> awaitedSwitch_; // guarded by frameMutex_
+    QList<CableRequest*> cableRequests_;      // guarded by frameMutex_; in the order they were made
 };
 
 } // namespace Pellaron

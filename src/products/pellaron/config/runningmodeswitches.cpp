@@ -6,14 +6,16 @@
 
 namespace Pellaron {
 
-const QList<quint8> RunningModeSwitches::kTemporaryModes = {kDTMode0, kCMMode};
+const QList<quint8> RunningModeSwitches::kTemporaryModes = {kDTMode0, kCMMode, kAHRSMode};
 
 void RunningModeSwitches::sent(quint8 role, quint8 id, quint8 localMode, quint8 mode)
 {
-    if (mode == localMode)
-        return;
     QMutexLocker locker(&mutex_);
-    switches_.insert(key(role, id), mode);
+    askedBack_.removeAll(key(role, id));
+    if (mode == localMode)
+        askedBack_.append(key(role, id));
+    else
+        switches_.insert(key(role, id), mode);
 }
 
 void RunningModeSwitches::replied(quint8 role, quint8 id, quint8 localMode, quint8 runningMode)
@@ -22,6 +24,13 @@ void RunningModeSwitches::replied(quint8 role, quint8 id, quint8 localMode, quin
         return;
     QMutexLocker locker(&mutex_);
     switches_.remove(key(role, id));
+    askedBack_.removeAll(key(role, id));
+}
+
+bool RunningModeSwitches::isAskedBack(quint8 role, quint8 id) const
+{
+    QMutexLocker locker(&mutex_);
+    return askedBack_.contains(key(role, id));
 }
 
 bool RunningModeSwitches::isOutstanding(quint8 role, quint8 id) const
@@ -40,6 +49,27 @@ bool RunningModeSwitches::isEmpty() const
 {
     QMutexLocker locker(&mutex_);
     return switches_.isEmpty();
+}
+
+quint8 RunningModeSwitches::modeLeft(quint8 role, quint8 id, quint8 localMode, quint8 runningMode) const
+{
+    if (isTemporary(localMode, runningMode))
+        return runningMode;
+    return modeAsked(role, id);
+}
+
+void RunningModeSwitches::setUsedByWindow(quint8 mode, bool used)
+{
+    QMutexLocker locker(&mutex_);
+    usedByWindows_.removeAll(mode);
+    if (used)
+        usedByWindows_.append(mode);
+}
+
+bool RunningModeSwitches::isUsedByWindow(quint8 mode) const
+{
+    QMutexLocker locker(&mutex_);
+    return usedByWindows_.contains(mode);
 }
 
 } // namespace Pellaron

@@ -4,8 +4,10 @@
 #include "common/widgets/ztoolbar.h"
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
+#include "common/ztimermanager.h"
 #include "device_link/protocol/insidereadwriteprotocol.h"
 #include "products/pellaron/config/protocolparameter.h"
+#include "products/pellaron/config/runningmodeswitches.h"
 #include "products/pellaron/config/widgetsensor.h"
 
 #include <QHideEvent>
@@ -119,17 +121,66 @@ bool WidgetAHRSCalibration::switch2AHRSMode(bool toAhrsMode)
 {
     followParameterReplies();
     bool switched = false;
+    const int closes = closes_;
     if (ProtocolParameter* parameter = ProtocolParameter::me) {
-        const LPSMode mode = toAhrsMode ? kAHRSMode : LPSMode(parameter->receivedFrame().localMode());
-        switched = parameter->switchPureAppMode(mode);
+        // The local mode of the node on the cable (a remote node's reply,
+        // relayed by it, tells another node's).
+        const LPSMode mode = toAhrsMode ? kAHRSMode : LPSMode(parameter->cableFrame().localMode());
+        // Into AHRS_MODE only while the window is open: its close ends the
+        // attempts, and its switch back is the last word.
+        switched = parameter->switchPureAppMode(mode, [this, closes, toAhrsMode] {
+            return !toAhrsMode || closes == closes_;
+        });
     } else {
         zWarning() << "no parameter protocol to switch the running mode with";
     }
     // The node's answer may have switched the current protocol.
     keepReadingCalibration();
-    if (!switched)
+    if (toAhrsMode && closes != closes_)
+        return false;
+    if (!switched && !ZTimerManager::isClosing())
         showMessageBox(tr("Switch mode failed."));
     return switched;
+}
+
+void WidgetAHRSCalibration::setOpen(bool open)
+{
+    protocol_->setIsUsingForRead(open);
+    if (ProtocolParameter::me)
+        ProtocolParameter::me->runningModeSwitches().setUsedByWindow(kAHRSMode, open);
+}
+
+void WidgetAHRSCalibration::leaveAhrsMode()
+{
+    ProtocolParameter* parameter = ProtocolParameter::me;
+    if (!parameter)
+        return;
+    const ProtocolParameter::Frame_t cable = parameter->cableFrame();
+    const quint8 local = cable.localMode();
+    const bool inAhrsMode =
+        (cable.runningMode() == kAHRSMode && RunningModeSwitches::isTemporary(local, kAHRSMode))
+        || parameter->runningModeSwitches().modeAsked(cable.role, cable.id) == kAHRSMode;
+    // While the program closes the settings page's close may have asked
+    // the node back already: not again.
+    if (!inAhrsMode
+        || (ZTimerManager::isClosing() && parameter->runningModeSwitches().isAskedBack(cable.role, cable.id)))
+        return;
+    const QString node = roleIdText(Role(cable.role), cable.id);
+    const QString localName = kModeNames.value(local, QString::number(local));
+    if (!isConnected()) {
+        zWarning().noquote() << tr("The AHRS Calibration window closed with the port closed: %1 is switched back to "
+                                   "its local mode %2 when it is found in AHRS_MODE")
+                                    .arg(node, localName);
+        showMessageBox(tr("Switch mode failed."));
+        return;
+    }
+    if (switch2AHRSMode(false)) {
+        zInfo().noquote() << tr("The AHRS Calibration window closed: %1 runs its local mode %2 again").arg(node, localName);
+    } else if (!ZTimerManager::isClosing()) {
+        zWarning().noquote() << tr("The AHRS Calibration window closed: %1 did not confirm the switch back to its "
+                                   "local mode %2; it is switched back when it is found in AHRS_MODE")
+                                    .arg(node, localName);
+    }
 }
 
 void WidgetAHRSCalibration::sendCommand(Protocol::Frame_t frame)
@@ -184,16 +235,25 @@ void WidgetAHRSCalibration::handleConnectionStatusChanged(bool connected)
 
 void WidgetAHRSCalibration::handleVisibleChanged(bool visible)
 {
-    protocol_->setIsUsingForRead(visible);
+    setOpen(visible);
+    if (visible)
+        return;
+    // A switch into AHRS_MODE still waiting for its answer stops.
+    ++closes_;
+    leaveAhrsMode();
 }
 
 void WidgetAHRSCalibration::hideEvent(QHideEvent* event)
 {
     ZMainWindow::hideEvent(event);
-    // Hidden by the program (another product became current): as closed.
-    // A minimized window stays open.
-    if (!event->spontaneous())
-        handleVisibleChanged(false);
+    // Hidden by the program (another product became current): as closed,
+    // but nothing is sent (the node on the cable is another product's; the
+    // UWB node's switch stays recorded for when it is back). A minimized
+    // window stays open.
+    if (!event->spontaneous()) {
+        ++closes_;
+        setOpen(false);
+    }
 }
 
 void WidgetAHRSCalibration::keepReadingCalibration()

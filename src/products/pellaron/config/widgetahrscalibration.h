@@ -22,6 +22,12 @@ class WidgetSensor;
 // Before a gyroscope, magnetometer or first accelerometer step the node is
 // switched to AHRS_MODE through the parameter protocol ("Switch mode
 // failed." in a warning box when it does not answer, and nothing is sent).
+// AHRS_MODE is a temporary mode the window uses while it is open (see
+// RunningModeSwitches): nothing else takes the node out of it meanwhile, and
+// the window's close (the program's close included) switches the node back
+// to its local mode when its last reply, or the switch sent to it, shows it
+// in AHRS_MODE; a node left so (the port closed, a kill) is switched back
+// when the settings page next finds it with the window closed.
 // The commands go out once; the node's calibration frames (read while the
 // window is shown) move the steps on and colour the panels, with the
 // outcome in the status bar. "Reset All" returns every panel to its first
@@ -51,9 +57,10 @@ public:
     static WidgetAHRSCalibration* createInstance(QWidget* parent);
     ~WidgetAHRSCalibration() override;
 
-    // Switches the node on the cable to AHRS_MODE (true) or back to the
-    // local mode it last reported (false); shows "Switch mode failed." and
-    // gives false when the node did not answer.
+    // Switches the node on the cable to AHRS_MODE (true; not once the
+    // window closed meanwhile) or back to the local mode it last reported
+    // (false); shows "Switch mode failed." and gives false when the node
+    // did not answer (nothing is shown while the program closes).
     bool switch2AHRSMode(bool toAhrsMode);
 
     // One command frame each, sent once; nothing is awaited.
@@ -108,6 +115,11 @@ private:
     // Connects the parameter protocol's replies to keepReadingCalibration
     // (once; the protocol may come after the window).
     void followParameterReplies();
+    // Open: the calibration frames read, AHRS_MODE in use by the window.
+    void setOpen(bool open);
+    // Closed: the node on the cable back to its local mode when its last
+    // reply or the switch sent to it shows it in AHRS_MODE; told.
+    void leaveAhrsMode();
     void showOutcome(const QString& text, int ms);
 
     int state_ = kStateIdle;
@@ -117,6 +129,7 @@ private:
     WidgetSensor* mag_ = nullptr;
     QPushButton* resetButton_ = nullptr;
     ProtocolAhrsCalibration* protocol_ = nullptr;
+    int closes_ = 0;
 };
 
 } // namespace Pellaron

@@ -165,7 +165,9 @@ WidgetSetting::WidgetSetting(QWidget* parent)
     initUIResource();
     // Queued: a late answer is taken once its reply is handled, never
     // within the frame's decoding.
-    connect(ProtocolParameter::me, &ProtocolParameter::cableReplyStored, this, &WidgetSetting::handleLateSwitchAnswer,
+    connect(ProtocolParameter::me, &ProtocolParameter::switchAnswerStored, this,
+            &WidgetSetting::handleLateSwitchAnswer, Qt::QueuedConnection);
+    connect(ProtocolParameter::me, &ProtocolParameter::cableRequestsEnded, this, &WidgetSetting::takeLateAnswer,
             Qt::QueuedConnection);
     handleConnectionStatusChanged(isConnected());
 }
@@ -470,6 +472,7 @@ void WidgetSetting::handleConnectionStatusChanged(bool connected)
         // Nothing more comes from the device that was there; a switch it
         // may still run stays recorded (the node is read when back).
         stopAwaitingLateAnswer();
+        lateAnswer_.reset();
         emit waitsAborted();
         return;
     }
@@ -502,24 +505,33 @@ void WidgetSetting::readNodeBack()
 void WidgetSetting::leaveModeNobodyUses()
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
-    if (isVisible() || !protocol)
+    if (!protocol)
         return;
     const ProtocolParameter::Frame_t found = protocol->cableFrame();
     const quint8 local = found.localMode();
     const quint8 running = found.runningMode();
-    if (running == local
-        || (!RunningModeSwitches::isTemporary(local, running)
-            && !protocol->runningModeSwitches().isOutstanding(found.role, found.id)))
+    const RunningModeSwitches& switches = protocol->runningModeSwitches();
+    const quint8 left = switches.modeLeft(found.role, found.id, local, running);
+    // A mode a window open uses is that window's: the page's own while it
+    // is shown, another window's while that one is open.
+    const bool pageMode = appModeItem_->isButtonMode(left);
+    if (running == local || left == 0xFF || (pageMode && isVisible()) || switches.isUsedByWindow(left))
         return;
     appModeItem_->resetToLocalMode();
     const ProtocolParameter::Frame_t now = protocol->cableFrame();
     const bool back = now.role == found.role && now.id == found.id && now.runningMode() == now.localMode();
     const QString node = roleIdText(Role(found.role), found.id);
-    const QString text = back ? tr("%1 was running %2 with no settings page open: it runs its local mode %3 again")
-                                    .arg(node, modeName(running), modeName(local))
-                              : tr("%1 runs %2 with no settings page open: the switch back to its local mode %3 "
-                                   "failed")
-                                    .arg(node, modeName(running), modeName(local));
+    QString text;
+    if (pageMode)
+        text = back ? tr("%1 was running %2 with no settings page open: it runs its local mode %3 again")
+                          .arg(node, modeName(running), modeName(local))
+                    : tr("%1 runs %2 with no settings page open: the switch back to its local mode %3 failed")
+                          .arg(node, modeName(running), modeName(local));
+    else
+        text = back ? tr("%1 was running %2 with no window open that uses it: it runs its local mode %3 again")
+                          .arg(node, modeName(running), modeName(local))
+                    : tr("%1 runs %2 with no window open that uses it: the switch back to its local mode %3 failed")
+                          .arg(node, modeName(running), modeName(local));
     zWarning().noquote() << text;
     // Until the next message: the status bar's text is what a screen reader
     // reads of it.
@@ -613,19 +625,29 @@ void WidgetSetting::runUserActionNow(const std::function<QString()>& operation, 
     if (withWriteNotes && !writeNotes_.isEmpty())
         message += QStringLiteral(" (") + writeNotes_.join(QStringLiteral("; ")) + QLatin1Char(')');
     showOperationOutcome(statusBar(), message, refused);
+    takeLateAnswerLater();
 }
 
-bool WidgetSetting::requestGroupOfNodeConnected(int groupIndex)
+std::optional<ProtocolParameter::Frame_t> WidgetSetting::requestGroupOfNodeConnected(int groupIndex)
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
     ReadingGuard guard(protocol, true);
-    if (!isConnected() || !sendData(protocol->updateReadCoordinateCommand(groupIndex))
-        || waitFailed(msWaitReturnInfo(kFrameBytes, kReadExtraMs), protocol, &ProtocolParameter::dataFrameReceived)) {
-        if (ZMessageHandler::isDebugOutputEnabled())
-            zDebug() << "readParameterOfNodeConnected time out";
-        return false;
+    ProtocolParameter::CableRequest request;
+    if (isConnected() && sendData(protocol->updateReadCoordinateCommand(groupIndex))) {
+        if (waitForReply(msWaitReturnInfo(kFrameBytes, kReadExtraMs), request, 0,
+                         &ProtocolParameter::dataFrameReceived))
+            return request.reply();
+        // No reply of its own, but one taken for the answer of a switch
+        // come late: the node's reply to this read, should that answer
+        // never have come; the node's state with the group asked for either
+        // way.
+        const std::optional<ProtocolParameter::Frame_t> seen = request.switchAnswer();
+        if (seen && seen->coordinateGroup == groupIndex && isConnected())
+            return seen;
     }
-    return true;
+    if (ZMessageHandler::isDebugOutputEnabled())
+        zDebug() << "readParameterOfNodeConnected time out";
+    return std::nullopt;
 }
 
 QString WidgetSetting::readParameterOfNodeConnected(int groupIndex)
@@ -633,24 +655,25 @@ QString WidgetSetting::readParameterOfNodeConnected(int groupIndex)
     const int group = groupIndex >= 0 ? groupIndex
                                       : coordinateItem_->groupShownFor(roleItem_->roleOfNodeConnectedDirectly(),
                                                                        idItem_->idOfNodeConnectedDirectly());
-    if (!requestGroupOfNodeConnected(group))
+    std::optional<ProtocolParameter::Frame_t> reply = requestGroupOfNodeConnected(group);
+    if (!reply)
         return tr("time out");
-    showReplyOfNodeConnected();
+    showReplyOfNodeConnected(*reply);
     // The page the node's role shows holds another group than the reply:
     // that group is read as well, so that the page shows its own anchors.
     const int shown = coordinateItem_->unreadShownGroup();
     if (shown >= 0 && shown != group) {
-        if (!requestGroupOfNodeConnected(shown))
+        reply = requestGroupOfNodeConnected(shown);
+        if (!reply)
             return tr("time out");
-        showReplyOfNodeConnected();
+        showReplyOfNodeConnected(*reply);
     }
     return QString();
 }
 
-void WidgetSetting::showReplyOfNodeConnected()
+void WidgetSetting::showReplyOfNodeConnected(const ProtocolParameter::Frame_t& received)
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
-    const ProtocolParameter::Frame_t received = protocol->receivedFrame();
     protocol->showReply(received);
     roleItem_->setRoleOfNodeConnectedDirectly(Role(received.role));
     idItem_->setIdOfNodeConnectedDirectly(received.id);
@@ -677,11 +700,12 @@ QString WidgetSetting::writeParameterOfNodeConnected()
     // read first, so that its other anchors go back as the node holds them.
     const int group = coordinateItem_->groupToReadFirst();
     if (group >= 0 && protocol->isReceivedFrameValid()) {
-        if (!requestGroupOfNodeConnected(group)) {
+        const std::optional<ProtocolParameter::Frame_t> read = requestGroupOfNodeConnected(group);
+        if (!read) {
             writeNotes_.clear();
             return tr("time out");
         }
-        coordinateItem_->takeReadGroup(protocol->receivedFrame());
+        coordinateItem_->takeReadGroup(*read);
     }
     const QByteArray command = protocol->updateWriteCommand();
     // Refused (the last reply carried no valid role): nothing was sent.
@@ -697,11 +721,18 @@ QString WidgetSetting::writeParameterOfNodeConnected()
         return tr("nothing was written");
     }
     ReadingGuard guard(protocol, true);
+    // Its reply shows the running mode and the fields written, as far as
+    // the node took them: the answer of a switch come late meanwhile is
+    // not taken for it.
+    ProtocolParameter::Asked asked;
+    asked.runningMode = protocol->outgoingFrame_.runningMode();
+    asked.written = protocol->outgoingFrame_;
+    ProtocolParameter::CableRequest request(asked);
     if (!isConnected() || !sendData(command))
         return tr("time out");
 
     QString result;
-    if (waitFailed(kWriteWaitMs, protocol, &ProtocolParameter::dataFrameReceived)) {
+    if (!waitForReply(kWriteWaitMs, request, 0, &ProtocolParameter::dataFrameReceived)) {
         result = tr("time out");
     } else {
         QString check;
@@ -805,6 +836,8 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     sent.mode = wanted;
     sent.earlier = unanswered_ ? unanswered_->mode : switches.modeAsked(cable.role, cable.id);
     stopAwaitingLateAnswer();
+    // An answer come late and not taken yet is overtaken by this switch.
+    lateAnswer_.reset();
     const quint64 number = ++switchesSent_;
     if (!isConnected() || !sendData(protocol->commandSwitchMode(appModeItem_->requestedRunningMode()))) {
         if (!ZTimerManager::isClosing())
@@ -873,6 +906,18 @@ bool WidgetSetting::waitForSwitchAnswer(int ms, const SwitchSent& sent, Protocol
 bool WidgetSetting::takeSwitchAnswer(const SwitchSent& sent, const ProtocolParameter::Frame_t& answer)
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
+    // A later reply shows the node in another mode: what it runs now is
+    // that one's (the page shows it with that reply), not the answer's.
+    const ProtocolParameter::Frame_t last = protocol->cableFrame();
+    if (last.runningMode() != answer.runningMode()) {
+        zWarning().noquote() << tr("%1 answered the switch to %2 late, running %3; it runs %4 since")
+                                    .arg(roleIdText(Role(answer.role), answer.id), modeName(sent.mode),
+                                         modeName(answer.runningMode()), modeName(last.runningMode()));
+        appModeItem_->updateUI();
+        if (!isVisible())
+            leaveModeNobodyUses();
+        return false;
+    }
     // The node on the cable's modes; a node read over the air keeps its own.
     if (protocol->shownFrom() != ProtocolParameter::ShownFrom::kOverTheAir) {
         protocol->displayedFrame_.appMode = answer.appMode;
@@ -902,9 +947,8 @@ bool WidgetSetting::takeSwitchAnswer(const SwitchSent& sent, const ProtocolParam
 void WidgetSetting::awaitLateAnswer(const SwitchSent& sent)
 {
     unanswered_ = sent;
-    // Whatever request ends meanwhile, the answer is decoded when it comes.
     if (ProtocolParameter::me)
-        ProtocolParameter::me->setKeptForReading(true);
+        ProtocolParameter::me->awaitSwitchAnswer(sent);
 }
 
 void WidgetSetting::stopAwaitingLateAnswer()
@@ -913,20 +957,44 @@ void WidgetSetting::stopAwaitingLateAnswer()
         return;
     unanswered_.reset();
     if (ProtocolParameter::me)
-        ProtocolParameter::me->setKeptForReading(false);
+        ProtocolParameter::me->stopAwaitingSwitchAnswer();
 }
 
 void WidgetSetting::handleLateSwitchAnswer(const QByteArray& frame)
 {
-    const ProtocolParameter::Frame_t reply = ProtocolParameter::Frame_t::fromByteArray(frame);
-    if (!unanswered_ || !unanswered_->isAnsweredBy(reply))
+    // Another switch went out, or the port closed, since it came.
+    if (!unanswered_)
         return;
-    const SwitchSent sent = *unanswered_;
+    const ProtocolParameter::Frame_t reply = ProtocolParameter::Frame_t::fromByteArray(frame);
+    lateAnswer_ = LateAnswer{*unanswered_, reply};
     stopAwaitingLateAnswer();
-    zInfo().noquote() << "the node answered the switch to" << modeName(sent.mode) << "after its wait: it runs"
-                      << modeName(reply.runningMode());
+    zInfo().noquote() << "the node answered the switch to" << modeName(lateAnswer_->sent.mode)
+                      << "after its wait: it runs" << modeName(reply.runningMode());
+    takeLateAnswer();
+}
+
+bool WidgetSetting::isBusyWithTheNode() const
+{
+    return userActionRunning_ || isOperationRunning() || skMeasuring_
+        || (ProtocolParameter::me && ProtocolParameter::me->isRequestWaiting());
+}
+
+void WidgetSetting::takeLateAnswer()
+{
+    // Whatever talks to the node now (a read, a write, another window's
+    // switch) ends first: the page then follows the answer, or the reply
+    // that overtook it.
+    if (!lateAnswer_ || isBusyWithTheNode())
+        return;
+    const LateAnswer late = *std::exchange(lateAnswer_, std::nullopt);
     // Taken as data, once whatever runs now has handled its events.
-    InsideReadWriteProtocol::startRequest(this, [this, sent, reply] { takeSwitchAnswer(sent, reply); });
+    InsideReadWriteProtocol::startRequest(this, [this, late] { takeSwitchAnswer(late.sent, late.reply); });
+}
+
+void WidgetSetting::takeLateAnswerLater()
+{
+    if (lateAnswer_)
+        QTimer::singleShot(0, this, &WidgetSetting::takeLateAnswer);
 }
 
 void WidgetSetting::findNodes()
@@ -992,6 +1060,7 @@ void WidgetSetting::endOperation()
     operationBar_->hide();
     operationText_->clear();
     centralWidget()->setEnabled(isConnected());
+    takeLateAnswerLater();
 }
 
 void WidgetSetting::cancelOperation()
@@ -1008,7 +1077,14 @@ void WidgetSetting::getCoordinate()
         return;
     ProtocolParameter* protocol = ProtocolParameter::me;
     ReadingGuard reading(protocol, false);
-    DoThem running([] { skMeasuring_ = true; }, [] { skMeasuring_ = false; });
+    DoThem running([] { skMeasuring_ = true; },
+                   [this] {
+                       skMeasuring_ = false;
+                       takeLateAnswerLater();
+                   });
+    // The polls' replies, each poll taking one: the answer of a switch
+    // come late meanwhile is the switch's.
+    ProtocolParameter::CableRequest polls;
 
     QElapsedTimer elapsed;
     elapsed.start();
@@ -1020,9 +1096,11 @@ void WidgetSetting::getCoordinate()
         return isConnected() && isVisible() && appModeItem_->runningMode() == kCMMode && !ZTimerManager::isClosing();
     };
     while (measuring()) {
+        polls.awaitAnother();
+        const int before = polls.replies();
         sendData(command);
-        if (!waitFailed(kCoordinateWaitMs, protocol, &ProtocolBase::dataParseFinished)) {
-            protocol->showReply(protocol->receivedFrame());
+        if (waitForReply(kCoordinateWaitMs, polls, before, &ProtocolBase::dataParseFinished)) {
+            protocol->showReply(*polls.reply());
             appModeItem_->updateUI();
             coordinateItem_->updateUI();
             replied = true;

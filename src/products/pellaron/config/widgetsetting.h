@@ -230,11 +230,13 @@ private:
     // Made here, hidden, as the page's child.
     ZIWirelessView* createWirelessView();
     // Sends the read command with that anchor group to the node on the
-    // cable and waits for its reply; false on time out.
-    bool requestGroupOfNodeConnected(int groupIndex);
-    // The last reply of the node on the cable becomes the displayed frame;
-    // every item refreshed, the node's tile normal.
-    void showReplyOfNodeConnected();
+    // cable and waits for its reply (ProtocolParameter::CableRequest: the
+    // answer of a switch come late meanwhile is not its reply); the reply,
+    // none on time out.
+    std::optional<ProtocolParameter::Frame_t> requestGroupOfNodeConnected(int groupIndex);
+    // A reply of the node on the cable becomes the displayed frame; every
+    // item refreshed, the node's tile normal.
+    void showReplyOfNodeConnected(const ProtocolParameter::Frame_t& received);
 
     // The three user actions: the central widget disabled meanwhile, the
     // outcome in the status bar for 6000 ms (after a write with the notes of
@@ -263,35 +265,37 @@ private:
     // mode, and told.
     void leaveModeNobodyUses();
 
-    // A switch of the running mode sent to the node on the cable: the mode
-    // asked for, and that of the switch before it (unanswered, or not
-    // undone; 0xFF with none). A reply of the node answers it when it shows
-    // the mode asked for or any mode but the one before: a reply showing
-    // that one is the answer to the switch before, come late.
-    struct SwitchSent
-    {
-        quint8 mode = 0;
-        quint8 earlier = 0xFF;
-        bool isAnsweredBy(const ProtocolParameter::Frame_t& reply) const
-        {
-            return reply.runningMode() == mode || reply.runningMode() != earlier;
-        }
-    };
+    using SwitchSent = ProtocolParameter::SwitchSent;
     // Waits up to ms for the reply of the node on the cable that answers
     // sent (ProtocolParameter::cableReplyStored(), each reply as it is
     // stored); true with it in *answer.
     bool waitForSwitchAnswer(int ms, const SwitchSent& sent, ProtocolParameter::Frame_t* answer);
+    // Waits up to ms for a reply handed to request after it had `before`
+    // replies (signal: what announces the replies); true when one came,
+    // false on time out or when waitsAborted() ended the wait. The request
+    // awaits no reply afterwards.
+    template <typename Signal>
+    bool waitForReply(int ms, ProtocolParameter::CableRequest& request, int before, Signal signal);
     // The page follows the answer to a switch, whenever it came: the
     // running mode it shows (the wireless-setting view), the node search or
     // the measurement it starts; with the page closed a temporary mode is
-    // switched back. Tells the outcome; true when the node runs the mode
-    // asked for.
+    // switched back. A later reply that shows the node in another mode (a
+    // request under way when the answer came, a write of the running mode)
+    // overtook it: the page follows that one, and the log tells. Tells the
+    // outcome; true when the node runs the mode asked for.
     bool takeSwitchAnswer(const SwitchSent& sent, const ProtocolParameter::Frame_t& answer);
     // The wait of the switch gave up: its answer counts when it comes
-    // (handleLateSwitchAnswer()), the protocol kept for reading until then.
+    // (ProtocolParameter::awaitSwitchAnswer(), handleLateSwitchAnswer()).
     void awaitLateAnswer(const SwitchSent& sent);
     void stopAwaitingLateAnswer();
+    // The late answer came (ProtocolParameter::switchAnswerStored()): taken
+    // once nothing of the page talks to the node any more (takeLateAnswer()).
     void handleLateSwitchAnswer(const QByteArray& frame);
+    void takeLateAnswer();
+    // Whether a request to the node on the cable waits, or a user action,
+    // an operation or the measurement runs.
+    bool isBusyWithTheNode() const;
+    void takeLateAnswerLater();
     // Whether to end the measurement; asked every oneKeyQuestionMs_.
     bool askToExitMeasurement();
     void adjustSizeLater();
@@ -350,6 +354,13 @@ private:
     quint64 switchesSent_ = 0;
     // The switch whose answer is still to come after its wait gave up.
     std::optional<SwitchSent> unanswered_;
+    // Its answer, come while the page talked to the node: taken after.
+    struct LateAnswer
+    {
+        SwitchSent sent;
+        ProtocolParameter::Frame_t reply;
+    };
+    std::optional<LateAnswer> lateAnswer_;
 };
 
 template <typename Sender, typename Signal>
@@ -383,6 +394,31 @@ bool WidgetSetting::waitTaken(int ms, const Sender* sender, Signal signal, Taken
             return result;
         });
     return !timedOut && *came;
+}
+
+template <typename Signal>
+bool WidgetSetting::waitForReply(int ms, ProtocolParameter::CableRequest& request, int before, Signal signal)
+{
+    const auto came = [&request, before] { return request.replies() != before; };
+    ZTimerManager::waitFor(ms, [this, signal, came](const std::function<void()>& wake) {
+        // Direct: in the emitting thread, once the reply was handed on.
+        const QMetaObject::Connection reply = QObject::connect(ProtocolParameter::me, signal, [wake, came] {
+            if (came())
+                wake();
+        });
+        const QMetaObject::Connection abort = QObject::connect(this, &WidgetSetting::waitsAborted, [wake] { wake(); });
+        ZTimerManager::WaitConnection result;
+        result.connection = reply;
+        result.release = [reply, abort] {
+            QObject::disconnect(reply);
+            QObject::disconnect(abort);
+        };
+        if (came())
+            wake();
+        return result;
+    });
+    request.endWait();
+    return came();
 }
 
 } // namespace Pellaron

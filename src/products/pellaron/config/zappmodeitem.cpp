@@ -4,6 +4,7 @@
 #include "common/ziconsmanager.h"
 #include "common/zlog.h"
 #include "common/zmessagehandler.h"
+#include "common/ztimermanager.h"
 #include "products/pellaron/config/configitemsupport.h"
 #include "products/pellaron/config/zroleitem.h"
 
@@ -229,6 +230,12 @@ QList<QToolButton*> ZAppModeItem::tempModeButtons() const
     return {wirelessButton_, oneKeyButton_};
 }
 
+bool ZAppModeItem::isButtonMode(quint8 mode) const
+{
+    const QAbstractButton* button = runningModeGroup_->button(mode);
+    return button && (button == wirelessButton_ || button == oneKeyButton_);
+}
+
 void ZAppModeItem::switchToWirelessMode()
 {
     if (!wirelessButton_->isChecked())
@@ -243,12 +250,16 @@ void ZAppModeItem::resetToLocalMode()
         zCritical() << "set error running mode:" << int(stored);
         return;
     }
-    // What the node last reported (a temporary mode: another window's mode
-    // is that window's to leave), and the switches sent to it: one that
-    // went out is asked back whether its answer came, came after the wait
-    // gave up, or never came.
-    if (!RunningModeSwitches::isTemporary(stored, cable.runningMode())
-        && !runningModeSwitches().isOutstanding(cable.role, cable.id))
+    // What the node last reported (a temporary mode), and the switches sent
+    // to it: one that went out is asked back whether its answer came, came
+    // after the wait gave up, or never came. A mode another window uses
+    // while it is open is that window's to leave.
+    const quint8 left = runningModeSwitches().modeLeft(cable.role, cable.id, stored, cable.runningMode());
+    if (left == kNoMode || runningModeSwitches().isUsedByWindow(left))
+        return;
+    // The program closes and another window's close asked the node back
+    // already: its answer is not waited for, nor sent for again.
+    if (ZTimerManager::isClosing() && runningModeSwitches().isAskedBack(cable.role, cable.id))
         return;
     // Asked for as data, not by a click: an operation under way has the
     // buttons disabled, and a disabled button ignores a click.

@@ -58,11 +58,15 @@ public:
     QMap<Role, int> currentNodeLimits() const;
     // "Wireless Setting", then "One Key Setup".
     QList<QToolButton*> tempModeButtons() const;
+    // Whether mode is that of one of the two (the temporary modes the
+    // settings page uses while it is shown).
+    bool isButtonMode(quint8 mode) const;
     void switchToWirelessMode();
     // Requests the stored local mode when the node on the cable last
-    // reported running DT_MODE0 or CM_MODE for now, or a switch sent to it
-    // is outstanding (ProtocolParameter::runningModeSwitches()): sent as it
-    // is, whatever state the buttons are in.
+    // reported running a temporary mode for now, or a switch sent to it is
+    // outstanding (ProtocolParameter::runningModeSwitches()), unless another
+    // window that is open uses that mode (the IMU calibration window
+    // AHRS_MODE): sent as it is, whatever state the buttons are in.
     void resetToLocalMode();
     void updateVisibleOfRunningButtons();
     quint8 requestedRunningMode() const { return requestedRunningMode_; }

@@ -2,6 +2,7 @@
 // the frames on the wire, the mode switch before a calibration, how the
 // node's replies move the three sensor panels on, "Reset All", and when the
 // calibration frames are read.
+#include "loglines.h"
 #include "scriptabledevice.h"
 #include "seriallinkrig.h"
 #include "testenvironment.h"
@@ -14,6 +15,7 @@
 #include "products/pellaron/config/widgetsensor.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QToolButton>
@@ -475,6 +477,80 @@ private slots:
         nodeSends(0, 0x07, 0);
         QTRY_COMPARE(window_->state(), 3);
         QVERIFY(told_.isEmpty());
+    }
+
+    // AHRS_MODE is the window's while it is open: its close takes the node
+    // back to its local mode when the node's last reply, or the switch sent
+    // to it, shows it there, and tells it in the log; a switch back the
+    // node does not confirm, or that cannot go out (the port closed), is
+    // told in the warning box and the log, and stays recorded for the
+    // settings page to take the node back when it finds it. A window that
+    // never switched the node sends nothing.
+    void closeTakesTheNodeBack_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("after a calibration") << "";
+        QTest::newRow("the node silent at the close") << "silent";
+        QTest::newRow("the port closed at the close") << "port closed";
+        QTest::newRow("the node never switched") << "never switched";
+    }
+    void closeTakesTheNodeBack()
+    {
+        QFETCH(QString, setup);
+        const LogLines log;
+        // the node as the program last read it
+        node().setModes(kLPMode5, kLPMode5);
+        parameter_->setIsUsingForRead(true);
+        QSignalSpy replies(parameter_, &ProtocolParameter::cableReplyStored);
+        QVERIFY(device_->sendRaw(device_->parameterAnswer(node(), 0x01, 0)));
+        QTRY_COMPARE(replies.size(), 1);
+        QCOMPARE(int(parameter_->cableFrame().appMode), (kLPMode5 << 4) | kLPMode5);
+        parameter_->setIsUsingForRead(false);
+        if (setup != "never switched") {
+            nodeReports(1, 0, 0);
+            window_->gyroscopePanel()->stepButton()->click();
+            QTRY_COMPARE(window_->gyroscopePanel()->currentStatus(), kNodeStatusNormal);
+            QCOMPARE(node().runningMode(), int(kAHRSMode));
+            QVERIFY(parameter_->runningModeSwitches().isUsedByWindow(kAHRSMode));
+        }
+        QVERIFY(device_->waitQuiet());
+        device_->takeFrames();
+        if (setup == "silent")
+            node().silent = true;
+        else if (setup == "port closed")
+            rig_->close();
+        const auto reopen = qScopeGuard([this] {
+            if (!rig_->port()->isOpen())
+                QVERIFY(rig_->open(device_->portPath()));
+        });
+
+        window_->close();
+        QVERIFY(!parameter_->runningModeSwitches().isUsedByWindow(kAHRSMode));
+        const QList<QByteArray> sent = device_->framesWithHeader(kParameterHeader);
+        if (setup.isEmpty()) {
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(sent.first().left(3), QByteArray::fromHex("540002"));
+            QCOMPARE(int(sent.first().at(17)), int(kLPMode5));
+            QCOMPARE(node().runningMode(), int(kLPMode5));
+            QVERIFY(told_.isEmpty());
+            QCOMPARE(log.containing("The AHRS Calibration window closed: A0 runs its local mode LP_MODE5 again").size(),
+                     1);
+            QVERIFY(!parameter_->runningModeSwitches().isOutstanding(kRoleAnchor, 0));
+        } else if (setup == "never switched") {
+            QVERIFY(sent.isEmpty());
+            QVERIFY(told_.isEmpty());
+            QVERIFY(log.containing("AHRS Calibration window closed").isEmpty());
+        } else {
+            QCOMPARE(told_, QStringList{"Switch mode failed."});
+            QCOMPARE(sent.size(), setup == "silent" ? 5 : 0);
+            QCOMPARE(node().runningMode(), int(kAHRSMode));
+            const QString why = setup == "silent" ? "A0 did not confirm the switch back to its local mode LP_MODE5; it "
+                                                    "is switched back when it is found in AHRS_MODE"
+                                                  : "with the port closed: A0 is switched back to its local mode "
+                                                    "LP_MODE5 when it is found in AHRS_MODE";
+            QCOMPARE(log.containing(why).size(), 1);
+            QCOMPARE(parameter_->runningModeSwitches().modeAsked(kRoleAnchor, 0), quint8(kAHRSMode));
+        }
     }
 
     // Replies stored before the window came to them are each evaluated

@@ -238,6 +238,70 @@ private slots:
         QVERIFY(!protocol_->isUsingForRead());
     }
 
+    // Whose a reply of the node on the cable is while the answer of a
+    // switch is awaited, by what it shows (its command byte tells nothing):
+    // with no request waiting, the switch's when it may answer it; with a
+    // request waiting, the switch's when it shows the running mode the
+    // switch asked for, unless the request asked for just what it shows (a
+    // write of that running mode, its fields as written: both take it);
+    // else the request's.
+    void replyGoesToTheRequestItAnswers_data()
+    {
+        using R = ProtocolParameter::ReplyFor;
+        QTest::addColumn<int>("awaited"); // the awaited switch's mode; -1: none
+        QTest::addColumn<int>("earlier"); // the mode of the switch before it
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("asWritten"); // the reply holds the fields written
+        QTest::addColumn<int>("shown");      // the running mode it shows
+        QTest::addColumn<int>("expected");
+        const int none = -1;
+        QTest::newRow("no switch awaited") << none << 0xFF << "read" << false << int(kDTMode0) << int(R::kRequest);
+        QTest::newRow("no request, its mode") << int(kCMMode) << 0xFF << "" << false << int(kCMMode) << int(R::kSwitch);
+        QTest::newRow("no request, another mode (refused)")
+            << int(kCMMode) << int(kDTMode0) << "" << false << int(kLPMode5) << int(R::kSwitch);
+        QTest::newRow("no request, the mode of the switch before")
+            << int(kLPMode5) << int(kDTMode0) << "" << false << int(kDTMode0) << int(R::kRequest);
+        QTest::newRow("read, the switch's mode") << int(kCMMode) << 0xFF << "read" << false << int(kCMMode)
+                                                 << int(R::kSwitch);
+        QTest::newRow("read, another mode") << int(kCMMode) << 0xFF << "read" << false << int(kLPMode5)
+                                            << int(R::kRequest);
+        QTest::newRow("write of LP_MODE5, the switch's CM_MODE")
+            << int(kCMMode) << 0xFF << "write" << false << int(kCMMode) << int(R::kSwitch);
+        QTest::newRow("write of LP_MODE5, as written") << int(kCMMode) << 0xFF << "write" << true << int(kLPMode5)
+                                                       << int(R::kRequest);
+        QTest::newRow("write of the switch's LP_MODE5, as written")
+            << int(kLPMode5) << int(kCMMode) << "write" << true << int(kLPMode5) << int(R::kBoth);
+        QTest::newRow("write of the switch's LP_MODE5, fields as before")
+            << int(kLPMode5) << int(kCMMode) << "write" << false << int(kLPMode5) << int(R::kSwitch);
+    }
+    void replyGoesToTheRequestItAnswers()
+    {
+        QFETCH(int, awaited);
+        QFETCH(int, earlier);
+        QFETCH(QString, request);
+        QFETCH(bool, asWritten);
+        QFETCH(int, shown);
+        QFETCH(int, expected);
+        // an anchor keeping LP_MODE5; the write changes its channel
+        ProtocolParameter::Frame_t written = ProtocolParameter::Frame_t::fromByteArray(
+            ScriptableDevice::makeNode(kRoleAnchor, 0).parameter);
+        written.appMode = quint8((kLPMode5 << 4) | kLPMode5);
+        written.systemNum = 5;
+        ProtocolParameter::Frame_t reply = written;
+        reply.appMode = quint8((kLPMode5 << 4) | shown);
+        if (!asWritten)
+            reply.systemNum = 1;
+        std::optional<ProtocolParameter::SwitchSent> sent;
+        if (awaited >= 0)
+            sent = ProtocolParameter::SwitchSent{quint8(awaited), quint8(earlier)};
+        ProtocolParameter::Asked asked;
+        if (request == "write") {
+            asked.runningMode = written.runningMode();
+            asked.written = written;
+        }
+        QCOMPARE(int(ProtocolParameter::replyFor(reply, sent, request.isEmpty() ? nullptr : &asked)), expected);
+    }
+
     void replyOfTheCableNodeSwitchesTheProtocol_data()
     {
         QTest::addColumn<int>("protocol");

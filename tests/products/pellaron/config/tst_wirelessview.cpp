@@ -7,6 +7,7 @@
 // the page sent is undone: at the page's close after an answer that came
 // too late, and as soon as the node is back after the page was closed while
 // the device was away.
+#include "loglines.h"
 #include "wirelessrig.h"
 
 #include "common/widgets/ztoolbar.h"
@@ -598,6 +599,109 @@ private slots:
         QVERIFY(!frames.isEmpty());
         QCOMPARE(int(quint8(frames.last().at(2))), 0x02);
         QCOMPARE(int(quint8(frames.last().at(17))), (kLPMode5 << 4) | kLPMode5);
+    }
+
+    // The node takes "One Key Setup" or "Wireless Setting" and answers only
+    // as it hears the page's next request (the answer goes out before that
+    // request's own): Write Parameter, Restart Node or Read Parameter
+    // clicked after the switch's wait gave up. The answer is the switch's,
+    // the request takes its own reply: the write is checked against what it
+    // wrote, not against the answer (no check error), the read shows the
+    // mode the node runs. Once the request is over the page follows the
+    // switch's answer where the node still runs that mode (the
+    // wireless-setting view and its search), or the log tells that the
+    // request took the node out of it since (the write, which writes the
+    // running mode the page shows; the restart): no measurement polls a
+    // node that left CM_MODE. Should the switch's answer never come, the
+    // read's own reply, taken for it, still shows the read the node.
+    void lateSwitchAnswerDuringARequest_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("lost"); // the switch's answer never comes
+        QTest::newRow("One Key Setup, Write Parameter")
+            << int(kCMMode) << "Write Parameter" << "Write parameter succeeded" << false;
+        QTest::newRow("Wireless Setting, Write Parameter")
+            << int(kDTMode0) << "Write Parameter" << "Write parameter succeeded" << false;
+        QTest::newRow("One Key Setup, Restart Node") << int(kCMMode) << "Restart Node" << "Restart succeeded" << false;
+        QTest::newRow("Wireless Setting, Read Parameter")
+            << int(kDTMode0) << "Read Parameter" << "Read parameter succeeded" << false;
+        QTest::newRow("Wireless Setting answered never, Read Parameter")
+            << int(kDTMode0) << "Read Parameter" << "Read parameter succeeded" << true;
+    }
+
+    void lateSwitchAnswerDuringARequest()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, action);
+        QFETCH(QString, outcome);
+        QFETCH(bool, lost);
+        const LogLines log;
+        const quint8 command = action == "Write Parameter" ? 0x00 : 0x01;
+        ScriptableDevice::Node& cable = switchWithAnswerHeld(mode, [command](const QByteArray& frame) {
+            return frame.startsWith(QByteArray::fromHex("5400")) && quint8(frame.at(2)) == command;
+        });
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = rig_->page();
+        QCOMPARE(cable.heldAnswers.size(), 1);
+        if (lost) {
+            cable.heldAnswers.clear();
+            cable.holdAnswersUntil = nullptr;
+        }
+        device().takeFrames();
+        const auto closePage = qScopeGuard([page] { page->close(); });
+        // the node talks after its restart (the restart waits for that)
+        if (action == "Restart Node")
+            device().setStream(50, [] { return QByteArray("\r\n"); });
+        const auto noStream = qScopeGuard([this] { device().stopStream(); });
+
+        QToolButton* button = action == "Write Parameter" ? page->writeButton()
+            : action == "Read Parameter"                  ? page->readButton()
+                                                          : page->restartButton();
+        button->click();
+        QVERIFY(cable.heldAnswers.isEmpty());
+        QStringList shown = rig_->takeMessages();
+        QCOMPARE(shown.value(0), outcome);
+
+        const int local = kLPMode5;
+        if (action == "Read Parameter") {
+            // the node runs the mode: the page shows it and searches
+            QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains("Found 1 node")), 15000);
+            QCOMPARE(shown.mid(0, 2), (QStringList{outcome, "Switch mode succeeded"}));
+            QVERIFY(view()->isVisible());
+            QCOMPARE(cable.runningMode(), mode);
+            QCOMPARE(int(page->appModeItem()->runningMode()), mode);
+        } else {
+            // the request took the node back to its local mode: the log
+            // tells, the page shows that mode
+            const QString told = QString("A0 answered the switch to %1 late, running %1; it runs LP_MODE5 since")
+                                     .arg(kModeNames.at(mode));
+            QTRY_VERIFY_WITH_TIMEOUT(!log.containing(told).isEmpty(), 10000);
+            QVERIFY(device().waitQuiet());
+            QCOMPARE(cable.runningMode(), local);
+            QCOMPARE(int(page->appModeItem()->runningMode()), local);
+            QVERIFY(!view()->isVisible());
+            shown += rig_->takeMessages();
+            QCOMPARE(shown, QStringList{outcome});
+        }
+        QCOMPARE(shown.filter("failed"), QStringList());
+        // each request once, no measurement
+        QStringList commands;
+        for (const QByteArray& frame : device().framesWithHeader(QByteArray::fromHex("5400")))
+            commands << QString::number(quint8(frame.at(2)), 16);
+        const QStringList expected = action == "Write Parameter" ? QStringList{"0"}
+            : action == "Read Parameter"                         ? QStringList{"1"}
+                                                                 : QStringList{"1", "8", "1"};
+        QCOMPARE(commands.mid(0, expected.size()), expected);
+        QVERIFY(!commands.contains("20"));
+
+        // the page's close leaves the node in its local mode
+        page->close();
+        QTRY_COMPARE(cable.runningMode(), local);
+        QVERIFY(device().waitQuiet());
+        QCOMPARE(cable.runningMode(), local);
     }
 
     // The device is unplugged while the page shows the wireless-setting

@@ -170,13 +170,14 @@ public:
 
     // A switch of the running mode sent to the node on the cable: the mode
     // asked for, and that of the switch before it (unanswered, or not
-    // undone; 0xFF with none). A reply of the node answers it when it shows
-    // the mode asked for or any mode but the one before: a reply showing
-    // that one is the answer to the switch before, come late.
+    // undone; RunningModeSwitches::kNoMode with none). A reply of the node
+    // answers it when it shows the mode asked for or any mode but the one
+    // before: a reply showing that one is the answer to the switch before,
+    // come late.
     struct SwitchSent
     {
         quint8 mode = 0;
-        quint8 earlier = 0xFF;
+        quint8 earlier = RunningModeSwitches::kNoMode;
         bool isAnsweredBy(const Frame_t& reply) const
         {
             return reply.runningMode() == mode || reply.runningMode() != earlier;

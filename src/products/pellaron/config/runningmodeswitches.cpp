@@ -42,7 +42,7 @@ bool RunningModeSwitches::isOutstanding(quint8 role, quint8 id) const
 quint8 RunningModeSwitches::modeAsked(quint8 role, quint8 id) const
 {
     QMutexLocker locker(&mutex_);
-    return switches_.value(key(role, id), 0xFF);
+    return switches_.value(key(role, id), kNoMode);
 }
 
 bool RunningModeSwitches::isEmpty() const

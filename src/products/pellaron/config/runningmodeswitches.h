@@ -25,6 +25,8 @@ public:
     // settings page's two temporary-mode buttons; AHRS_MODE, that of the
     // IMU calibration window).
     static const QList<quint8> kTemporaryModes;
+    // No mode: no switch, or no temporary mode left to undo.
+    static constexpr quint8 kNoMode = 0xFF;
     // Whether a node keeping localMode and running runningMode runs a
     // temporary mode for now (a node keeping the mode runs it for good).
     static bool isTemporary(quint8 localMode, quint8 runningMode)
@@ -44,7 +46,7 @@ public:
     // Whether a switch of that node is not undone yet.
     bool isOutstanding(quint8 role, quint8 id) const;
     // The temporary mode the outstanding switch of that node asked for;
-    // 0xFF with none.
+    // kNoMode with none.
     quint8 modeAsked(quint8 role, quint8 id) const;
     // Whether any switch is outstanding, of whichever node.
     bool isEmpty() const;
@@ -56,7 +58,7 @@ public:
 
     // The temporary mode a node keeping localMode and running runningMode
     // is left in, to be undone: the mode it runs when that is temporary,
-    // else the mode of a switch sent to it and outstanding; 0xFF with none.
+    // else the mode of a switch sent to it and outstanding; kNoMode with none.
     quint8 modeLeft(quint8 role, quint8 id, quint8 localMode, quint8 runningMode) const;
 
     // A window other than the settings page uses a temporary mode while it

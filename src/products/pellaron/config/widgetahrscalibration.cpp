@@ -158,8 +158,7 @@ void WidgetAHRSCalibration::leaveAhrsMode()
     const ProtocolParameter::Frame_t cable = parameter->cableFrame();
     const quint8 local = cable.localMode();
     const bool inAhrsMode =
-        (cable.runningMode() == kAHRSMode && RunningModeSwitches::isTemporary(local, kAHRSMode))
-        || parameter->runningModeSwitches().modeAsked(cable.role, cable.id) == kAHRSMode;
+        parameter->runningModeSwitches().modeLeft(cable.role, cable.id, local, cable.runningMode()) == kAHRSMode;
     // While the program closes the settings page's close may have asked
     // the node back already: not again.
     if (!inAhrsMode

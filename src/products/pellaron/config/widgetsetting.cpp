@@ -515,7 +515,8 @@ void WidgetSetting::leaveModeNobodyUses()
     // A mode a window open uses is that window's: the page's own while it
     // is shown, another window's while that one is open.
     const bool pageMode = appModeItem_->isButtonMode(left);
-    if (running == local || left == 0xFF || (pageMode && isVisible()) || switches.isUsedByWindow(left))
+    if (running == local || left == RunningModeSwitches::kNoMode || (pageMode && isVisible())
+        || switches.isUsedByWindow(left))
         return;
     appModeItem_->resetToLocalMode();
     const ProtocolParameter::Frame_t now = protocol->cableFrame();

@@ -184,8 +184,11 @@ public:
     // arguments) accepts (called in the emitting thread: the reply signals
     // come from the frame-processing thread); true when one came, false on
     // time out or when waitsAborted() ended the wait.
+    // An emission that came before the signal was connected counts where
+    // already() (when given) holds once it is.
     template <typename Sender, typename Signal, typename Taken>
-    bool waitTaken(int ms, const Sender* sender, Signal signal, Taken taken);
+    bool waitTaken(int ms, const Sender* sender, Signal signal, Taken taken,
+                   const std::function<bool()>& already = nullptr);
     // Waits ms (not at all for 0 or less); false when waitsAborted() or the
     // program's close ended the wait early.
     bool pause(int ms);
@@ -370,11 +373,12 @@ bool WidgetSetting::waitFailed(int ms, const Sender* sender, Signal signal)
 }
 
 template <typename Sender, typename Signal, typename Taken>
-bool WidgetSetting::waitTaken(int ms, const Sender* sender, Signal signal, Taken taken)
+bool WidgetSetting::waitTaken(int ms, const Sender* sender, Signal signal, Taken taken,
+                              const std::function<bool()>& already)
 {
     auto came = std::make_shared<std::atomic<bool>>(false);
     const bool timedOut =
-        ZTimerManager::waitFor(ms, [this, sender, signal, taken, came](const std::function<void()>& wake) {
+        ZTimerManager::waitFor(ms, [this, sender, signal, taken, came, already](const std::function<void()>& wake) {
             // Direct: in the emitting thread.
             const QMetaObject::Connection reply =
                 QObject::connect(sender, signal, [wake, came, taken](const auto&... arguments) {
@@ -391,6 +395,10 @@ bool WidgetSetting::waitTaken(int ms, const Sender* sender, Signal signal, Taken
                 QObject::disconnect(reply);
                 QObject::disconnect(abort);
             };
+            if (already && already()) {
+                *came = true;
+                wake();
+            }
             return result;
         });
     return !timedOut && *came;
@@ -399,24 +407,9 @@ bool WidgetSetting::waitTaken(int ms, const Sender* sender, Signal signal, Taken
 template <typename Signal>
 bool WidgetSetting::waitForReply(int ms, ProtocolParameter::CableRequest& request, int before, Signal signal)
 {
-    const auto came = [&request, before] { return request.replies() != before; };
-    ZTimerManager::waitFor(ms, [this, signal, came](const std::function<void()>& wake) {
-        // Direct: in the emitting thread, once the reply was handed on.
-        const QMetaObject::Connection reply = QObject::connect(ProtocolParameter::me, signal, [wake, came] {
-            if (came())
-                wake();
-        });
-        const QMetaObject::Connection abort = QObject::connect(this, &WidgetSetting::waitsAborted, [wake] { wake(); });
-        ZTimerManager::WaitConnection result;
-        result.connection = reply;
-        result.release = [reply, abort] {
-            QObject::disconnect(reply);
-            QObject::disconnect(abort);
-        };
-        if (came())
-            wake();
-        return result;
-    });
+    const std::function<bool()> came = [&request, before] { return request.replies() != before; };
+    // Each emission once the reply was handed on.
+    waitTaken(ms, ProtocolParameter::me, signal, [came](const auto&...) { return came(); }, came);
     request.endWait();
     return came();
 }

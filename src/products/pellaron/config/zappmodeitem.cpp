@@ -255,7 +255,7 @@ void ZAppModeItem::resetToLocalMode()
     // after the wait gave up, or never came. A mode another window uses
     // while it is open is that window's to leave.
     const quint8 left = runningModeSwitches().modeLeft(cable.role, cable.id, stored, cable.runningMode());
-    if (left == kNoMode || runningModeSwitches().isUsedByWindow(left))
+    if (left == RunningModeSwitches::kNoMode || runningModeSwitches().isUsedByWindow(left))
         return;
     // The program closes and another window's close asked the node back
     // already: its answer is not waited for, nor sent for again.

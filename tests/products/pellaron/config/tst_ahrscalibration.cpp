@@ -2,7 +2,7 @@
 // the frames on the wire, the mode switch before a calibration, how the
 // node's replies move the three sensor panels on, "Reset All", and when the
 // calibration frames are read.
-#include "loglines.h"
+#include "logcapture.h"
 #include "scriptabledevice.h"
 #include "seriallinkrig.h"
 #include "testenvironment.h"
@@ -497,7 +497,7 @@ private slots:
     void closeTakesTheNodeBack()
     {
         QFETCH(QString, setup);
-        const LogLines log;
+        const LogCapture log;
         // the node as the program last read it
         node().setModes(kLPMode5, kLPMode5);
         parameter_->setIsUsingForRead(true);

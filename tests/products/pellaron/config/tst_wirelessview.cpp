@@ -7,7 +7,7 @@
 // the page sent is undone: at the page's close after an answer that came
 // too late, and as soon as the node is back after the page was closed while
 // the device was away.
-#include "loglines.h"
+#include "logcapture.h"
 #include "wirelessrig.h"
 
 #include "common/widgets/ztoolbar.h"
@@ -637,7 +637,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, outcome);
         QFETCH(bool, lost);
-        const LogLines log;
+        const LogCapture log;
         const quint8 command = action == "Write Parameter" ? 0x00 : 0x01;
         ScriptableDevice::Node& cable = switchWithAnswerHeld(mode, [command](const QByteArray& frame) {
             return frame.startsWith(QByteArray::fromHex("5400")) && quint8(frame.at(2)) == command;

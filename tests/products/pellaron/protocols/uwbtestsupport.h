@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logcapture.h"
 #include "testenvironment.h"
 #include "virtualserialdevice.h"
 
@@ -310,65 +311,6 @@ inline QByteArray nmeaSentence(const QByteArray& body, bool lowerCase = false)
     digits = lowerCase ? digits.toLower() : digits.toUpper();
     return "$" + body + "*" + digits + "\r\n";
 }
-
-// Every message of every thread while it lives, handed on to the handler
-// before it.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        QMutexLocker locker(&mutex());
-        current() = this;
-        previous_ = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous_);
-        QMutexLocker locker(&mutex());
-        current() = nullptr;
-    }
-
-    // The messages of a level that contain the text.
-    QStringList lines(QtMsgType type, const QString& containing = QString()) const
-    {
-        QMutexLocker locker(&mutex());
-        QStringList found;
-        for (const auto& line : lines_) {
-            if (line.first == type && line.second.contains(containing))
-                found << line.second;
-        }
-        return found;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        QtMessageHandler previous = nullptr;
-        {
-            QMutexLocker locker(&mutex());
-            if (LogCapture* me = current()) {
-                me->lines_.append(qMakePair(type, text));
-                previous = me->previous_;
-            }
-        }
-        if (previous && type != QtDebugMsg)
-            previous(type, context, text);
-    }
-    static QMutex& mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static LogCapture*& current()
-    {
-        static LogCapture* c = nullptr;
-        return c;
-    }
-
-    QtMessageHandler previous_ = nullptr;
-    QList<QPair<QtMsgType, QString>> lines_;
-};
 
 // The running frame pipeline: worker threads, the frame extraction in its
 // thread (the processor in its own), a serial port on a pseudo-terminal

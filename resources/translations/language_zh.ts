@@ -2160,6 +2160,18 @@ Do you want to Exit one key calibration?</source>
         <translation>其中没有录制或数据导出</translation>
     </message>
     <message>
+        <source>it holds the files of a recording and those of a data export</source>
+        <translation>其中既有录制的文件，也有数据导出的文件</translation>
+    </message>
+    <message>
+        <source>The description in its folder named it a data export, but its files are those of a recording and were read as such.</source>
+        <translation>其文件夹中的说明称它是数据导出，但其文件属于录制，已按录制读取。</translation>
+    </message>
+    <message>
+        <source>The description in its folder named it a recording, but its files are those of a data export and were read as such.</source>
+        <translation>其文件夹中的说明称它是录制，但其文件属于数据导出，已按数据导出读取。</translation>
+    </message>
+    <message>
         <source>%1 does not match its save and cannot be set aside (%2)</source>
         <translation>%1 与其保存记录不符，且无法移到一旁（%2）</translation>
     </message>

@@ -472,8 +472,12 @@ private slots:
         } else {
             QCOMPARE(runChild({"save", kind, step}), 0);
         }
+        // The next start sees what is left to do (after "hidden", a folder
+        // under its hidden name alone).
+        QVERIFY(UnsavedRun::holdsWork());
         const QStringList told = UnsavedRunRecovery::recoverAll();
         QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+        QVERIFY(!UnsavedRun::holdsWork());
         QVERIFY(told.size() <= 1);
         if (kind == "recording") {
             QString name;
@@ -1739,6 +1743,86 @@ private slots:
         QCOMPARE(savedRecording().size(), kChunks.size());
         QVERIFY(runFolders().isEmpty());
     }
+    // A run is what its files are, whatever its description names: a
+    // recording's folder described as an export (or the other way round,
+    // two runs' descriptions swapped) is saved as what its files hold, and
+    // the user learns that its description named the other kind. A folder
+    // holding the files of both kinds is left as it is, and named.
+    void runDescribedAsTheOtherKindLosesNothing_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("the descriptions of a recording and an export swapped") << "swapped";
+        QTest::newRow("a recording described as an export without sheets") << "recording as export";
+        QTest::newRow("an export described as a recording") << "export as recording";
+        QTest::newRow("a recording's folder holding an export's sheet too") << "both kinds";
+    }
+    void runDescribedAsTheOtherKindLosesNothing()
+    {
+        QFETCH(QString, damage);
+        RecordingCharger recorder;
+        const QString recording = leftRecording(recorder);
+        QString exported;
+        {
+            ExportJournal journal;
+            exportRows(journal);
+            exported = journal.keep();
+        }
+        const QByteArray recordingDescription = readAll(recording + "/run.ini");
+        const QByteArray exportDescription = readAll(exported + "/run.ini");
+        const QByteArray sheet = readAll(exported + "/sheet_1.csv");
+        const QByteArray data = readAll(recording + "/data");
+        QVERIFY(!recordingDescription.isEmpty() && !exportDescription.isEmpty() && !sheet.isEmpty() && !data.isEmpty());
+        const bool recordingMisnamed = damage == "swapped" || damage == "recording as export";
+        const bool exportMisnamed = damage == "swapped" || damage == "export as recording";
+        if (damage == "swapped") {
+            QVERIFY(writeAll(recording + "/run.ini", exportDescription));
+            QVERIFY(writeAll(exported + "/run.ini", recordingDescription));
+        } else if (damage == "recording as export") {
+            QVERIFY(writeAll(recording + "/run.ini", R"({"kind": "export", "target": "other.xlsx"})"));
+        } else if (damage == "export as recording") {
+            QVERIFY(writeAll(exported + "/run.ini", R"({"kind": "recording", "target": "other.dat"})"));
+        } else {
+            QVERIFY(writeAll(recording + "/sheet_1.csv", sheet));
+        }
+
+        // The export's folder comes first by its name.
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told.at(0).contains("with 5 row"), qPrintable(told.at(0)));
+        QCOMPARE(told.at(0).contains("named it a recording, but its files are those of a data export"),
+                 exportMisnamed);
+        QCOMPARE(files(ZPathLocal::kExportData), QStringList{kProtocol + "_20260101_120000.xlsx"});
+        QVector<QStringList> rows{kTitles};
+        for (int n = 0; n < kRows; ++n)
+            rows << rowText(n);
+        // A description of the other kind names none of the sheets.
+        QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + '/' + files(ZPathLocal::kExportData).first())
+                     .rows(exportMisnamed ? "sheet_1" : kProtocol),
+                 rows);
+        if (damage == "both kinds") {
+            QVERIFY2(told.at(1).contains(QDir::toNativeSeparators(recording))
+                         && told.at(1).contains("it holds the files of a recording and those of a data export"),
+                     qPrintable(told.at(1)));
+            QVERIFY(files(ZPathLocal::kRecording).isEmpty());
+            QCOMPARE(readAll(recording + "/data"), data);
+            QCOMPARE(readAll(recording + "/sheet_1.csv"), sheet);
+            QCOMPARE(runFolders(), QStringList{QFileInfo(recording).fileName()});
+            QVERIFY(UnsavedRunRecovery::recoverAll().isEmpty()); // told once
+            QVERIFY(QFileInfo::exists(recording + "/data"));
+            return;
+        }
+        QVERIFY2(told.at(1).contains("with 5 chunk"), qPrintable(told.at(1)));
+        QCOMPARE(told.at(1).contains("named it a data export, but its files are those of a recording"),
+                 recordingMisnamed);
+        QString name;
+        const QList<recfile::Chunk> chunks = savedRecording(&name);
+        QCOMPARE(QFileInfo(name).completeBaseName(), QFileInfo(recorder.fileName()).completeBaseName());
+        QCOMPARE(chunks.size(), kChunks.size());
+        for (int i = 0; i < chunks.size(); ++i)
+            QCOMPARE(chunks.at(i).bytes, kChunks.at(i));
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+    }
+
     // Two instances start at once: while this one has found a run but not
     // locked it yet, the other saves it and removes its folder. This one
     // tells nothing of that run (it is not left anywhere), and the run is

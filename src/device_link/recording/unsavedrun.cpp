@@ -42,6 +42,11 @@ const QString kRestKey = QStringLiteral("rest");
 const QString kHeldRowsKey = QStringLiteral("heldRows");
 const QString kHeldBytesKey = QStringLiteral("heldBytes");
 const QLatin1String kHiddenPrefix(".removed_");
+// The journals of a recording (an earlier version's had the index too),
+// and those of an export.
+const QLatin1String kDataJournalName("data");
+const QLatin1String kIndexJournalName("index");
+const QLatin1String kSheetJournals("sheet_*.csv");
 
 UnsavedRun::StepHook& stepHook()
 {
@@ -333,19 +338,39 @@ bool UnsavedRun::setList(const QString& key, const QStringList& values)
 
 bool UnsavedRun::holds(const QString& key) const
 {
-    return readJson(filePath(QLatin1String(kDescriptionName))).contains(key);
+    return description().contains(key);
 }
 
 QStringList UnsavedRun::list(const QString& key) const
 {
     QStringList values;
-    const QJsonArray array = readJson(filePath(QLatin1String(kDescriptionName))).value(key).toArray();
+    const QJsonArray array = description().value(key).toArray();
     for (const QJsonValue& value : array)
         values << value.toString();
     return values;
 }
 
-bool UnsavedRun::readDescription()
+UnsavedRun::FileKinds UnsavedRun::fileKinds() const
+{
+    // An entry that cannot be read counts too: it keeps the run.
+    const QDir dir(path_);
+    FileKinds kinds;
+    kinds.recording = !JournalFile::isMissing(dir.filePath(kDataJournalName))
+        || !JournalFile::isMissing(dir.filePath(kIndexJournalName));
+    kinds.exported = !dir.entryList({kSheetJournals}, QDir::AllEntries | QDir::System | QDir::Hidden
+                                                          | QDir::NoDotAndDotDot)
+                          .isEmpty();
+    return kinds;
+}
+
+QJsonObject UnsavedRun::description() const
+{
+    if (foreignDescription_)
+        return QJsonObject();
+    return readJson(filePath(QLatin1String(kDescriptionName)));
+}
+
+bool UnsavedRun::readDescription(const FileKinds& files)
 {
     bool found = false;
     const QJsonObject description = readJson(filePath(QLatin1String(kDescriptionName)), &found);
@@ -353,30 +378,48 @@ bool UnsavedRun::readDescription()
     targetName_ = QFileInfo(description.value(kTargetKey).toString()).fileName();
     if (!found || targetName_.isEmpty())
         return false;
+    Kind described = Kind::Recording;
     if (kind == kindName(Kind::Recording))
-        kind_ = Kind::Recording;
+        described = Kind::Recording;
     else if (kind == kindName(Kind::Export))
-        kind_ = Kind::Export;
+        described = Kind::Export;
     else
         return false;
+    // A description of the other kind than the files (another run's, or
+    // damaged) tells nothing of this run: neither its name nor its values.
+    if ((described == Kind::Recording && files.exported) || (described == Kind::Export && files.recording)) {
+        foreignDescription_ = true;
+        zWarning().noquote() << "the description of the run in" << path_ << "names it a" << kind
+                             << "while its files are of the other kind; the files are read as what they are";
+        notes_ << (described == Kind::Export
+                       ? tr("The description in its folder named it a data export, but its files are those of a "
+                            "recording and were read as such.")
+                       : tr("The description in its folder named it a recording, but its files are those of a "
+                            "data export and were read as such."));
+        return false;
+    }
+    kind_ = described;
     hasDescription_ = true;
     return true;
 }
 
-bool UnsavedRun::inferDescription()
+bool UnsavedRun::inferDescription(const FileKinds& files)
 {
     // The kind by the run's files, else by the folder's name.
     const QDir dir(path_);
     const QRegularExpressionMatch match = folderPattern().match(dir.dirName());
-    if (QFileInfo::exists(dir.filePath(QStringLiteral("index"))) || QFileInfo::exists(dir.filePath(QStringLiteral("data"))))
+    if (files.recording)
         kind_ = Kind::Recording;
-    else if (!dir.entryList({QStringLiteral("sheet_*.csv")}, QDir::Files).isEmpty())
+    else if (files.exported)
         kind_ = Kind::Export;
     else if (match.hasMatch())
         kind_ = match.captured(1) == kindName(Kind::Recording) ? Kind::Recording : Kind::Export;
     else
         return false;
-    const QString named = QFileInfo(match.captured(4)).fileName();
+    // The folder's name tells the file to be made where it names that kind.
+    const QString named = match.hasMatch() && match.captured(1) == kindName(kind_)
+        ? QFileInfo(match.captured(4)).fileName()
+        : QString();
     targetName_ = named.isEmpty() ? fallbackTarget(kind_, match.captured(2)) : named;
     hasDescription_ = false;
     return true;
@@ -722,15 +765,30 @@ void UnsavedRun::release()
     path_.clear();
 }
 
+namespace {
+
+// What an interrupted removal left under the hidden name.
+QStringList hiddenFolders(const QDir& root)
+{
+    return root.entryList({kHiddenPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+bool UnsavedRun::holdsWork()
+{
+    const QDir root(folder());
+    return !root.isEmpty(QDir::Dirs | QDir::NoDotAndDotDot) || !hiddenFolders(root).isEmpty();
+}
+
 std::vector<std::unique_ptr<UnsavedRun>> UnsavedRun::abandoned(std::vector<LeftAlone>* leftAlone)
 {
     std::vector<std::unique_ptr<UnsavedRun>> runs;
     const QDir root(folder());
-    // What an interrupted removal left.
-    const QStringList hidden = root.entryList({kHiddenPrefix + QLatin1Char('*')},
-                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& name : hidden)
-        QDir(root.filePath(name)).removeRecursively();
+    for (const QString& name : hiddenFolders(root)) {
+        if (!QDir(root.filePath(name)).removeRecursively())
+            zWarning().noquote() << "the folder of a saved run could not be removed:" << root.filePath(name);
+    }
 
     const QFileInfoList folders = root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : folders) {
@@ -743,7 +801,18 @@ std::vector<std::unique_ptr<UnsavedRun>> UnsavedRun::abandoned(std::vector<LeftA
             continue;
         }
         run->path_ = info.absoluteFilePath();
-        if (!run->readDescription() && !run->inferDescription()) {
+        const FileKinds files = run->fileKinds();
+        if (files.recording && files.exported) {
+            // Saved as either, the other's files would go unread.
+            zWarning().noquote() << "the folder" << run->path_
+                                 << "holds the files of a recording and of a data export; left alone";
+            if (leftAlone)
+                leftAlone->push_back(LeftAlone{run->path_, tr("it holds the files of a recording and those of a "
+                                                              "data export")});
+            run->release();
+            continue;
+        }
+        if (!run->readDescription(files) && !run->inferDescription(files)) {
             zWarning().noquote() << "the folder" << run->path_ << "is not a recording or a data export; left alone";
             if (leftAlone)
                 leftAlone->push_back(LeftAlone{run->path_, tr("it holds no recording or data export")});

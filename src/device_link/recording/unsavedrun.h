@@ -12,6 +12,7 @@
 #include <vector>
 
 class QFile;
+class QJsonObject;
 class QLockFile;
 
 // The folder in which a running recording or export keeps what it has
@@ -22,7 +23,10 @@ class QLockFile;
 // sheets) and the run's own files. A folder whose process has gone (a
 // crash, a kill, a save that failed while the program closed) is found at
 // the next start and saved then; so is one whose description is lost (the
-// kind is told by its files, the name by the folder's name).
+// kind is told by its files, the name by the folder's name). The kind is
+// what the run's files are (a data journal, or sheet journals): a
+// description that names the other kind is damage, told, and none of it is
+// taken; a folder holding the files of both kinds is left where it is.
 //
 // Saving a run: the finished file is built in the run folder ("saving.part",
 // with a rest file of what could not be read, "unreadable.part") and
@@ -93,6 +97,9 @@ public:
     QString errorString() const { return errorString_; }
     // Whether the run's description was found (an abandoned run).
     bool hasDescription() const { return hasDescription_; }
+    // What the user is to learn of an abandoned run's folder itself (a
+    // description that named the other kind), whatever becomes of the run.
+    QStringList notes() const { return notes_; }
 
     // Further values of the description (an export's sheets), as a list of
     // texts; written at once. False when the description cannot be written.
@@ -174,7 +181,12 @@ public:
     // not stale, a folder that cannot be written or read) go to leftAlone,
     // with the reason; a run of a living process of this computer is not
     // named there.
+    // A folder that an interrupted removal left under its hidden name is
+    // removed first.
     static std::vector<std::unique_ptr<UnsavedRun>> abandoned(std::vector<LeftAlone>* leftAlone = nullptr);
+    // Whether the folder of the unsaved runs holds anything for abandoned()
+    // to do: a run, or a folder left under its hidden name.
+    static bool holdsWork();
 
     static QString folder();
     static constexpr const char* kDescriptionName = "run.ini";
@@ -195,14 +207,28 @@ private:
     // Locks the folder at path; false with reason (empty when a living
     // process of this computer holds it).
     bool lock(const QString& path, QString* reason);
-    bool readDescription();
-    bool inferDescription();
+    // The kinds whose journals the run folder holds.
+    struct FileKinds
+    {
+        bool recording = false;
+        bool exported = false;
+    };
+    FileKinds fileKinds() const;
+    // The description, read as the run's; false when it is lost, cannot be
+    // read, or names the other kind than the files (not the run's, told in
+    // notes_).
+    bool readDescription(const FileKinds& files);
+    bool inferDescription(const FileKinds& files);
+    // The description's values, none when it is not the run's.
+    QJsonObject description() const;
 
     Kind kind_ = Kind::Recording;
     QString path_;
     QString targetName_;
     QString errorString_;
     bool hasDescription_ = false;
+    bool foreignDescription_ = false; // names the other kind than the files
+    QStringList notes_;
     std::unique_ptr<QLockFile> lock_;
     // Files an earlier save of the run put in their places whole.
     QStringList earlierFiles_;

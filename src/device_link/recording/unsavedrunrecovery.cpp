@@ -88,7 +88,8 @@ QStringList UnsavedRunRecovery::recoverAll(const JournalFile::Progress& progress
         const QString folder = run->path();
         QString saved;
         qint64 count = 0;
-        QStringList notes;
+        // What the run's folder itself tells (a description of the other kind).
+        QStringList notes = run->notes();
         QString error;
         // A save that an earlier process finished but for the removal of the
         // run's folder is told now (that process may have had no time to);
@@ -129,7 +130,7 @@ QStringList UnsavedRunRecovery::recoverAll(const JournalFile::Progress& progress
                                    : tr("A data export was saved as %1 with %2 row(s) just before the program ended.",
                                         nullptr, JournalFile::pluralOf(earlier.count)))
                             .arg(QDir::toNativeSeparators(earlier.file), JournalFile::countText(earlier.count));
-            text << earlier.notes;
+            text << notes << earlier.notes;
             // Of a save of unreadable bytes (and held rows) alone, the file
             // is the rest file.
             ExportJournal::Rest rest{earlier.restFile, earlier.restSize};

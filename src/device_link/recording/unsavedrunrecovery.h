@@ -15,7 +15,8 @@
 //
 // Nothing is removed that was not saved: a run is removed only once it is
 // marked saved and its file is in its place; a run that could not be saved,
-// or whose folder cannot be locked, stays.
+// whose folder cannot be locked, or that holds the journals of a recording
+// and of an export, stays.
 class UnsavedRunRecovery
 {
     Q_DECLARE_TR_FUNCTIONS(WidgetDataPlayerBar)

@@ -534,7 +534,7 @@ void WidgetDataPlayerBar::saveExport(bool openFolder)
 
 void WidgetDataPlayerBar::recoverUnsavedRuns()
 {
-    if (QDir(UnsavedRun::folder()).isEmpty(QDir::Dirs | QDir::NoDotAndDotDot))
+    if (!UnsavedRun::holdsWork())
         return;
     saveProgress_->add(std::make_unique<RecoveryJob>());
 }

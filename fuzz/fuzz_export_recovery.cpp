@@ -13,7 +13,14 @@
 // with their numbers, and every other byte is kept beside the workbook, in
 // order. Input: byte 0, then n = byte 1 % 48 rows, one byte each (fields,
 // and their kinds), then up to 32 damages, six bytes each (kind, place,
-// length, extra), applied in turn.
+// length, extra), applied in turn. Bits 4 and 5 of byte 0 tell what became
+// of the run's folder besides, and nothing may be removed unread: its
+// description as written; one naming a recording, or none (the rows then
+// tell the key, and the sheet is named after its file; no rows of another
+// export are put in, as nothing names the run's own); or a recording's
+// data journal beside the sheet's, which keeps the folder as it is, told.
+// A journal no line of which checks is then one of an earlier version's
+// to the save: only that the folder goes, told once, is checked of it.
 //
 // Journals of an earlier version (byte 0 < 0x80): byte 0 is n (up to 8),
 // bytes 1 to n the numbers of fields of rows the export wrote (the run's
@@ -304,15 +311,33 @@ quint32 next(quint32* state)
     return *state;
 }
 
+// What became of a checked run's folder besides its sheet's journal.
+enum Folder {
+    Described,      // its description as written
+    NamedRecording, // a description naming a recording
+    Lost,           // no description
+    DataBeside      // a recording's data journal beside the sheet's
+};
+
 void checked(const uint8_t* data, size_t size)
 {
     const int count = size > 1 ? data[1] % 48 : 0;
     const std::size_t damageAt = std::min<std::size_t>(size, 2 + std::size_t(count));
     std::vector<quint8> specs(data + std::min<std::size_t>(size, 2), data + damageAt);
+    const Folder shape = Folder((data[0] >> 4) & 3);
+    const bool described = shape == Described || shape == DataBeside;
 
     // The journal as the export writes it: the titles (0), then each row.
     const QString folder = makeRun();
     describe(folder, QStringLiteral("rowKey"), {QString::number(kKey, 16)});
+    const QString description = folder + QLatin1Char('/') + QLatin1String(UnsavedRun::kDescriptionName);
+    const QByteArray recorded("ZVR\x01 not a recording's bytes");
+    if (shape == NamedRecording)
+        writeAll(description, R"({"kind": "recording", "target": "fuzz.dat"})");
+    else if (shape == Lost)
+        QFile::remove(description);
+    else if (shape == DataBeside)
+        writeAll(folder + QStringLiteral("/data"), recorded);
     std::vector<QByteArray> lines{ExportJournal::encodeCheckedRow(kKey, 0, {QStringLiteral("a")})};
     std::vector<QList<QVariant>> values{{QStringLiteral("a")}};
     for (std::size_t i = 0; i < specs.size(); ++i) {
@@ -366,6 +391,8 @@ void checked(const uint8_t* data, size_t size)
             bytes.truncate(place);
             break;
         case 6: { // rows of another export put in
+            if (!described)
+                break;
             QByteArray other;
             for (int n = 0; n < 1 + extra % 4; ++n)
                 other += ExportJournal::encodeCheckedRow(kOtherKey, (extra + n) % qint64(lines.size()),
@@ -445,16 +472,35 @@ void checked(const uint8_t* data, size_t size)
     const qint64 damaged = rest.size() - asideBytes;
 
     const QStringList told = UnsavedRunRecovery::recoverAll();
-    if (!QDir(UnsavedRun::folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
-        ZFuzz::fail(QStringLiteral("the run was not saved: ") + told.join(QLatin1Char('\n')));
+    const QStringList left = QDir(UnsavedRun::folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     const QString text = told.join(QLatin1Char('\n'));
+    if (shape == DataBeside) {
+        // Saved as either kind, the other's journal would go unread.
+        if (left.size() != 1 || readAll(folder + QStringLiteral("/sheet_1.csv")) != bytes
+            || readAll(folder + QStringLiteral("/data")) != recorded)
+            ZFuzz::fail(QStringLiteral("a folder of both kinds' journals was not kept as it was: ") + text);
+        if (told.size() != 1 || !text.contains(QStringLiteral("is left where it is")) || QFileInfo::exists(workbookPath()))
+            ZFuzz::fail(QStringLiteral("a folder of both kinds' journals kept untold, or saved: ") + text);
+        return;
+    }
+    if (!left.isEmpty())
+        ZFuzz::fail(QStringLiteral("the run was not saved: ") + text);
+    if (text.contains(QStringLiteral("named it a recording")) != (shape == NamedRecording))
+        ZFuzz::fail(QStringLiteral("a description of the other kind told wrongly: ") + text);
+    if (!described && !truth.any()) {
+        if (told.size() > 1 || readAll(restPath()).size() > bytes.size())
+            ZFuzz::fail(QStringLiteral("a journal without a checked line, undescribed: ") + text);
+        return;
+    }
     const qint64 saved = dataRows - held;
-    if (told.size() != ((dataRows > 0 || !rest.isEmpty()) ? 1 : 0))
+    if (told.size() != ((dataRows > 0 || !rest.isEmpty() || shape == NamedRecording) ? 1 : 0))
         ZFuzz::fail(QStringLiteral("%1 texts told for %2 rows: ").arg(told.size()).arg(dataRows) + text);
 
-    // The workbook: the titles when whole, then each row saved, in order.
+    // The workbook: the titles when whole, then each row saved, in order
+    // (the sheet named after its file where no description names it).
     if (saved > 0) {
-        const QVector<QStringList> cells = XlsxReadBack(workbookPath()).rows(kSheet);
+        const QVector<QStringList> cells
+            = XlsxReadBack(workbookPath()).rows(described ? kSheet : QStringLiteral("sheet_1"));
         QVector<QStringList> expected{taken[0] ? QStringList{QStringLiteral("a")} : QStringList()};
         for (std::size_t n = 1; n < lines.size(); ++n) {
             if (taken[n] && !heldRow(values[n]))

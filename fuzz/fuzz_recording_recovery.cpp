@@ -22,6 +22,15 @@
 // damagedjournals.h, with no index beside it) are read as such, which no
 // reading can tell from a journal of that layout: then only that nothing is
 // lost or made up is checked.
+//
+// The run is saved as the next start saves it (UnsavedRunRecovery), and
+// nothing is removed unread: bytes after the last whole damage (fewer than
+// 6) choose, by the last of them, what became of the run's folder besides:
+// its description intact, naming an export (without sheets, or an
+// export's own with its sheets and key), lost or garbage, or a sheet
+// journal of an export beside the data journal. The run is saved by its
+// data journal all the same (a description of the other kind told), and
+// its folder goes; one holding both kinds' journals stays as it is, told.
 #include "fuzzsupport.h"
 #include "../tests/device_link/damagedjournals.h"
 #include "../tests/device_link/recordingfile.h"
@@ -30,9 +39,12 @@
 #include "common/zpathlocal.h"
 #include "device_link/recording/recordingcharger.h"
 #include "device_link/recording/unsavedrun.h"
+#include "device_link/recording/unsavedrunrecovery.h"
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QtEndian>
 
 namespace {
@@ -65,6 +77,23 @@ enum Damage {
     CopyBefore  // bytes written again at a place before them (value: where, in 256ths of theirs)
 };
 constexpr int kDamages = 12;
+
+// What became of the run's folder besides its data journal.
+enum Folder {
+    Described,     // its description as written
+    NamedExport,   // a description naming an export without sheets
+    ExportsOwn,    // an export's description, with its sheets and key
+    Lost,          // no description
+    Garbage,       // a description that is no description
+    SheetsBeside,  // an export's sheet journal beside the data journal
+};
+constexpr int kFolders = 6;
+
+// The folders of the unsaved runs, hidden ones too.
+QStringList runFolders()
+{
+    return QDir(UnsavedRun::folder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
 
 // A bounded number from the damage's bytes.
 qint64 number(const uchar* d)
@@ -182,18 +211,69 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     QDir(ZPathLocal::kRecording).removeRecursively();
     QDir().mkpath(ZPathLocal::kRecording);
+    QDir(UnsavedRun::folder()).removeRecursively();
+    QSettings().remove(QLatin1String(UnsavedRunRecovery::kToldKey));
     UnsavedRun run;
     if (!run.create(UnsavedRun::Kind::Recording, QStringLiteral("fuzz.dat")))
         ZFuzz::fail(QStringLiteral("no run folder: ") + run.errorString());
     save(run.filePath(QLatin1String(RecordingCharger::kDataName)), damaged);
+    const std::size_t beyond = (size - 1 - std::size_t(count)) % 6;
+    const Folder shape = beyond > 0 ? Folder(data[size - 1] % kFolders) : Described;
+    const QString description = run.filePath(QLatin1String(UnsavedRun::kDescriptionName));
+    const QByteArray sheet("\"a\"\r\n1\r\n");
+    switch (shape) {
+    case Described:
+        break;
+    case NamedExport:
+        save(description, R"({"kind": "export", "target": "fuzz.xlsx"})");
+        break;
+    case ExportsOwn:
+        save(description, R"({"kind": "export", "target": "other.xlsx", "sheets": ["sheet_1.csv:other"],)"
+                          R"( "rowKey": ["5eed5eed"], "widths": ["sheet_1.csv:1"]})");
+        break;
+    case Lost:
+        QFile::remove(description);
+        break;
+    case Garbage:
+        save(description, "\x01{\"kind\": \"rec");
+        break;
+    case SheetsBeside:
+        save(run.filePath(QStringLiteral("sheet_1.csv")), sheet);
+        break;
+    }
+    const QString folderName = QFileInfo(run.path()).fileName();
+    run.release();
 
-    QString savedFile;
-    qint64 saved = 0;
-    QString error;
-    QStringList notes;
-    if (!RecordingCharger::saveAbandoned(run, &savedFile, &saved, &error, &notes))
-        ZFuzz::fail(QStringLiteral("a journal that can be read was not saved: ") + error);
-    run.remove();
+    const QStringList told = UnsavedRunRecovery::recoverAll();
+    const QString text = told.join(QLatin1Char('\n'));
+    if (shape == SheetsBeside) {
+        // Saved as either kind, the other's journal would go unread.
+        const QString path = UnsavedRun::folder() + QLatin1Char('/') + folderName;
+        if (runFolders() != QStringList{folderName} || load(path + QStringLiteral("/data")) != damaged
+            || load(path + QStringLiteral("/sheet_1.csv")) != sheet)
+            ZFuzz::fail(QStringLiteral("a folder of both kinds' journals was not kept as it was: ") + text);
+        if (told.size() != 1 || !told.first().contains(QStringLiteral("is left where it is")))
+            ZFuzz::fail(QStringLiteral("a folder of both kinds' journals kept untold: ") + text);
+        if (!QDir(ZPathLocal::kRecording).isEmpty())
+            ZFuzz::fail(QStringLiteral("a folder of both kinds' journals kept and saved: ") + text);
+        return 0;
+    }
+    if (!runFolders().isEmpty())
+        ZFuzz::fail(QStringLiteral("a journal that can be read was not saved: ") + text);
+    const bool misnamed = shape == NamedExport || shape == ExportsOwn;
+    if (text.contains(QStringLiteral("named it a data export")) != misnamed)
+        ZFuzz::fail(QStringLiteral("a description of the other kind told wrongly: ") + text);
+    if (misnamed && told.size() != 1)
+        ZFuzz::fail(QStringLiteral("a description of the other kind told %1 times: ").arg(told.size()) + text);
+    const QStringList recordings = QDir(ZPathLocal::kRecording).entryList({QStringLiteral("*.dat")}, QDir::Files);
+    if (recordings.size() > 1 || (recordings.size() == 1 && recordings.first() != QStringLiteral("fuzz.dat")))
+        ZFuzz::fail(QStringLiteral("saved as ") + recordings.join(QStringLiteral(", ")));
+    const QString savedFile = recordings.isEmpty() ? QString() : ZPathLocal::kRecording + QStringLiteral("/fuzz.dat");
+    const QRegularExpressionMatch counted = QRegularExpression(QStringLiteral("with (\\d+) chunk")).match(text);
+    const qint64 saved = counted.hasMatch() ? counted.captured(1).toLongLong() : 0;
+    if (counted.hasMatch() == savedFile.isEmpty())
+        ZFuzz::fail(QStringLiteral("a recording saved and told otherwise: ") + text);
+    const QStringList notes{text};
 
     // What was saved: the recording, and beside it the rest file.
     const QDir folder(ZPathLocal::kRecording);

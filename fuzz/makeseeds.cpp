@@ -270,6 +270,15 @@ void recordingRecoverySeeds()
     put("recording_recovery", "two_ranges_moved", chunks + damage(10, 0.6, 250, 64) + damage(10, 0.2, 250, 180));
     put("recording_recovery", "head_zeroed_copy_placed_first", chunks + damage(1, 0, 16, 0) + damage(11, 0.7, 120, 0));
     put("recording_recovery", "empty", QByteArray(1, '\0'));
+    // A byte after the last damage: what became of the run's folder besides
+    // (1 a description naming an export, 2 an export's own, 3 none, 4
+    // garbage, 5 an export's sheet journal beside).
+    for (const auto& folder : QList<std::pair<const char*, char>>{{"described_as_an_export", 1},
+                                                                 {"an_exports_description", 2},
+                                                                 {"description_lost", 3},
+                                                                 {"description_garbage", 4},
+                                                                 {"sheet_journal_beside", 5}})
+        put("recording_recovery", folder.first, chunks + damage(2, 0.3, 90, 0) + folder.second);
 }
 
 // fuzz_export_recovery.cpp: the numbers of fields the description tells,
@@ -312,10 +321,11 @@ void exportRecoverySeeds()
     put("export_recovery", "texts", seed({3}, texts, "6,\"r\xffw\",TRUE\r\n7,\"stray\"quote\",\r\n8,x,FALSE\r\n"));
     put("export_recovery", "line_without_end", seed({3}, texts.mid(0, 2), QByteArray("1,").repeated(32768)));
 
-    // Checked journals: 0x80, the rows (a byte each: fields and their
-    // kinds), then damage of six bytes each (kind, place, length, extra).
-    const auto checked = [](const QByteArray& rows, const QList<QByteArray>& damage) {
-        QByteArray bytes("\x80", 1);
+    // Checked journals: 0x80 (with what became of the run's folder in bits
+    // 4 and 5), the rows (a byte each: fields and their kinds), then damage
+    // of six bytes each (kind, place, length, extra).
+    const auto checked = [](const QByteArray& rows, const QList<QByteArray>& damage, char first = char(0x80)) {
+        QByteArray bytes(1, first);
         bytes += char(rows.size()) + rows;
         for (const QByteArray& d : damage)
             bytes += d.leftJustified(6, '\0', true);
@@ -333,6 +343,9 @@ void exportRecoverySeeds()
     put("export_recovery", "checked_other_export_and_noise",
         checked(rows, {damage(6, 300, 1, 5), damage(3, 120, 40, 9), damage(4, 50, 1, 3)}));
     put("export_recovery", "checked_fields_deleted", checked(rows, {damage(0, 250, 66, 0)}));
+    put("export_recovery", "checked_described_as_a_recording", checked(rows, {damage(0x82, 200, 150, 200)}, char(0x90)));
+    put("export_recovery", "checked_description_lost", checked(rows, {damage(1, 333, 77, 0)}, char(0xa0)));
+    put("export_recovery", "checked_data_journal_beside", checked(rows, {}, char(0xb0)));
 }
 
 void colourSchemeSeeds()

@@ -141,6 +141,23 @@ private slots:
         QVERIFY2(run.log.contains("1 text view copies that no running program holds were removed"), qPrintable(run.log));
     }
 
+    // A kill while the folder of a saved run was being removed leaves it
+    // under its hidden name, and no run beside it: the next start removes
+    // it all the same.
+    void folderLeftByAnInterruptedRemovalGoesAtStart()
+    {
+        QTemporaryDir home;
+        const QString unsaved = home.path() + "/config/Zarvolin/startup_probe/user_data/unsaved_data";
+        const QString hidden = unsaved + "/.removed_recording_20260101_120000_1_x.dat";
+        QVERIFY(QDir().mkpath(hidden));
+        QVERIFY(writeAll(hidden + "/data", QByteArray(65536, 'x')));
+        const ProbeRun run = runProbe("close", home.path());
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!QFileInfo::exists(hidden), qPrintable(run.log));
+        QVERIFY(QDir(unsaved).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
     void servicesRunBeforeTheMainWindow()
     {
         QTemporaryDir home;

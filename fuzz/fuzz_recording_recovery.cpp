@@ -15,13 +15,16 @@
 // chunks' bytes come from a generator seeded with the input's size. Then
 // damages of 6 bytes each: what (byte 0), where (bytes 1-2, in 65536ths of
 // the journal as damaged so far), how many bytes (bytes 3-4), and a value
-// (byte 5). A journal of this layout is never read as one of the earlier
-// layout: left without a whole head or record, it holds no chunk, and all
-// its bytes are kept beside, told as damage. Only bytes that show the
-// earlier layout by themselves (its chain of records from the first byte,
-// damagedjournals.h, with no index beside it) are read as such, which no
-// reading can tell from a journal of that layout: then only that nothing is
-// lost or made up is checked.
+// (byte 5). The run's description tells the journal's salt, none, or one
+// no record carries (by the input's size, modulo 3): the run's records
+// are those of the salt it tells where they are found, else of the salt
+// most records carry. A journal of this layout is never read as one of the
+// earlier layout: left without a whole head or record, it holds no chunk,
+// and all its bytes are kept beside, told as damage. Only bytes that show
+// the earlier layout by themselves (its chain of records from the first
+// byte or a long one past damage, damagedjournals.h, with no index beside
+// it) are read as such, which no reading can tell from a journal of that
+// layout: then only that nothing is lost or made up is checked.
 #include "fuzzsupport.h"
 #include "../tests/device_link/damagedjournals.h"
 #include "../tests/device_link/recordingfile.h"
@@ -178,13 +181,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     const QByteArray damaged = journal.bytes();
-    const journals::Shaped::Truth truth = journal.truth();
+    std::optional<quint32> described;
+    if (size % 3 != 0)
+        described = size % 3 == 1 ? written.salt : 0x5eed5eedu;
+    const journals::Shaped::Truth truth = journal.truth(described);
 
     QDir(ZPathLocal::kRecording).removeRecursively();
     QDir().mkpath(ZPathLocal::kRecording);
     UnsavedRun run;
     if (!run.create(UnsavedRun::Kind::Recording, QStringLiteral("fuzz.dat")))
         ZFuzz::fail(QStringLiteral("no run folder: ") + run.errorString());
+    if (described && !run.setList(QLatin1String(RecordingCharger::kSaltKey), {QString::number(*described, 16)}))
+        ZFuzz::fail(QStringLiteral("no description: ") + run.errorString());
     save(run.filePath(QLatin1String(RecordingCharger::kDataName)), damaged);
 
     QString savedFile;

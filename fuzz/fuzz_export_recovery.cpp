@@ -7,8 +7,9 @@
 // every row whose line is whole somewhere in the journal (each byte of it
 // where the writer put it, copied or moved along with the line) is saved,
 // once, in the order written, with the values written (rows of the key of
-// the run's description, or where none of them is whole, of the key of the
-// rows that check: those of another export put in); no row is made up
+// the run's description, or where it tells none (byte 0 & 0x40) or none
+// of its rows is whole, of the key most rows that check carry, on a tie
+// the one found first: those of another export put in may be more); no row is made up
 // or merged; the rows missing (numbers skipped) and found again are told
 // with their numbers, and every other byte is kept beside the workbook, in
 // order. Input: byte 0, then n = byte 1 % 48 rows, one byte each (fields,
@@ -34,8 +35,8 @@
 // line whose check holds (of the layout of checked journals, which no
 // earlier version wrote) shows a checked journal whatever the description
 // lacks: its rows are taken by their check, so no more data rows are saved
-// than such lines of the first one's key hold, and every byte of no such
-// row is kept beside the workbook.
+// than such lines of the key most of them carry hold, and every byte of no
+// such row is kept beside the workbook.
 #include "fuzzsupport.h"
 
 #include "../tests/device_link/xlsxreadback.h"
@@ -49,6 +50,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -169,8 +171,9 @@ std::vector<Item> itemsOf(const QString& path, const QByteArray& bytes)
 }
 
 // Of a journal that holds rows whose check holds: the data rows of the key
-// of the first (each sequence number once), and the bytes that are none of
-// them (damage, rows of another key, copies); -1 rows when no row checks.
+// most of them carry (on a tie the first found; each sequence number
+// once), and the bytes that are none of them (damage, rows of another key,
+// copies); -1 rows when no row checks.
 struct CheckedRows
 {
     qint64 rows = -1;
@@ -184,13 +187,25 @@ CheckedRows checkedRowsOf(const QString& path)
         ZFuzz::fail(QStringLiteral("the journal cannot be opened: ") + journal.errorString());
     CheckedRows found;
     std::optional<quint32> key;
+    QHash<quint32, int> rowsOf;
+    QList<quint32> keys; // in the order found
+    CheckedRowReader counter(&journal);
+    for (CheckedRowReader::Item item = counter.next();
+         item != CheckedRowReader::Item::End && item != CheckedRowReader::Item::Failed; item = counter.next()) {
+        if (item == CheckedRowReader::Item::Row && !rowsOf.contains(counter.key()))
+            keys << counter.key();
+        if (item == CheckedRowReader::Item::Row)
+            ++rowsOf[counter.key()];
+    }
+    for (const quint32 k : keys) {
+        if (!key || rowsOf.value(k) > rowsOf.value(*key))
+            key = k;
+    }
     QSet<qint64> numbers;
     CheckedRowReader reader(&journal);
     for (CheckedRowReader::Item item = reader.next(); item != CheckedRowReader::Item::End; item = reader.next()) {
         if (item == CheckedRowReader::Item::Failed)
             ZFuzz::fail(QStringLiteral("the journal was not read to its end"));
-        if (item == CheckedRowReader::Item::Row && !key)
-            key = reader.key();
         const bool taken = item == CheckedRowReader::Item::Row && reader.key() == *key
             && !numbers.contains(reader.sequence());
         if (taken)
@@ -326,10 +341,12 @@ void checked(const uint8_t* data, size_t size)
     std::vector<quint8> specs(data + std::min<std::size_t>(size, 2), data + damageAt);
     const Folder shape = Folder((data[0] >> 4) & 3);
     const bool described = shape == Described || shape == DataBeside;
+    // A description put in its place, or lost, tells no key either.
+    const bool keyDescribed = described && !(data[0] & 0x40);
 
     // The journal as the export writes it: the titles (0), then each row.
     const QString folder = makeRun();
-    describe(folder, QStringLiteral("rowKey"), {QString::number(kKey, 16)});
+    describe(folder, QStringLiteral("rowKey"), keyDescribed ? QStringList{QString::number(kKey, 16)} : QStringList());
     const QString description = folder + QLatin1Char('/') + QLatin1String(UnsavedRun::kDescriptionName);
     const QByteArray recorded("ZVR\x01 not a recording's bytes");
     if (shape == NamedRecording)
@@ -408,15 +425,17 @@ void checked(const uint8_t* data, size_t size)
     // holds the beginning of another: they do not overlap), the first copy
     // of each taken and the others found again; rows a workbook cannot
     // hold, the copies and every other byte beside it, in order. Lines of
-    // the description's key, or where none of them is whole, of the key of
-    // the rows that check: those of the other export put in.
+    // the description's key, or where it tells none or none of them is
+    // whole, of the key most whole lines carry (on a tie the first found).
     struct Truth
     {
         std::vector<bool> taken;
         QByteArray rest;
         qint64 copies = 0;
         qint64 asideBytes = 0; // of whole lines beside the workbook
+        qint64 first = -1;     // where the first whole line lies
         bool any() const { return std::find(taken.begin(), taken.end(), true) != taken.end(); }
+        qint64 whole() const { return std::count(taken.begin(), taken.end(), true) + copies; }
     };
     const auto truthOf = [&bytes, &values](const std::vector<QByteArray>& lines) {
         Truth t;
@@ -432,6 +451,8 @@ void checked(const uint8_t* data, size_t size)
             if (n == lines.size())
                 continue;
             t.rest += bytes.mid(from, at - from);
+            if (t.first < 0)
+                t.first = at;
             const bool copy = t.taken[n];
             t.copies += copy ? 1 : 0;
             t.taken[n] = true;
@@ -446,12 +467,13 @@ void checked(const uint8_t* data, size_t size)
         return t;
     };
     Truth truth = truthOf(lines);
-    if (!truth.any()) {
+    if (!keyDescribed || !truth.any()) {
         std::vector<QByteArray> others;
         for (std::size_t n = 0; n < values.size(); ++n)
             others.push_back(ExportJournal::encodeCheckedRow(kOtherKey, qint64(n), values[n]));
         const Truth ofOthers = truthOf(others);
-        if (ofOthers.any())
+        if (ofOthers.whole() > truth.whole() || (ofOthers.any() && ofOthers.whole() == truth.whole()
+                                                 && (!truth.any() || ofOthers.first < truth.first)))
             truth = ofOthers;
     }
     const std::vector<bool>& taken = truth.taken;
@@ -487,9 +509,11 @@ void checked(const uint8_t* data, size_t size)
         ZFuzz::fail(QStringLiteral("the run was not saved: ") + text);
     if (text.contains(QStringLiteral("named it a recording")) != (shape == NamedRecording))
         ZFuzz::fail(QStringLiteral("a description of the other kind told wrongly: ") + text);
-    if (!described && !truth.any()) {
+    // Without a key described and a whole row, the journal is one of an
+    // earlier version's (read above).
+    if (!keyDescribed && !truth.any()) {
         if (told.size() > 1 || readAll(restPath()).size() > bytes.size())
-            ZFuzz::fail(QStringLiteral("a journal without a checked line, undescribed: ") + text);
+            ZFuzz::fail(QStringLiteral("a journal without a checked line or key: ") + text);
         return;
     }
     const qint64 saved = dataRows - held;

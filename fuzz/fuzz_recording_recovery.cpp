@@ -15,13 +15,16 @@
 // chunks' bytes come from a generator seeded with the input's size. Then
 // damages of 6 bytes each: what (byte 0), where (bytes 1-2, in 65536ths of
 // the journal as damaged so far), how many bytes (bytes 3-4), and a value
-// (byte 5). A journal of this layout is never read as one of the earlier
-// layout: left without a whole head or record, it holds no chunk, and all
-// its bytes are kept beside, told as damage. Only bytes that show the
-// earlier layout by themselves (its chain of records from the first byte,
-// damagedjournals.h, with no index beside it) are read as such, which no
-// reading can tell from a journal of that layout: then only that nothing is
-// lost or made up is checked.
+// (byte 5). The run's description tells the journal's salt, none, or one
+// no record carries (by the input's size, modulo 3): the run's records
+// are those of the salt it tells where they are found, else of the salt
+// most records carry. A journal of this layout is never read as one of the
+// earlier layout: left without a whole head or record, it holds no chunk,
+// and all its bytes are kept beside, told as damage. Only bytes that show
+// the earlier layout by themselves (its chain of records from the first
+// byte or a long one past damage, damagedjournals.h, with no index beside
+// it) are read as such, which no reading can tell from a journal of that
+// layout: then only that nothing is lost or made up is checked.
 //
 // The run is saved as the next start saves it (UnsavedRunRecovery), and
 // nothing is removed unread: bytes after the last whole damage (fewer than
@@ -29,8 +32,9 @@
 // its description intact, naming an export (without sheets, or an
 // export's own with its sheets and key), lost or garbage, or a sheet
 // journal of an export beside the data journal. The run is saved by its
-// data journal all the same (a description of the other kind told), and
-// its folder goes; one holding both kinds' journals stays as it is, told.
+// data journal all the same (a description of the other kind told, its
+// salt then unknown), and its folder goes; one holding both kinds'
+// journals stays as it is, told.
 #include "fuzzsupport.h"
 #include "../tests/device_link/damagedjournals.h"
 #include "../tests/device_link/recordingfile.h"
@@ -207,7 +211,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     const QByteArray damaged = journal.bytes();
-    const journals::Shaped::Truth truth = journal.truth();
+    const std::size_t beyond = (size - 1 - std::size_t(count)) % 6;
+    const Folder shape = beyond > 0 ? Folder(data[size - 1] % kFolders) : Described;
+    // A description put in its place, or lost, tells no salt.
+    std::optional<quint32> described;
+    if (size % 3 != 0 && (shape == Described || shape == SheetsBeside))
+        described = size % 3 == 1 ? written.salt : 0x5eed5eedu;
+    const journals::Shaped::Truth truth = journal.truth(described);
 
     QDir(ZPathLocal::kRecording).removeRecursively();
     QDir().mkpath(ZPathLocal::kRecording);
@@ -216,9 +226,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     UnsavedRun run;
     if (!run.create(UnsavedRun::Kind::Recording, QStringLiteral("fuzz.dat")))
         ZFuzz::fail(QStringLiteral("no run folder: ") + run.errorString());
+    if (described && !run.setList(QLatin1String(RecordingCharger::kSaltKey), {QString::number(*described, 16)}))
+        ZFuzz::fail(QStringLiteral("no description: ") + run.errorString());
     save(run.filePath(QLatin1String(RecordingCharger::kDataName)), damaged);
-    const std::size_t beyond = (size - 1 - std::size_t(count)) % 6;
-    const Folder shape = beyond > 0 ? Folder(data[size - 1] % kFolders) : Described;
     const QString description = run.filePath(QLatin1String(UnsavedRun::kDescriptionName));
     const QByteArray sheet("\"a\"\r\n1\r\n");
     switch (shape) {

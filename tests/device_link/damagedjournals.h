@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <zlib.h>
@@ -298,23 +299,46 @@ inline Written write(int count, Payload payload, quint32 seed, quint32 salt = kS
 // from its first byte, length-prefixed records one after the other (the
 // first of a chunk with bytes; after it FFFFFFFF a null chunk; no length of
 // 0 or above 64 MiB) up to its end, where the last may be cut short or its
-// length torn, or 16 of them.
+// length torn, or 16 of them; or, from any place, 16 such records whole in
+// it, each of a chunk with bytes.
 inline bool showsEarlierLayout(const QByteArray& data)
 {
+    const auto lengthAt = [&data](qint64 at) { return qFromLittleEndian<quint32>(data.constData() + at); };
     int at = 0;
+    bool fromStart = true;
     for (int records = 0; at < data.size() && records < 16; ++records) {
-        if (at + 4 > data.size())
-            return records > 0;
-        const quint32 length = qFromLittleEndian<quint32>(data.constData() + at);
+        if (at + 4 > data.size()) {
+            fromStart = records > 0;
+            break;
+        }
+        const quint32 length = lengthAt(at);
         const bool null = length == 0xFFFFFFFFu;
-        if (length == 0 || (null && records == 0) || (!null && length > 64u * 1048576u))
-            return false;
+        if (length == 0 || (null && records == 0) || (!null && length > 64u * 1048576u)) {
+            fromStart = false;
+            break;
+        }
         const qint64 end = at + 4 + (null ? 0 : qint64(length));
-        if (end > data.size())
-            return records > 0;
+        if (end > data.size()) {
+            fromStart = records > 0;
+            break;
+        }
         at = int(end);
     }
-    return at > 0;
+    if (fromStart && at > 0)
+        return true;
+    for (qint64 first = 0; first < data.size(); ++first) {
+        qint64 place = first;
+        int records = 0;
+        for (; records < 16 && place + 4 <= data.size(); ++records) {
+            const quint32 length = lengthAt(place);
+            if (length == 0 || length > 64u * 1048576u || place + 4 + qint64(length) > data.size())
+                break;
+            place += 4 + qint64(length);
+        }
+        if (records == 16)
+            return true;
+    }
+    return false;
 }
 
 // A written journal damaged step by step: its bytes as pieces, each a range
@@ -410,14 +434,17 @@ public:
     }
 
     // What a recovery of the damaged journal saves: every record that lies
-    // whole in it (as written, with its journal's salt; the salt of the
-    // head when that is whole at the start, else of the first record),
-    // wherever it stands, the first of each sequence number, in the order
-    // of the numbers; beside it every other byte, in the journal's order;
-    // and what it tells. A journal without a whole head or record holds no
-    // chunk (all its bytes are rest), unless its bytes show the earlier
-    // layout by themselves (earlier: showsEarlierLayout), whose reading
-    // this does not model.
+    // whole in it (as written) of the run's salt, wherever it stands, the
+    // first of each sequence number, in the order of the numbers; beside it
+    // every other byte, in the journal's order (a whole head of another
+    // salt too); and what it tells. The run's salt is described where the
+    // whole head at the start or a whole record carries it; else the one
+    // most whole records carry (counted in the journal's order, none within
+    // one counted), on a tie the head's, else the one whose first record
+    // comes first; with no whole record, the head's. A journal without a
+    // whole head or record holds no chunk (all its bytes are rest), unless
+    // its bytes show the earlier layout by themselves (earlier:
+    // showsEarlierLayout), whose reading this does not model.
     struct Truth
     {
         QList<recfile::Chunk> kept;
@@ -428,7 +455,7 @@ public:
         qint64 zeroedPlaces = 0;
         bool earlier = false;
     };
-    Truth truth() const
+    Truth truth(std::optional<quint32> described = std::nullopt) const
     {
         struct Whole
         {
@@ -466,13 +493,40 @@ public:
             }
         }
         Truth t;
-        // A whole head at the start (this run's, or one of another run's
-        // put there) tells the salt.
+        // A whole head at the start: this run's, or one of another run's
+        // put there.
         const quint32 headSalt = data.size() >= kHead ? qFromLittleEndian<quint32>(data.constData() + 8) : 0;
         const bool headWhole = data.size() >= kHead && data.startsWith(head(headSalt));
-        quint32 salt = headWhole ? headSalt : (wholes.isEmpty() ? 0 : wholes.first().salt);
+        std::optional<quint32> salt;
+        if (described) {
+            bool carried = headWhole && headSalt == *described;
+            for (const Whole& w : wholes)
+                carried = carried || w.salt == *described;
+            if (carried)
+                salt = described;
+        }
+        if (!salt) {
+            QHash<quint32, int> count;
+            QList<quint32> order; // of the first record of each salt
+            qint64 end = 0;
+            for (const Whole& w : wholes) {
+                if (w.at < end)
+                    continue;
+                end = w.end;
+                if (!count.contains(w.salt))
+                    order << w.salt;
+                ++count[w.salt];
+            }
+            if (headWhole)
+                salt = headSalt;
+            for (const quint32 s : order) {
+                const int best = salt ? count.value(*salt) : -1;
+                if (count.value(s) > best)
+                    salt = s;
+            }
+        }
         t.earlier = !headWhole && wholes.isEmpty() && showsEarlierLayout(data);
-        qint64 restFrom = headWhole ? kHead : 0;
+        qint64 restFrom = headWhole && salt == headSalt ? kHead : 0;
         QMap<qint64, recfile::Chunk> taken;
         const auto gap = [&](qint64 end) {
             if (end <= restFrom)

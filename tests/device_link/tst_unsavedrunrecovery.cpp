@@ -253,10 +253,9 @@ NodeSheet nodeSheet(const QString& kind)
     return {{"n", "half", "one and a half"}, 3, 0};
 }
 
-// A run as an earlier version left it: its description without the key
-// of checked rows and without the numbers of fields of its sheets' rows,
-// its sheet's lines without their checks (the first field).
-bool forgetWidths(const QString& folder)
+// The run's description without the entries keys (as an earlier version
+// wrote it, or with them lost).
+bool forgetInDescription(const QString& folder, const QStringList& keys)
 {
     QFile file(folder + "/run.ini");
     if (!file.open(QIODevice::ReadOnly))
@@ -265,18 +264,25 @@ bool forgetWidths(const QString& folder)
     file.close();
     if (description.isEmpty())
         return false;
-    description.remove("widths");
-    description.remove("rowKey");
+    for (const QString& key : keys)
+        description.remove(key);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(QJsonDocument(description).toJson()) > 0;
+}
+
+// A run as an earlier version left it: its description without the key
+// of checked rows and without the numbers of fields of its sheets' rows,
+// its sheet's lines without their checks (the first field).
+bool forgetWidths(const QString& folder)
+{
     QFile sheet(folder + "/sheet_1.csv");
-    if (!sheet.open(QIODevice::ReadOnly))
+    if (!forgetInDescription(folder, {"widths", "rowKey"}) || !sheet.open(QIODevice::ReadOnly))
         return false;
     QList<QByteArray> lines = sheet.readAll().split('\n');
     sheet.close();
     for (QByteArray& line : lines)
         line.remove(0, line.startsWith("#zr:") ? line.indexOf(',') + 1 : 0);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(QJsonDocument(description).toJson()) > 0 && sheet.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && sheet.write(lines.join('\n')) > 0;
+    return sheet.open(QIODevice::WriteOnly | QIODevice::Truncate) && sheet.write(lines.join('\n')) > 0;
 }
 
 // The most memory this process held since resetPeak, above what it held
@@ -726,6 +732,51 @@ private slots:
               qPrintable(QFileInfo(restFile).fileName()));
     }
 
+    // An export whose journal holds rows of another export before its
+    // titles (a page of that one's file written there), its description
+    // without its key: the workbook holds its own rows, and the other's
+    // are damage, beside it.
+    void anotherExportsRowsAreNoneOfTheWorkbook_data()
+    {
+        QTest::addColumn<int>("otherRows");
+        QTest::newRow("5 rows of another export") << 5;
+        QTest::newRow("20 rows of another export") << 20;
+    }
+    void anotherExportsRowsAreNoneOfTheWorkbook()
+    {
+        QFETCH(int, otherRows);
+        constexpr int kOwnRows = 60;
+        ExportJournal other;
+        QVERIFY(other.start(kProtocol + QStringLiteral("_20260101_110000.xlsx")));
+        QCOMPARE(other.addSheet(kProtocol, {"other"}), kProtocol);
+        for (int n = 0; n < otherRows; ++n)
+            QVERIFY(other.writeRow(kProtocol, {QStringLiteral("other %1").arg(n)}));
+        const QByteArray otherBytes = readAll(other.files().first());
+        other.remove();
+        ExportJournal journal;
+        QVERIFY(journal.start(kProtocol + QStringLiteral("_20260101_120000.xlsx")));
+        QCOMPARE(journal.addSheet(kProtocol, kTitles), kProtocol);
+        for (int n = 0; n < kOwnRows; ++n)
+            QVERIFY(journal.writeRow(kProtocol, row(n)));
+        const QString sheetPath = journal.files().first();
+        QVERIFY(forgetInDescription(journal.folder(), {"rowKey"}));
+        QVERIFY(writeAll(sheetPath, otherBytes + readAll(sheetPath)));
+
+        const QString base = ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000";
+        QString told;
+        saveExport(journal, base + ".xlsx", false, &told);
+        if (QTest::currentTestFailed())
+            return;
+        QVector<QStringList> expected{kTitles};
+        for (int n = 0; n < kOwnRows; ++n)
+            expected << rowText(n);
+        QCOMPARE(XlsxReadBack(base + ".xlsx").rows(kProtocol), expected);
+        QVERIFY2(told.contains(QStringLiteral("with %1 row").arg(kOwnRows)), qPrintable(told));
+        QCOMPARE(readAll(base + "_unreadable.bin"), otherBytes);
+        QVERIFY2(told.contains(QStringLiteral("%1 byte(s) of it could not be read as rows").arg(otherBytes.size())),
+                 qPrintable(told));
+    }
+
     // A recording's journals damaged in their middle, or not readable now:
     // what the index tells of each chunk's place and time is used past the
     // damage, only the damaged chunks go to the rest file, and a journal
@@ -1140,6 +1191,141 @@ private slots:
         }
         const QString wrong = journals::Shaped::toldWrongly(told, truth);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong + " / " + told));
+    }
+
+    // A journal whose start holds another run's (a page of its file written
+    // there: its head and first records; or a damaged head, then a few
+    // records of another run): the recording holds the run's own chunks
+    // after that, each with its time, whether its description tells its
+    // salt or not (written by an earlier version, or lost: then the salt
+    // most records carry, even where those of the other run come first);
+    // the other run's records are damage, beside it. A run whose records
+    // are fewer than those of the other run's page is told by its salt.
+    void anotherRunsStartIsNoneOfTheRecording_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("saltDescribed");
+        QTest::addColumn<int>("count");
+        for (const bool described : {true, false}) {
+            for (const char* start : {"the first page of another run's journal",
+                                      "a damaged head and three records of another run"})
+                QTest::addRow("%s, %s", start, described ? "its salt described" : "no salt described")
+                    << QString(start) << described << 300;
+        }
+        QTest::newRow("the first page of another run's journal, a short run, its salt described")
+            << "the first page of another run's journal" << true << 80;
+    }
+    void anotherRunsStartIsNoneOfTheRecording()
+    {
+        QFETCH(QString, start);
+        QFETCH(bool, saltDescribed);
+        QFETCH(int, count);
+        // Chunks of 40 to 79 bytes: about 60 records in a page.
+        const auto chunksOf = [](quint32 seed, int count) {
+            QRandomGenerator random(seed);
+            QList<QByteArray> chunks;
+            for (int i = 0; i < count; ++i) {
+                QByteArray chunk(40 + int(random.bounded(40)), Qt::Uninitialized);
+                for (char& byte : chunk)
+                    byte = char(random.bounded(256));
+                chunks << chunk;
+            }
+            return chunks;
+        };
+        const QByteArray other = journalOf(chunksOf(2, 300));
+        QVERIFY(other.size() > 4096);
+        RecordingCharger recorder;
+        QVERIFY(recorder.startRecording());
+        const QList<QByteArray> own = chunksOf(1, count);
+        for (const QByteArray& chunk : own)
+            recorder.appendData(chunk);
+        const QString folder = recorder.keepUnsavedRecording();
+        if (!saltDescribed)
+            QVERIFY(forgetInDescription(folder, {RecordingCharger::kSaltKey}));
+        const QByteArray written = readAll(folder + "/data");
+        QByteArray prefix = other.left(4096);
+        if (start.startsWith("a damaged head")) {
+            int end = journals::kHead;
+            for (int i = 0; i < 3; ++i)
+                end += journals::kRecordHead + int(qFromLittleEndian<quint32>(other.constData() + end + 24));
+            prefix = QByteArray(journals::kHead, '\0') + other.mid(journals::kHead, end - journals::kHead);
+        }
+        QByteArray damaged = written;
+        damaged.replace(0, prefix.size(), prefix);
+        QVERIFY(writeAll(folder + "/data", damaged));
+        // The run's records that begin after that, each with its time.
+        QList<recfile::Chunk> expected;
+        int firstKept = -1;
+        for (int at = journals::kHead, i = 0; i < own.size(); at += journals::kRecordHead + own.at(i++).size()) {
+            if (at < prefix.size())
+                continue;
+            if (firstKept < 0)
+                firstKept = at;
+            expected << recfile::Chunk{qFromLittleEndian<qint64>(written.constData() + at + 16), own.at(i)};
+        }
+        QVERIFY(expected.size() > 10);
+
+        QString told;
+        QList<recfile::Chunk> chunks;
+        recoverTheRun(damaged.left(firstKept), &told, &chunks);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(chunks.size(), expected.size());
+        for (int i = 0; i < chunks.size(); ++i) {
+            QCOMPARE(chunks.at(i).bytes, expected.at(i).bytes);
+            QCOMPARE(chunks.at(i).ms, expected.at(i).ms);
+        }
+        QVERIFY2(told.contains("damaged in 1 place"), qPrintable(told));
+    }
+
+    // A data journal of the earlier layout whose index is lost, damaged at
+    // its start (a page that never reached the disk, a length zeroed or
+    // garbage among its first records): its layout shows in the chain of
+    // its records past the damage, and every chunk is kept but the damaged
+    // ones (and, before a damaged length, the chunk that led to it, which
+    // nothing confirms); all other bytes are beside it.
+    void earlierJournalDamagedAtItsStartKeepsItsChunks_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("count");
+        QTest::newRow("the first page zeroed") << "page" << 750;
+        QTest::newRow("the length of chunk 5 zeroed") << "zero length" << 40;
+        QTest::newRow("the length of chunk 5 garbage") << "garbage length" << 40;
+    }
+    void earlierJournalDamagedAtItsStartKeepsItsChunks()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, count);
+        const journals::Journals recorded = journals::record(count, journals::Payload::Frames, 47);
+        QByteArray data = recorded.data;
+        int from = 0; // the damaged chunks
+        int to = 0;
+        if (damage == "page") {
+            data.replace(0, 4096, QByteArray(4096, '\0'));
+            while (recorded.offsets.at(to) < 4096)
+                ++to;
+        } else {
+            data.replace(int(recorded.offsets.at(5)), 4,
+                         damage == "zero length" ? QByteArray(4, '\0') : QByteArray("\xf0\xf1\xf2\xf3", 4));
+            from = 4;
+            to = 6;
+        }
+        RecordingCharger recorder;
+        QVERIFY(recorder.startRecording());
+        const QString folder = recorder.keepUnsavedRecording();
+        QVERIFY(forgetInDescription(folder, {RecordingCharger::kSaltKey}));
+        QVERIFY(writeAll(folder + "/data", data));
+        const int restFrom = int(recorded.offsets.at(from));
+        const int restTo = int(recorded.offsets.at(to));
+
+        QString told;
+        QList<recfile::Chunk> chunks;
+        recoverTheRun(data.mid(restFrom, restTo - restFrom), &told, &chunks);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(chunks.size(), count - (to - from));
+        for (int i = 0; i < chunks.size(); ++i)
+            QCOMPARE(chunks.at(i).bytes, recorded.chunks.at(i < from ? i : i + to - from).bytes);
     }
 
     // A data journal without a whole record (zeros where a power loss came

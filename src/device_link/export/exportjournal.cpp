@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QStorageInfo>
@@ -47,6 +48,10 @@ constexpr double kSyncShare = 0.02;
 constexpr double kPublishShare = 0.01;
 // The share of counting the rows of a journal left by another process.
 constexpr double kCountShare = 0.35;
+// Keys whose rows are counted at most: the export's and a few others'
+// (rows of another export written into its journal); more are of damage
+// that happened to check.
+constexpr int kKeysCounted = 4096;
 
 QByteArray encodeValue(const QVariant& value)
 {
@@ -631,8 +636,9 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     // The key of checked journals: the description's, where a row of it
     // is found. Wherever the description gives none (lost, without the
     // key, or one that is no number) or its key finds no row (a digit of
-    // it damaged), the journals tell it themselves: the key of the first
-    // row whose check holds. A journal none of whose rows checks is read as
+    // it damaged), the journals tell it themselves: the key most rows whose
+    // check holds carry (rows of another export put in are fewer, wherever
+    // they stand). A journal none of whose rows checks is read as
     // an earlier version's, unless the description holds a key (whatever
     // its value): no earlier version wrote one, so none of its bytes is a
     // row then. What the description lacks tells nothing.
@@ -649,6 +655,8 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
                              << keys.first() << "); the rows tell it";
         key.reset();
     }
+    if (!key)
+        key = keyOfMostRows(run, files);
     const bool keyDescribed = run.holds(kKeyKey);
 
     std::vector<std::unique_ptr<JournalFile>> journals;
@@ -910,6 +918,49 @@ bool ExportJournal::holdsRowOf(const UnsavedRun& run, const QStringList& files, 
         }
     }
     return false;
+}
+
+std::optional<quint32> ExportJournal::keyOfMostRows(const UnsavedRun& run, const QStringList& files)
+{
+    // The rows of each key (of the first kKeysCounted found: more come only
+    // of damage that happened to check), and which was found first.
+    struct Count
+    {
+        qint64 rows = 0;
+        qint64 order = 0;
+    };
+    QHash<quint32, Count> counts;
+    for (const QString& file : files) {
+        const QString path = run.filePath(file);
+        if (JournalFile::isMissing(path))
+            continue;
+        JournalFile journal;
+        if (!journal.openExisting(path))
+            continue; // (told when the sheet is read)
+        CheckedRowReader reader(&journal);
+        for (CheckedRowReader::Item item = reader.next();
+             item != CheckedRowReader::Item::End && item != CheckedRowReader::Item::Failed; item = reader.next()) {
+            if (item != CheckedRowReader::Item::Row)
+                continue;
+            auto found = counts.find(reader.key());
+            if (found == counts.end()) {
+                if (counts.size() >= kKeysCounted)
+                    continue;
+                found = counts.insert(reader.key(), Count{0, qint64(counts.size())});
+            }
+            ++found->rows;
+        }
+    }
+    // The most rows; on a tie, the key found first.
+    std::optional<quint32> key;
+    Count best;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (!key || it->rows > best.rows || (it->rows == best.rows && it->order < best.order)) {
+            key = it.key();
+            best = *it;
+        }
+    }
+    return key;
 }
 
 bool ExportJournal::planSheet(JournalFile* journal, std::optional<quint32>* key, Plan* plan,

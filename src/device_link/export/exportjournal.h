@@ -128,7 +128,7 @@ public:
     // False with error when a journal of it is there but cannot be read
     // (the run stays). Of checked journals every row whose check holds
     // with the run's key (the description's where a row of it is found,
-    // else that of the first row whose check holds) is saved once, in the
+    // else the one most rows whose check holds carry) is saved once, in the
     // order of its sequence number; the numbers skipped are told as rows missing, and copies of
     // a row found before are set aside. A journal none of whose rows checks
     // is of an earlier version where the description holds no key (of a run
@@ -305,6 +305,11 @@ private:
                             const std::function<void(qint64 read)>& read);
     // Whether a row of key checks in one of the run's journals (files).
     static bool holdsRowOf(const UnsavedRun& run, const QStringList& files, quint32 key);
+    // The key most rows whose check holds carry in the run's journals
+    // (files; one that cannot be read to its end is told when its sheet
+    // is read); on a tie the one found first; none when no row's check
+    // holds.
+    static std::optional<quint32> keyOfMostRows(const UnsavedRun& run, const QStringList& files);
     // Reads a checked journal once: its rows of key (with none, the key of
     // the first row whose check holds, or none when no row's does).
     static bool planSheet(JournalFile* journal, std::optional<quint32>* key, Plan* plan,

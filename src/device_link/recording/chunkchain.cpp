@@ -619,18 +619,47 @@ bool ChunkChain::Walker::showsChain()
     // The first record holds bytes (a null one is what the bytes of -1 read
     // as); after it a null chunk links the chain as in a walk.
     qint64 at = 0;
+    bool fromStart = true;
     for (qint64 records = 0; at < n_ && records < kLeadsOn; ++records) {
         qint64 size = 0;
         const Read result = records == 0 ? read(at, &size) : link(at, &size);
         if (failed())
             return false;
-        if (result == Read::Cut || result == Read::Torn)
-            return records > 0;
-        if (result != Read::Chunk)
-            return false;
+        if (result == Read::Cut || result == Read::Torn) {
+            fromStart = records > 0;
+            break;
+        }
+        if (result != Read::Chunk) {
+            fromStart = false;
+            break;
+        }
         at += size;
     }
-    return at > 0;
+    if (fromStart && at > 0)
+        return true;
+    // Damage at the start (a lost page, a damaged length): a chain found
+    // again past it, as a walk finds it, of kLeadsOn chunks at least (one
+    // that only reaches the end may be chance where the journal is short).
+    for (at = 0; at < n_; ++at) {
+        qint64 size = 0;
+        const Read result = found(at, &size);
+        if (failed())
+            return false;
+        if (result == Read::Zero) {
+            at = qMax(at, data_.endOfZeros(at) - 1);
+            continue;
+        }
+        if (result != Read::Chunk || !leadsOn(at))
+            continue;
+        qint64 chunks = 0;
+        for (qint64 x = at; chunks < kLeadsOn && x < n_ && found(x, &size) == Read::Chunk; x += size)
+            ++chunks;
+        if (failed())
+            return false;
+        if (chunks >= kLeadsOn)
+            return true;
+    }
+    return false;
 }
 
 bool ChunkChain::Walker::step()

@@ -69,11 +69,13 @@ public:
     qint64 indexSize() const;
 
     // Whether the data journal shows this layout by its own structure,
-    // what tells it where the index is lost: from its first byte, records
-    // one after the other whose lengths are ones the port delivered (the
-    // first of a chunk with bytes, none of zero bytes) up to its end (the
+    // what tells it where the index is lost: records one after the other
+    // whose lengths are ones the port delivered (none of zero bytes), from
+    // its first byte (the first of a chunk with bytes) up to its end (the
     // last may be cut short there, or its length torn) or as far as a chain
-    // found again past damage runs at least. Read before the walk.
+    // found again past damage runs at least; or, where damage lies at its
+    // start, such a chain found again anywhere past it (of chunks with
+    // bytes, as far at least). Read before the walk.
     bool showsLayout();
 
     // Walks the data journal once, telling every chunk and every damaged

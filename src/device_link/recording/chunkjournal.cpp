@@ -1,11 +1,13 @@
 #include "device_link/recording/chunkjournal.h"
 
+#include "common/zlog.h"
 #include "device_link/recording/journalfile.h"
 #include "device_link/recording/workfilesort.h"
 
 #include <QByteArrayMatcher>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QScopeGuard>
 #include <QtEndian>
 
@@ -23,6 +25,10 @@ constexpr qint64 kPage = 4096;
 constexpr qint64 kFound = 0;
 constexpr qint64 kNone = -1;
 constexpr qint64 kReadFailed = -2;
+// Salts whose records are counted at most: the run's and a few others'
+// (pages of other files written into the journal); more are of damage that
+// happened to check.
+constexpr int kSaltsCounted = 4096;
 
 quint32 crcOf(quint32 crc, const char* bytes, qint64 size)
 {
@@ -141,7 +147,8 @@ bool ChunkJournal::holdsRecord(JournalFile& journal)
     ChunkJournal reader(journal, QString());
     bool found = false;
     reader.scan(
-        [&found](const Found&) {
+        std::nullopt,
+        [&found](const Carried&) {
             found = true;
             return false;
         },
@@ -149,10 +156,80 @@ bool ChunkJournal::holdsRecord(JournalFile& journal)
     return found;
 }
 
-ChunkJournal::ChunkJournal(JournalFile& journal, const QString& workFolder)
+ChunkJournal::ChunkJournal(JournalFile& journal, const QString& workFolder, std::optional<quint32> describedSalt)
     : journal_(journal)
     , workFolder_(workFolder)
+    , describedSalt_(describedSalt)
 {
+}
+
+bool ChunkJournal::findSalt(std::optional<quint32>* salt)
+{
+    quint32 headSalt = 0;
+    const bool headWhole = hasHead(journal_, &headSalt);
+    const auto none = [](qint64, qint64) { return true; };
+    bool whole = true;
+    if (describedSalt_) {
+        bool carried = headWhole && headSalt == *describedSalt_;
+        if (!carried) {
+            whole = scan(
+                describedSalt_,
+                [&carried](const Carried&) {
+                    carried = true;
+                    return false;
+                },
+                none, {});
+        }
+        if (carried) {
+            *salt = describedSalt_;
+            return true;
+        }
+        if (!whole)
+            return false;
+        zWarning().noquote() << "no record of" << journal_.fileName() << "has the salt its run's description tells;"
+                             << "the records tell it";
+    }
+    // The whole records of each salt (of the first kSaltsCounted found:
+    // more come only of damage that happened to check).
+    struct Count
+    {
+        qint64 records = 0;
+        qint64 first = 0; // the place of the first
+    };
+    QHash<quint32, Count> counts;
+    whole = scan(
+        std::nullopt,
+        [&counts](const Carried& record) {
+            auto found = counts.find(record.salt);
+            if (found == counts.end()) {
+                if (counts.size() >= kSaltsCounted)
+                    return true;
+                found = counts.insert(record.salt, Count{0, record.record.offset});
+            }
+            ++found->records;
+            return true;
+        },
+        none, {});
+    if (!whole)
+        return false;
+    // The most records; on a tie the head's salt, else the one found first.
+    salt->reset();
+    Count best;
+    if (headWhole) {
+        *salt = headSalt;
+        best = counts.value(headSalt);
+    }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const Count& count = it.value();
+        if (headWhole && it.key() == headSalt)
+            continue;
+        const bool tie = count.records == best.records && !(headWhole && *salt == headSalt);
+        if (!*salt || count.records > best.records || (tie && count.first < best.first)) {
+            *salt = it.key();
+            best = count;
+        }
+    }
+    return true;
 }
 
 QString ChunkJournal::workFile(const char* name) const
@@ -179,6 +256,9 @@ bool ChunkJournal::read(const ChunkSink& chunk, const RestSink& rest, const std:
         for (const QString& file : {records, sorted, repeats, repeatsSorted})
             QFile::remove(file);
     });
+    std::optional<quint32> salt;
+    if (!findSalt(&salt))
+        return false;
     // The records found, in the journal's order. Until one stands before
     // its place (its number not above the last one's), none is held again:
     // the rest goes out as it is found.
@@ -189,7 +269,9 @@ bool ChunkJournal::read(const ChunkSink& chunk, const RestSink& rest, const std:
     qint64 last = 0;
     bool listed = true;
     const bool whole = scan(
-        [&](const Found& record) {
+        salt,
+        [&](const Carried& carried) {
+            const Found& record = carried.record;
             if (outOfOrder < 0) {
                 if (found.count() > 0 && record.sequence <= last)
                     outOfOrder = found.count();
@@ -303,7 +385,7 @@ bool ChunkJournal::tellRest(const QString& recordsFile, qint64 first, const QStr
     return restFrom < 0 || restFrom >= size_ || rest(restFrom, size_ - restFrom, Rest::Damaged);
 }
 
-bool ChunkJournal::scan(const std::function<bool(const Found& record)>& take,
+bool ChunkJournal::scan(const std::optional<quint32>& salt, const std::function<bool(const Carried& record)>& take,
                         const std::function<bool(qint64 offset, qint64 bytes)>& damaged,
                         const std::function<void(qint64)>& progress)
 {
@@ -311,16 +393,14 @@ bool ChunkJournal::scan(const std::function<bool(const Found& record)>& take,
     Window window(journal_);
     const qint64 size = window.size();
     size_ = size;
-    quint32 salt = 0;
-    bool saltKnown = hasHead(journal_, &salt);
-    const auto needle = [&saltKnown, &salt] {
-        return saltKnown ? le32(kMarker) + le32(salt) : le32(kMarker);
-    };
-    QByteArrayMatcher matcher(needle());
+    quint32 headSalt = 0;
+    const bool headOfSalt = salt && hasHead(journal_, &headSalt) && headSalt == *salt;
+    const QByteArray pattern = salt ? le32(kMarker) + le32(*salt) : le32(kMarker);
+    const QByteArrayMatcher matcher(pattern);
     // The journal holds fewer bytes than it did (or a read failed).
     const auto failed = [] { return false; };
 
-    qint64 pos = saltKnown ? kHeadSize : 0;
+    qint64 pos = headOfSalt ? kHeadSize : 0;
     qint64 restFrom = pos; // the first byte no record holds
     Zeros zeros;
     const auto gap = [&](qint64 end) {
@@ -334,7 +414,6 @@ bool ChunkJournal::scan(const std::function<bool(const Found& record)>& take,
     };
     // The next place from pos on that starts as a record does: kFound (pos
     // is there), kNone (the bytes up to the end are counted) or kReadFailed.
-    QByteArray pattern = matcher.pattern();
     const auto next = [&]() -> qint64 {
         // Mostly a record follows the one before.
         if (pos + kRecordHeadSize <= size) {
@@ -403,13 +482,8 @@ bool ChunkJournal::scan(const std::function<bool(const Found& record)>& take,
             ++pos;
             continue;
         }
-        if (!saltKnown) {
-            salt = recordSalt;
-            saltKnown = true;
-            pattern = needle();
-            matcher.setPattern(pattern);
-        }
-        if (!gap(at) || !take(Found{sequence, at + kRecordHeadSize, length == kNullLength ? -1 : bytes, ms}))
+        if (!gap(at)
+            || !take(Carried{recordSalt, Found{sequence, at + kRecordHeadSize, length == kNullLength ? -1 : bytes, ms}}))
             return false;
         pos = at + kRecordHeadSize + bytes;
         restFrom = pos;

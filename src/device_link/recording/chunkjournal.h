@@ -4,16 +4,26 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class JournalFile;
 
 // Reading rule: a record is a chunk of the recording exactly when it starts
-// with the marker and the journal's salt, lies whole in the file and its
+// with the marker and the run's salt, lies whole in the file and its
 // CRC-32 over its header and bytes holds, wherever it stands; of the records
 // of one sequence number the first in the journal is taken and every later
 // one is held again, the chunks taken go out in the order of their sequence
 // numbers, and every other byte, the next record being looked for at the
 // next marker, goes to the rest.
+//
+// The run's salt is the one its description tells, where the journal's
+// whole head or a whole record carries it (else a digit of it is damaged).
+// Where the description tells none (written by an earlier version, or
+// lost), the salt is the one most whole records carry: a journal may hold
+// the records of another run (a page of another file written into it, its
+// head and first records among them), and those are damage. On a tie the
+// head's salt is taken where it is one of them, else the one found first.
+// A whole head of another salt is damage too.
 //
 // The data journal of a running recording: a head (kHeadSize bytes: kMagic
 // with the layout's version, the run's salt, a CRC-32 of both), then one
@@ -21,7 +31,7 @@ class JournalFile;
 //
 //   offset size
 //        0    4  kMarker
-//        4    4  the run's salt (from the head)
+//        4    4  the run's salt (as in the head)
 //        8    8  sequence number: 0 for the first chunk, one more for each
 //       16    8  arrival time, ms since the recording started
 //       24    4  length of the chunk (kNullLength for a null array)
@@ -65,9 +75,8 @@ public:
     // Whether journal starts with a whole head (of this layout); its salt.
     static bool hasHead(JournalFile& journal, quint32* salt = nullptr);
     // Whether journal holds a record of this layout whose check holds (of
-    // the head's salt, or of any salt when it has no whole head): what
-    // tells it from a journal of the earlier layout. False also when it
-    // cannot be read.
+    // any salt): what tells it from a journal of the earlier layout. False
+    // also when it cannot be read.
     static bool holdsRecord(JournalFile& journal);
 
     // A record taken: where its chunk's bytes lie in the journal, how many
@@ -90,8 +99,8 @@ public:
     using RestSink = std::function<bool(qint64 offset, qint64 bytes, Rest why)>;
 
     // workFolder: where the reading keeps its work files (they go when it
-    // ends).
-    ChunkJournal(JournalFile& journal, const QString& workFolder);
+    // ends); describedSalt: the salt the run's description tells, if any.
+    ChunkJournal(JournalFile& journal, const QString& workFolder, std::optional<quint32> describedSalt = {});
 
     // Reads the journal, telling every chunk taken in the order of the
     // sequence numbers, and every range of the rest in the journal's order
@@ -132,7 +141,7 @@ public:
     };
 
 private:
-    // A whole record of the journal's salt, as the work file lists it: the
+    // A whole record of the run's salt, as the work file lists it: the
     // place of its chunk's bytes, how many (-1: a null chunk).
     struct Found
     {
@@ -141,16 +150,26 @@ private:
         qint64 size;
         qint64 ms;
     };
-    // Reads the journal once, forwards: every whole record of its salt, in
-    // the journal's order, to take, and every range between them to
-    // damaged (counted). False when the journal could not be read or a
-    // sink ended it.
-    bool scan(const std::function<bool(const Found& record)>& take,
+    // A whole record of any salt, as the salts are counted.
+    struct Carried
+    {
+        quint32 salt;
+        Found record;
+    };
+    // Reads the journal once, forwards: every whole record of salt (of any
+    // salt when none is given) in the journal's order, to take, and every
+    // range between them to damaged (counted); a whole head of salt at the
+    // start is neither. False when the journal could not be read or a sink
+    // ended it.
+    bool scan(const std::optional<quint32>& salt, const std::function<bool(const Carried& record)>& take,
               const std::function<bool(qint64 offset, qint64 bytes)>& damaged,
               const std::function<void(qint64 read)>& progress);
     // Tells the chunks of the records listed in sortedFile (in the order of
     // their numbers) to chunk; copies of a number told go to repeatsFile
     // (when given).
+    // The salt of the run's records (none when the journal holds no whole
+    // head or record); false when the journal could not be read.
+    bool findSalt(std::optional<quint32>* salt);
     bool tellChunks(const QString& sortedFile, const QString& repeatsFile, const ChunkSink& chunk);
     // Tells the rest from the record listed at first in recordsFile (in
     // the journal's order) on: the ranges between records, and the records
@@ -161,6 +180,7 @@ private:
 
     JournalFile& journal_;
     QString workFolder_;
+    std::optional<quint32> describedSalt_;
     qint64 size_ = 0; // of the journal read
     QString errorString_;
     qint64 damagedPlaces_ = 0;

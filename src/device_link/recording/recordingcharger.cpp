@@ -72,10 +72,19 @@ bool RecordingCharger::startRecording()
         errorString_ = run_->errorString();
         return false;
     }
-    // The journal's head tells its layout, and the salt that marks its
-    // records as this run's.
+    // The salt marks the journal's records as this run's: the description
+    // holds it before a record does, the journal's head tells it and the
+    // layout.
     salt_ = QRandomGenerator::global()->generate();
     dataBytes_ = 0;
+    if (!run_->setList(QLatin1String(kSaltKey), {QString::number(salt_, 16).rightJustified(8, QLatin1Char('0'))})) {
+        zCritical().noquote() << "recording failed, the folder of the recording cannot be written:"
+                              << run_->errorString();
+        errorString_ = run_->errorString();
+        closeRun();
+        run_->remove();
+        return false;
+    }
     if (!fileData_->create(run_->filePath(QLatin1String(kDataName))) || !fileData_->append(ChunkJournal::head(salt_))) {
         zCritical().noquote() << "recording failed, can't open data file:" << fileData_->errorString();
         errorString_ = fileData_->errorString();
@@ -480,7 +489,14 @@ RecordingCharger::Abandoned::Opened RecordingCharger::Abandoned::open()
         if (chain_ || earlier != Opened::Ok)
             return earlier;
     }
-    records_ = std::make_unique<ChunkJournal>(*journal_, run_.path());
+    // The salt of the run's records, as its description tells it.
+    std::optional<quint32> salt;
+    const QStringList salts = run_.list(QLatin1String(kSaltKey));
+    bool described = false;
+    const quint32 value = salts.size() == 1 ? salts.first().toUInt(&described, 16) : 0;
+    if (described)
+        salt = value;
+    records_ = std::make_unique<ChunkJournal>(*journal_, run_.path(), salt);
     const double dataSize = double(journal_->size());
     steps_ = std::make_unique<SaveProgress>(progress_, std::vector<double>{dataSize, 0, dataSize});
     return Opened::Ok;

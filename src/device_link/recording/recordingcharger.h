@@ -93,10 +93,11 @@ public:
 
     // Saves a recording that an earlier process left unsaved (its run is
     // locked by the caller) into the recording folder. Of a data journal of
-    // this version, every record whose check holds is a chunk, once, in the
-    // order of the sequence numbers, with its own time (ChunkJournal); the
-    // bytes that are none (damaged, zeros, records held again, a record cut
-    // by the end) are kept in a file beside the recording, a journal with no
+    // this version, every record of the run's salt (kSaltKey) whose check
+    // holds is a chunk, once, in the order of the sequence numbers, with its
+    // own time (ChunkJournal); the bytes that are none (damaged, zeros,
+    // records held again or of another run, a record cut by the end) are
+    // kept in a file beside the recording, a journal with no
     // whole record as that file alone. A journal an earlier version left
     // (no head and no such record; an index beside it, or none left) is
     // walked by the chain of its records and checked against the index
@@ -115,6 +116,10 @@ public:
     // journals of an earlier version had beside it.
     static constexpr const char* kIndexName = "index";
     static constexpr const char* kDataName = "data";
+    // The entry of the run's description that holds the salt of its
+    // records (eight hex digits), written before the journal's head; runs
+    // of an earlier version have none.
+    static constexpr const char* kSaltKey = "salt";
 
 public slots:
     // Appends one chunk with its arrival time. Ignored unless recording.

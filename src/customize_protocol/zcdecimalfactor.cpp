@@ -153,8 +153,9 @@ QString millionths(Int128 micro, int width)
 }
 
 // raw / ((-1)^negative x m x 10^e) in millionths: raw x 10^(6 - e) / m,
-// rounded as floor(q + 1/2) = floor((2n + d) / 2d), as its text.
-QString quotient(Int128 raw, quint64 m, int e, bool negative, int width)
+// cut toward zero, or rounded as floor(q + 1/2) = floor((2n + d) / 2d), as
+// its text.
+QString quotient(Int128 raw, quint64 m, int e, bool negative, int width, ZcDecimalFactor::Rounding rounding)
 {
     Int128 numerator = raw;
     Int128 denominator = m;
@@ -165,15 +166,17 @@ QString quotient(Int128 raw, quint64 m, int e, bool negative, int width)
         denominator *= powerOfTen(-shift);
     if (negative)
         numerator = -numerator;
-    const Int128 n = 2 * numerator + denominator;
-    const Int128 d = 2 * denominator;
+    const bool halfUp = rounding == ZcDecimalFactor::HalfUp;
+    const Int128 n = halfUp ? 2 * numerator + denominator : numerator;
+    const Int128 d = halfUp ? 2 * denominator : denominator;
+    // The division cuts toward zero; halves upwards floor it.
     Int128 micro;
     if (fitsInt64(n) && fitsInt64(d)) { // the common case, in 64 bits
         const qint64 n64 = qint64(n);
         const qint64 d64 = qint64(d);
-        micro = n64 / d64 - (n64 % d64 != 0 && n64 < 0 ? 1 : 0);
+        micro = n64 / d64 - (halfUp && n64 % d64 != 0 && n64 < 0 ? 1 : 0);
     } else {
-        micro = n / d - (n % d != 0 && n < 0 ? 1 : 0);
+        micro = n / d - (halfUp && n % d != 0 && n < 0 ? 1 : 0);
     }
     return millionths(micro, width);
 }
@@ -208,14 +211,14 @@ ZcDecimalFactor ZcDecimalFactor::fromDouble(double value)
     return fromText(QString::number(qint64(value)));
 }
 
-QString ZcDecimalFactor::quotientText(qint64 raw, int width) const
+QString ZcDecimalFactor::quotientText(qint64 raw, int width, Rounding rounding) const
 {
-    return quotient(raw, significand_, exponent_, negative_, width);
+    return quotient(raw, significand_, exponent_, negative_, width, rounding);
 }
 
-QString ZcDecimalFactor::quotientText(quint64 raw, int width) const
+QString ZcDecimalFactor::quotientText(quint64 raw, int width, Rounding rounding) const
 {
-    return quotient(Int128(raw), significand_, exponent_, negative_, width);
+    return quotient(Int128(raw), significand_, exponent_, negative_, width, rounding);
 }
 
 QString ZcDecimalFactor::millionthsText(qint64 micro, int width)

@@ -28,11 +28,16 @@ public:
 
     bool isValid() const { return significand_ != 0; }
 
-    // raw / factor rounded to millionths (halves upwards, as the texts of
-    // floating values are rounded), with at most six decimals, trailing
-    // zeros and a bare point cut, right-aligned in width characters.
-    QString quotientText(qint64 raw, int width) const;
-    QString quotientText(quint64 raw, int width) const;
+    // How a quotient is rounded to millionths: halves upwards, as the texts
+    // of floating values are rounded, or toward zero, which keeps the ends
+    // of a range (which holds 0) inside it.
+    enum Rounding { HalfUp, TowardZero };
+
+    // raw / factor rounded to millionths, with at most six decimals,
+    // trailing zeros and a bare point cut, right-aligned in width
+    // characters.
+    QString quotientText(qint64 raw, int width, Rounding rounding = HalfUp) const;
+    QString quotientText(quint64 raw, int width, Rounding rounding = HalfUp) const;
 
     // The typed decimal (sign, digits with an optional point, an optional
     // exponent: "-12.5", "+1.5e1", ".5"; blanks trimmed by the caller; an

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -31,11 +32,19 @@ QString alignedText(const char* text, int length, int width)
     return out;
 }
 
+// The rounding of the floating texts: to millionths, the product with the
+// value formed in single precision for a float, to 10^-16 for a double.
+constexpr float kFloatRounding = 1e6f;
+constexpr double kDoubleRounding = 1e16;
+
 // The fixed six-decimal text of value without trailing zeros, right-aligned
-// in width characters (longer texts are not cut).
-QString floatingText(double value, int width)
+// in width characters (longer texts are not cut). A long double carries a
+// quotient beyond the range of a double.
+template <typename Real>
+QString floatingText(Real value, int width)
 {
-    char buffer[400];
+    // Room for the digits of the largest finite value and six decimals.
+    char buffer[std::numeric_limits<Real>::max_exponent10 + 16];
     const char* text = buffer;
     int length = 0;
     if (std::isnan(value)) {
@@ -279,21 +288,43 @@ QVariant decodeExactQuotient(const ZcVariantSimple& codec, const char* data)
 }
 
 // A scaled float is narrowed to single precision first; a scaled integer
-// whose factor has no exact form is divided in double precision.
+// whose factor has no exact form is divided in double precision. A
+// quotient that the rounding of the texts cannot take keeps the digits it
+// has (it is a whole number), so that no finite value shows as infinite.
 QVariant decodeScaled(const ZcVariantSimple& codec, const char* data)
 {
+    double raw;
     switch (codec.type) {
     case ZcVariantSimple::kFloat:
-        return QVariant(fromFloat(float(double(readFloat(data)) / codec.multiply)));
+        raw = readFloat(data);
+        break;
     case ZcVariantSimple::kDouble:
-        return QVariant(fromDouble(readDouble(data) / codec.multiply));
+        raw = readDouble(data);
+        break;
     default:
+        raw = isSignedType(codec.type) ? double(readSigned(data, codec.size))
+                                       : double(readUnsigned(data, codec.size));
         break;
     }
-    const double raw = isSignedType(codec.type) ? double(readSigned(data, codec.size))
-                                                : double(readUnsigned(data, codec.size));
+    const int width = codec.type == ZcVariantSimple::kFloat ? 10 : scaledWidth(codec);
     const double quotient = raw / codec.multiply;
-    return QVariant(roundedText(std::floor(quotient * 1e6 + 0.5), quotient, scaledWidth(codec)));
+    // A factor below 1 takes the largest values beyond the double's range.
+    if (!std::isfinite(quotient) && std::isfinite(raw))
+        return QVariant(floatingText(static_cast<long double>(raw) / codec.multiply, width));
+    switch (codec.type) {
+    case ZcVariantSimple::kFloat: {
+        const float narrowed = float(quotient);
+        if (std::isfinite(narrowed * kFloatRounding) || !std::isfinite(quotient))
+            return QVariant(fromFloat(narrowed));
+        // Beyond the single precision's rounding (or its range): the
+        // quotient itself, whose digits type back to the raw value.
+        return QVariant(floatingText(quotient, width));
+    }
+    case ZcVariantSimple::kDouble:
+        return QVariant(fromDouble(quotient));
+    default:
+        return QVariant(roundedText(std::floor(quotient * 1e6 + 0.5), quotient, width));
+    }
 }
 
 // Appends the size bytes of the element to out (when out is given); false,
@@ -319,6 +350,82 @@ bool encodeElement(const ZcVariantSimple& codec, const QVariant& value, QByteArr
     else
         appendDouble(product, out);
     return true;
+}
+
+// The digits of a finite value, exactly: |value| = d.ddd x 10^exponent,
+// without trailing zeros (none for 0).
+struct ExactDigits
+{
+    std::string digits;
+    int exponent = 0;
+};
+
+ExactDigits exactDigits(double value)
+{
+    // 767 significant digits write every double exactly.
+    char buffer[800];
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::abs(value), std::chars_format::scientific, 766);
+    const char* e = static_cast<const char*>(std::memchr(buffer, 'e', std::size_t(result.ptr - buffer)));
+    ExactDigits out;
+    out.digits.assign(1, buffer[0]);
+    out.digits.append(buffer + 2, std::size_t(e - (buffer + 2)));
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, out.exponent);
+    out.digits.erase(out.digits.find_last_not_of('0') + 1);
+    return out;
+}
+
+// The first count digits of value, cut toward zero, in fixed notation, or
+// as QString::number writes count significant digits ("3.402823e+38",
+// "340.2823"); trailing zeros go, and a bare point; nothing left is "0".
+QString cutText(double value, int count, bool significant)
+{
+    ExactDigits d = exactDigits(value);
+    if (count < int(d.digits.size()))
+        d.digits.erase(std::size_t(std::max(count, 0)));
+    d.digits.erase(d.digits.find_last_not_of('0') + 1);
+    if (d.digits.empty())
+        return QStringLiteral("0");
+    std::string text = value < 0 ? "-" : "";
+    const std::string& digits = d.digits;
+    if (significant && (d.exponent < -4 || d.exponent >= count)) {
+        text += digits.substr(0, 1);
+        if (digits.size() > 1)
+            text += "." + digits.substr(1);
+        const int magnitude = std::abs(d.exponent);
+        text += d.exponent < 0 ? "e-" : "e+";
+        text += (magnitude < 10 ? "0" : "") + std::to_string(magnitude);
+    } else if (d.exponent >= 0) {
+        const std::size_t whole = std::size_t(d.exponent) + 1;
+        text += digits.substr(0, whole) + std::string(whole > digits.size() ? whole - digits.size() : 0, '0');
+        if (digits.size() > whole)
+            text += "." + digits.substr(whole);
+    } else {
+        text += "0." + std::string(std::size_t(-d.exponent - 1), '0') + digits;
+    }
+    return QString::fromStdString(text);
+}
+
+// An end of the range that a codec without an exact factor tells, worked
+// out in double precision: cut toward zero (inward, as every range holds
+// 0) to six decimals for an integer type, to 7 or 17 significant digits
+// for a float or a double. Where the double lies a last bit beyond what
+// the field takes, the text steps inward until the field takes it: the
+// encoding has the last word. A typed value is read as a double, which
+// bounds an end beyond it.
+QString endText(const ZcVariantSimple& codec, double end)
+{
+    end = std::clamp(end, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    const auto cut = [&codec](double value) {
+        if (isIntegerType(codec.type))
+            return cutText(value, exactDigits(value).exponent + 7, false);
+        return cutText(value, codec.type == ZcVariantSimple::kFloat ? 7 : 17, true);
+    };
+    QString text = cut(end);
+    // Each step lowers the last digit kept: the text nears 0, which fits.
+    while (!codec.fits(text))
+        text = cut(std::nextafter(text.toDouble(), 0.0));
+    return text;
 }
 
 } // namespace
@@ -430,48 +537,48 @@ QString ZcVariantSimple::rangeText() const
 {
     if (type == kInvalid)
         return QString();
+    const auto index = std::size_t(type);
     if (isIntegerType(type) && !scaled_)
         return tr("whole numbers from %1 to %2")
-            .arg(QString::number(kLowestRaw[std::size_t(type)]), QString::number(kHighestRaw[std::size_t(type)]));
+            .arg(QString::number(kLowestRaw[index]), QString::number(kHighestRaw[index]));
+    // Each end is the value of the type's edge, cut toward zero: typed, it
+    // is taken.
+    QString lowest;
+    QString highest;
     if (exactFactor_.isValid()) {
-        QString lowest = exactFactor_.quotientText(kLowestRaw[std::size_t(type)], 0);
-        QString highest = exactFactor_.quotientText(kHighestRaw[std::size_t(type)], 0);
-        if (multiply < 0)
-            std::swap(lowest, highest);
-        return tr("numbers from %1 to %2").arg(lowest, highest);
-    }
-    double lowest;
-    double highest;
-    if (isIntegerType(type)) {
-        lowest = double(kLowestRaw[std::size_t(type)]) / multiply;
-        highest = double(kHighestRaw[std::size_t(type)]) / multiply;
+        lowest = exactFactor_.quotientText(kLowestRaw[index], 0, ZcDecimalFactor::TowardZero);
+        highest = exactFactor_.quotientText(kHighestRaw[index], 0, ZcDecimalFactor::TowardZero);
+    } else if (isIntegerType(type)) {
+        lowest = endText(*this, double(kLowestRaw[index]) / multiply);
+        highest = endText(*this, double(kHighestRaw[index]) / multiply);
     } else {
-        highest = (type == kFloat ? double(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max())
-            / std::abs(multiply);
-        lowest = -highest;
+        const double largest =
+            type == kFloat ? double(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
+        highest = endText(*this, largest / std::abs(multiply));
+        lowest = endText(*this, -largest / std::abs(multiply));
     }
-    if (lowest > highest)
+    if (isIntegerType(type) && multiply < 0)
         std::swap(lowest, highest);
-    const auto text = [this](double bound) {
-        if (!isIntegerType(type))
-            return QString::number(bound, 'g', type == kFloat ? 7 : 17);
-        return fromDouble(bound).trimmed();
-    };
-    return tr("numbers from %1 to %2").arg(text(lowest), text(highest));
+    return tr("numbers from %1 to %2").arg(lowest, highest);
 }
 
 QString fromFloat(float value)
 {
     // The product is formed in single precision; the rounding in double.
-    const float factor = 1e6f;
-    const float product = value * factor;
+    const float product = value * kFloatRounding;
+    // Beyond about 3.4e32 the product leaves the single precision's range:
+    // such a value, a whole number, is shown with all its digits.
+    if (!std::isfinite(product))
+        return floatingText(double(value), 10);
     const double micro = std::floor(double(product) + 0.5);
-    return roundedText(micro, micro / double(factor), 10);
+    return roundedText(micro, micro / double(kFloatRounding), 10);
 }
 
 QString fromDouble(double value)
 {
-    const double factor = 1e16;
-    const double rounded = std::floor(value * factor + 0.5) / factor;
-    return floatingText(rounded, 20);
+    const double product = value * kDoubleRounding;
+    // Beyond about 1.8e292, likewise.
+    if (!std::isfinite(product))
+        return floatingText(value, 20);
+    return floatingText(std::floor(product + 0.5) / kDoubleRounding, 20);
 }

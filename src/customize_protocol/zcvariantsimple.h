@@ -104,7 +104,10 @@ public:
     // ("abc", "0x10", "3,5") fits no field.
     static bool readsAsNumber(const QVariant& value);
     // That range in words, in the units typed: "whole numbers from 0 to
-    // 255" (uint8_t), "from -327.68 to 327.67" (int16_t/100).
+    // 255" (uint8_t), "from -327.68 to 327.67" (int16_t/100). Each end is
+    // the value of the type's edge cut toward zero to the digits told (six
+    // decimals; 7 or 17 significant digits for a float or a double), so
+    // that typed it is taken: "from 0 to 0.000019" (uint8_t/13000000).
     QString rangeText() const;
 
     bool isScaled() const { return scaled_; }
@@ -134,6 +137,10 @@ private:
 // The text of a floating value: rounded to six decimals, trailing zeros (and
 // a bare decimal point) dropped, right-aligned in 10 characters
 // (fromFloat(0.1f) is "       0.1"); fromDouble rounds to 16 decimals before
-// the same six-decimal formatting and aligns in 20 characters.
+// the same six-decimal formatting and aligns in 20 characters. A value
+// beyond the rounding's reach (about 3.4e32 for a float, whose rounding is
+// formed in single precision, 1.8e292 for a double) is a whole number and
+// shows every digit it has, which typed back gives the same value: no
+// finite value shows as "inf".
 QString fromFloat(float value);
 QString fromDouble(double value);

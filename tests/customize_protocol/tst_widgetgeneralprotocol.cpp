@@ -134,9 +134,12 @@ const char kRanges[] = R"({"name":"Ranges","mode":"write","block":[
     {"use":"line","name":"w","data_type":"int32_t/1000[2]"},
     {"use":"value","name":"f","data_type":"float"},
     {"use":"value","name":"U","data_type":"uint64_t/100"},
-    {"use":"value","name":"I","data_type":"int64_t/100"}]})";
+    {"use":"value","name":"I","data_type":"int64_t/100"},
+    {"use":"value","name":"n","data_type":"uint8_t/13000000"},
+    {"use":"value","name":"L","data_type":"int64_t/13000000"},
+    {"use":"value","name":"h","data_type":"double/0.5"}]})";
 // The byte counts of those values, in order.
-const QList<int> kRangesSizes{1, 2, 3, 4, 8, 1, 2, 3, 4, 8, 2, 1, 8, 4, 8, 8};
+const QList<int> kRangesSizes{1, 2, 3, 4, 8, 1, 2, 3, 4, 8, 2, 1, 8, 4, 8, 8, 1, 8, 8};
 
 // The Ranges frame with every value 0 but the bytes of the one at index.
 QByteArray rangesFrame(int index, const QByteArray& bytes)
@@ -634,6 +637,18 @@ private slots:
         refused(15, "inf", i64);
         noNumber(15, "1,5", i64);
         noNumber(15, "0x1F", i64);
+        // The ends told are taken as typed, also where the factor leaves
+        // more than six decimals; the step beyond is refused.
+        sent(13, "3.402823e+38", "fdff7f7f");
+        sent(16, "0.000019", "f7");
+        refused(16, "0.00002", "numbers from 0 to 0.000019");
+        const char* wide = "numbers from -709490156681.1366 to 709490156681.1366";
+        sent(17, "709490156681.1366", "f8ffffffffffff7f");
+        sent(17, "-709490156681.1366", "0800000000000080");
+        refused(17, "709490156681.136601", wide);
+        refused(17, "-709490156681.136601", wide);
+        sent(18, "1.7976931348623157e+308", "ffffffffffffdf7f");
+        refused(18, "1e309", "numbers from -1.7976931348623157e+308 to 1.7976931348623157e+308");
     }
     void valuesOutOfRangeAreRefused()
     {
@@ -783,16 +798,21 @@ private slots:
 
     // An integer, scaled or not, shows the digits the device sent, in its
     // box and in the workbook, and what it shows, typed back, sends the
-    // same bytes: a table of types, factors and edges, 64 bits wide too. A
-    // scaled float keeps its text of single precision.
+    // same bytes, and so does a second Send: a table of types, factors and
+    // edges, 64 bits wide too. A scaled float keeps its text of single
+    // precision; a floating value beyond the six-decimal rounding's reach
+    // shows every digit it has.
     void valuesShowWhatWasSent_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("width");
-        const auto row = [](const char* type, const char* hex, const char* shown, int width = 10) {
-            QTest::addRow("%s %s", type, hex) << QString(type) << QByteArray::fromHex(hex) << QString(shown) << width;
+        QTest::addColumn<bool>("typesBack");
+        const auto row = [](const char* type, const char* hex, const QString& shown, int width = 10,
+                            bool typesBack = true) {
+            QTest::addRow("%s %s", type, hex) << QString(type) << QByteArray::fromHex(hex) << shown << width
+                                              << typesBack;
         };
         row("int16_t/100", "ff7f", "327.67");
         row("int16_t/100", "0080", "-327.68");
@@ -806,7 +826,9 @@ private slots:
         row("int16_t/-100", "ff7f", "-327.67");
         row("int32_t/1000", "ffffff7f", "2147483.647", 20);
         row("uint32_t/100", "ffffffff", "42949672.95", 20);
-        row("float/100", "00feff46", "327.670016"); // 32767 narrowed to single precision
+        // 32767 narrowed to single precision: six decimals of a float need
+        // not type back to its bits.
+        row("float/100", "00feff46", "327.670016", 10, false);
         row("uint64_t/1000", "40e2e7776d290600", "1734400000123.456", 20);
         row("uint64_t/100", "ffffffffffffffff", "184467440737095516.15", 20);
         row("uint64_t/100", "f0ffffffffffffff", "184467440737095516", 20);
@@ -821,6 +843,21 @@ private slots:
         row("int64_t", "ffffffffffffff7f", "9223372036854775807", 0);
         row("int64_t", "000000000000e0ff", "-9007199254740992", 0);
         row("uint32_t", "ffffffff", "4294967295", 0);
+        // Floating values beyond the reach of the six-decimal rounding, as
+        // the finite numbers they are.
+        row("float", "ffff7f7f", "340282346638528859811704183484516925440");
+        row("float", "9ec97fff", "-339999995214436424907732413799364296704");
+        row("float/100", "9ec97f7f", "3399999952144364296300988966690095104");
+        row("double", "ffffffffffffef7f",
+            "1797693134862315708145274237317043567980705675258449965989174768031572607800285387605895586327668781"
+            "7154045895351438246423432132688946418276846754670353751698604991057655128207624549009038932894407586"
+            "8508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184"
+            "124858368");
+        row("double", "9c7500883ce4377e",
+            "1000000000000000052504760255204420248704468581108159154915854115511802457988908195786371375080447864"
+            "0437044438328838781769425232353604305756447921847867069828483872009265758037378302337947880900593689"
+            "5323497079994508111903896764088007465274278014249457925878882005684283811566947219638686545940054016"
+            "0");
     }
     void valuesShowWhatWasSent()
     {
@@ -844,18 +881,24 @@ private slots:
         QCOMPARE(item->labels().at(0)->text(), text);
         const QVector<QStringList> rows = XlsxReadBack(exports->lastSavedFileName()).rows("Scaled");
         QCOMPARE(rows, (QVector<QStringList>{{"v"}, {text}}));
-        if (type.startsWith("float"))
-            return; // six decimals of a float need not type back to its bits
+        QFETCH(bool, typesBack);
+        if (!typesBack)
+            return;
 
         QLineEdit* edit = item->edits().at(0);
         edit->clear();
         QTest::keyClicks(edit, shown);
         QTest::keyClick(edit, Qt::Key_Return);
+        const QByteArray frame = QByteArray::fromHex("ab56") + bytes;
         QTest::mouseClick(window->sendButton(), Qt::LeftButton);
         QVERIFY(window->refusalLabel()->isHidden());
-        QVERIFY(device_->waitForReceived(2 + bytes.size()));
-        QCOMPARE(device_->takeReceived().toHex(), (QByteArray::fromHex("ab56") + bytes).toHex());
+        QVERIFY(device_->waitForReceived(frame.size()));
+        QCOMPARE(device_->takeReceived().toHex(), frame.toHex());
         QCOMPARE(edit->text(), text); // the frame sent, shown
+        // What the field shows now sends the same frame again.
+        QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+        QVERIFY(device_->waitForReceived(frame.size()));
+        QCOMPARE(device_->takeReceived().toHex(), frame.toHex());
     }
 
     // A refused value is named as it was typed, however long: the refusal,

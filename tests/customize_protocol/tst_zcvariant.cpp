@@ -13,6 +13,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -29,6 +30,37 @@ QStringList typed(const QVariantList& list)
     for (const QVariant& v : list)
         out << QStringLiteral("%1:%2").arg(QString::fromLatin1(v.typeName()), v.toString());
     return out;
+}
+
+// number x 10^-shift as a decimal text, exactly or cut toward zero to six
+// decimals; number is the text of a whole number.
+QString shiftedDecimal(const QString& number, int shift, bool cut)
+{
+    const bool negative = number.startsWith('-');
+    QString digits = number.mid(negative ? 1 : 0);
+    if (shift < 0) {
+        digits += QString(-shift, '0');
+        shift = 0;
+    }
+    digits = digits.rightJustified(shift + 1, '0');
+    QString fraction = digits.right(shift);
+    if (cut)
+        fraction.truncate(6);
+    while (fraction.endsWith('0'))
+        fraction.chop(1);
+    QString whole = digits.left(digits.size() - shift);
+    while (whole.size() > 1 && whole.startsWith('0'))
+        whole.remove(0, 1);
+    const QString text = whole + (fraction.isEmpty() ? "" : "." + fraction);
+    return negative && text != "0" ? "-" + text : text;
+}
+
+// The two ends of a told range.
+QStringList toldEnds(const ZcVariantSimple& codec)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression("^(?:whole )?numbers from (\\S+) to (\\S+)$").match(codec.rangeText());
+    return match.hasMatch() ? QStringList{match.captured(1), match.captured(2)} : QStringList();
 }
 
 } // namespace
@@ -310,6 +342,25 @@ private slots:
         QTest::newRow("scaled float beyond") << "float/1000000000000000000000000000000" << "1e9" << false
                                              << "numbers from -3.402823e+08 to 3.402823e+08";
         QTest::newRow("float nan") << "float" << "nan" << true << "numbers from -3.402823e+38 to 3.402823e+38";
+        // An end is cut toward zero, inside the range, where the factor
+        // leaves more than six decimals.
+        QTest::newRow("uint8/13000000 end") << "uint8_t/13000000" << "0.000019" << true << "numbers from 0 to 0.000019";
+        QTest::newRow("uint8/13000000 beyond") << "uint8_t/13000000" << "0.00002" << false
+                                               << "numbers from 0 to 0.000019";
+        const QString i64Wide = "numbers from -709490156681.1366 to 709490156681.1366";
+        QTest::newRow("int64/13000000 end") << "int64_t/13000000" << "709490156681.1366" << true << i64Wide;
+        QTest::newRow("int64/13000000 lowest end") << "int64_t/13000000" << "-709490156681.1366" << true << i64Wide;
+        QTest::newRow("int64/13000000 rounded out") << "int64_t/13000000" << "709490156681.136601" << false << i64Wide;
+        QTest::newRow("int64/13000000 rounded out below") << "int64_t/13000000" << "-709490156681.136601" << false
+                                                          << i64Wide;
+        QTest::newRow("float/9 end") << "float/9" << "3.780914e+37" << true
+                                     << "numbers from -3.780914e+37 to 3.780914e+37";
+        // What a double field takes ends where a typed double ends.
+        const QString dHalf = "numbers from -1.7976931348623157e+308 to 1.7976931348623157e+308";
+        QTest::newRow("double/0.5 end") << "double/0.5" << "1.7976931348623157e308" << true << dHalf;
+        QTest::newRow("double/0.5 beyond") << "double/0.5" << "1e309" << false << dHalf;
+        QTest::newRow("float/0.5 end") << "float/0.5" << "6.805646e38" << true
+                                       << "numbers from -6.805646e+38 to 6.805646e+38";
     }
     void refusesWhatDoesNotFit()
     {
@@ -387,6 +438,167 @@ private slots:
         }
     }
 
+    // Each end of the range a field tells is the value of the type's edge
+    // cut toward zero, so that typed it is taken; the value one raw step
+    // beyond is refused. Every integer type with the factors 10^-12 to
+    // 10^18, where the ends are known digit for digit, then other factors,
+    // factors beyond the exact arithmetic, and the floating types.
+    void toldEndsAreTaken()
+    {
+        struct Type
+        {
+            const char* name;
+            const char* lowest;
+            const char* highest;
+        };
+        const Type types[] = {
+            {"uint8_t", "0", "255"},
+            {"uint16_t", "0", "65535"},
+            {"uint24_t", "0", "16777215"},
+            {"uint32_t", "0", "4294967295"},
+            {"uint64_t", "0", "18446744073709551615"},
+            {"int8_t", "-128", "127"},
+            {"int16_t", "-32768", "32767"},
+            {"int24_t", "-8388608", "8388607"},
+            {"int32_t", "-2147483648", "2147483647"},
+            {"int64_t", "-9223372036854775808", "9223372036854775807"},
+        };
+        // The edge one raw step further out.
+        const auto beyond = [](const char* edge, int step) {
+            __extension__ typedef __int128 Int128;
+            const QString text(edge);
+            Int128 value = 0;
+            for (const QChar c : text.mid(text.startsWith('-') ? 1 : 0))
+                value = value * 10 + (c.unicode() - '0');
+            value = (text.startsWith('-') ? -value : value) + step;
+            QString digits;
+            for (Int128 rest = value < 0 ? -value : value; digits.isEmpty() || rest; rest /= 10)
+                digits.prepend(QChar('0' + int(rest % 10)));
+            return value < 0 ? "-" + digits : digits;
+        };
+        const auto check = [](const ZcVariantSimple& codec, const QString& name, const QStringList& ends) {
+            QVERIFY2(ends.size() == 2, qPrintable(name + ": " + codec.rangeText()));
+            for (const QString& end : ends) {
+                bool ok = false;
+                QVERIFY2(std::isfinite(end.toDouble(&ok)) && ok, qPrintable(name + ": " + codec.rangeText()));
+                QVERIFY2(codec.fits(end), qPrintable(name + ": " + end + " refused"));
+            }
+        };
+        for (const Type& type : types) {
+            for (int power = -12; power <= 18; ++power) {
+                const QString factor = power >= 0 ? "1" + QString(power, '0') : "0." + QString(-power - 1, '0') + "1";
+                const QString name = QString(type.name) + "/" + factor;
+                ZcVariant variant;
+                variant.parse(name.toStdString(), "v");
+                const QStringList ends = toldEnds(variant.simple);
+                check(variant.simple, name, ends);
+                if (QTest::currentTestFailed())
+                    return;
+                QCOMPARE(ends, (QStringList{shiftedDecimal(type.lowest, power, true),
+                                            shiftedDecimal(type.highest, power, true)}));
+                QVERIFY2(!variant.simple.fits(shiftedDecimal(beyond(type.highest, 1), power, false)), qPrintable(name));
+                QVERIFY2(!variant.simple.fits(shiftedDecimal(beyond(type.lowest, -1), power, false)), qPrintable(name));
+            }
+            // Other factors, and factors of more digits or a smaller
+            // exponent than the exact arithmetic takes.
+            for (const char* factor : {"7", "3", "2.5", "0.5", "-100", "-0.001", "13000000", "123456789", "0.3",
+                                       "1.23456789012345678901", "0.0000000000001", "-1234567890123456789000"}) {
+                const QString name = QString(type.name) + "/" + factor;
+                ZcVariant variant;
+                variant.parse(name.toStdString(), "v");
+                check(variant.simple, name, toldEnds(variant.simple));
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+        // The floating types, where the product must stay finite; one step
+        // of the last digit told beyond is refused.
+        for (const char* factor : {"1", "100", "7", "9", "3", "0.5", "0.001", "1000000000000000000", "0.3"}) {
+            for (const char* type : {"float", "double"}) {
+                const QString name = QString(type) + "/" + factor;
+                ZcVariant variant;
+                variant.parse(name.toStdString(), "v");
+                const QStringList ends = toldEnds(variant.simple);
+                check(variant.simple, name, ends);
+                if (QTest::currentTestFailed())
+                    return;
+                const double step = variant.simple.type == ZcVariantSimple::kFloat ? 1e-6 : 1e-15;
+                // In long double: past the largest double too.
+                char text[64];
+                const long double beyond = std::strtold(qPrintable(ends.at(1)), nullptr) * (1 + step);
+                const QString past(QLatin1String(text, int(std::to_chars(text, text + 64, beyond).ptr - text)));
+                QVERIFY2(!variant.simple.fits(past), qPrintable(name + ": " + past));
+            }
+        }
+    }
+
+    // A finite floating value shows as a finite number, whatever its size:
+    // rounded to six decimals where the rounding reaches (to about 3.4e32
+    // in single precision, 1.8e292 in double), every digit of it beyond,
+    // which typed back encodes the bytes it came from. A scaled float
+    // beyond that shows its quotient before the narrowing; a quotient
+    // beyond the double's range (a factor below 1) shows too, though no
+    // double takes it back.
+    void floatingEdgesShowAsNumbers_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("typesBack");
+        const QString dblMax = "17976931348623157081452742373170435679807056752584499659891747680315726078002853876"
+                               "05895586327668781715404589535143824642343213268894641827684675467035375169860499105"
+                               "76551282076245490090389328944075868508455133942304583236903222948165808559332123348"
+                               "274797826204144723168738177180919299881250404026184124858368";
+        const auto row = [](const char* name, const char* format, const char* bytes, const QString& shown,
+                            bool typesBack = true) {
+            QTest::newRow(name) << QString(format) << hex(bytes) << shown << typesBack;
+        };
+        row("float highest", "float", "ffff7f7f", "340282346638528859811704183484516925440");
+        row("float lowest", "float", "ffff7fff", "-340282346638528859811704183484516925440");
+        row("float -3.4e38", "float", "9ec97fff", "-339999995214436424907732413799364296704");
+        row("float last rounded", "float", "bc378675", "340282326356119271120343203315712");
+        row("float first whole", "float", "bd378675", "340282366061808076199320696651776");
+        row("float infinity", "float", "0000807f", "inf");
+        row("float/100 3.4e36", "float/100", "9ec97f7f", "3399999952144364296300988966690095104");
+        row("float/0.5 highest", "float/0.5", "ffff7f7f", "680564693277057719623408366969033850880");
+        row("double highest", "double", "ffffffffffffef7f", dblMax);
+        row("double lowest", "double", "ffffffffffffefff", "-" + dblMax);
+        row("double 1e300", "double", "9c7500883ce4377e",
+            "1000000000000000052504760255204420248704468581108159154915854115511802457988908195786371375080447864"
+            "0437044438328838781769425232353604305756447921847867069828483872009265758037378302337947880900593689"
+            "5323497079994508111903896764088007465274278014249457925878882005684283811566947219638686545940054016"
+            "0");
+        row("double last rounded", "double", "bb89d897b2d29c7c",
+            "17976931348623156485707533691135447768756420122323964070667416400083021523892335376474737401774771001"
+            "56479616036256085256171575937567902918215238388408962498425642485496876544617391071787077167811322143"
+            "6670332246438679397968325556444382292653738178697083433838393406914090676001148030626562048");
+        row("double first whole", "double", "bc89d897b2d29c7c",
+            "17976931348623158701535398811580733205360589356809232859094831382691666271286449089889193591056075994"
+            "55099019898665466794610937717402687553309828209644158461634106437799008463132781296163379222736050095"
+            "2976459660902431581810145924716073953054784586153926899924569568400068304014854107999240192");
+        row("double/0.5 highest", "double/0.5", "ffffffffffffef7f",
+            "3595386269724631416290548474634087135961411350516899931978349536063145215600570775211791172655337563"
+            "4308091790702876492846864265377892836553693509340707503397209982115310256415249098018077865788815173"
+            "7016910267884609166473806445896331617118664246696549595652408289446337476354361838599762500808052368"
+            "249716736",
+            false);
+    }
+    void floatingEdgesShowAsNumbers()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        ZcVariant variant;
+        variant.parse(format.toStdString(), "v");
+        const QString text = variant.simple.decode(bytes.constData()).toString();
+        QCOMPARE(text, shown.rightJustified(format.startsWith("float") ? 10 : 20));
+        QFETCH(bool, typesBack);
+        QByteArray again;
+        QCOMPARE(variant.simple.updateRawData(text, &again), typesBack);
+        if (typesBack)
+            QCOMPARE(again.toHex(), bytes.toHex());
+    }
+
     void floatingTexts_data()
     {
         QTest::addColumn<double>("value");
@@ -414,12 +626,14 @@ private slots:
     }
 
     // The single-precision text, made from the rounded millionths, is the
-    // six-decimal formatting of the rounded value for every float.
+    // six-decimal formatting of the rounded value for every finite float
+    // (of the value itself beyond the rounding's reach).
     void floatTextsMatchTheFormatting()
     {
         const auto formatted = [](float value) {
             const float product = value * 1e6f;
-            const double rounded = std::floor(double(product) + 0.5) / 1e6;
+            // Beyond the rounding's reach, the value itself.
+            const double rounded = std::isfinite(product) ? std::floor(double(product) + 0.5) / 1e6 : value;
             char buffer[400];
             const std::to_chars_result result =
                 std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 6);

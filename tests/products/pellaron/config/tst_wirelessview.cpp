@@ -99,14 +99,19 @@ class TestWirelessView : public QObject
 
     // The node on the cable, ANCHOR 0 in LP_MODE5, on a port path of the
     // test's own in folder (rig_->replug(folder) plugs a device in where it
-    // was), read by the page: no wireless-setting view.
-    void readOnALinkedPort(const QTemporaryDir& folder)
+    // was), read by the page: no wireless-setting view. What it returns
+    // puts the device back on a path of its own at the test's end.
+    auto readOnALinkedPort(const QTemporaryDir& folder)
     {
-        QVERIFY(folder.isValid());
-        rig_->reset(kLPMode5);
-        QVERIFY(rig_->openLinked(folder.path()));
-        QCOMPARE(rig_->page()->readParameterOfNodeConnected(0), QString());
-        QVERIFY(!view()->isVisible());
+        auto plainPath = qScopeGuard([this] { rig_->replug(); });
+        [&] {
+            QVERIFY(folder.isValid());
+            rig_->reset(kLPMode5);
+            QVERIFY(rig_->openLinked(folder.path()));
+            QCOMPARE(rig_->page()->readParameterOfNodeConnected(0), QString());
+            QVERIFY(!view()->isVisible());
+        }();
+        return plainPath;
     }
 
     // The page shows a TAG's parameters: the role set-all and restart act
@@ -816,9 +821,7 @@ private slots:
         QFETCH(int, localMode);
         QFETCH(bool, silentAtFirst);
         QTemporaryDir folder;
-        // back on a terminal path of its own for the next test
-        const auto plainPath = qScopeGuard([this] { rig_->replug(); });
-        readOnALinkedPort(folder);
+        const auto plainPath = readOnALinkedPort(folder);
         if (QTest::currentTestFailed())
             return;
         WidgetSetting* page = rig_->page();
@@ -890,9 +893,7 @@ private slots:
     {
         QFETCH(QString, back);
         QTemporaryDir folder;
-        // back on a terminal path of its own for the next test
-        const auto plainPath = qScopeGuard([this] { rig_->replug(); });
-        readOnALinkedPort(folder);
+        const auto plainPath = readOnALinkedPort(folder);
         if (QTest::currentTestFailed())
             return;
         WidgetSetting* page = rig_->page();

@@ -468,7 +468,8 @@ ProtocolParameter::ReplyFor ProtocolParameter::replyFor(const Frame_t& reply, co
     // switch, and answers in order.
     const bool answersSwitch = awaited && awaited->isAnsweredBy(reply)
         && (!waiting || reply.runningMode() == awaited->runningMode);
-    if (answersSwitch && reply.systemTime.value() < newestTime)
+    const quint32 made = reply.systemTime.value();
+    if (answersSwitch && made >= awaited->madeAfter && made < newestTime)
         return ReplyFor::kStale;
     if (answersSwitch)
         return waiting && waiting->isShownBy(reply) ? ReplyFor::kBoth : ReplyFor::kSwitch;
@@ -495,6 +496,7 @@ ProtocolParameter::CableRequest::CableRequest(const Asked& asked)
     if (!protocol_)
         return;
     QMutexLocker locker(&protocol_->frameMutex_);
+    asked_.madeAfter = protocol_->cableFrame_.systemTime.value();
     protocol_->cableRequests_.append(this);
 }
 

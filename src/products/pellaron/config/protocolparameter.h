@@ -173,13 +173,16 @@ public:
     // switch, a write; -1 for none: a read, a poll), for a switch the mode
     // of the switch before it (unanswered, or not undone;
     // RunningModeSwitches::kNoMode with none), for a read the anchor group
-    // (-1: any), and for a write the frame written.
+    // (-1: any), and for a write the frame written. With it, the node's
+    // system time in its last reply taken before the request was made (set
+    // as a CableRequest is made).
     struct Asked
     {
         int runningMode = -1;
         quint8 earlier = RunningModeSwitches::kNoMode;
         int group = -1;
         std::optional<Frame_t> written;
+        quint32 madeAfter = 0;
         // A switch into mode after the one into earlier.
         static Asked switchTo(quint8 mode, quint8 earlier = RunningModeSwitches::kNoMode);
         // The reply may be the answer: any reply, but for a switch one
@@ -207,8 +210,10 @@ public:
     //  - A reply that may answer the awaited switch (see awaitSwitchAnswer();
     //    with a request waiting, only one showing the mode the switch asked
     //    for: the node shows it only once it took the switch) is its answer,
-    //    unless the node made it before the last reply taken (newestTime):
-    //    the node moved on since, and it is passed over (kStale). When the
+    //    unless the node made it after the switch went out but before the
+    //    last reply taken (newestTime): the node moved on since, and it is
+    //    passed over (kStale); a time from before the switch went out is of
+    //    a clock that began again since (a restart). When the
     //    waiting request asked just what the reply shows (a read, a poll, a
     //    write of that running mode whose fields it holds as written) it is
     //    the request's as well: the node runs that mode whichever of the

@@ -246,7 +246,8 @@ private slots:
     // the request's as well when it asked for just what the reply shows (a
     // read, a write of that running mode with its fields as written); else
     // the request's. An answer the node made before the last reply taken
-    // is passed over: the node moved on since. A switch's request takes no
+    // is passed over: the node moved on since (unless its clock began again
+    // after the switch went out). A switch's request takes no
     // reply showing the mode of the switch before it.
     void replyGoesToTheRequestItAnswers_data()
     {
@@ -268,6 +269,8 @@ private slots:
         QTest::newRow("no request, its mode") << cm << 0xFF << "" << false << cm << false << int(R::kSwitch);
         QTest::newRow("no request, its mode, made before") << cm << 0xFF << "" << false << cm << true
                                                            << int(R::kStale);
+        QTest::newRow("no request, its mode, made before, the clock began again since the switch")
+            << cm << 0xFF << "restarted" << false << cm << true << int(R::kSwitch);
         QTest::newRow("no request, another mode (refused)") << cm << dt << "" << false << lp << false
                                                             << int(R::kSwitch);
         QTest::newRow("no request, the mode of the switch before") << lp << dt << "" << false << dt << false
@@ -314,6 +317,9 @@ private slots:
         std::optional<ProtocolParameter::Asked> sent;
         if (awaited >= 0)
             sent = ProtocolParameter::Asked::switchTo(quint8(awaited), quint8(earlier));
+        // the node's last reply before the switch went out
+        if (sent)
+            sent->madeAfter = request == "restarted" ? 55000 : 30000;
         ProtocolParameter::Asked asked;
         if (request == "write") {
             asked.runningMode = written.runningMode();
@@ -324,7 +330,8 @@ private slots:
             asked.group = request.endsWith("1") ? 1 : 0;
         }
         const quint32 newest = madeBefore ? 60000 : 40000;
-        QCOMPARE(int(ProtocolParameter::replyFor(reply, sent, request.isEmpty() ? nullptr : &asked, newest)), expected);
+        const bool waits = !request.isEmpty() && request != "restarted";
+        QCOMPARE(int(ProtocolParameter::replyFor(reply, sent, waits ? &asked : nullptr, newest)), expected);
     }
 
     void replyOfTheCableNodeSwitchesTheProtocol_data()

@@ -784,6 +784,18 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <translation>重启失败</translation>
     </message>
     <message>
+        <source>%1 answered the switch to %2 late, running %3; it runs %4 since</source>
+        <translation>%1 迟到地应答了切换到 %2 的请求，当时运行 %3；此后运行 %4</translation>
+    </message>
+    <message>
+        <source>read %1 first: the port closed since the page read %2</source>
+        <translation>请先读取%1：自页面读取%2以来端口曾关闭</translation>
+    </message>
+    <message>
+        <source>the node on the cable</source>
+        <translation>有线连接的节点</translation>
+    </message>
+    <message>
         <source>the node</source>
         <translation>该节点</translation>
     </message>
@@ -1196,10 +1208,6 @@ The exported rows are kept in %3 and are saved at the next start.</source>
     <message>
         <source>%1 runs %2 with no window open that uses it: the switch back to its local mode %3 failed</source>
         <translation>%1 在没有打开使用该模式的窗口时运行 %2：切换回其本地模式 %3 失败</translation>
-    </message>
-    <message>
-        <source>%1 answered the switch to %2 late, running %3; it runs %4 since</source>
-        <translation>%1 迟到地应答了切换到 %2 的请求，当时运行 %3；此后运行 %4</translation>
     </message>
     <message>
         <source>Finding nodes...</source>

@@ -195,40 +195,62 @@ void ProtocolParameter::handleData(const QByteArray& frame)
         zCritical() << "error role received:" << int(received.role);
     const bool direct = nodeConnectedDirectly_;
     bool fromCable = false;
-    ReplyFor replyFor = ReplyFor::kRequest;
+    ReplyFor replyFor = ReplyFor::kNone;
+    std::optional<Asked> answered;
+    Frame_t newest;
     {
         QMutexLocker locker(&frameMutex_);
-        receivedFrame_ = received;
         fromCable = direct || !cableKnown_ || (received.role == cableFrame_.role && received.id == cableFrame_.id);
-        if (fromCable) {
-            cableFrame_ = received;
-            cableKnown_ = cableKnown_ || direct;
-        }
-        receivedFrameValid_ = valid;
-        if (!valid)
-            invalidRole_ = received.role;
         // Handed to the request it answers, each reply as it is stored (one
         // without a valid role answers no switch).
+        CableRequest* waiting = nullptr;
         if (fromCable) {
-            CableRequest* waiting = nullptr;
             for (CableRequest* request : qAsConst(cableRequests_)) {
                 if (request->awaiting_) {
                     waiting = request;
                     break;
                 }
             }
-            if (valid)
-                replyFor = ProtocolParameter::replyFor(received, awaitedSwitch_, waiting ? &waiting->asked_ : nullptr);
-            if (replyFor != ReplyFor::kRequest)
-                awaitedSwitch_.reset();
-            if (waiting && replyFor != ReplyFor::kSwitch) {
+            const Asked* asked = waiting ? &waiting->asked_ : nullptr;
+            replyFor = valid ? ProtocolParameter::replyFor(received, awaitedSwitch_, asked, cableFrame_.systemTime.value())
+                : waiting    ? ReplyFor::kRequest
+                             : ReplyFor::kNone;
+            if (replyFor == ReplyFor::kSwitch || replyFor == ReplyFor::kBoth || replyFor == ReplyFor::kStale)
+                answered = std::exchange(awaitedSwitch_, std::nullopt);
+            if (replyFor == ReplyFor::kRequest || replyFor == ReplyFor::kBoth) {
                 waiting->awaiting_ = false;
                 ++waiting->replies_;
                 waiting->reply_ = received;
-            } else if (waiting) {
-                waiting->switchAnswer_ = received;
             }
         }
+        newest = cableFrame_;
+        // An answer the node made before what it showed since is not what
+        // it runs: it is neither kept nor acted on.
+        if (replyFor != ReplyFor::kStale) {
+            receivedFrame_ = received;
+            if (fromCable) {
+                cableFrame_ = received;
+                cableKnown_ = cableKnown_ || direct;
+            }
+            receivedFrameValid_ = valid;
+            if (!valid)
+                invalidRole_ = received.role;
+        }
+    }
+    // The answer came: no longer kept for reading for it (in the GUI
+    // thread, unless another switch is awaited by then).
+    if (answered)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!awaitedSwitch())
+                    setKeptForReading(false);
+            },
+            Qt::QueuedConnection);
+    if (replyFor == ReplyFor::kStale) {
+        passOverSwitchAnswer(*answered, received, newest);
+        noteReplyStored();
+        return;
     }
     // Whenever it comes (also an answer to a switch that came after its
     // wait gave up): a node on the cable back in its local mode has nothing
@@ -240,8 +262,8 @@ void ProtocolParameter::handleData(const QByteArray& frame)
     if (fromCable && valid) {
         const QByteArray stored = frame.left(int(sizeof(Frame_t)));
         emit cableReplyStored(stored);
-        if (replyFor != ReplyFor::kRequest)
-            emit switchAnswerStored(stored);
+        if (answered)
+            emit switchAnswerStored(stored, answered->runningMode);
     }
 
     if (direct) {
@@ -379,14 +401,18 @@ bool ProtocolParameter::switchPureAppMode(LPSMode mode, const std::function<bool
     return false;
 }
 
-void ProtocolParameter::awaitSwitchAnswer(const SwitchSent& sent)
+bool ProtocolParameter::awaitSwitchAnswer(CableRequest& request)
 {
     {
         QMutexLocker locker(&frameMutex_);
-        awaitedSwitch_ = sent;
+        request.awaiting_ = false;
+        if (request.replies_ > 0)
+            return false;
+        awaitedSwitch_ = request.asked_;
     }
     // Whatever request ends meanwhile, the answer is decoded when it comes.
     setKeptForReading(true);
+    return true;
 }
 
 void ProtocolParameter::stopAwaitingSwitchAnswer()
@@ -398,28 +424,64 @@ void ProtocolParameter::stopAwaitingSwitchAnswer()
     setKeptForReading(false);
 }
 
-std::optional<ProtocolParameter::SwitchSent> ProtocolParameter::awaitedSwitch() const
+std::optional<ProtocolParameter::Asked> ProtocolParameter::awaitedSwitch() const
 {
     QMutexLocker locker(&frameMutex_);
     return awaitedSwitch_;
 }
 
+void ProtocolParameter::handleConnectionStatusChanged(bool isOpen)
+{
+    if (isOpen)
+        return;
+    // Nothing more comes from the device that was there.
+    stopAwaitingSwitchAnswer();
+    portClosedSinceShown_ = true;
+}
+
+ProtocolParameter::Asked ProtocolParameter::Asked::switchTo(quint8 mode, quint8 earlier)
+{
+    Asked asked;
+    asked.runningMode = mode;
+    asked.earlier = earlier;
+    return asked;
+}
+
+bool ProtocolParameter::Asked::isAnsweredBy(const Frame_t& reply) const
+{
+    return earlier == RunningModeSwitches::kNoMode || reply.runningMode() == runningMode
+        || reply.runningMode() != earlier;
+}
+
 bool ProtocolParameter::Asked::isShownBy(const Frame_t& reply) const
 {
-    return runningMode >= 0 && reply.runningMode() == runningMode
+    return (runningMode < 0 || reply.runningMode() == runningMode)
+        && (group < 0 || reply.coordinateGroup == group)
         && (!written || compareReadBack(reply, *written).isEmpty());
 }
 
-ProtocolParameter::ReplyFor ProtocolParameter::replyFor(const Frame_t& reply, const std::optional<SwitchSent>& awaited,
-                                                        const Asked* waiting)
+ProtocolParameter::ReplyFor ProtocolParameter::replyFor(const Frame_t& reply, const std::optional<Asked>& awaited,
+                                                        const Asked* waiting, quint32 newestTime)
 {
-    if (!awaited)
-        return ReplyFor::kRequest;
-    if (!waiting)
-        return awaited->isAnsweredBy(reply) ? ReplyFor::kSwitch : ReplyFor::kRequest;
-    if (reply.runningMode() != awaited->mode)
-        return ReplyFor::kRequest;
-    return waiting->isShownBy(reply) ? ReplyFor::kBoth : ReplyFor::kSwitch;
+    // With a request waiting, only a reply showing the mode the switch
+    // asked for is its answer: the node shows it only once it took the
+    // switch, and answers in order.
+    const bool answersSwitch = awaited && awaited->isAnsweredBy(reply)
+        && (!waiting || reply.runningMode() == awaited->runningMode);
+    const quint32 made = reply.systemTime.value();
+    if (answersSwitch && made >= awaited->madeAfter && made < newestTime)
+        return ReplyFor::kStale;
+    if (answersSwitch)
+        return waiting && waiting->isShownBy(reply) ? ReplyFor::kBoth : ReplyFor::kSwitch;
+    return waiting && waiting->isAnsweredBy(reply) ? ReplyFor::kRequest : ReplyFor::kNone;
+}
+
+void ProtocolParameter::passOverSwitchAnswer(const Asked& sent, const Frame_t& answer, const Frame_t& now)
+{
+    const auto name = [](int mode) { return kModeNames.value(mode, QString::number(mode)); };
+    zWarning().noquote() << tr("%1 answered the switch to %2 late, running %3; it runs %4 since")
+                                .arg(roleIdText(Role(answer.role), answer.id), name(sent.runningMode),
+                                     name(answer.runningMode()), name(now.runningMode()));
 }
 
 ProtocolParameter::CableRequest::CableRequest()
@@ -434,6 +496,7 @@ ProtocolParameter::CableRequest::CableRequest(const Asked& asked)
     if (!protocol_)
         return;
     QMutexLocker locker(&protocol_->frameMutex_);
+    asked_.madeAfter = protocol_->cableFrame_.systemTime.value();
     protocol_->cableRequests_.append(this);
 }
 
@@ -481,14 +544,6 @@ std::optional<ProtocolParameter::Frame_t> ProtocolParameter::CableRequest::reply
         return std::nullopt;
     QMutexLocker locker(&protocol_->frameMutex_);
     return replies_ > 0 ? std::optional<Frame_t>(reply_) : std::nullopt;
-}
-
-std::optional<ProtocolParameter::Frame_t> ProtocolParameter::CableRequest::switchAnswer() const
-{
-    if (!protocol_)
-        return std::nullopt;
-    QMutexLocker locker(&protocol_->frameMutex_);
-    return switchAnswer_;
 }
 
 bool ProtocolParameter::isRequestWaiting() const
@@ -540,8 +595,8 @@ QString ProtocolParameter::writeRefusal() const
 QString ProtocolParameter::foreignValuesRefusal(quint8 role, int id, bool onTheCable) const
 {
     const bool fromCable = shownFrom_ == ShownFrom::kCable;
-    if (shownFrom_ != ShownFrom::kNothing && shownReply_.role == role && shownReply_.id == id
-        && (fromCable || !onTheCable))
+    if (shownFrom_ != ShownFrom::kNothing && !portClosedSinceShown_ && shownReply_.role == role
+        && shownReply_.id == id && (fromCable || !onTheCable))
         return QString();
     const QString target = role < kRoleAcronyms.size() && id >= 0 && id <= 0xFF
         ? roleIdText(Role(role), quint8(id))
@@ -550,6 +605,10 @@ QString ProtocolParameter::foreignValuesRefusal(quint8 role, int id, bool onTheC
     if (shownFrom_ == ShownFrom::kNothing)
         return tr("read %1 first: the page shows no values read from a node").arg(node);
     const QString shown = roleIdText(Role(shownReply_.role), shownReply_.id);
+    // Another node may be on the cable now, whatever it is called.
+    if (portClosedSinceShown_)
+        return tr("read %1 first: the port closed since the page read %2")
+            .arg(onTheCable ? tr("the node on the cable") : target, shown);
     return tr("read %1 first: the page shows %2").arg(node,
                                                       fromCable ? tr("%1 read on the cable").arg(shown)
                                                                 : tr("%1 read over the air").arg(shown));

@@ -168,59 +168,68 @@ public:
     // program closes the frame goes out once and nothing is waited for.
     bool switchPureAppMode(LPSMode mode, const std::function<bool()>& goOn = nullptr);
 
-    // A switch of the running mode sent to the node on the cable: the mode
-    // asked for, and that of the switch before it (unanswered, or not
-    // undone; RunningModeSwitches::kNoMode with none). A reply of the node
-    // answers it when it shows the mode asked for or any mode but the one
-    // before: a reply showing that one is the answer to the switch before,
-    // come late.
-    struct SwitchSent
-    {
-        quint8 mode = 0;
-        quint8 earlier = RunningModeSwitches::kNoMode;
-        bool isAnsweredBy(const Frame_t& reply) const
-        {
-            return reply.runningMode() == mode || reply.runningMode() != earlier;
-        }
-    };
-    // The switch whose wait gave up, its answer still to come: kept for
-    // reading until it is no longer awaited (the answer came and was handed
-    // on, another switch went out, the port closed). GUI thread.
-    void awaitSwitchAnswer(const SwitchSent& sent);
-    void stopAwaitingSwitchAnswer();
-    std::optional<SwitchSent> awaitedSwitch() const;
-
     // What a request to the node on the cable asks of it, as far as its
     // reply can show it: the running mode it asks the node to run (a
-    // switch, a write; -1 for none: a read, a poll), and for a write the
-    // frame written.
+    // switch, a write; -1 for none: a read, a poll), for a switch the mode
+    // of the switch before it (unanswered, or not undone;
+    // RunningModeSwitches::kNoMode with none), for a read the anchor group
+    // (-1: any), and for a write the frame written. With it, the node's
+    // system time in its last reply taken before the request was made (set
+    // as a CableRequest is made).
     struct Asked
     {
         int runningMode = -1;
+        quint8 earlier = RunningModeSwitches::kNoMode;
+        int group = -1;
         std::optional<Frame_t> written;
-        // The reply shows what was asked: that running mode and, for a
-        // write, every field the read-back compares as written.
+        quint32 madeAfter = 0;
+        // A switch into mode after the one into earlier.
+        static Asked switchTo(quint8 mode, quint8 earlier = RunningModeSwitches::kNoMode);
+        // The reply may be the answer: any reply, but for a switch one
+        // showing the mode of the switch before, which is that switch's
+        // answer come late.
+        bool isAnsweredBy(const Frame_t& reply) const;
+        // The reply shows what was asked: the running mode, the group and,
+        // for a write, every field the read-back compares as written.
         bool isShownBy(const Frame_t& reply) const;
     };
-    // Whose a reply of the node on the cable is. The reply's command byte
-    // tells nothing (a node need not echo it); what it shows, and what is
-    // outstanding, tell. While the answer of a switch is awaited (see
-    // awaitSwitchAnswer()):
-    //  - with no request waiting, a reply that may answer the switch (see
-    //    SwitchSent) is its answer;
-    //  - with a request waiting, a reply showing the running mode the
-    //    switch asked for is the switch's answer (the node shows it only
-    //    once it took the switch, and answers in order), and the request
-    //    waits on for its own; only when the request asked for just what
-    //    the reply shows (a write of that running mode whose fields the
-    //    reply holds as written) is the reply its answer as well: the node
-    //    runs that mode whichever of the two it answers;
-    //  - any other reply is the request's.
-    enum class ReplyFor { kRequest, kSwitch, kBoth };
-    static ReplyFor replyFor(const Frame_t& reply, const std::optional<SwitchSent>& awaited, const Asked* waiting);
+    class CableRequest;
+    // The switch whose wait gave up, its answer still to come: the request
+    // of the switch, whose wait ends here, is kept for reading until the
+    // answer came and was handed on, another switch went out or the port
+    // closed. False, and nothing kept, when a reply was handed to the
+    // request meanwhile (request.reply()). GUI thread.
+    bool awaitSwitchAnswer(CableRequest& request);
+    void stopAwaitingSwitchAnswer();
+    std::optional<Asked> awaitedSwitch() const;
+
+    // Whose a reply of the node on the cable is: the one rule for every
+    // reply, as it is stored. The reply's command byte tells nothing (a
+    // node need not echo it); what it shows, what is outstanding and when
+    // the node made it (its system time) tell.
+    //  - A reply that may answer the awaited switch (see awaitSwitchAnswer();
+    //    with a request waiting, only one showing the mode the switch asked
+    //    for: the node shows it only once it took the switch) is its answer,
+    //    unless the node made it after the switch went out but before the
+    //    last reply taken (newestTime): the node moved on since, and it is
+    //    passed over (kStale); a time from before the switch went out is of
+    //    a clock that began again since (a restart). When the
+    //    waiting request asked just what the reply shows (a read, a poll, a
+    //    write of that running mode whose fields it holds as written) it is
+    //    the request's as well: the node runs that mode whichever of the
+    //    two it answers.
+    //  - Else it is the waiting request's when it may answer it (a switch's
+    //    is not the late answer of the switch before: kNone).
+    enum class ReplyFor { kRequest, kSwitch, kBoth, kStale, kNone };
+    static ReplyFor replyFor(const Frame_t& reply, const std::optional<Asked>& awaited, const Asked* waiting,
+                             quint32 newestTime);
+    // Logs that the answer to the switch sent came late and is passed
+    // over: the node runs what `now`, made later, shows.
+    static void passOverSwitchAnswer(const Asked& sent, const Frame_t& answer, const Frame_t& now);
 
     // A request to the node on the cable, awaiting its reply from before
-    // its command is sent until a reply was handed to it or its wait ended. The node answers in the order it was asked: each reply of the
+    // its command is sent until a reply was handed to it or its wait
+    // ended. The node answers in the order it was asked: each reply of the
     // node goes to the request sent first of those awaiting one (a request
     // made during another's wait comes after it), or to the awaited switch,
     // as replyFor() decides; in the frame-processing thread, as the reply
@@ -243,10 +252,6 @@ public:
         // thread.
         int replies() const;
         std::optional<Frame_t> reply() const;
-        // The last reply that was taken for the awaited switch's answer
-        // while the request waited (the node's own reply to the request,
-        // should the switch's answer never have come).
-        std::optional<Frame_t> switchAnswer() const;
 
     private:
         friend class ProtocolParameter;
@@ -256,7 +261,6 @@ public:
         bool awaiting_ = true;
         int replies_ = 0;
         Frame_t reply_;
-        std::optional<Frame_t> switchAnswer_;
     };
     // Whether a request to the node on the cable waits now; any thread.
     bool isRequestWaiting() const;
@@ -331,8 +335,15 @@ public:
         displayedFrame_ = reply;
         shownReply_ = reply;
         shownFrom_ = from;
+        portClosedSinceShown_ = false;
     }
     ShownFrom shownFrom() const { return shownFrom_; }
+    // The port closed since the values shown were read: the node on the
+    // cable, and the network behind it, may be others now.
+    bool portClosedSinceShown() const { return portClosedSinceShown_; }
+    // The port closed: the switch's answer awaited will not come, and the
+    // values shown are no longer known to be those of a node on the cable.
+    void handleConnectionStatusChanged(bool isOpen) override;
     // A write moved the node whose values are shown to another role or id:
     // the values shown are the node's under its new pair.
     void moveShownNode(quint8 role, quint8 id)
@@ -341,8 +352,9 @@ public:
         shownReply_.id = id;
     }
     // Empty when the values shown were read from the node (role, id), from
-    // the node on the cable through the cable when onTheCable; else why they
-    // must not be written to it ("read <node> first: the page shows ...").
+    // the node on the cable through the cable when onTheCable, since the
+    // port last opened; else why they must not be written to it ("read
+    // <node> first: ...").
     QString foreignValuesRefusal(quint8 role, int id, bool onTheCable) const;
 
     Frame_t outgoingFrame_;  // GUI thread only
@@ -370,8 +382,9 @@ signals:
     void cableReplyStored(const QByteArray& frame);
     // A reply of the node on the cable taken for the answer of the awaited
     // switch (see replyFor()); frame-processing thread, after
-    // cableReplyStored.
-    void switchAnswerStored(const QByteArray& frame);
+    // cableReplyStored, with the running mode the switch asked for. A
+    // stale answer is passed over, not stored.
+    void switchAnswerStored(const QByteArray& frame, int askedMode);
     // The last request to the node on the cable that waited ended; GUI
     // thread.
     void cableRequestsEnded();
@@ -392,6 +405,7 @@ private:
 
     QStringList keptValueNotes_; // GUI thread only
     ShownFrom shownFrom_ = ShownFrom::kNothing; // GUI thread only
+    bool portClosedSinceShown_ = false;          // GUI thread only
     mutable QMutex frameMutex_;
     Frame_t receivedFrame_;        // guarded by frameMutex_
     Frame_t cableFrame_;           // guarded by frameMutex_
@@ -399,7 +413,7 @@ private:
     bool receivedFrameValid_ = true; // guarded by frameMutex_
     quint8 invalidRole_ = 0;       // guarded by frameMutex_
     RunningModeSwitches runningModeSwitches_; // locks itself
-    std::optional<SwitchSent> awaitedSwitch_; // guarded by frameMutex_
+    std::optional<Asked> awaitedSwitch_; // guarded by frameMutex_
     QList<CableRequest*> cableRequests_;      // guarded by frameMutex_; in the order they were made
 };
 

@@ -177,7 +177,8 @@ WidgetSetting::~WidgetSetting()
     // The view hides as the page goes: the page no longer rearranges.
     if (wirelessView_)
         disconnect(wirelessView_, nullptr, this, nullptr);
-    stopAwaitingLateAnswer();
+    if (ProtocolParameter::me)
+        ProtocolParameter::me->stopAwaitingSwitchAnswer();
     // The items go with the page; the protocol must not reach them
     // meanwhile.
     if (ProtocolParameter* protocol = ProtocolParameter::me) {
@@ -469,16 +470,22 @@ void WidgetSetting::handleConnectionStatusChanged(bool connected)
 {
     centralWidget()->setEnabled(connected && operationDepth_ == 0);
     if (!connected) {
-        // Nothing more comes from the device that was there; a switch it
-        // may still run stays recorded (the node is read when back).
-        stopAwaitingLateAnswer();
+        // Nothing more comes from the device that was there (the protocol
+        // no longer awaits a switch's answer); a switch it may still run
+        // stays recorded (the node is read when back).
         lateAnswer_.reset();
         emit waitsAborted();
         return;
     }
     // A switch not undone yet may be of the node that is back: the node is
-    // read, and switched back unless the page uses its mode.
-    if (ProtocolParameter::me && !ProtocolParameter::me->runningModeSwitches().isEmpty())
+    // read, and switched back unless the page uses its mode. The page open
+    // shows values of the node that was there: the node now on the cable,
+    // which may be another, is read in their place.
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    if (protocol
+        && (!protocol->runningModeSwitches().isEmpty()
+            || (isVisible() && protocol->shownFrom() != ProtocolParameter::ShownFrom::kNothing
+                && protocol->portClosedSinceShown())))
         QTimer::singleShot(0, this, &WidgetSetting::readNodeBack);
 }
 
@@ -633,19 +640,12 @@ std::optional<ProtocolParameter::Frame_t> WidgetSetting::requestGroupOfNodeConne
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
     ReadingGuard guard(protocol, true);
-    ProtocolParameter::CableRequest request;
-    if (isConnected() && sendData(protocol->updateReadCoordinateCommand(groupIndex))) {
-        if (waitForReply(msWaitReturnInfo(kFrameBytes, kReadExtraMs), request, 0,
-                         &ProtocolParameter::dataFrameReceived))
-            return request.reply();
-        // No reply of its own, but one taken for the answer of a switch
-        // come late: the node's reply to this read, should that answer
-        // never have come; the node's state with the group asked for either
-        // way.
-        const std::optional<ProtocolParameter::Frame_t> seen = request.switchAnswer();
-        if (seen && seen->coordinateGroup == groupIndex && isConnected())
-            return seen;
-    }
+    Asked asked;
+    asked.group = groupIndex;
+    ProtocolParameter::CableRequest request(asked);
+    if (isConnected() && sendData(protocol->updateReadCoordinateCommand(groupIndex))
+        && waitForReply(msWaitReturnInfo(kFrameBytes, kReadExtraMs), request, 0, &ProtocolParameter::dataFrameReceived))
+        return request.reply();
     if (ZMessageHandler::isDebugOutputEnabled())
         zDebug() << "readParameterOfNodeConnected time out";
     return std::nullopt;
@@ -725,7 +725,7 @@ QString WidgetSetting::writeParameterOfNodeConnected()
     // Its reply shows the running mode and the fields written, as far as
     // the node took them: the answer of a switch come late meanwhile is
     // not taken for it.
-    ProtocolParameter::Asked asked;
+    Asked asked;
     asked.runningMode = protocol->outgoingFrame_.runningMode();
     asked.written = protocol->outgoingFrame_;
     ProtocolParameter::CableRequest request(asked);
@@ -833,13 +833,14 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     // The switch before, unanswered or not undone: a reply that shows its
     // mode is its answer, come late. This switch's wait takes over from
     // the wait for that answer.
-    SwitchSent sent;
-    sent.mode = wanted;
-    sent.earlier = unanswered_ ? unanswered_->mode : switches.modeAsked(cable.role, cable.id);
-    stopAwaitingLateAnswer();
+    const std::optional<Asked> unanswered = protocol->awaitedSwitch();
+    const Asked sent = Asked::switchTo(
+        wanted, unanswered ? quint8(unanswered->runningMode) : switches.modeAsked(cable.role, cable.id));
+    protocol->stopAwaitingSwitchAnswer();
     // An answer come late and not taken yet is overtaken by this switch.
     lateAnswer_.reset();
     const quint64 number = ++switchesSent_;
+    ProtocolParameter::CableRequest request(sent);
     if (!isConnected() || !sendData(protocol->commandSwitchMode(appModeItem_->requestedRunningMode()))) {
         if (!ZTimerManager::isClosing())
             showOperationOutcome(statusBar(), failed, true);
@@ -849,22 +850,30 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     // of the answer.
     switches.sent(cable.role, cable.id, cable.localMode(), wanted);
 
-    ProtocolParameter::Frame_t answer;
-    const bool answered = waitForSwitchAnswer(msWaitReturnInfo(kFrameBytes, kSwitchExtraMs), sent, &answer);
+    const std::function<bool()> answered = [&request] { return request.replies() > 0; };
+    // Each reply as it is stored, so that a late answer to the switch
+    // before cannot hide this one's behind it.
+    waitTaken(msWaitReturnInfo(kFrameBytes, kSwitchExtraMs), protocol, &ProtocolParameter::cableReplyStored,
+              [answered](const QByteArray&) { return answered(); }, answered);
+    // No answer in time is no failure: the node may run the mode and answer
+    // late. While the port stays open, no later switch went out and the
+    // program does not close, its answer counts when it comes.
+    const bool late = isConnected() && number == switchesSent_ && !ZTimerManager::isClosing()
+        && protocol->awaitSwitchAnswer(request);
+    request.endWait();
+    const std::optional<ProtocolParameter::Frame_t> answer = request.reply();
     // A later switch went out meanwhile (a click, the page's close): the
     // node is that one's.
     if (number != switchesSent_)
-        return answered && answer.runningMode() == wanted;
-    if (answered)
-        return takeSwitchAnswer(sent, answer);
+        return answer && answer->runningMode() == wanted;
+    if (answer)
+        return takeSwitchAnswer(sent, *answer);
     // The program closes: the request went out, its answer is not waited
     // for.
     if (ZTimerManager::isClosing())
         return false;
-    // No answer in time is no failure: the node may run the mode and answer
-    // late. While the port stays open its answer counts when it comes.
-    if (isConnected()) {
-        awaitLateAnswer(sent);
+    if (late) {
+        lateSwitch_ = number;
         showOperationOutcome(statusBar(), tr("No answer yet to the switch to %1; it counts when it comes").arg(modeName(wanted)),
                              true);
     } else {
@@ -874,46 +883,14 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     return false;
 }
 
-bool WidgetSetting::waitForSwitchAnswer(int ms, const SwitchSent& sent, ProtocolParameter::Frame_t* answer)
-{
-    // Filled in the frame-processing thread, read here once the wait is
-    // over: the first reply that answers the switch.
-    struct Caught
-    {
-        QMutex mutex;
-        bool came = false;
-        QByteArray frame;
-    };
-    const auto caught = std::make_shared<Caught>();
-    // Each reply as it is stored, so that a late answer to the switch
-    // before cannot hide this one's behind it.
-    waitTaken(ms, ProtocolParameter::me, &ProtocolParameter::cableReplyStored, [sent, caught](const QByteArray& frame) {
-        if (!sent.isAnsweredBy(ProtocolParameter::Frame_t::fromByteArray(frame)))
-            return false;
-        QMutexLocker locker(&caught->mutex);
-        if (caught->came)
-            return false;
-        caught->came = true;
-        caught->frame = frame;
-        return true;
-    });
-    QMutexLocker locker(&caught->mutex);
-    if (!caught->came)
-        return false;
-    *answer = ProtocolParameter::Frame_t::fromByteArray(caught->frame);
-    return true;
-}
-
-bool WidgetSetting::takeSwitchAnswer(const SwitchSent& sent, const ProtocolParameter::Frame_t& answer)
+bool WidgetSetting::takeSwitchAnswer(const Asked& sent, const ProtocolParameter::Frame_t& answer)
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
     // A later reply shows the node in another mode: what it runs now is
     // that one's (the page shows it with that reply), not the answer's.
     const ProtocolParameter::Frame_t last = protocol->cableFrame();
     if (last.runningMode() != answer.runningMode()) {
-        zWarning().noquote() << tr("%1 answered the switch to %2 late, running %3; it runs %4 since")
-                                    .arg(roleIdText(Role(answer.role), answer.id), modeName(sent.mode),
-                                         modeName(answer.runningMode()), modeName(last.runningMode()));
+        ProtocolParameter::passOverSwitchAnswer(sent, answer, last);
         appModeItem_->updateUI();
         if (!isVisible())
             leaveModeNobodyUses();
@@ -926,8 +903,8 @@ bool WidgetSetting::takeSwitchAnswer(const SwitchSent& sent, const ProtocolParam
     }
     appModeItem_->updateUI();
     // An answer in another running mode is no switch.
-    if (answer.runningMode() != sent.mode) {
-        const QString failed = tr("Switch application failed:") + modeName(sent.mode);
+    if (answer.runningMode() != sent.runningMode) {
+        const QString failed = tr("Switch application failed:") + modeName(quint8(sent.runningMode));
         zWarning().noquote() << failed << "the node runs" << modeName(answer.runningMode());
         showOperationOutcome(statusBar(), failed, true);
         return false;
@@ -938,38 +915,21 @@ bool WidgetSetting::takeSwitchAnswer(const SwitchSent& sent, const ProtocolParam
         leaveModeNobodyUses();
         return true;
     }
-    if (sent.mode == kCMMode)
+    if (sent.runningMode == kCMMode)
         QTimer::singleShot(0, this, &WidgetSetting::getCoordinate);
-    else if (sent.mode == kDTMode0)
+    else if (sent.runningMode == kDTMode0)
         QTimer::singleShot(0, this, &WidgetSetting::findNodes);
     return true;
 }
 
-void WidgetSetting::awaitLateAnswer(const SwitchSent& sent)
-{
-    unanswered_ = sent;
-    if (ProtocolParameter::me)
-        ProtocolParameter::me->awaitSwitchAnswer(sent);
-}
-
-void WidgetSetting::stopAwaitingLateAnswer()
-{
-    if (!unanswered_)
-        return;
-    unanswered_.reset();
-    if (ProtocolParameter::me)
-        ProtocolParameter::me->stopAwaitingSwitchAnswer();
-}
-
-void WidgetSetting::handleLateSwitchAnswer(const QByteArray& frame)
+void WidgetSetting::handleLateSwitchAnswer(const QByteArray& frame, int askedMode)
 {
     // Another switch went out, or the port closed, since it came.
-    if (!unanswered_)
+    if (lateSwitch_ != switchesSent_ || !isConnected())
         return;
     const ProtocolParameter::Frame_t reply = ProtocolParameter::Frame_t::fromByteArray(frame);
-    lateAnswer_ = LateAnswer{*unanswered_, reply};
-    stopAwaitingLateAnswer();
-    zInfo().noquote() << "the node answered the switch to" << modeName(lateAnswer_->sent.mode)
+    lateAnswer_ = LateAnswer{Asked::switchTo(quint8(askedMode)), reply};
+    zInfo().noquote() << "the node answered the switch to" << modeName(quint8(askedMode))
                       << "after its wait: it runs" << modeName(reply.runningMode());
     takeLateAnswer();
 }

@@ -101,13 +101,13 @@ public:
     QString restart();
     // Asks the node on the cable to run `mode` now; true only when its
     // answer reports that running mode. A reply is matched to the switch it
-    // answers by the mode it shows: one showing the mode of the switch
-    // before (unanswered, or not undone), come late, is that switch's and
-    // is passed over. Shows the outcome, a failure with the mode's name. No
-    // answer within the wait is no failure: the answer counts when it
-    // comes, as long as no other switch is sent and the port stays open
-    // (the page then shows what the mode gives, or, closed, switches a
-    // temporary mode back). A switch into a temporary mode is kept as sent
+    // answers by ProtocolParameter::replyFor(): one showing the mode of the
+    // switch before (unanswered, or not undone), come late, is that
+    // switch's and is passed over. Shows the outcome, a failure with the
+    // mode's name. No answer within the wait is no failure: the answer
+    // counts when it comes, as long as no other switch is sent, the port
+    // stays open and the node made no reply since (the page then shows what
+    // the mode gives, or, closed, switches a temporary mode back). A switch into a temporary mode is kept as sent
     // until the node is seen in its local mode again (ProtocolParameter::
     // runningModeSwitches()); none is sent while the page is closed (nor
     // one the page's close overtook before it was sent).
@@ -149,9 +149,10 @@ public:
     WidgetNode* nodeConnectedDirectly() const;
 
     // The central widget is enabled exactly while the port is open; a close
-    // ends the waits. An open while a switch is not undone reads the node
+    // ends the waits. An open while a switch is not undone, or with the page
+    // open on values read before the port closed, reads the node
     // (readNodeFound(), or "Read Parameter" with the page open): the node
-    // may be back.
+    // may be back, or another one in its place.
     void handleConnectionStatusChanged(bool connected) override;
 
     static bool isMeasuring() { return skMeasuring_; }
@@ -234,8 +235,8 @@ private:
     ZIWirelessView* createWirelessView();
     // Sends the read command with that anchor group to the node on the
     // cable and waits for its reply (ProtocolParameter::CableRequest: the
-    // answer of a switch come late meanwhile is not its reply); the reply,
-    // none on time out.
+    // first reply with that group, which may answer a switch come late as
+    // well); the reply, none on time out.
     std::optional<ProtocolParameter::Frame_t> requestGroupOfNodeConnected(int groupIndex);
     // A reply of the node on the cable becomes the displayed frame; every
     // item refreshed, the node's tile normal.
@@ -268,11 +269,7 @@ private:
     // mode, and told.
     void leaveModeNobodyUses();
 
-    using SwitchSent = ProtocolParameter::SwitchSent;
-    // Waits up to ms for the reply of the node on the cable that answers
-    // sent (ProtocolParameter::cableReplyStored(), each reply as it is
-    // stored); true with it in *answer.
-    bool waitForSwitchAnswer(int ms, const SwitchSent& sent, ProtocolParameter::Frame_t* answer);
+    using Asked = ProtocolParameter::Asked;
     // Waits up to ms for a reply handed to request after it had `before`
     // replies (signal: what announces the replies); true when one came,
     // false on time out or when waitsAborted() ended the wait. The request
@@ -286,14 +283,12 @@ private:
     // request under way when the answer came, a write of the running mode)
     // overtook it: the page follows that one, and the log tells. Tells the
     // outcome; true when the node runs the mode asked for.
-    bool takeSwitchAnswer(const SwitchSent& sent, const ProtocolParameter::Frame_t& answer);
-    // The wait of the switch gave up: its answer counts when it comes
-    // (ProtocolParameter::awaitSwitchAnswer(), handleLateSwitchAnswer()).
-    void awaitLateAnswer(const SwitchSent& sent);
-    void stopAwaitingLateAnswer();
-    // The late answer came (ProtocolParameter::switchAnswerStored()): taken
-    // once nothing of the page talks to the node any more (takeLateAnswer()).
-    void handleLateSwitchAnswer(const QByteArray& frame);
+    bool takeSwitchAnswer(const Asked& sent, const ProtocolParameter::Frame_t& answer);
+    // The late answer came (ProtocolParameter::switchAnswerStored(), after
+    // the switch's wait gave up: ProtocolParameter::awaitSwitchAnswer()):
+    // taken once nothing of the page talks to the node any more
+    // (takeLateAnswer()).
+    void handleLateSwitchAnswer(const QByteArray& frame, int askedMode);
     void takeLateAnswer();
     // Whether a request to the node on the cable waits, or a user action,
     // an operation or the measurement runs.
@@ -355,12 +350,13 @@ private:
     // The switches sent, counted: a wait that ends after a later switch
     // went out leaves the node to that one.
     quint64 switchesSent_ = 0;
-    // The switch whose answer is still to come after its wait gave up.
-    std::optional<SwitchSent> unanswered_;
-    // Its answer, come while the page talked to the node: taken after.
+    // The switch whose wait gave up last, its answer to come.
+    quint64 lateSwitch_ = 0;
+    // The answer of a switch whose wait gave up, come while the page
+    // talked to the node: taken after.
     struct LateAnswer
     {
-        SwitchSent sent;
+        Asked sent;
         ProtocolParameter::Frame_t reply;
     };
     std::optional<LateAnswer> lateAnswer_;

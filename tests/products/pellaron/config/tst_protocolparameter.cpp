@@ -238,13 +238,17 @@ private slots:
         QVERIFY(!protocol_->isUsingForRead());
     }
 
-    // Whose a reply of the node on the cable is while the answer of a
-    // switch is awaited, by what it shows (its command byte tells nothing):
-    // with no request waiting, the switch's when it may answer it; with a
-    // request waiting, the switch's when it shows the running mode the
-    // switch asked for, unless the request asked for just what it shows (a
-    // write of that running mode, its fields as written: both take it);
-    // else the request's.
+    // Whose a reply of the node on the cable is, by what it shows (its
+    // command byte tells nothing), what is outstanding and when the node
+    // made it: while a switch's answer is awaited, with no request waiting
+    // the switch's when it may answer it; with a request waiting, the
+    // switch's when it shows the running mode the switch asked for, and
+    // the request's as well when it asked for just what the reply shows (a
+    // read, a write of that running mode with its fields as written); else
+    // the request's. An answer the node made before the last reply taken
+    // is passed over: the node moved on since (unless its clock began again
+    // after the switch went out). A switch's request takes no
+    // reply showing the mode of the switch before it.
     void replyGoesToTheRequestItAnswers_data()
     {
         using R = ProtocolParameter::ReplyFor;
@@ -253,26 +257,42 @@ private slots:
         QTest::addColumn<QString>("request");
         QTest::addColumn<bool>("asWritten"); // the reply holds the fields written
         QTest::addColumn<int>("shown");      // the running mode it shows
+        QTest::addColumn<bool>("madeBefore"); // made before the last reply taken
         QTest::addColumn<int>("expected");
         const int none = -1;
-        QTest::newRow("no switch awaited") << none << 0xFF << "read" << false << int(kDTMode0) << int(R::kRequest);
-        QTest::newRow("no request, its mode") << int(kCMMode) << 0xFF << "" << false << int(kCMMode) << int(R::kSwitch);
-        QTest::newRow("no request, another mode (refused)")
-            << int(kCMMode) << int(kDTMode0) << "" << false << int(kLPMode5) << int(R::kSwitch);
-        QTest::newRow("no request, the mode of the switch before")
-            << int(kLPMode5) << int(kDTMode0) << "" << false << int(kDTMode0) << int(R::kRequest);
-        QTest::newRow("read, the switch's mode") << int(kCMMode) << 0xFF << "read" << false << int(kCMMode)
-                                                 << int(R::kSwitch);
-        QTest::newRow("read, another mode") << int(kCMMode) << 0xFF << "read" << false << int(kLPMode5)
-                                            << int(R::kRequest);
-        QTest::newRow("write of LP_MODE5, the switch's CM_MODE")
-            << int(kCMMode) << 0xFF << "write" << false << int(kCMMode) << int(R::kSwitch);
-        QTest::newRow("write of LP_MODE5, as written") << int(kCMMode) << 0xFF << "write" << true << int(kLPMode5)
+        const int dt = kDTMode0;
+        const int cm = kCMMode;
+        const int lp = kLPMode5;
+        QTest::newRow("no switch awaited") << none << 0xFF << "read" << false << dt << false << int(R::kRequest);
+        QTest::newRow("no switch awaited, made before") << none << 0xFF << "read" << false << dt << true
+                                                        << int(R::kRequest);
+        QTest::newRow("no request, its mode") << cm << 0xFF << "" << false << cm << false << int(R::kSwitch);
+        QTest::newRow("no request, its mode, made before") << cm << 0xFF << "" << false << cm << true
+                                                           << int(R::kStale);
+        QTest::newRow("no request, its mode, made before, the clock began again since the switch")
+            << cm << 0xFF << "restarted" << false << cm << true << int(R::kSwitch);
+        QTest::newRow("no request, another mode (refused)") << cm << dt << "" << false << lp << false
+                                                            << int(R::kSwitch);
+        QTest::newRow("no request, the mode of the switch before") << lp << dt << "" << false << dt << false
+                                                                   << int(R::kNone);
+        QTest::newRow("read, the switch's mode") << cm << 0xFF << "read" << false << cm << false << int(R::kBoth);
+        QTest::newRow("read, the switch's mode, made before") << dt << 0xFF << "read" << false << dt << true
+                                                              << int(R::kStale);
+        QTest::newRow("read of another group, the switch's mode") << dt << 0xFF << "read of group 1" << false << dt
+                                                                  << false << int(R::kSwitch);
+        QTest::newRow("read, another mode") << cm << 0xFF << "read" << false << lp << false << int(R::kRequest);
+        QTest::newRow("write of LP_MODE5, the switch's CM_MODE") << cm << 0xFF << "write" << false << cm << false
+                                                                 << int(R::kSwitch);
+        QTest::newRow("write of LP_MODE5, as written") << cm << 0xFF << "write" << true << lp << false
                                                        << int(R::kRequest);
-        QTest::newRow("write of the switch's LP_MODE5, as written")
-            << int(kLPMode5) << int(kCMMode) << "write" << true << int(kLPMode5) << int(R::kBoth);
-        QTest::newRow("write of the switch's LP_MODE5, fields as before")
-            << int(kLPMode5) << int(kCMMode) << "write" << false << int(kLPMode5) << int(R::kSwitch);
+        QTest::newRow("write of the switch's LP_MODE5, as written") << lp << cm << "write" << true << lp << false
+                                                                    << int(R::kBoth);
+        QTest::newRow("write of the switch's LP_MODE5, fields as before") << lp << cm << "write" << false << lp
+                                                                          << false << int(R::kSwitch);
+        QTest::newRow("switch to LP_MODE5 after DT_MODE0, its mode") << none << 0xFF << "switch" << false << lp
+                                                                     << false << int(R::kRequest);
+        QTest::newRow("switch to LP_MODE5 after DT_MODE0, the mode before") << none << 0xFF << "switch" << false
+                                                                            << dt << false << int(R::kNone);
     }
     void replyGoesToTheRequestItAnswers()
     {
@@ -281,6 +301,7 @@ private slots:
         QFETCH(QString, request);
         QFETCH(bool, asWritten);
         QFETCH(int, shown);
+        QFETCH(bool, madeBefore);
         QFETCH(int, expected);
         // an anchor keeping LP_MODE5; the write changes its channel
         ProtocolParameter::Frame_t written = ProtocolParameter::Frame_t::fromByteArray(
@@ -289,17 +310,28 @@ private slots:
         written.systemNum = 5;
         ProtocolParameter::Frame_t reply = written;
         reply.appMode = quint8((kLPMode5 << 4) | shown);
+        reply.coordinateGroup = 0;
+        reply.systemTime.set(50000);
         if (!asWritten)
             reply.systemNum = 1;
-        std::optional<ProtocolParameter::SwitchSent> sent;
+        std::optional<ProtocolParameter::Asked> sent;
         if (awaited >= 0)
-            sent = ProtocolParameter::SwitchSent{quint8(awaited), quint8(earlier)};
+            sent = ProtocolParameter::Asked::switchTo(quint8(awaited), quint8(earlier));
+        // the node's last reply before the switch went out
+        if (sent)
+            sent->madeAfter = request == "restarted" ? 55000 : 30000;
         ProtocolParameter::Asked asked;
         if (request == "write") {
             asked.runningMode = written.runningMode();
             asked.written = written;
+        } else if (request == "switch") {
+            asked = ProtocolParameter::Asked::switchTo(kLPMode5, kDTMode0);
+        } else if (request.startsWith("read")) {
+            asked.group = request.endsWith("1") ? 1 : 0;
         }
-        QCOMPARE(int(ProtocolParameter::replyFor(reply, sent, request.isEmpty() ? nullptr : &asked)), expected);
+        const quint32 newest = madeBefore ? 60000 : 40000;
+        const bool waits = !request.isEmpty() && request != "restarted";
+        QCOMPARE(int(ProtocolParameter::replyFor(reply, sent, waits ? &asked : nullptr, newest)), expected);
     }
 
     void replyOfTheCableNodeSwitchesTheProtocol_data()

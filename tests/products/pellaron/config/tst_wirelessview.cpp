@@ -97,6 +97,23 @@ class TestWirelessView : public QObject
         return cable;
     }
 
+    // The node on the cable, ANCHOR 0 in LP_MODE5, on a port path of the
+    // test's own in folder (rig_->replug(folder) plugs a device in where it
+    // was), read by the page: no wireless-setting view. What it returns
+    // puts the device back on a path of its own at the test's end.
+    auto readOnALinkedPort(const QTemporaryDir& folder)
+    {
+        auto plainPath = qScopeGuard([this] { rig_->replug(); });
+        [&] {
+            QVERIFY(folder.isValid());
+            rig_->reset(kLPMode5);
+            QVERIFY(rig_->openLinked(folder.path()));
+            QCOMPARE(rig_->page()->readParameterOfNodeConnected(0), QString());
+            QVERIFY(!view()->isVisible());
+        }();
+        return plainPath;
+    }
+
     // The page shows a TAG's parameters: the role set-all and restart act
     // on, read from the remote node through the menu.
     void showTagOnThePage(int id)
@@ -704,6 +721,159 @@ private slots:
         QCOMPARE(cable.runningMode(), local);
     }
 
+    // The node takes "Wireless Setting" or "One Key Setup", and its answer
+    // is under way so long that the user's next request is answered first:
+    // the answer arrives after that request's own reply, which the node
+    // made later. After Write Parameter (the node back in its local mode)
+    // the answer is passed over and the log tells: no wireless-setting
+    // view, search or measurement comes to the node running its local
+    // mode. Read Parameter ends at its own reply (the page shows what the
+    // node made last, not the answer arriving after it) and, the node
+    // running the mode, the page follows the switch.
+    void staleSwitchAnswerIsPassedOver_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Wireless Setting, Write Parameter") << int(kDTMode0) << "Write Parameter";
+        QTest::newRow("One Key Setup, Write Parameter") << int(kCMMode) << "Write Parameter";
+        QTest::newRow("Wireless Setting, Read Parameter") << int(kDTMode0) << "Read Parameter";
+    }
+
+    void staleSwitchAnswerIsPassedOver()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, action);
+        const LogCapture log;
+        ScriptableDevice::Node& cable = switchWithAnswerHeld(mode, [](const QByteArray&) { return false; });
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = rig_->page();
+        const auto closePage = qScopeGuard([page] { page->close(); });
+        QCOMPARE(cable.heldAnswers.size(), 1);
+        const QByteArray late = cable.heldAnswers.takeFirst();
+        cable.holdAnswersUntil = nullptr;
+        const quint32 lateMadeAt = ProtocolParameter::Frame_t::fromByteArray(late).systemTime.value();
+        device().takeFrames();
+
+        if (action == "Read Parameter") {
+            // the answer comes right after the read's own reply
+            bool sent = false;
+            device().onFrameHeard = [&](const QByteArray& frame) {
+                if (!sent && frame.startsWith(QByteArray::fromHex("5400")) && quint8(frame.at(2)) == 0x01) {
+                    sent = true;
+                    QTimer::singleShot(0, &device(), [this, late] { device().sendRaw(late); });
+                }
+            };
+            const auto noHook = qScopeGuard([this] { device().onFrameHeard = nullptr; });
+            page->readButton()->click();
+            QVERIFY(sent);
+            QStringList shown = rig_->takeMessages();
+            QCOMPARE(shown.value(0), QString("Read parameter succeeded"));
+            WidgetNode* tile = page->nodeConnectedDirectly();
+            QVERIFY(tile);
+            QVERIFY2(tile->systemTime() > lateMadeAt,
+                     qPrintable(QString("%1 <= %2").arg(tile->systemTime()).arg(lateMadeAt)));
+            QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains("Found 1 node")), 15000);
+            QVERIFY(view()->isVisible());
+            QCOMPARE(int(page->appModeItem()->runningMode()), mode);
+            return;
+        }
+
+        page->writeButton()->click();
+        QCOMPARE(rig_->takeMessages().value(0), QString("Write parameter succeeded"));
+        QCOMPARE(cable.runningMode(), int(kLPMode5));
+        QVERIFY(device().sendRaw(late));
+        const QString told =
+            QString("A0 answered the switch to %1 late, running %1; it runs LP_MODE5 since").arg(kModeNames.at(mode));
+        QTRY_VERIFY_WITH_TIMEOUT(!log.containing(told).isEmpty(), 10000);
+        QVERIFY(device().waitQuiet());
+        QCOMPARE(rig_->takeMessages(), QStringList());
+        QVERIFY(!view()->isVisible());
+        QVERIFY(!WidgetSetting::isMeasuring());
+        QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode5));
+        QCOMPARE(cable.runningMode(), int(kLPMode5));
+        QCOMPARE(rig_->takeRelays(), QStringList());
+        for (const QByteArray& frame : device().framesWithHeader(QByteArray::fromHex("5400")))
+            QVERIFY(quint8(frame.at(2)) != 0x20);
+    }
+
+    // The page shows ANCHOR 0, read; the device is unplugged and another
+    // node is plugged into the same port. Its values are not the page's: the
+    // page reads the node now on the cable as the port opens, and Write
+    // Parameter writes what that node holds, never ANCHOR 0's role, id or
+    // mode. A node that does not answer that read yet is written nothing
+    // (the page tells why) until it was read.
+    void replacedNodeIsReadBeforeAWrite_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("localMode");
+        QTest::addColumn<bool>("silentAtFirst");
+        QTest::newRow("TAG 3 in LP_MODE1") << int(kRoleTag) << 3 << int(kLPMode1) << false;
+        QTest::newRow("ANCHOR 2") << int(kRoleAnchor) << 2 << int(kLPMode5) << false;
+        QTest::newRow("ANCHOR 2, silent at first") << int(kRoleAnchor) << 2 << int(kLPMode5) << true;
+    }
+
+    void replacedNodeIsReadBeforeAWrite()
+    {
+        QFETCH(int, role);
+        QFETCH(int, id);
+        QFETCH(int, localMode);
+        QFETCH(bool, silentAtFirst);
+        QTemporaryDir folder;
+        const auto plainPath = readOnALinkedPort(folder);
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = rig_->page();
+        QVERIFY(page->isVisible());
+
+        device().port().unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig_->link().port()->isOpen(), 10000);
+        rig_->takeMessages();
+        QVERIFY(rig_->replug(folder.path(), [=](ScriptableDevice::Node& node) {
+            node = ScriptableDevice::makeNode(quint8(role), quint8(id));
+            node.setModes(localMode, localMode);
+            node.silent = silentAtFirst;
+        }));
+        ScriptableDevice::Node& cable = rig_->cable();
+        const QString read = silentAtFirst ? "Read parameter failed,time out" : "Read parameter succeeded";
+        QStringList shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains(read)), 15000);
+        QTRY_VERIFY(page->centralWidget()->isEnabled());
+
+        const auto writesHeard = [this] {
+            QList<QByteArray> writes;
+            for (const QByteArray& frame : device().framesWithHeader(QByteArray::fromHex("5400")))
+                if (quint8(frame.at(2)) == 0x00)
+                    writes << frame;
+            return writes;
+        };
+        if (silentAtFirst) {
+            device().takeFrames();
+            page->writeButton()->click();
+            QCOMPARE(rig_->takeMessages().value(0),
+                     QString("Write parameter failed,read the node on the cable first: the port closed since the "
+                             "page read A0"));
+            QCOMPARE(writesHeard(), QList<QByteArray>());
+            // the node answers now: read, it is written what it holds
+            cable.silent = false;
+            page->readButton()->click();
+            QCOMPARE(rig_->takeMessages().value(0), QString("Read parameter succeeded"));
+        }
+        device().takeFrames();
+        page->writeButton()->click();
+        QCOMPARE(rig_->takeMessages().value(0), QString("Write parameter succeeded"));
+        const QList<QByteArray> writes = writesHeard();
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(int(quint8(writes.first().at(3))), role);
+        QCOMPARE(int(quint8(writes.first().at(9))), id);
+        QCOMPARE(int(quint8(writes.first().at(17))), (localMode << 4) | localMode);
+        QCOMPARE(int(cable.role()), role);
+        QCOMPARE(int(cable.id()), id);
+        QCOMPARE(cable.localMode(), localMode);
+        QCOMPARE(cable.runningMode(), localMode);
+    }
+
     // The device is unplugged while the page shows the wireless-setting
     // view, and the page is closed while it is away: the switch back cannot
     // go out, told by the mode's name. Plugged in again on the same port,
@@ -723,14 +893,10 @@ private slots:
     {
         QFETCH(QString, back);
         QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        // back on a terminal path of its own for the next test
-        const auto plainPath = qScopeGuard([this] { rig_->replug(); });
-        rig_->reset(kLPMode5);
+        const auto plainPath = readOnALinkedPort(folder);
+        if (QTest::currentTestFailed())
+            return;
         WidgetSetting* page = rig_->page();
-        QVERIFY(rig_->openLinked(folder.path()));
-        QCOMPARE(page->readParameterOfNodeConnected(0), QString());
-        QVERIFY(!view()->isVisible());
         // "Wireless Setting": the node switches, the view shows and searches
         page->appModeItem()->tempModeButtons().first()->click();
         QStringList shown;

@@ -22,6 +22,8 @@
 // data journal beside the sheet's, which keeps the folder as it is, told.
 // A journal no line of which checks is then one of an earlier version's
 // to the save: only that the folder goes, told once, is checked of it.
+// Bits 0 to 3 of byte 0 choose the name the run is started with and the
+// one its description gives (savedrun.h).
 //
 // Journals of an earlier version (byte 0 < 0x80): byte 0 is n (up to 8),
 // bytes 1 to n the numbers of fields of rows the export wrote (the run's
@@ -36,8 +38,14 @@
 // earlier version wrote) shows a checked journal whatever the description
 // lacks: its rows are taken by their check, so no more data rows are saved
 // than such lines of the key most of them carry hold, and every byte of no
-// such row is kept beside the workbook.
+// such row is kept beside the workbook. Byte 0 / 9 chooses the names as
+// bits 0 to 3 do above.
+//
+// Of either: the workbook and its rest file are saved under the name that
+// is checked, right inside the export folder with their endings, and
+// nothing else is made anywhere.
 #include "fuzzsupport.h"
+#include "savedrun.h"
 
 #include "../tests/device_link/xlsxreadback.h"
 
@@ -65,7 +73,6 @@
 
 namespace {
 
-const QString kTarget = QStringLiteral("fuzz_20260101_120000.xlsx");
 const QString kSheet = QStringLiteral("sheet");
 constexpr quint32 kKey = 0x0badc0de;
 constexpr quint32 kOtherKey = 0x5eed5eed;
@@ -103,14 +110,22 @@ void describe(const QString& folder, const QString& key, const QStringList& valu
     writeAll(path, QJsonDocument(description).toJson());
 }
 
-// A run of one sheet as the export leaves it, its journal still empty: the
-// folder.
-QString makeRun()
+// A run of one sheet as the export leaves it, its journal still empty,
+// started with the name naming gives and described with the name it gives
+// instead: the folder.
+QString makeRun(const ZFuzz::RunNaming& naming)
 {
     ExportJournal journal;
-    if (!journal.start(kTarget) || journal.addSheet(kSheet, {QStringLiteral("a")}).isEmpty())
+    if (!journal.start(naming.started) || journal.addSheet(kSheet, {QStringLiteral("a")}).isEmpty())
         ZFuzz::fail(QStringLiteral("the export did not start: ") + journal.errorString());
-    return journal.keep();
+    const QString folder = journal.keep();
+    if (naming.described) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(UnsavedRun::kDescriptionName);
+        QJsonObject description = QJsonDocument::fromJson(readAll(path)).object();
+        description.insert(QStringLiteral("target"), *naming.described);
+        writeAll(path, QJsonDocument(description).toJson());
+    }
+    return folder;
 }
 
 void clean()
@@ -120,14 +135,31 @@ void clean()
     QSettings().remove(QLatin1String(UnsavedRunRecovery::kToldKey));
 }
 
-QString restPath()
+// Where the workbook named name is saved, and the rest file beside it.
+QString workbookPath(const QString& name)
 {
-    return ZPathLocal::kExportData + QStringLiteral("/fuzz_20260101_120000_unreadable.bin");
+    return ZPathLocal::kExportData + QLatin1Char('/') + name;
 }
 
-QString workbookPath()
+QString restPath(const QString& name)
 {
-    return ZPathLocal::kExportData + QLatin1Char('/') + kTarget;
+    return ZPathLocal::kExportData + QLatin1Char('/') + ZFuzz::RunNaming::restBeside(name);
+}
+
+// The recovery of what was left (UnsavedRunRecovery::recoverAll), checked
+// to make nothing but files right inside the export folder with their
+// endings: the workbook name and the rest file beside it.
+QStringList recover(const QString& name)
+{
+    const QSet<QString> before = ZFuzz::entriesBelow(ZFuzz::homeDir());
+    const QStringList told = UnsavedRunRecovery::recoverAll();
+    ZFuzz::checkMadeOnlyIn(ZFuzz::homeDir(), before, ZPathLocal::kExportData,
+                           {QStringLiteral(".xlsx"), QStringLiteral("_unreadable.bin")});
+    for (const QString& saved : QDir(ZPathLocal::kExportData).entryList(QDir::Files | QDir::Hidden)) {
+        if (saved != name && saved != ZFuzz::RunNaming::restBeside(name))
+            ZFuzz::fail(QStringLiteral("saved as %1, not as %2: ").arg(saved, name) + told.join(QLatin1Char('\n')));
+    }
+    return told;
 }
 
 // ---- journals of an earlier version
@@ -225,7 +257,9 @@ void earlierVersion(const uint8_t* data, size_t size)
 
     // The run as an earlier version left it: its description (without the
     // key of checked rows; with the numbers of fields written), the journal.
-    const QString folder = makeRun();
+    const ZFuzz::RunNaming naming = ZFuzz::runNaming(data[0] / 9, QStringLiteral(".xlsx"));
+    const QString folder = makeRun(naming);
+    const QString name = naming.saved(true, QFileInfo(folder).fileName());
     describe(folder, QStringLiteral("rowKey"), {});
     QList<int> written;
     for (int i = 0; i < widths; ++i) {
@@ -243,7 +277,7 @@ void earlierVersion(const uint8_t* data, size_t size)
     const std::vector<Item> items = itemsOf(path, bytes);
     const CheckedRows checkedRows = checkedRowsOf(path);
 
-    const QStringList told = UnsavedRunRecovery::recoverAll();
+    const QStringList told = recover(name);
     if (!QDir(UnsavedRun::folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
         ZFuzz::fail(QStringLiteral("the run was not saved: ") + told.join(QLatin1Char('\n')));
     if (checkedRows.rows >= 0) {
@@ -252,7 +286,7 @@ void earlierVersion(const uint8_t* data, size_t size)
         if (told.size() > 1 || (saved.hasMatch() && saved.captured(1).toLongLong() > checkedRows.rows))
             ZFuzz::fail(QStringLiteral("of checked rows, %1 told for %2: ").arg(told.size()).arg(checkedRows.rows)
                         + text);
-        const qint64 rest = readAll(restPath()).size();
+        const qint64 rest = readAll(restPath(name)).size();
         if (rest < checkedRows.otherBytes || rest > bytes.size())
             ZFuzz::fail(QStringLiteral("of checked rows, %1 bytes kept aside for %2 of no row")
                             .arg(rest)
@@ -275,7 +309,7 @@ void earlierVersion(const uint8_t* data, size_t size)
 
     // Every damaged byte beside the workbook, in order, among the rows
     // that went there with it.
-    const QByteArray rest = readAll(restPath());
+    const QByteArray rest = readAll(restPath(name));
     if (rest.size() > bytes.size() || rest.size() < damaged)
         ZFuzz::fail(QStringLiteral("%1 bytes kept aside for %2 damaged").arg(rest.size()).arg(damaged));
     int at = 0;
@@ -345,7 +379,9 @@ void checked(const uint8_t* data, size_t size)
     const bool keyDescribed = described && !(data[0] & 0x40);
 
     // The journal as the export writes it: the titles (0), then each row.
-    const QString folder = makeRun();
+    const ZFuzz::RunNaming naming = ZFuzz::runNaming(data[0] & 0x0f, QStringLiteral(".xlsx"));
+    const QString folder = makeRun(naming);
+    const QString name = naming.saved(described, QFileInfo(folder).fileName());
     describe(folder, QStringLiteral("rowKey"), keyDescribed ? QStringList{QString::number(kKey, 16)} : QStringList());
     const QString description = folder + QLatin1Char('/') + QLatin1String(UnsavedRun::kDescriptionName);
     const QByteArray recorded("ZVR\x01 not a recording's bytes");
@@ -493,7 +529,7 @@ void checked(const uint8_t* data, size_t size)
     const qint64 missing = highest - dataRows;
     const qint64 damaged = rest.size() - asideBytes;
 
-    const QStringList told = UnsavedRunRecovery::recoverAll();
+    const QStringList told = recover(name);
     const QStringList left = QDir(UnsavedRun::folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     const QString text = told.join(QLatin1Char('\n'));
     if (shape == DataBeside) {
@@ -501,7 +537,7 @@ void checked(const uint8_t* data, size_t size)
         if (left.size() != 1 || readAll(folder + QStringLiteral("/sheet_1.csv")) != bytes
             || readAll(folder + QStringLiteral("/data")) != recorded)
             ZFuzz::fail(QStringLiteral("a folder of both kinds' journals was not kept as it was: ") + text);
-        if (told.size() != 1 || !text.contains(QStringLiteral("is left where it is")) || QFileInfo::exists(workbookPath()))
+        if (told.size() != 1 || !text.contains(QStringLiteral("is left where it is")) || QFileInfo::exists(workbookPath(name)))
             ZFuzz::fail(QStringLiteral("a folder of both kinds' journals kept untold, or saved: ") + text);
         return;
     }
@@ -512,7 +548,7 @@ void checked(const uint8_t* data, size_t size)
     // Without a key described and a whole row, the journal is one of an
     // earlier version's (read above).
     if (!keyDescribed && !truth.any()) {
-        if (told.size() > 1 || readAll(restPath()).size() > bytes.size())
+        if (told.size() > 1 || readAll(restPath(name)).size() > bytes.size())
             ZFuzz::fail(QStringLiteral("a journal without a checked line or key: ") + text);
         return;
     }
@@ -524,7 +560,7 @@ void checked(const uint8_t* data, size_t size)
     // (the sheet named after its file where no description names it).
     if (saved > 0) {
         const QVector<QStringList> cells
-            = XlsxReadBack(workbookPath()).rows(described ? kSheet : QStringLiteral("sheet_1"));
+            = XlsxReadBack(workbookPath(name)).rows(described ? kSheet : QStringLiteral("sheet_1"));
         QVector<QStringList> expected{taken[0] ? QStringList{QStringLiteral("a")} : QStringList()};
         for (std::size_t n = 1; n < lines.size(); ++n) {
             if (taken[n] && !heldRow(values[n]))
@@ -537,12 +573,12 @@ void checked(const uint8_t* data, size_t size)
                             .arg(text));
         if (!text.contains(QStringLiteral("with %1 row").arg(saved)))
             ZFuzz::fail(QStringLiteral("%1 rows saved, told otherwise: ").arg(saved) + text);
-    } else if (QFileInfo::exists(workbookPath())) {
+    } else if (QFileInfo::exists(workbookPath(name))) {
         ZFuzz::fail(QStringLiteral("a workbook without rows: ") + text);
     }
-    if (readAll(restPath()) != rest)
+    if (readAll(restPath(name)) != rest)
         ZFuzz::fail(QStringLiteral("the rest file holds %1 bytes, not the %2 of the truth: %3")
-                        .arg(readAll(restPath()).size())
+                        .arg(readAll(restPath(name)).size())
                         .arg(rest.size())
                         .arg(text));
     const auto tells = [&text](const QString& what, qint64 n) {

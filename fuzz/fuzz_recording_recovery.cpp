@@ -34,8 +34,12 @@
 // journal of an export beside the data journal. The run is saved by its
 // data journal all the same (a description of the other kind told, its
 // salt then unknown), and its folder goes; one holding both kinds'
-// journals stays as it is, told.
+// journals stays as it is, told. That last byte also chooses the name the
+// run is started with and the one its description gives (savedrun.h): the
+// recording is saved under the name that is checked, right inside the
+// recording folder with its ending, and nothing else is made anywhere.
 #include "fuzzsupport.h"
+#include "savedrun.h"
 #include "../tests/device_link/damagedjournals.h"
 #include "../tests/device_link/recordingfile.h"
 
@@ -46,6 +50,8 @@
 #include "device_link/recording/unsavedrunrecovery.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
@@ -213,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray damaged = journal.bytes();
     const std::size_t beyond = (size - 1 - std::size_t(count)) % 6;
     const Folder shape = beyond > 0 ? Folder(data[size - 1] % kFolders) : Described;
+    const ZFuzz::RunNaming naming = ZFuzz::runNaming(beyond > 0 ? data[size - 1] / kFolders : 0, QStringLiteral(".dat"));
     // A description put in its place, or lost, tells no salt.
     std::optional<quint32> described;
     if (size % 3 != 0 && (shape == Described || shape == SheetsBeside))
@@ -224,12 +231,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QDir(UnsavedRun::folder()).removeRecursively();
     QSettings().remove(QLatin1String(UnsavedRunRecovery::kToldKey));
     UnsavedRun run;
-    if (!run.create(UnsavedRun::Kind::Recording, QStringLiteral("fuzz.dat")))
+    if (!run.create(UnsavedRun::Kind::Recording, naming.started))
         ZFuzz::fail(QStringLiteral("no run folder: ") + run.errorString());
     if (described && !run.setList(QLatin1String(RecordingCharger::kSaltKey), {QString::number(*described, 16)}))
         ZFuzz::fail(QStringLiteral("no description: ") + run.errorString());
     save(run.filePath(QLatin1String(RecordingCharger::kDataName)), damaged);
     const QString description = run.filePath(QLatin1String(UnsavedRun::kDescriptionName));
+    if (naming.described) {
+        QJsonObject values = QJsonDocument::fromJson(load(description)).object();
+        values.insert(QStringLiteral("target"), *naming.described);
+        save(description, QJsonDocument(values).toJson());
+    }
     const QByteArray sheet("\"a\"\r\n1\r\n");
     switch (shape) {
     case Described:
@@ -254,7 +266,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString folderName = QFileInfo(run.path()).fileName();
     run.release();
 
+    const QSet<QString> before = ZFuzz::entriesBelow(ZFuzz::homeDir());
     const QStringList told = UnsavedRunRecovery::recoverAll();
+    ZFuzz::checkMadeOnlyIn(ZFuzz::homeDir(), before, ZPathLocal::kRecording,
+                           {QStringLiteral(".dat"), QStringLiteral("_unreadable.bin")});
     const QString text = told.join(QLatin1Char('\n'));
     if (shape == SheetsBeside) {
         // Saved as either kind, the other's journal would go unread.
@@ -275,10 +290,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZFuzz::fail(QStringLiteral("a description of the other kind told wrongly: ") + text);
     if (misnamed && told.size() != 1)
         ZFuzz::fail(QStringLiteral("a description of the other kind told %1 times: ").arg(told.size()) + text);
+    // Named by the description where it is the run's.
+    const QString name = naming.saved(shape == Described, folderName);
     const QStringList recordings = QDir(ZPathLocal::kRecording).entryList({QStringLiteral("*.dat")}, QDir::Files);
-    if (recordings.size() > 1 || (recordings.size() == 1 && recordings.first() != QStringLiteral("fuzz.dat")))
-        ZFuzz::fail(QStringLiteral("saved as ") + recordings.join(QStringLiteral(", ")));
-    const QString savedFile = recordings.isEmpty() ? QString() : ZPathLocal::kRecording + QStringLiteral("/fuzz.dat");
+    if (recordings.size() > 1 || (recordings.size() == 1 && recordings.first() != name))
+        ZFuzz::fail(QStringLiteral("saved as %1, not as %2: ").arg(recordings.join(QStringLiteral(", ")), name) + text);
+    const QString savedFile = recordings.isEmpty() ? QString() : ZPathLocal::kRecording + QLatin1Char('/') + name;
     const QRegularExpressionMatch counted = QRegularExpression(QStringLiteral("with (\\d+) chunk")).match(text);
     const qint64 saved = counted.hasMatch() ? counted.captured(1).toLongLong() : 0;
     if (counted.hasMatch() == savedFile.isEmpty())
@@ -288,8 +305,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // What was saved: the recording, and beside it the rest file.
     const QDir folder(ZPathLocal::kRecording);
     const QStringList rests = folder.entryList({QStringLiteral("*_unreadable*.bin")}, QDir::Files);
-    if (rests.size() > 1)
-        ZFuzz::fail(QStringLiteral("%1 rest files").arg(rests.size()));
+    if (rests.size() > 1 || (rests.size() == 1 && rests.first() != ZFuzz::RunNaming::restBeside(name)))
+        ZFuzz::fail(QStringLiteral("rest files %1 beside %2").arg(rests.join(QStringLiteral(", ")), name));
     const QByteArray rest = rests.isEmpty() ? QByteArray() : load(folder.filePath(rests.first()));
     QString problem;
     const QByteArray file = savedFile.isEmpty() ? QByteArray() : load(savedFile);

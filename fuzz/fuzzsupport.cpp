@@ -71,6 +71,11 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+QString homeDir()
+{
+    return home->path();
+}
+
 QString scratchDir()
 {
     return home->path() + QStringLiteral("/tmp");

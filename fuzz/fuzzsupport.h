@@ -20,6 +20,9 @@ namespace ZFuzz {
 // Messages are dropped, fatal ones excepted, unless ZFUZZ_VERBOSE is set.
 void initialise(int* argc, char*** argv);
 
+// The throwaway folder of this process, which holds the others.
+QString homeDir();
+
 // A folder of this process, removed at its end.
 QString scratchDir();
 

@@ -19,6 +19,7 @@
 #include "device_link/recording/unsavedrunrecovery.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -2007,6 +2008,111 @@ private slots:
         for (int i = 0; i < chunks.size(); ++i)
             QCOMPARE(chunks.at(i).bytes, kChunks.at(i));
         QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+    }
+
+    // The name a run's description gives, or its folder's name where the
+    // description is lost, is only a file name once it is checked: its last
+    // part, with the kind's ending. One that leaves nothing a user is
+    // offered (nothing, ".", "..", a hidden name, the ending alone) or that
+    // names no file (holding a NUL) gives way to the folder's name, and
+    // that in turn to "recovered_<start>". The run is saved right inside
+    // its kind's folder, and nothing is made anywhere else.
+    void runIsSavedInsideItsFolderWhateverNameItGives_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("described"); // else the folder's name gives it
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("saved"); // empty: the name the run was started with
+        for (const QString kind : {"recording", "export"}) {
+            const QString e = kind == "recording" ? ".dat" : ".xlsx";
+            const auto row = [&](const char* what, bool described, const QString& name, const QString& saved) {
+                QTest::addRow("%s, %s", qPrintable(kind), what) << kind << described << name << saved;
+            };
+            row("a folder above", true, "../up" + e, "up" + e);
+            row("an absolute path", true, "/nowhere/absolute" + e, "absolute" + e);
+            row("sub-folders", true, "sub/folder/deep" + e, "deep" + e);
+            row("a folder", true, "sub/", "");
+            row("empty", true, "", "");
+            row("\"..\"", true, "..", "");
+            row("\".\"", true, ".", "");
+            row("\"x/..\"", true, "x/..", "");
+            row("dots and the ending", true, ".." + e, "");
+            row("the ending alone", true, e, "");
+            row("hidden", true, ".hidden" + e, "");
+            row("holding a NUL", true, QStringLiteral("cut") + QChar(0) + e, "");
+            row("without the ending", true, "plain", "plain" + e);
+            row("with another ending", true, "other.bin", "other.bin" + e);
+            row("folder's name \"...\"", false, "...", "recovered_20260101_120000" + e);
+            row("folder's name \"..\"", false, "..", "recovered_20260101_120000" + e);
+            row("folder's name without the ending", false, "named", "named" + e);
+        }
+    }
+    void runIsSavedInsideItsFolderWhateverNameItGives()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, described);
+        QFETCH(QString, name);
+        QFETCH(QString, saved);
+        const bool recording = kind == "recording";
+        QString folder;
+        QString started;
+        RecordingCharger recorder;
+        if (recording) {
+            folder = leftRecording(recorder);
+            started = QFileInfo(recorder.fileName()).fileName();
+        } else {
+            ExportJournal journal;
+            exportRows(journal);
+            started = journal.targetName();
+            folder = journal.keep();
+        }
+        if (saved.isEmpty())
+            saved = started;
+        if (described) {
+            QFile file(folder + "/run.ini");
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QJsonObject description = QJsonDocument::fromJson(file.readAll()).object();
+            file.close();
+            QVERIFY(description.contains("target"));
+            description.insert("target", name);
+            QVERIFY(writeAll(folder + "/run.ini", QJsonDocument(description).toJson()));
+        } else {
+            QVERIFY(QFile::remove(folder + "/run.ini"));
+            const QString renamed = UnsavedRun::folder() + '/' + kind + "_20260101_120000_1_" + name;
+            QVERIFY(QDir().rename(folder, renamed));
+        }
+        // Everything below the throwaway home but the runs' own folders.
+        const QString root = TestEnvironment::instance()->root();
+        const auto entries = [&root] {
+            QSet<QString> found;
+            QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (!path.startsWith(UnsavedRun::folder() + '/'))
+                    found << path;
+            }
+            return found;
+        };
+        const QSet<QString> before = entries();
+
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        const QString savedFolder = recording ? ZPathLocal::kRecording : ZPathLocal::kExportData;
+        const QString file = savedFolder + '/' + saved;
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QDir::toNativeSeparators(file) + " with 5 " + (recording ? "chunk" : "row")),
+                 qPrintable(told.first()));
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+        QCOMPARE(files(savedFolder), QStringList{saved});
+        QCOMPARE(entries() - before, QSet<QString>{file});
+        if (recording) {
+            QCOMPARE(savedRecording().size(), kChunks.size());
+        } else {
+            QVector<QStringList> rows{kTitles};
+            for (int n = 0; n < kRows; ++n)
+                rows << rowText(n);
+            QCOMPARE(XlsxReadBack(file).rows(described ? kProtocol : "sheet_1"), rows);
+        }
     }
 
     // Two instances start at once: while this one has found a run but not

@@ -791,7 +791,7 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     if (sheets.empty())
         return true;
     QDir().mkpath(ZPathLocal::kExportData);
-    QString target = ZPathLocal::kExportData + QLatin1Char('/') + run.targetName();
+    QString target = run.targetPath();
     Rest rest;
     Held held;
     if (*rows == 0) {

@@ -832,7 +832,7 @@ bool RecordingCharger::Abandoned::writeData(QFileDevice& file, const JournalFile
 bool RecordingCharger::Abandoned::save(QString* savedFile, qint64* chunks, QStringList* notes)
 {
     UnsavedRun::Publication publication;
-    publication.target = ZPathLocal::kRecording + QLatin1Char('/') + run_.targetName();
+    publication.target = run_.targetPath();
     publication.count = count_;
     publication.notes = this->notes();
     if (count_ > 0) {

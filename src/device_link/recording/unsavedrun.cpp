@@ -171,12 +171,18 @@ QString staleness(const QString& fileName)
     return QString();
 }
 
+// The ending of the files of kind.
+QString endingOf(UnsavedRun::Kind kind)
+{
+    return kind == UnsavedRun::Kind::Recording ? QStringLiteral(".dat") : QStringLiteral(".xlsx");
+}
+
 // The name of the file made when the folder name carries none.
 QString fallbackTarget(UnsavedRun::Kind kind, const QString& start)
 {
-    return QStringLiteral("recovered_%1.%2")
+    return QStringLiteral("recovered_%1%2")
         .arg(start.isEmpty() ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) : start,
-             kind == UnsavedRun::Kind::Recording ? QStringLiteral("dat") : QStringLiteral("xlsx"));
+             endingOf(kind));
 }
 
 } // namespace
@@ -210,6 +216,27 @@ QString UnsavedRun::folder()
 QString UnsavedRun::filePath(const QString& name) const
 {
     return path_ + QLatin1Char('/') + name;
+}
+
+QString UnsavedRun::savedName(Kind kind, const QString& name)
+{
+    const QString ending = endingOf(kind);
+    QString base = QFileInfo(name).fileName();
+    if (base.endsWith(ending))
+        base.chop(ending.size());
+    if (base.isEmpty() || base.startsWith(QLatin1Char('.')) || base.contains(QChar(0)))
+        return QString();
+    return base + ending;
+}
+
+QString UnsavedRun::savedFolder(Kind kind)
+{
+    return kind == Kind::Recording ? ZPathLocal::kRecording : ZPathLocal::kExportData;
+}
+
+QString UnsavedRun::targetPath() const
+{
+    return savedFolder(kind_) + QLatin1Char('/') + targetName_;
 }
 
 QDateTime UnsavedRun::startTime() const
@@ -374,16 +401,19 @@ bool UnsavedRun::readDescription(const FileKinds& files)
 {
     bool found = false;
     const QJsonObject description = readJson(filePath(QLatin1String(kDescriptionName)), &found);
-    const QString kind = description.value(kKindKey).toString();
-    targetName_ = QFileInfo(description.value(kTargetKey).toString()).fileName();
-    if (!found || targetName_.isEmpty())
+    if (!found)
         return false;
+    const QString kind = description.value(kKindKey).toString();
     Kind described = Kind::Recording;
     if (kind == kindName(Kind::Recording))
         described = Kind::Recording;
     else if (kind == kindName(Kind::Export))
         described = Kind::Export;
     else
+        return false;
+    // A name that gives no file of its own: the folder's name tells it.
+    targetName_ = savedName(described, description.value(kTargetKey).toString());
+    if (targetName_.isEmpty())
         return false;
     // A description of the other kind than the files (another run's, or
     // damaged) tells nothing of this run: neither its name nor its values.
@@ -417,9 +447,8 @@ bool UnsavedRun::inferDescription(const FileKinds& files)
     else
         return false;
     // The folder's name tells the file to be made where it names that kind.
-    const QString named = match.hasMatch() && match.captured(1) == kindName(kind_)
-        ? QFileInfo(match.captured(4)).fileName()
-        : QString();
+    const QString named
+        = match.hasMatch() && match.captured(1) == kindName(kind_) ? savedName(kind_, match.captured(4)) : QString();
     targetName_ = named.isEmpty() ? fallbackTarget(kind_, match.captured(2)) : named;
     hasDescription_ = false;
     return true;

@@ -91,7 +91,13 @@ public:
     Kind kind() const { return kind_; }
     QString path() const { return path_; }
     QString filePath(const QString& name) const;
+    // The name of the file to be made; of an abandoned run always one
+    // savedName() gives (from its description, else from its folder's name,
+    // else "recovered_<start>" with the kind's ending).
     QString targetName() const { return targetName_; }
+    // Where an abandoned run is saved: targetName() right inside the folder
+    // of its kind's files.
+    QString targetPath() const;
     // When the run started (from its folder's name; invalid when unknown).
     QDateTime startTime() const;
     QString errorString() const { return errorString_; }
@@ -187,6 +193,16 @@ public:
     // Whether the folder of the unsaved runs holds anything for abandoned()
     // to do: a run, or a folder left under its hidden name.
     static bool holdsWork();
+
+    // The name a run of kind is saved as, from name (a file name that a
+    // description or a folder's name gives): its last part, with the kind's
+    // ending (".dat", ".xlsx") put on where it lacks it; empty where nothing
+    // a user is offered is left once the ending is taken off (nothing, ".",
+    // "..", a hidden name) or where the name holds a NUL, which no file's
+    // name on the disk holds.
+    static QString savedName(Kind kind, const QString& name);
+    // The folder into which the files of kind are saved.
+    static QString savedFolder(Kind kind);
 
     static QString folder();
     static constexpr const char* kDescriptionName = "run.ini";

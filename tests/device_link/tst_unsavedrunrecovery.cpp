@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -2112,6 +2113,54 @@ private slots:
             for (int n = 0; n < kRows; ++n)
                 rows << rowText(n);
             QCOMPARE(XlsxReadBack(file).rows(described ? kProtocol : "sheet_1"), rows);
+        }
+    }
+
+    // A sheet's file that an export's description names is one of its own
+    // only right inside its folder: one named by a path (another export's
+    // sheet beside it) or as its folder above is none of its sheets. Each
+    // export is saved with its own rows alone.
+    void sheetOfAnExportIsAFileOfItsFolder_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("another export's sheet") << "../%1/sheet_1.csv:Other";
+        QTest::newRow("the folder above") << "..:Above";
+    }
+    void sheetOfAnExportIsAFileOfItsFolder()
+    {
+        QFETCH(QString, entry);
+        QString first;
+        QString second;
+        for (QString* folder : {&first, &second}) {
+            ExportJournal journal;
+            exportRows(journal);
+            *folder = journal.keep();
+        }
+        entry.replace("%1", QFileInfo(second).fileName());
+        QFile file(first + "/run.ini");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonObject description = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        QJsonArray sheets = description.value("sheets").toArray();
+        QCOMPARE(sheets.size(), 1);
+        sheets.append(entry);
+        description.insert("sheets", sheets);
+        QVERIFY(writeAll(first + "/run.ini", QJsonDocument(description).toJson()));
+
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(told.size(), 2);
+        for (const QString& text : told)
+            QVERIFY2(text.contains(" with 5 row"), qPrintable(text));
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+        const QStringList saved = files(ZPathLocal::kExportData);
+        QCOMPARE(saved.size(), 2);
+        QVector<QStringList> rows{kTitles};
+        for (int n = 0; n < kRows; ++n)
+            rows << rowText(n);
+        for (const QString& name : saved) {
+            const XlsxReadBack book(ZPathLocal::kExportData + '/' + name);
+            QCOMPARE(book.sheetNames(), QStringList{kProtocol});
+            QCOMPARE(book.rows(kProtocol), rows);
         }
     }
 

@@ -594,15 +594,22 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
     // name (its description lost, or not written after the sheet was made),
     // in the order they were made; an entry of a sheet's name that cannot
     // be read (a link that leads nowhere, a folder) is one too, and keeps
-    // the run.
+    // the run. An entry that names no file right inside the run's folder
+    // (a path, "..") is none of the run's.
     QStringList files;
     QStringList names;
     const QStringList entries = run.list(kSheetsKey);
     for (const QString& entry : entries) {
         const int colon = entry.indexOf(QLatin1Char(':'));
-        if (colon <= 0 || files.contains(entry.left(colon)))
+        const QString file = entry.left(colon);
+        if (colon <= 0 || files.contains(file))
             continue;
-        files << entry.left(colon);
+        if (QFileInfo(file).fileName() != file || file == QLatin1String(".") || file == QLatin1String("..")) {
+            zWarning().noquote() << "the description of the export in" << run.path() << "names" << file
+                                 << "as a sheet's file, which lies outside its folder; it is none of the export's";
+            continue;
+        }
+        files << file;
         names << entry.mid(colon + 1);
     }
     QStringList found = QDir(run.path()).entryList({QStringLiteral("sheet_*.csv")}, QDir::AllEntries | QDir::System

@@ -537,7 +537,8 @@ void checked(const uint8_t* data, size_t size)
         if (left.size() != 1 || readAll(folder + QStringLiteral("/sheet_1.csv")) != bytes
             || readAll(folder + QStringLiteral("/data")) != recorded)
             ZFuzz::fail(QStringLiteral("a folder of both kinds' journals was not kept as it was: ") + text);
-        if (told.size() != 1 || !text.contains(QStringLiteral("is left where it is")) || QFileInfo::exists(workbookPath(name)))
+        if (told.size() != 1 || !text.contains(QStringLiteral("is left where it is"))
+            || QFileInfo::exists(workbookPath(name)))
             ZFuzz::fail(QStringLiteral("a folder of both kinds' journals kept untold, or saved: ") + text);
         return;
     }

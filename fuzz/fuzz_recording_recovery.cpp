@@ -219,7 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray damaged = journal.bytes();
     const std::size_t beyond = (size - 1 - std::size_t(count)) % 6;
     const Folder shape = beyond > 0 ? Folder(data[size - 1] % kFolders) : Described;
-    const ZFuzz::RunNaming naming = ZFuzz::runNaming(beyond > 0 ? data[size - 1] / kFolders : 0, QStringLiteral(".dat"));
+    const ZFuzz::RunNaming naming
+        = ZFuzz::runNaming(beyond > 0 ? data[size - 1] / kFolders : 0, QStringLiteral(".dat"));
     // A description put in its place, or lost, tells no salt.
     std::optional<quint32> described;
     if (size % 3 != 0 && (shape == Described || shape == SheetsBeside))

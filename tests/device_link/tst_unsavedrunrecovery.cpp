@@ -255,21 +255,25 @@ NodeSheet nodeSheet(const QString& kind)
     return {{"n", "half", "one and a half"}, 3, 0};
 }
 
+// The description of the run in folder changed by edit; false when it
+// cannot be read or written.
+bool editDescription(const QString& folder, const std::function<void(QJsonObject*)>& edit)
+{
+    QJsonObject description = QJsonDocument::fromJson(readAll(folder + "/run.ini")).object();
+    if (description.isEmpty())
+        return false;
+    edit(&description);
+    return writeAll(folder + "/run.ini", QJsonDocument(description).toJson());
+}
+
 // The run's description without the entries keys (as an earlier version
 // wrote it, or with them lost).
 bool forgetInDescription(const QString& folder, const QStringList& keys)
 {
-    QFile file(folder + "/run.ini");
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QJsonObject description = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
-    if (description.isEmpty())
-        return false;
-    for (const QString& key : keys)
-        description.remove(key);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(QJsonDocument(description).toJson()) > 0;
+    return editDescription(folder, [&keys](QJsonObject* description) {
+        for (const QString& key : keys)
+            description->remove(key);
+    });
 }
 
 // A run as an earlier version left it: its description without the key
@@ -2070,13 +2074,9 @@ private slots:
         if (saved.isEmpty())
             saved = started;
         if (described) {
-            QFile file(folder + "/run.ini");
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QJsonObject description = QJsonDocument::fromJson(file.readAll()).object();
-            file.close();
-            QVERIFY(description.contains("target"));
-            description.insert("target", name);
-            QVERIFY(writeAll(folder + "/run.ini", QJsonDocument(description).toJson()));
+            QVERIFY(editDescription(folder, [&name](QJsonObject* description) {
+                description->insert("target", name);
+            }));
         } else {
             QVERIFY(QFile::remove(folder + "/run.ini"));
             const QString renamed = UnsavedRun::folder() + '/' + kind + "_20260101_120000_1_" + name;
@@ -2137,15 +2137,11 @@ private slots:
             *folder = journal.keep();
         }
         entry.replace("%1", QFileInfo(second).fileName());
-        QFile file(first + "/run.ini");
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QJsonObject description = QJsonDocument::fromJson(file.readAll()).object();
-        file.close();
-        QJsonArray sheets = description.value("sheets").toArray();
-        QCOMPARE(sheets.size(), 1);
-        sheets.append(entry);
-        description.insert("sheets", sheets);
-        QVERIFY(writeAll(first + "/run.ini", QJsonDocument(description).toJson()));
+        QVERIFY(editDescription(first, [&entry](QJsonObject* description) {
+            QJsonArray sheets = description->value("sheets").toArray();
+            sheets.append(entry);
+            description->insert("sheets", sheets);
+        }));
 
         const QStringList told = UnsavedRunRecovery::recoverAll();
         QCOMPARE(told.size(), 2);

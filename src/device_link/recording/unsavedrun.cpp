@@ -229,14 +229,10 @@ QString UnsavedRun::savedName(Kind kind, const QString& name)
     return base + ending;
 }
 
-QString UnsavedRun::savedFolder(Kind kind)
-{
-    return kind == Kind::Recording ? ZPathLocal::kRecording : ZPathLocal::kExportData;
-}
-
 QString UnsavedRun::targetPath() const
 {
-    return savedFolder(kind_) + QLatin1Char('/') + targetName_;
+    return (kind_ == Kind::Recording ? ZPathLocal::kRecording : ZPathLocal::kExportData) + QLatin1Char('/')
+        + targetName_;
 }
 
 QDateTime UnsavedRun::startTime() const

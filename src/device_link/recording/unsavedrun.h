@@ -91,9 +91,9 @@ public:
     Kind kind() const { return kind_; }
     QString path() const { return path_; }
     QString filePath(const QString& name) const;
-    // The name of the file to be made; of an abandoned run always one
-    // savedName() gives (from its description, else from its folder's name,
-    // else "recovered_<start>" with the kind's ending).
+    // The name of the file to be made; of an abandoned run one that
+    // savedName() gives of its description's name, else of its folder's,
+    // else "recovered_<start>" with the kind's ending.
     QString targetName() const { return targetName_; }
     // Where an abandoned run is saved: targetName() right inside the folder
     // of its kind's files.
@@ -201,8 +201,6 @@ public:
     // "..", a hidden name) or where the name holds a NUL, which no file's
     // name on the disk holds.
     static QString savedName(Kind kind, const QString& name);
-    // The folder into which the files of kind are saved.
-    static QString savedFolder(Kind kind);
 
     static QString folder();
     static constexpr const char* kDescriptionName = "run.ini";

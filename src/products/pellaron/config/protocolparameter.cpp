@@ -212,7 +212,7 @@ void ProtocolParameter::handleData(const QByteArray& frame)
                 }
             }
             const Asked* asked = waiting ? &waiting->asked_ : nullptr;
-            replyFor = valid ? ProtocolParameter::replyFor(received, awaitedSwitch_, asked, cableFrame_.systemTime.value())
+            replyFor = valid ? ProtocolParameter::replyFor(received, awaitedSwitch_, asked, clock_)
                 : waiting    ? ReplyFor::kRequest
                              : ReplyFor::kNone;
             if (replyFor == ReplyFor::kSwitch || replyFor == ReplyFor::kBoth || replyFor == ReplyFor::kStale)
@@ -223,7 +223,14 @@ void ProtocolParameter::handleData(const QByteArray& frame)
                 waiting->reply_ = received;
             }
         }
-        newest = cableFrame_;
+        newest = lastTaken_;
+        // Later replies are compared with those taken for what they answer
+        // alone: one passed over, or for no request, changes nothing.
+        if (fromCable && valid
+            && (replyFor == ReplyFor::kRequest || replyFor == ReplyFor::kSwitch || replyFor == ReplyFor::kBoth)) {
+            clock_.take(received.systemTime.value());
+            lastTaken_ = received;
+        }
         // An answer the node made before what it showed since is not what
         // it runs: it is neither kept nor acted on.
         if (replyFor != ReplyFor::kStale) {
@@ -437,6 +444,28 @@ void ProtocolParameter::handleConnectionStatusChanged(bool isOpen)
     // Nothing more comes from the device that was there.
     stopAwaitingSwitchAnswer();
     portClosedSinceShown_ = true;
+    QMutexLocker locker(&frameMutex_);
+    clock_.beginRun();
+}
+
+void ProtocolParameter::restartSent()
+{
+    QMutexLocker locker(&frameMutex_);
+    clock_.beginRun();
+}
+
+void ProtocolParameter::NodeClock::take(quint32 time)
+{
+    // Behind the last reply taken: the clock began again.
+    if (newest && isLater(*newest, time))
+        ++run;
+    newest = time;
+}
+
+void ProtocolParameter::NodeClock::beginRun()
+{
+    ++run;
+    newest.reset();
 }
 
 ProtocolParameter::Asked ProtocolParameter::Asked::switchTo(quint8 mode, quint8 earlier)
@@ -461,18 +490,29 @@ bool ProtocolParameter::Asked::isShownBy(const Frame_t& reply) const
 }
 
 ProtocolParameter::ReplyFor ProtocolParameter::replyFor(const Frame_t& reply, const std::optional<Asked>& awaited,
-                                                        const Asked* waiting, quint32 newestTime)
+                                                        const Asked* waiting, const NodeClock& clock)
 {
     // With a request waiting, only a reply showing the mode the switch
     // asked for is its answer: the node shows it only once it took the
     // switch, and answers in order.
-    const bool answersSwitch = awaited && awaited->isAnsweredBy(reply)
-        && (!waiting || reply.runningMode() == awaited->runningMode);
-    const quint32 made = reply.systemTime.value();
-    if (answersSwitch && made >= awaited->madeAfter && made < newestTime)
-        return ReplyFor::kStale;
-    if (answersSwitch)
-        return waiting && waiting->isShownBy(reply) ? ReplyFor::kBoth : ReplyFor::kSwitch;
+    if (awaited && awaited->isAnsweredBy(reply) && (!waiting || reply.runningMode() == awaited->runningMode)) {
+        const NodeClock& sent = awaited->madeAfter;
+        const quint32 made = reply.systemTime.value();
+        // Made since the switch went out, the clock running on from the
+        // last reply taken before it.
+        const bool sinceSwitch = !sent.newest || !NodeClock::isLater(*sent.newest, made);
+        if (clock.run == sent.run) {
+            // Made before a reply taken since: the node moved on.
+            if (sinceSwitch && clock.newest && NodeClock::isLater(*clock.newest, made))
+                return ReplyFor::kStale;
+            return waiting && waiting->isShownBy(reply) ? ReplyFor::kBoth : ReplyFor::kSwitch;
+        }
+        // A new run of the clock began since the switch went out: its
+        // answer was made in the run before, and the node forgot the
+        // switch as it restarted.
+        if (sent.newest && sinceSwitch)
+            return ReplyFor::kStale;
+    }
     return waiting && waiting->isAnsweredBy(reply) ? ReplyFor::kRequest : ReplyFor::kNone;
 }
 
@@ -496,7 +536,7 @@ ProtocolParameter::CableRequest::CableRequest(const Asked& asked)
     if (!protocol_)
         return;
     QMutexLocker locker(&protocol_->frameMutex_);
-    asked_.madeAfter = protocol_->cableFrame_.systemTime.value();
+    asked_.madeAfter = protocol_->clock_;
     protocol_->cableRequests_.append(this);
 }
 
@@ -576,6 +616,12 @@ ProtocolParameter::Frame_t ProtocolParameter::cableFrame() const
 {
     QMutexLocker locker(&frameMutex_);
     return cableFrame_;
+}
+
+ProtocolParameter::Frame_t ProtocolParameter::lastTakenReply() const
+{
+    QMutexLocker locker(&frameMutex_);
+    return lastTaken_;
 }
 
 bool ProtocolParameter::isReceivedFrameValid() const

@@ -763,6 +763,9 @@ QString WidgetSetting::restart()
     // The time the read just gave the node's tile.
     const quint32 before = ProtocolParameter::me->receivedFrame().systemTime.value();
 
+    // Its clock begins again: a switch's answer still to come is of the
+    // run before.
+    ProtocolParameter::me->restartSent();
     sendData(ProtocolParameter::me->commandRestart());
     ZTimerManager::delay(kRestartSettleMs);
     if (ZUiSerialPortAssistant::me && isConnected())
@@ -888,7 +891,7 @@ bool WidgetSetting::takeSwitchAnswer(const Asked& sent, const ProtocolParameter:
     ProtocolParameter* protocol = ProtocolParameter::me;
     // A later reply shows the node in another mode: what it runs now is
     // that one's (the page shows it with that reply), not the answer's.
-    const ProtocolParameter::Frame_t last = protocol->cableFrame();
+    const ProtocolParameter::Frame_t last = protocol->lastTakenReply();
     if (last.runningMode() != answer.runningMode()) {
         ProtocolParameter::passOverSwitchAnswer(sent, answer, last);
         appModeItem_->updateUI();

@@ -727,30 +727,81 @@ private slots:
     // made later. After Write Parameter (the node back in its local mode)
     // the answer is passed over and the log tells: no wireless-setting
     // view, search or measurement comes to the node running its local
-    // mode. Read Parameter ends at its own reply (the page shows what the
-    // node made last, not the answer arriving after it) and, the node
-    // running the mode, the page follows the switch.
+    // mode. So also where the node's clock wrapped meanwhile (its count of
+    // milliseconds starts again at 0 after 2^32), where Restart Node (read,
+    // restart, read: the clock begins again) followed the write, and where
+    // a second switch, answered as late, followed the first (the answer of
+    // the first, arriving in between, is nobody's and moves nothing the
+    // second's is compared with). Read Parameter ends at its own reply
+    // (the page shows what the node made last, not the answer arriving
+    // after it) and, the node running the mode, the page follows the
+    // switch.
     void staleSwitchAnswerIsPassedOver_data()
     {
         QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("second"); // the mode of a second late switch; -1: none
         QTest::addColumn<QString>("action");
-        QTest::newRow("Wireless Setting, Write Parameter") << int(kDTMode0) << "Write Parameter";
-        QTest::newRow("One Key Setup, Write Parameter") << int(kCMMode) << "Write Parameter";
-        QTest::newRow("Wireless Setting, Read Parameter") << int(kDTMode0) << "Read Parameter";
+        QTest::addColumn<QString>("wrap"); // where the node's clock wraps
+        const int none = -1;
+        QTest::newRow("Wireless Setting, Write Parameter") << int(kDTMode0) << none << "Write Parameter" << "";
+        QTest::newRow("One Key Setup, Write Parameter") << int(kCMMode) << none << "Write Parameter" << "";
+        QTest::newRow("Wireless Setting, Read Parameter") << int(kDTMode0) << none << "Read Parameter" << "";
+        QTest::newRow("Wireless Setting, the clock wrapped before its answer, Write Parameter")
+            << int(kDTMode0) << none << "Write Parameter" << "before the answer";
+        QTest::newRow("Wireless Setting, the clock wrapped before the write, Write Parameter")
+            << int(kDTMode0) << none << "Write Parameter" << "before the write";
+        QTest::newRow("Wireless Setting, Write Parameter, Restart Node")
+            << int(kDTMode0) << none << "Restart Node" << "";
+        QTest::newRow("Wireless Setting, Write Parameter, Restart Node answered at once")
+            << int(kDTMode0) << none << "Restart Node answered" << "";
+        QTest::newRow("One Key Setup, Wireless Setting, Write Parameter")
+            << int(kCMMode) << int(kDTMode0) << "Write Parameter" << "";
     }
 
     void staleSwitchAnswerIsPassedOver()
     {
         QFETCH(int, mode);
+        QFETCH(int, second);
         QFETCH(QString, action);
+        QFETCH(QString, wrap);
         const LogCapture log;
+        // The node's clock moved on at once to the time a frame heard is
+        // answered at (its answers say when the node made them): the page's
+        // read just before the wrap, the switch taken and the write some
+        // seconds later.
+        const auto setClock = [](ScriptableDevice::Node& node, quint32 time) {
+            node.clockBase = time - quint32(node.clock.isValid() ? node.clock.elapsed() : 0);
+        };
+        bool readHeard = false;
+        device().onFrameHeard = [&](const QByteArray& frame) {
+            if (wrap.isEmpty() || !frame.startsWith(QByteArray::fromHex("5400")))
+                return;
+            ScriptableDevice::Node& node = rig_->cable();
+            const quint8 command = quint8(frame.at(2));
+            if (command == 0x01 && !std::exchange(readHeard, true))
+                setClock(node, wrap == "before the answer" ? 4294900632u : 4294800000u);
+            else if (command == 0x02)
+                setClock(node, node.systemTime() + (wrap == "before the answer" ? 73467u : 100000u));
+            else if (command == 0x00)
+                setClock(node, node.systemTime() + 85000u);
+        };
+        const auto noHook = qScopeGuard([this] { device().onFrameHeard = nullptr; });
         ScriptableDevice::Node& cable = switchWithAnswerHeld(mode, [](const QByteArray&) { return false; });
         if (QTest::currentTestFailed())
             return;
         WidgetSetting* page = rig_->page();
         const auto closePage = qScopeGuard([page] { page->close(); });
-        QCOMPARE(cable.heldAnswers.size(), 1);
-        const QByteArray late = cable.heldAnswers.takeFirst();
+        int answered = mode;
+        if (second >= 0) {
+            page->appModeItem()->tempModeButtons().at(second == kDTMode0 ? 0 : 1)->click();
+            QCOMPARE(rig_->takeMessages(), QStringList{QString("No answer yet to the switch to %1; it counts when it comes")
+                                                           .arg(kModeNames.at(second))});
+            QCOMPARE(cable.runningMode(), second);
+            answered = second;
+        }
+        QCOMPARE(cable.heldAnswers.size(), second >= 0 ? 2 : 1);
+        const QList<QByteArray> lates = std::exchange(cable.heldAnswers, {});
+        const QByteArray late = lates.last();
         cable.holdAnswersUntil = nullptr;
         const quint32 lateMadeAt = ProtocolParameter::Frame_t::fromByteArray(late).systemTime.value();
         device().takeFrames();
@@ -764,7 +815,6 @@ private slots:
                     QTimer::singleShot(0, &device(), [this, late] { device().sendRaw(late); });
                 }
             };
-            const auto noHook = qScopeGuard([this] { device().onFrameHeard = nullptr; });
             page->readButton()->click();
             QVERIFY(sent);
             QStringList shown = rig_->takeMessages();
@@ -782,9 +832,21 @@ private slots:
         page->writeButton()->click();
         QCOMPARE(rig_->takeMessages().value(0), QString("Write parameter succeeded"));
         QCOMPARE(cable.runningMode(), int(kLPMode5));
-        QVERIFY(device().sendRaw(late));
-        const QString told =
-            QString("A0 answered the switch to %1 late, running %1; it runs LP_MODE5 since").arg(kModeNames.at(mode));
+        if (action.startsWith("Restart Node")) {
+            // Read, restart, read: the node's clock begins again. Booting,
+            // it answers nothing at first, or it answers the restart at once;
+            // it talks after its restart (the restart waits for that).
+            cable.bootMs = action == "Restart Node" ? 50 : 0;
+            device().setStream(50, [] { return QByteArray("\r\n"); });
+            const auto noStream = qScopeGuard([this] { device().stopStream(); });
+            page->restartButton()->click();
+            QCOMPARE(rig_->takeMessages().value(0), QString("Restart succeeded"));
+            QVERIFY(cable.systemTime() < lateMadeAt);
+        }
+        for (const QByteArray& answer : lates)
+            QVERIFY(device().sendRaw(answer));
+        const QString told = QString("A0 answered the switch to %1 late, running %1; it runs LP_MODE5 since")
+                                 .arg(kModeNames.at(answered));
         QTRY_VERIFY_WITH_TIMEOUT(!log.containing(told).isEmpty(), 10000);
         QVERIFY(device().waitQuiet());
         QCOMPARE(rig_->takeMessages(), QStringList());

@@ -238,6 +238,7 @@ void ProtocolParameter::handleData(const QByteArray& frame)
             if (fromCable) {
                 cableFrame_ = received;
                 cableKnown_ = cableKnown_ || direct;
+                portClosedSinceCableReply_ = false;
             }
             receivedFrameValid_ = valid;
             if (!valid)
@@ -445,6 +446,7 @@ void ProtocolParameter::handleConnectionStatusChanged(bool isOpen)
     stopAwaitingSwitchAnswer();
     portClosedSinceShown_ = true;
     QMutexLocker locker(&frameMutex_);
+    portClosedSinceCableReply_ = true;
     clock_.beginRun();
 }
 
@@ -618,6 +620,12 @@ ProtocolParameter::Frame_t ProtocolParameter::cableFrame() const
     return cableFrame_;
 }
 
+bool ProtocolParameter::portClosedSinceCableReply() const
+{
+    QMutexLocker locker(&frameMutex_);
+    return portClosedSinceCableReply_;
+}
+
 ProtocolParameter::Frame_t ProtocolParameter::lastTakenReply() const
 {
     QMutexLocker locker(&frameMutex_);
@@ -658,6 +666,15 @@ QString ProtocolParameter::foreignValuesRefusal(quint8 role, int id, bool onTheC
     return tr("read %1 first: the page shows %2").arg(node,
                                                       fromCable ? tr("%1 read on the cable").arg(shown)
                                                                 : tr("%1 read over the air").arg(shown));
+}
+
+QString ProtocolParameter::setAllRefusal() const
+{
+    // Through the node on the cable, whichever node the values were read
+    // from.
+    if (shownFrom_ == ShownFrom::kNothing)
+        return foreignValuesRefusal(0xFF, -1, true);
+    return foreignValuesRefusal(shownReply_.role, shownReply_.id, shownFrom_ == ShownFrom::kCable);
 }
 
 bool ProtocolParameter::isItemCompared(quint8 localMode, quint8 role, int itemId)

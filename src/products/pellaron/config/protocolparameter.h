@@ -311,6 +311,10 @@ public:
     // the cable answered with the flag set, every reply counts. The running
     // mode and the stored local mode of the node on the cable come from here.
     Frame_t cableFrame() const;
+    // Whether the port closed since a reply of the node on the cable was
+    // last stored: cableFrame() is then that of a node that was there
+    // before, and nothing built from it may go to the node there now.
+    bool portClosedSinceCableReply() const;
     // The last reply of the node on the cable taken for what it answers
     // (see replyFor()): what it runs as far as the program knows, which a
     // switch's answer come late is compared with.
@@ -392,6 +396,11 @@ public:
     // port last opened; else why they must not be written to it ("read
     // <node> first: ...").
     QString foreignValuesRefusal(quint8 role, int id, bool onTheCable) const;
+    // Empty when the values shown may go to every node of a role through
+    // the node on the cable ("Setting all"): read, from whichever node,
+    // since the port last opened; else why not. The same refusal as for a
+    // write to the node they were read from.
+    QString setAllRefusal() const;
 
     Frame_t outgoingFrame_;  // GUI thread only
     Frame_t displayedFrame_; // GUI thread only
@@ -452,6 +461,7 @@ private:
     std::optional<Asked> awaitedSwitch_; // guarded by frameMutex_
     NodeClock clock_;                    // guarded by frameMutex_
     Frame_t lastTaken_;                  // guarded by frameMutex_
+    bool portClosedSinceCableReply_ = false; // guarded by frameMutex_
     QList<CableRequest*> cableRequests_;      // guarded by frameMutex_; in the order they were made
 };
 

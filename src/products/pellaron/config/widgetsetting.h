@@ -114,7 +114,10 @@ public:
     // mode back). A switch into a temporary mode is kept as sent
     // until the node is seen in its local mode again (ProtocolParameter::
     // runningModeSwitches()); none is sent while the page is closed (nor
-    // one the page's close overtook before it was sent).
+    // one the page's close overtook before it was sent), nor, with the port
+    // open, before the node on the cable was read since the port opened
+    // again: the switch would be built from what the node there before
+    // showed (told in the log, and the status bar).
     bool switchApplication(Pellaron::LPSMode mode);
     // Reads the node on the cable as a device is recognised or comes back
     // (readParameterOfNodeConnected with the group shown). While the page is

@@ -936,6 +936,101 @@ private slots:
         QCOMPARE(cable.runningMode(), localMode);
     }
 
+    // A0 is left with a switch to the wireless-setting mode never
+    // answered; the device is unplugged and TAG 3 (local mode LP_MODE1)
+    // plugged in on the same port. Where TAG 3 could not be read (it holds
+    // its answers back), the page's close sends it nothing built from A0's
+    // last reply, and the log says why; where it was read running the
+    // wireless-setting mode, the close switches it back to its own local
+    // mode.
+    void switchBackGoesOnlyToANodeReadSinceThePortOpened_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("TAG 3 not read") << false;
+        QTest::newRow("TAG 3 read, running DT_MODE0") << true;
+    }
+
+    void switchBackGoesOnlyToANodeReadSinceThePortOpened()
+    {
+        QFETCH(bool, readable);
+        const LogCapture log;
+        QTemporaryDir folder;
+        const auto plainPath = readOnALinkedPort(folder);
+        if (QTest::currentTestFailed())
+            return;
+        const auto never = [](const QByteArray&) { return false; };
+        ScriptableDevice::Node& a0 = switchWithAnswerHeld(kDTMode0, never);
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = rig_->page();
+        a0.heldAnswers.clear();
+
+        device().port().unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig_->link().port()->isOpen(), 10000);
+        rig_->takeMessages();
+        QVERIFY(rig_->replug(folder.path(), [=](ScriptableDevice::Node& node) {
+            node = ScriptableDevice::makeNode(kRoleTag, 3);
+            node.setModes(kLPMode1, readable ? kDTMode0 : kLPMode1);
+            if (!readable)
+                node.holdAnswersUntil = never;
+        }));
+        ScriptableDevice::Node& tag = rig_->cable();
+        const QString read = readable ? "Read parameter succeeded" : "Read parameter failed,time out";
+        QStringList shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains(read)), 15000);
+        QTRY_VERIFY(page->centralWidget()->isEnabled());
+        device().takeFrames();
+
+        page->close();
+        QVERIFY(device().waitQuiet());
+        QStringList switches;
+        for (const QByteArray& frame : device().framesWithHeader(QByteArray::fromHex("5400"))) {
+            if (quint8(frame.at(2)) == 0x02)
+                switches << QString::number(quint8(frame.at(17)), 16);
+        }
+        if (readable) {
+            QCOMPARE(switches, QStringList{"11"});
+        } else {
+            QCOMPARE(switches, QStringList());
+            QCOMPARE(log.containing("the node on the cable was not read since the port opened again").size(), 1);
+        }
+        QCOMPARE(tag.runningMode(), int(kLPMode1));
+    }
+
+    // The wireless-setting view shows A0's network; the device is
+    // unplugged and a node that does not answer yet plugged in on the same
+    // port. Setting all, which broadcasts the page's values through the
+    // node on the cable, is refused as Write Parameter is until that node
+    // was read: nothing is sent, and the status bar tells why.
+    void setAllAfterAnUnplugWaitsForARead()
+    {
+        QTemporaryDir folder;
+        const auto plainPath = readOnALinkedPort(folder);
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = rig_->page();
+        QVERIFY(rig_->enterWireless());
+        device().addNetwork(kRoleAnchor, {1, 2});
+        rig_->find();
+        QCOMPARE(view()->setAllAction()->text(), QString("Setting all ANCHOR"));
+
+        device().port().unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig_->link().port()->isOpen(), 10000);
+        QVERIFY(rig_->replug(folder.path(), [](ScriptableDevice::Node& node) { node.silent = true; }));
+        QStringList shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains("Read parameter failed,time out")),
+                                 15000);
+        QTRY_VERIFY(page->centralWidget()->isEnabled());
+        QVERIFY(view()->isVisible());
+        rig_->takeRelays();
+        rig_->takeMessages();
+
+        view()->setAllAction()->trigger();
+        QCOMPARE(rig_->takeMessages(), QStringList{"Setting all ANCHOR was not sent: read the node on the cable first: "
+                                                   "the port closed since the page read A0"});
+        QCOMPARE(rig_->takeRelays(), QStringList());
+    }
+
     // The device is unplugged while the page shows the wireless-setting
     // view, and the page is closed while it is away: the switch back cannot
     // go out, told by the mode's name. Plugged in again on the same port,

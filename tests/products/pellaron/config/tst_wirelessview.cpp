@@ -114,6 +114,26 @@ class TestWirelessView : public QObject
         return plainPath;
     }
 
+    // The device on the port of readOnALinkedPort(folder) is unplugged and
+    // another plugged in there, its node made by setUp: the page reads it
+    // as the port opens, and the read succeeds or, where the node does not
+    // answer (answers false), fails; the page's controls are enabled again.
+    ScriptableDevice::Node& plugInAnother(const QTemporaryDir& folder,
+                                          const std::function<void(ScriptableDevice::Node&)>& setUp, bool answers)
+    {
+        [&] {
+            device().port().unplug();
+            QTRY_VERIFY_WITH_TIMEOUT(!rig_->link().port()->isOpen(), 10000);
+            rig_->takeMessages();
+            QVERIFY(rig_->replug(folder.path(), setUp));
+            const QString read = answers ? "Read parameter succeeded" : "Read parameter failed,time out";
+            QStringList shown;
+            QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains(read)), 15000);
+            QTRY_VERIFY(rig_->page()->centralWidget()->isEnabled());
+        }();
+        return rig_->cable();
+    }
+
     // The page shows a TAG's parameters: the role set-all and restart act
     // on, read from the remote node through the menu.
     void showTagOnThePage(int id)
@@ -889,19 +909,16 @@ private slots:
         WidgetSetting* page = rig_->page();
         QVERIFY(page->isVisible());
 
-        device().port().unplug();
-        QTRY_VERIFY_WITH_TIMEOUT(!rig_->link().port()->isOpen(), 10000);
-        rig_->takeMessages();
-        QVERIFY(rig_->replug(folder.path(), [=](ScriptableDevice::Node& node) {
-            node = ScriptableDevice::makeNode(quint8(role), quint8(id));
-            node.setModes(localMode, localMode);
-            node.silent = silentAtFirst;
-        }));
-        ScriptableDevice::Node& cable = rig_->cable();
-        const QString read = silentAtFirst ? "Read parameter failed,time out" : "Read parameter succeeded";
-        QStringList shown;
-        QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains(read)), 15000);
-        QTRY_VERIFY(page->centralWidget()->isEnabled());
+        ScriptableDevice::Node& cable = plugInAnother(
+            folder,
+            [=](ScriptableDevice::Node& node) {
+                node = ScriptableDevice::makeNode(quint8(role), quint8(id));
+                node.setModes(localMode, localMode);
+                node.silent = silentAtFirst;
+            },
+            !silentAtFirst);
+        if (QTest::currentTestFailed())
+            return;
 
         const auto writesHeard = [this] {
             QList<QByteArray> writes;
@@ -965,20 +982,17 @@ private slots:
         WidgetSetting* page = rig_->page();
         a0.heldAnswers.clear();
 
-        device().port().unplug();
-        QTRY_VERIFY_WITH_TIMEOUT(!rig_->link().port()->isOpen(), 10000);
-        rig_->takeMessages();
-        QVERIFY(rig_->replug(folder.path(), [=](ScriptableDevice::Node& node) {
-            node = ScriptableDevice::makeNode(kRoleTag, 3);
-            node.setModes(kLPMode1, readable ? kDTMode0 : kLPMode1);
-            if (!readable)
-                node.holdAnswersUntil = never;
-        }));
-        ScriptableDevice::Node& tag = rig_->cable();
-        const QString read = readable ? "Read parameter succeeded" : "Read parameter failed,time out";
-        QStringList shown;
-        QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains(read)), 15000);
-        QTRY_VERIFY(page->centralWidget()->isEnabled());
+        ScriptableDevice::Node& tag = plugInAnother(
+            folder,
+            [=](ScriptableDevice::Node& node) {
+                node = ScriptableDevice::makeNode(kRoleTag, 3);
+                node.setModes(kLPMode1, readable ? kDTMode0 : kLPMode1);
+                if (!readable)
+                    node.holdAnswersUntil = never;
+            },
+            readable);
+        if (QTest::currentTestFailed())
+            return;
         device().takeFrames();
 
         page->close();
@@ -1008,19 +1022,14 @@ private slots:
         const auto plainPath = readOnALinkedPort(folder);
         if (QTest::currentTestFailed())
             return;
-        WidgetSetting* page = rig_->page();
         QVERIFY(rig_->enterWireless());
         device().addNetwork(kRoleAnchor, {1, 2});
         rig_->find();
         QCOMPARE(view()->setAllAction()->text(), QString("Setting all ANCHOR"));
 
-        device().port().unplug();
-        QTRY_VERIFY_WITH_TIMEOUT(!rig_->link().port()->isOpen(), 10000);
-        QVERIFY(rig_->replug(folder.path(), [](ScriptableDevice::Node& node) { node.silent = true; }));
-        QStringList shown;
-        QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains("Read parameter failed,time out")),
-                                 15000);
-        QTRY_VERIFY(page->centralWidget()->isEnabled());
+        plugInAnother(folder, [](ScriptableDevice::Node& node) { node.silent = true; }, false);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(view()->isVisible());
         rig_->takeRelays();
         rig_->takeMessages();

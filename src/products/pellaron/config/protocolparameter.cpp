@@ -226,8 +226,7 @@ void ProtocolParameter::handleData(const QByteArray& frame)
         newest = lastTaken_;
         // Later replies are compared with those taken for what they answer
         // alone: one passed over, or for no request, changes nothing.
-        if (fromCable && valid
-            && (replyFor == ReplyFor::kRequest || replyFor == ReplyFor::kSwitch || replyFor == ReplyFor::kBoth)) {
+        if (replyFor == ReplyFor::kRequest || replyFor == ReplyFor::kSwitch || replyFor == ReplyFor::kBoth) {
             clock_.take(received.systemTime.value());
             lastTaken_ = received;
         }

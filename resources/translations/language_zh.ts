@@ -834,6 +834,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
 <context>
     <name>Pellaron::WidgetAHRSCalibration</name>
     <message>
+        <source>The AHRS Calibration window closed: the node on the cable was not read since the port opened again (%1 was read before), nothing was sent to it</source>
+        <translation>AHRS 校准窗口已关闭：自端口重新打开以来尚未读取有线连接的节点（之前读取的是%1），未向其发送任何内容</translation>
+    </message>
+    <message>
         <source>AHRS Calibration</source>
         <translation>AHRS 校准</translation>
     </message>
@@ -1182,6 +1186,10 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <translation>切换运行模式失败：</translation>
     </message>
     <message>
+        <source>the node on the cable was not read since the port opened again (%1 was read before): nothing was sent</source>
+        <translation>自端口重新打开以来尚未读取有线连接的节点（之前读取的是%1）：未发送任何内容</translation>
+    </message>
+    <message>
         <source>Switch mode succeeded</source>
         <translation>切换模式成功</translation>
     </message>
@@ -1349,6 +1357,10 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>Setting all %1: no node of this role is used, nothing was sent</source>
         <translation>设置所有%1：未使用该角色的节点，未发送任何内容</translation>
+    </message>
+    <message>
+        <source>Setting all %1 was not sent: %2</source>
+        <translation>设置所有%1未发送：%2</translation>
     </message>
     <message>
         <source>Setting all %1</source>

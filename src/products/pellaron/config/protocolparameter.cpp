@@ -212,7 +212,7 @@ void ProtocolParameter::handleData(const QByteArray& frame)
                 }
             }
             const Asked* asked = waiting ? &waiting->asked_ : nullptr;
-            replyFor = valid ? ProtocolParameter::replyFor(received, awaitedSwitch_, asked, cableFrame_.systemTime.value())
+            replyFor = valid ? ProtocolParameter::replyFor(received, awaitedSwitch_, asked, clock_)
                 : waiting    ? ReplyFor::kRequest
                              : ReplyFor::kNone;
             if (replyFor == ReplyFor::kSwitch || replyFor == ReplyFor::kBoth || replyFor == ReplyFor::kStale)
@@ -223,7 +223,13 @@ void ProtocolParameter::handleData(const QByteArray& frame)
                 waiting->reply_ = received;
             }
         }
-        newest = cableFrame_;
+        newest = lastTaken_;
+        // Later replies are compared with those taken for what they answer
+        // alone: one passed over, or for no request, changes nothing.
+        if (replyFor == ReplyFor::kRequest || replyFor == ReplyFor::kSwitch || replyFor == ReplyFor::kBoth) {
+            clock_.take(received.systemTime.value());
+            lastTaken_ = received;
+        }
         // An answer the node made before what it showed since is not what
         // it runs: it is neither kept nor acted on.
         if (replyFor != ReplyFor::kStale) {
@@ -231,6 +237,7 @@ void ProtocolParameter::handleData(const QByteArray& frame)
             if (fromCable) {
                 cableFrame_ = received;
                 cableKnown_ = cableKnown_ || direct;
+                portClosedSinceCableReply_ = false;
             }
             receivedFrameValid_ = valid;
             if (!valid)
@@ -437,6 +444,29 @@ void ProtocolParameter::handleConnectionStatusChanged(bool isOpen)
     // Nothing more comes from the device that was there.
     stopAwaitingSwitchAnswer();
     portClosedSinceShown_ = true;
+    QMutexLocker locker(&frameMutex_);
+    portClosedSinceCableReply_ = true;
+    clock_.beginRun();
+}
+
+void ProtocolParameter::restartSent()
+{
+    QMutexLocker locker(&frameMutex_);
+    clock_.beginRun();
+}
+
+void ProtocolParameter::NodeClock::take(quint32 time)
+{
+    // Behind the last reply taken: the clock began again.
+    if (newest && isLater(*newest, time))
+        ++run;
+    newest = time;
+}
+
+void ProtocolParameter::NodeClock::beginRun()
+{
+    ++run;
+    newest.reset();
 }
 
 ProtocolParameter::Asked ProtocolParameter::Asked::switchTo(quint8 mode, quint8 earlier)
@@ -461,18 +491,29 @@ bool ProtocolParameter::Asked::isShownBy(const Frame_t& reply) const
 }
 
 ProtocolParameter::ReplyFor ProtocolParameter::replyFor(const Frame_t& reply, const std::optional<Asked>& awaited,
-                                                        const Asked* waiting, quint32 newestTime)
+                                                        const Asked* waiting, const NodeClock& clock)
 {
     // With a request waiting, only a reply showing the mode the switch
     // asked for is its answer: the node shows it only once it took the
     // switch, and answers in order.
-    const bool answersSwitch = awaited && awaited->isAnsweredBy(reply)
-        && (!waiting || reply.runningMode() == awaited->runningMode);
-    const quint32 made = reply.systemTime.value();
-    if (answersSwitch && made >= awaited->madeAfter && made < newestTime)
-        return ReplyFor::kStale;
-    if (answersSwitch)
-        return waiting && waiting->isShownBy(reply) ? ReplyFor::kBoth : ReplyFor::kSwitch;
+    if (awaited && awaited->isAnsweredBy(reply) && (!waiting || reply.runningMode() == awaited->runningMode)) {
+        const NodeClock& sent = awaited->madeAfter;
+        const quint32 made = reply.systemTime.value();
+        // Made since the switch went out, the clock running on from the
+        // last reply taken before it.
+        const bool sinceSwitch = !sent.newest || !NodeClock::isLater(*sent.newest, made);
+        if (clock.run == sent.run) {
+            // Made before a reply taken since: the node moved on.
+            if (sinceSwitch && clock.newest && NodeClock::isLater(*clock.newest, made))
+                return ReplyFor::kStale;
+            return waiting && waiting->isShownBy(reply) ? ReplyFor::kBoth : ReplyFor::kSwitch;
+        }
+        // A new run of the clock began since the switch went out: its
+        // answer was made in the run before, and the node forgot the
+        // switch as it restarted.
+        if (sent.newest && sinceSwitch)
+            return ReplyFor::kStale;
+    }
     return waiting && waiting->isAnsweredBy(reply) ? ReplyFor::kRequest : ReplyFor::kNone;
 }
 
@@ -496,7 +537,7 @@ ProtocolParameter::CableRequest::CableRequest(const Asked& asked)
     if (!protocol_)
         return;
     QMutexLocker locker(&protocol_->frameMutex_);
-    asked_.madeAfter = protocol_->cableFrame_.systemTime.value();
+    asked_.madeAfter = protocol_->clock_;
     protocol_->cableRequests_.append(this);
 }
 
@@ -578,6 +619,18 @@ ProtocolParameter::Frame_t ProtocolParameter::cableFrame() const
     return cableFrame_;
 }
 
+bool ProtocolParameter::portClosedSinceCableReply() const
+{
+    QMutexLocker locker(&frameMutex_);
+    return portClosedSinceCableReply_;
+}
+
+ProtocolParameter::Frame_t ProtocolParameter::lastTakenReply() const
+{
+    QMutexLocker locker(&frameMutex_);
+    return lastTaken_;
+}
+
 bool ProtocolParameter::isReceivedFrameValid() const
 {
     QMutexLocker locker(&frameMutex_);
@@ -612,6 +665,15 @@ QString ProtocolParameter::foreignValuesRefusal(quint8 role, int id, bool onTheC
     return tr("read %1 first: the page shows %2").arg(node,
                                                       fromCable ? tr("%1 read on the cable").arg(shown)
                                                                 : tr("%1 read over the air").arg(shown));
+}
+
+QString ProtocolParameter::setAllRefusal() const
+{
+    // Through the node on the cable, whichever node the values were read
+    // from.
+    if (shownFrom_ == ShownFrom::kNothing)
+        return foreignValuesRefusal(0xFF, -1, true);
+    return foreignValuesRefusal(shownReply_.role, shownReply_.id, shownFrom_ == ShownFrom::kCable);
 }
 
 bool ProtocolParameter::isItemCompared(quint8 localMode, quint8 role, int itemId)

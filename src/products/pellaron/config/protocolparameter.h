@@ -168,13 +168,33 @@ public:
     // program closes the frame goes out once and nothing is waited for.
     bool switchPureAppMode(LPSMode mode, const std::function<bool()>& goOn = nullptr);
 
+    // The node's clock as the replies taken for what they answer show it.
+    // Its system time counts milliseconds in 32 bits: it wraps after 2^32 ms
+    // (about 49.7 days) and begins again as the node restarts, so it orders
+    // two replies only within one run of it. A new run begins as the program
+    // restarts the node on the cable or the port closes (another node may be
+    // there when it opens), and as a reply taken shows the count behind the
+    // last one taken (the node restarted by itself).
+    struct NodeClock
+    {
+        quint64 run = 0;
+        // The time in the last reply taken in this run; none yet.
+        std::optional<quint32> newest;
+        // Whether the node made a reply at `time` after one at `than` in one
+        // run of its clock: the count runs on across a wrap.
+        static bool isLater(quint32 time, quint32 than) { return static_cast<qint32>(time - than) > 0; }
+        // A reply made at `time` was taken.
+        void take(quint32 time);
+        void beginRun();
+    };
+
     // What a request to the node on the cable asks of it, as far as its
     // reply can show it: the running mode it asks the node to run (a
     // switch, a write; -1 for none: a read, a poll), for a switch the mode
     // of the switch before it (unanswered, or not undone;
     // RunningModeSwitches::kNoMode with none), for a read the anchor group
     // (-1: any), and for a write the frame written. With it, the node's
-    // system time in its last reply taken before the request was made (set
+    // clock as the replies taken showed it when the request was made (set
     // as a CableRequest is made).
     struct Asked
     {
@@ -182,7 +202,7 @@ public:
         quint8 earlier = RunningModeSwitches::kNoMode;
         int group = -1;
         std::optional<Frame_t> written;
-        quint32 madeAfter = 0;
+        NodeClock madeAfter;
         // A switch into mode after the one into earlier.
         static Asked switchTo(quint8 mode, quint8 earlier = RunningModeSwitches::kNoMode);
         // The reply may be the answer: any reply, but for a switch one
@@ -206,23 +226,30 @@ public:
     // Whose a reply of the node on the cable is: the one rule for every
     // reply, as it is stored. The reply's command byte tells nothing (a
     // node need not echo it); what it shows, what is outstanding and when
-    // the node made it (its system time) tell.
+    // the node made it (its system time, within a run of its clock: see
+    // NodeClock) tell.
     //  - A reply that may answer the awaited switch (see awaitSwitchAnswer();
     //    with a request waiting, only one showing the mode the switch asked
-    //    for: the node shows it only once it took the switch) is its answer,
-    //    unless the node made it after the switch went out but before the
-    //    last reply taken (newestTime): the node moved on since, and it is
-    //    passed over (kStale); a time from before the switch went out is of
-    //    a clock that began again since (a restart). When the
+    //    for: the node shows it only once it took the switch) and that the
+    //    node made in the run of its clock the switch went out in, after it
+    //    went out, is passed over (kStale) when the node moved on since: a
+    //    reply taken since (`clock`) was made later, or a new run of the
+    //    clock began. A time behind the switch's is of a clock that began
+    //    again since (a restart the program did not make): the reply shows
+    //    what the node runs now. After a new run began that the switch went
+    //    out before, no other reply answers it (the node forgot it at its
+    //    restart). Otherwise it is the switch's answer; when the
     //    waiting request asked just what the reply shows (a read, a poll, a
     //    write of that running mode whose fields it holds as written) it is
     //    the request's as well: the node runs that mode whichever of the
     //    two it answers.
     //  - Else it is the waiting request's when it may answer it (a switch's
     //    is not the late answer of the switch before: kNone).
+    // Only a reply taken for what it answers (kRequest, kSwitch, kBoth)
+    // moves the clock later replies are compared with.
     enum class ReplyFor { kRequest, kSwitch, kBoth, kStale, kNone };
     static ReplyFor replyFor(const Frame_t& reply, const std::optional<Asked>& awaited, const Asked* waiting,
-                             quint32 newestTime);
+                             const NodeClock& clock);
     // Logs that the answer to the switch sent came late and is passed
     // over: the node runs what `now`, made later, shows.
     static void passOverSwitchAnswer(const Asked& sent, const Frame_t& answer, const Frame_t& now);
@@ -284,6 +311,18 @@ public:
     // the cable answered with the flag set, every reply counts. The running
     // mode and the stored local mode of the node on the cable come from here.
     Frame_t cableFrame() const;
+    // Whether the port closed since a reply of the node on the cable was
+    // last stored: cableFrame() is then that of a node that was there
+    // before, and nothing built from it may go to the node there now.
+    bool portClosedSinceCableReply() const;
+    // The last reply of the node on the cable taken for what it answers
+    // (see replyFor()): what it runs as far as the program knows, which a
+    // switch's answer come late is compared with.
+    Frame_t lastTakenReply() const;
+    // A restart went out to the node on the cable: its clock begins a new
+    // run, and the answer of a switch sent before, should it come, was
+    // made before the restart.
+    void restartSent();
     // The switches into a temporary running mode sent to the nodes on the
     // cable, until a reply of the node shows it in its local mode again
     // (every reply of the node on the cable is taken here as it is stored).
@@ -341,8 +380,9 @@ public:
     // The port closed since the values shown were read: the node on the
     // cable, and the network behind it, may be others now.
     bool portClosedSinceShown() const { return portClosedSinceShown_; }
-    // The port closed: the switch's answer awaited will not come, and the
-    // values shown are no longer known to be those of a node on the cable.
+    // The port closed: the switch's answer awaited will not come, the
+    // values shown are no longer known to be those of a node on the cable,
+    // and the node there when it opens again has a clock of its own.
     void handleConnectionStatusChanged(bool isOpen) override;
     // A write moved the node whose values are shown to another role or id:
     // the values shown are the node's under its new pair.
@@ -356,6 +396,11 @@ public:
     // port last opened; else why they must not be written to it ("read
     // <node> first: ...").
     QString foreignValuesRefusal(quint8 role, int id, bool onTheCable) const;
+    // Empty when the values shown may go to every node of a role through
+    // the node on the cable ("Setting all"): read, from whichever node,
+    // since the port last opened; else why not. The same refusal as for a
+    // write to the node they were read from.
+    QString setAllRefusal() const;
 
     Frame_t outgoingFrame_;  // GUI thread only
     Frame_t displayedFrame_; // GUI thread only
@@ -414,6 +459,9 @@ private:
     quint8 invalidRole_ = 0;       // guarded by frameMutex_
     RunningModeSwitches runningModeSwitches_; // locks itself
     std::optional<Asked> awaitedSwitch_; // guarded by frameMutex_
+    NodeClock clock_;                    // guarded by frameMutex_
+    Frame_t lastTaken_;                  // guarded by frameMutex_
+    bool portClosedSinceCableReply_ = false; // guarded by frameMutex_
     QList<CableRequest*> cableRequests_;      // guarded by frameMutex_; in the order they were made
 };
 

@@ -173,6 +173,16 @@ void WidgetAHRSCalibration::leaveAhrsMode()
         showMessageBox(tr("Switch mode failed."));
         return;
     }
+    // The port closed since the node on the cable last replied: the node
+    // there now may be another, and nothing built from what the earlier one
+    // showed (its local mode) goes to it before it was read.
+    if (parameter->portClosedSinceCableReply()) {
+        zWarning().noquote() << tr("The AHRS Calibration window closed: the node on the cable was not read since "
+                                   "the port opened again (%1 was read before), nothing was sent to it")
+                                    .arg(node);
+        showMessageBox(tr("Switch mode failed."));
+        return;
+    }
     if (switch2AHRSMode(false)) {
         zInfo().noquote() << tr("The AHRS Calibration window closed: %1 runs its local mode %2 again").arg(node, localName);
     } else if (!ZTimerManager::isClosing()) {

@@ -763,6 +763,9 @@ QString WidgetSetting::restart()
     // The time the read just gave the node's tile.
     const quint32 before = ProtocolParameter::me->receivedFrame().systemTime.value();
 
+    // Its clock begins again: a switch's answer still to come is of the
+    // run before.
+    ProtocolParameter::me->restartSent();
     sendData(ProtocolParameter::me->commandRestart());
     ZTimerManager::delay(kRestartSettleMs);
     if (ZUiSerialPortAssistant::me && isConnected())
@@ -823,6 +826,18 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     ReadingGuard guard(protocol, false);
     const ProtocolParameter::Frame_t cable = protocol->cableFrame();
     RunningModeSwitches& switches = protocol->runningModeSwitches();
+    // The port closed since the node on the cable last replied: the node
+    // there now may be another, and nothing built from what the earlier
+    // one showed (its stored local mode) goes to it before it was read.
+    if (isConnected() && protocol->portClosedSinceCableReply()) {
+        const QString why =
+            tr("the node on the cable was not read since the port opened again (%1 was read before): nothing was sent")
+                .arg(roleIdText(Role(cable.role), cable.id));
+        zWarning().noquote() << failed << why;
+        if (!ZTimerManager::isClosing())
+            showOperationOutcome(statusBar(), failed + QStringLiteral(", ") + why, true);
+        return false;
+    }
     // Nothing uses a temporary mode while the page is closed (also when it
     // closed while the switch waited for the reply before it to settle):
     // it is not asked for, and so nothing is left for a close to undo.
@@ -888,7 +903,7 @@ bool WidgetSetting::takeSwitchAnswer(const Asked& sent, const ProtocolParameter:
     ProtocolParameter* protocol = ProtocolParameter::me;
     // A later reply shows the node in another mode: what it runs now is
     // that one's (the page shows it with that reply), not the answer's.
-    const ProtocolParameter::Frame_t last = protocol->cableFrame();
+    const ProtocolParameter::Frame_t last = protocol->lastTakenReply();
     if (last.runningMode() != answer.runningMode()) {
         ProtocolParameter::passOverSwitchAnswer(sent, answer, last);
         appModeItem_->updateUI();

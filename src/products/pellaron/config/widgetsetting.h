@@ -97,7 +97,10 @@ public:
     // not take, or why nothing was sent), empty on success.
     QString writeParameterOfNodeConnected();
     // Reads, restarts and reads again; the node restarted when its clock
-    // now shows less than before. The error text, empty on success.
+    // now shows less than before. The restart begins a new run of the
+    // node's clock (ProtocolParameter::restartSent()): a switch's answer
+    // made before it is passed over when it comes. The error text, empty on
+    // success.
     QString restart();
     // Asks the node on the cable to run `mode` now; true only when its
     // answer reports that running mode. A reply is matched to the switch it
@@ -106,11 +109,15 @@ public:
     // switch's and is passed over. Shows the outcome, a failure with the
     // mode's name. No answer within the wait is no failure: the answer
     // counts when it comes, as long as no other switch is sent, the port
-    // stays open and the node made no reply since (the page then shows what
-    // the mode gives, or, closed, switches a temporary mode back). A switch into a temporary mode is kept as sent
+    // stays open and the node made no reply taken since nor restarted (the
+    // page then shows what the mode gives, or, closed, switches a temporary
+    // mode back). A switch into a temporary mode is kept as sent
     // until the node is seen in its local mode again (ProtocolParameter::
     // runningModeSwitches()); none is sent while the page is closed (nor
-    // one the page's close overtook before it was sent).
+    // one the page's close overtook before it was sent), nor, with the port
+    // open, before the node on the cable was read since the port opened
+    // again: the switch would be built from what the node there before
+    // showed (told in the log, and the status bar).
     bool switchApplication(Pellaron::LPSMode mode);
     // Reads the node on the cable as a device is recognised or comes back
     // (readParameterOfNodeConnected with the group shown). While the page is

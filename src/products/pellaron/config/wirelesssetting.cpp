@@ -228,6 +228,15 @@ QString WirelessSetting::setAll(Role role)
         zWarning().noquote() << text;
         return text;
     }
+    // The page's values go through the node on the cable only as long as
+    // they were read since the port last opened: the network may be
+    // another one now.
+    const QString refusal = protocol->setAllRefusal();
+    if (!refusal.isEmpty()) {
+        const QString text = tr("Setting all %1 was not sent: %2").arg(roleName(role), refusal);
+        zWarning().noquote() << text;
+        return text;
+    }
     const QByteArray payload = protocol->updateWriteAllCommand();
     if (payload.isEmpty())
         return protocol->writeRefusal();

@@ -484,14 +484,17 @@ private slots:
     // to it, shows it there, and tells it in the log; a switch back the
     // node does not confirm, or that cannot go out (the port closed), is
     // told in the warning box and the log, and stays recorded for the
-    // settings page to take the node back when it finds it. A window that
-    // never switched the node sends nothing.
+    // settings page to take the node back when it finds it. So does a
+    // close after the port opened again before the node on the cable was
+    // read (it may be another node): nothing built from the earlier one's
+    // reply is sent. A window that never switched the node sends nothing.
     void closeTakesTheNodeBack_data()
     {
         QTest::addColumn<QString>("setup");
         QTest::newRow("after a calibration") << "";
         QTest::newRow("the node silent at the close") << "silent";
         QTest::newRow("the port closed at the close") << "port closed";
+        QTest::newRow("the port opened again, the node not read yet") << "port reopened";
         QTest::newRow("the node never switched") << "never switched";
     }
     void closeTakesTheNodeBack()
@@ -519,6 +522,12 @@ private slots:
             node().silent = true;
         else if (setup == "port closed")
             rig_->close();
+        // another node may be on the cable now: nothing built from A0's
+        // reply goes to it
+        if (setup == "port reopened") {
+            rig_->close();
+            QVERIFY(rig_->open(device_->portPath()));
+        }
         const auto reopen = qScopeGuard([this] {
             if (!rig_->port()->isOpen())
                 QVERIFY(rig_->open(device_->portPath()));
@@ -536,6 +545,14 @@ private slots:
             QCOMPARE(log.containing("The AHRS Calibration window closed: A0 runs its local mode LP_MODE5 again").size(),
                      1);
             QVERIFY(!parameter_->runningModeSwitches().isOutstanding(kRoleAnchor, 0));
+        } else if (setup == "port reopened") {
+            QVERIFY(sent.isEmpty());
+            QCOMPARE(told_, QStringList{"Switch mode failed."});
+            QCOMPARE(node().runningMode(), int(kAHRSMode));
+            QCOMPARE(log.containing("The AHRS Calibration window closed: the node on the cable was not read since the "
+                                    "port opened again (A0 was read before), nothing was sent to it")
+                         .size(),
+                     1);
         } else if (setup == "never switched") {
             QVERIFY(sent.isEmpty());
             QVERIFY(told_.isEmpty());

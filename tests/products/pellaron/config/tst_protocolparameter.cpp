@@ -245,10 +245,13 @@ private slots:
     // switch's when it shows the running mode the switch asked for, and
     // the request's as well when it asked for just what the reply shows (a
     // read, a write of that running mode with its fields as written); else
-    // the request's. An answer the node made before the last reply taken
-    // is passed over: the node moved on since (unless its clock began again
-    // after the switch went out). A switch's request takes no
-    // reply showing the mode of the switch before it.
+    // the request's. An answer the node made before a reply taken since
+    // the switch went out, or in the run of its clock before a restart, is
+    // passed over: the node moved on since. The clock's count wraps, and a
+    // time behind the switch's is of a clock that began again since (the
+    // reply shows what the node runs now). After a restart the program made
+    // no reply of the new run answers the switch. A switch's request takes
+    // no reply showing the mode of the switch before it.
     void replyGoesToTheRequestItAnswers_data()
     {
         using R = ProtocolParameter::ReplyFor;
@@ -257,42 +260,70 @@ private slots:
         QTest::addColumn<QString>("request");
         QTest::addColumn<bool>("asWritten"); // the reply holds the fields written
         QTest::addColumn<int>("shown");      // the running mode it shows
-        QTest::addColumn<bool>("madeBefore"); // made before the last reply taken
+        QTest::addColumn<QString>("clock");  // see clockCase()
         QTest::addColumn<int>("expected");
         const int none = -1;
         const int dt = kDTMode0;
         const int cm = kCMMode;
         const int lp = kLPMode5;
-        QTest::newRow("no switch awaited") << none << 0xFF << "read" << false << dt << false << int(R::kRequest);
-        QTest::newRow("no switch awaited, made before") << none << 0xFF << "read" << false << dt << true
+        const QString later = "made later";
+        const QString before = "made before";
+        QTest::newRow("no switch awaited") << none << 0xFF << "read" << false << dt << later << int(R::kRequest);
+        QTest::newRow("no switch awaited, made before") << none << 0xFF << "read" << false << dt << before
                                                         << int(R::kRequest);
-        QTest::newRow("no request, its mode") << cm << 0xFF << "" << false << cm << false << int(R::kSwitch);
-        QTest::newRow("no request, its mode, made before") << cm << 0xFF << "" << false << cm << true
+        QTest::newRow("no request, its mode") << cm << 0xFF << "" << false << cm << later << int(R::kSwitch);
+        QTest::newRow("no request, its mode, made before") << cm << 0xFF << "" << false << cm << before
                                                            << int(R::kStale);
         QTest::newRow("no request, its mode, made before, the clock began again since the switch")
-            << cm << 0xFF << "restarted" << false << cm << true << int(R::kSwitch);
-        QTest::newRow("no request, another mode (refused)") << cm << dt << "" << false << lp << false
+            << cm << 0xFF << "" << false << cm << "began again" << int(R::kSwitch);
+        QTest::newRow("no request, another mode (refused)") << cm << dt << "" << false << lp << later
                                                             << int(R::kSwitch);
-        QTest::newRow("no request, the mode of the switch before") << lp << dt << "" << false << dt << false
+        QTest::newRow("no request, the mode of the switch before") << lp << dt << "" << false << dt << later
                                                                    << int(R::kNone);
-        QTest::newRow("read, the switch's mode") << cm << 0xFF << "read" << false << cm << false << int(R::kBoth);
-        QTest::newRow("read, the switch's mode, made before") << dt << 0xFF << "read" << false << dt << true
+        QTest::newRow("read, the switch's mode") << cm << 0xFF << "read" << false << cm << later << int(R::kBoth);
+        QTest::newRow("read, the switch's mode, made before") << dt << 0xFF << "read" << false << dt << before
                                                               << int(R::kStale);
         QTest::newRow("read of another group, the switch's mode") << dt << 0xFF << "read of group 1" << false << dt
-                                                                  << false << int(R::kSwitch);
-        QTest::newRow("read, another mode") << cm << 0xFF << "read" << false << lp << false << int(R::kRequest);
-        QTest::newRow("write of LP_MODE5, the switch's CM_MODE") << cm << 0xFF << "write" << false << cm << false
+                                                                  << later << int(R::kSwitch);
+        QTest::newRow("read, another mode") << cm << 0xFF << "read" << false << lp << later << int(R::kRequest);
+        QTest::newRow("write of LP_MODE5, the switch's CM_MODE") << cm << 0xFF << "write" << false << cm << later
                                                                  << int(R::kSwitch);
-        QTest::newRow("write of LP_MODE5, as written") << cm << 0xFF << "write" << true << lp << false
+        QTest::newRow("write of LP_MODE5, as written") << cm << 0xFF << "write" << true << lp << later
                                                        << int(R::kRequest);
-        QTest::newRow("write of the switch's LP_MODE5, as written") << lp << cm << "write" << true << lp << false
+        QTest::newRow("write of the switch's LP_MODE5, as written") << lp << cm << "write" << true << lp << later
                                                                     << int(R::kBoth);
         QTest::newRow("write of the switch's LP_MODE5, fields as before") << lp << cm << "write" << false << lp
-                                                                          << false << int(R::kSwitch);
+                                                                          << later << int(R::kSwitch);
         QTest::newRow("switch to LP_MODE5 after DT_MODE0, its mode") << none << 0xFF << "switch" << false << lp
-                                                                     << false << int(R::kRequest);
+                                                                     << later << int(R::kRequest);
         QTest::newRow("switch to LP_MODE5 after DT_MODE0, the mode before") << none << 0xFF << "switch" << false
-                                                                            << dt << false << int(R::kNone);
+                                                                            << dt << later << int(R::kNone);
+        // the count wraps: after the read the switch went out after, or
+        // after the answer
+        QTest::newRow("no request, its mode, made before, the clock wrapped before the answer")
+            << dt << 0xFF << "" << false << dt << "wrapped before the answer" << int(R::kStale);
+        QTest::newRow("no request, its mode, made before, the clock wrapped before the reply taken since")
+            << dt << 0xFF << "" << false << dt << "wrapped before the reply taken since" << int(R::kStale);
+        QTest::newRow("read, the switch's mode, made before, the clock wrapped before the answer")
+            << dt << 0xFF << "read" << false << dt << "wrapped before the answer" << int(R::kStale);
+        QTest::newRow("no request, its mode, made later, the clock wrapped before the answer")
+            << dt << 0xFF << "" << false << dt << "wrapped, made later" << int(R::kSwitch);
+        // the program restarted the node since the switch went out
+        QTest::newRow("no request, its mode, made before a restart")
+            << dt << 0xFF << "" << false << dt << "restarted since" << int(R::kStale);
+        QTest::newRow("no request, another mode, made before a restart")
+            << dt << 0xFF << "" << false << lp << "restarted since" << int(R::kStale);
+        QTest::newRow("no request, another mode, made after a restart")
+            << dt << 0xFF << "" << false << lp << "restarted since, made after" << int(R::kNone);
+        QTest::newRow("read, its local mode, made after a restart")
+            << dt << 0xFF << "read" << false << lp << "restarted since, made after" << int(R::kRequest);
+        QTest::newRow("no request, another mode, a restart since, no reply before the switch")
+            << dt << 0xFF << "" << false << lp << "restarted since, nothing before the switch" << int(R::kNone);
+        // two late switches: the answer of the second compared with the
+        // reply taken since (a write), not with the first's answer made
+        // before it
+        QTest::newRow("no request, its mode, a switch before, made before")
+            << dt << cm << "" << false << dt << "made before" << int(R::kStale);
     }
     void replyGoesToTheRequestItAnswers()
     {
@@ -301,7 +332,7 @@ private slots:
         QFETCH(QString, request);
         QFETCH(bool, asWritten);
         QFETCH(int, shown);
-        QFETCH(bool, madeBefore);
+        QFETCH(QString, clock);
         QFETCH(int, expected);
         // an anchor keeping LP_MODE5; the write changes its channel
         ProtocolParameter::Frame_t written = ProtocolParameter::Frame_t::fromByteArray(
@@ -311,15 +342,43 @@ private slots:
         ProtocolParameter::Frame_t reply = written;
         reply.appMode = quint8((kLPMode5 << 4) | shown);
         reply.coordinateGroup = 0;
-        reply.systemTime.set(50000);
         if (!asWritten)
             reply.systemNum = 1;
+        // the node's time in the last reply taken before the switch went
+        // out, in the reply, and in the last reply taken since; whether the
+        // program restarted the node since the switch went out
+        struct Times
+        {
+            qint64 beforeSwitch;
+            quint32 made;
+            qint64 newest; // -1: none taken in the clock's run
+            bool restarted;
+        };
+        const QMap<QString, Times> cases = {
+            {"made later", {30000, 50000, 40000, false}},
+            {"made before", {30000, 50000, 60000, false}},
+            {"began again", {55000, 50000, 60000, false}},
+            {"wrapped before the answer", {4294900632LL, 6803, 18294, false}},
+            {"wrapped before the reply taken since", {4294800000LL, 4294900000u, 18294, false}},
+            {"wrapped, made later", {4294900632LL, 6803, 4294950000LL, false}},
+            {"restarted since", {130000, 170000, 360, true}},
+            {"restarted since, made after", {130000, 20, -1, true}},
+            {"restarted since, nothing before the switch", {-1, 20, -1, true}},
+        };
+        QVERIFY2(cases.contains(clock), qPrintable(clock));
+        const Times times = cases.value(clock);
+        reply.systemTime.set(times.made);
         std::optional<ProtocolParameter::Asked> sent;
-        if (awaited >= 0)
+        if (awaited >= 0) {
             sent = ProtocolParameter::Asked::switchTo(quint8(awaited), quint8(earlier));
-        // the node's last reply before the switch went out
-        if (sent)
-            sent->madeAfter = request == "restarted" ? 55000 : 30000;
+            if (times.beforeSwitch >= 0)
+                sent->madeAfter.newest = quint32(times.beforeSwitch);
+        }
+        ProtocolParameter::NodeClock now;
+        if (times.restarted)
+            now.beginRun();
+        if (times.newest >= 0)
+            now.newest = quint32(times.newest);
         ProtocolParameter::Asked asked;
         if (request == "write") {
             asked.runningMode = written.runningMode();
@@ -329,9 +388,35 @@ private slots:
         } else if (request.startsWith("read")) {
             asked.group = request.endsWith("1") ? 1 : 0;
         }
-        const quint32 newest = madeBefore ? 60000 : 40000;
-        const bool waits = !request.isEmpty() && request != "restarted";
-        QCOMPARE(int(ProtocolParameter::replyFor(reply, sent, waits ? &asked : nullptr, newest)), expected);
+        QCOMPARE(int(ProtocolParameter::replyFor(reply, sent, request.isEmpty() ? nullptr : &asked, now)), expected);
+    }
+
+    // The clock later replies are compared with: it runs on across a wrap
+    // of the count; a time behind the last one taken, a restart the program
+    // sent or the port's close begins a new run, in which no reply was
+    // taken yet.
+    void clockRunsAsTheRepliesTakenShow_data()
+    {
+        QTest::addColumn<QList<quint32>>("taken");
+        QTest::addColumn<int>("runs"); // new runs begun
+        QTest::newRow("in order") << QList<quint32>{100, 5000, 90000} << 0;
+        QTest::newRow("across a wrap") << QList<quint32>{4294960000u, 4294967295u, 0, 12000} << 0;
+        QTest::newRow("began again") << QList<quint32>{100000, 360, 900} << 1;
+        QTest::newRow("began again, then again") << QList<quint32>{100000, 360, 120, 2000} << 2;
+        QTest::newRow("began again just after a wrap") << QList<quint32>{4294960000u, 3000, 200} << 1;
+    }
+    void clockRunsAsTheRepliesTakenShow()
+    {
+        QFETCH(QList<quint32>, taken);
+        QFETCH(int, runs);
+        ProtocolParameter::NodeClock clock;
+        for (quint32 time : taken)
+            clock.take(time);
+        QCOMPARE(clock.run, quint64(runs));
+        QCOMPARE(clock.newest, std::optional<quint32>(taken.last()));
+        clock.beginRun();
+        QCOMPARE(clock.run, quint64(runs + 1));
+        QVERIFY(!clock.newest);
     }
 
     void replyOfTheCableNodeSwitchesTheProtocol_data()

@@ -114,6 +114,26 @@ class TestWirelessView : public QObject
         return plainPath;
     }
 
+    // The device on the port of readOnALinkedPort(folder) is unplugged and
+    // another plugged in there, its node made by setUp: the page reads it
+    // as the port opens, and the read succeeds or, where the node does not
+    // answer (answers false), fails; the page's controls are enabled again.
+    ScriptableDevice::Node& plugInAnother(const QTemporaryDir& folder,
+                                          const std::function<void(ScriptableDevice::Node&)>& setUp, bool answers)
+    {
+        [&] {
+            device().port().unplug();
+            QTRY_VERIFY_WITH_TIMEOUT(!rig_->link().port()->isOpen(), 10000);
+            rig_->takeMessages();
+            QVERIFY(rig_->replug(folder.path(), setUp));
+            const QString read = answers ? "Read parameter succeeded" : "Read parameter failed,time out";
+            QStringList shown;
+            QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains(read)), 15000);
+            QTRY_VERIFY(rig_->page()->centralWidget()->isEnabled());
+        }();
+        return rig_->cable();
+    }
+
     // The page shows a TAG's parameters: the role set-all and restart act
     // on, read from the remote node through the menu.
     void showTagOnThePage(int id)
@@ -727,30 +747,81 @@ private slots:
     // made later. After Write Parameter (the node back in its local mode)
     // the answer is passed over and the log tells: no wireless-setting
     // view, search or measurement comes to the node running its local
-    // mode. Read Parameter ends at its own reply (the page shows what the
-    // node made last, not the answer arriving after it) and, the node
-    // running the mode, the page follows the switch.
+    // mode. So also where the node's clock wrapped meanwhile (its count of
+    // milliseconds starts again at 0 after 2^32), where Restart Node (read,
+    // restart, read: the clock begins again) followed the write, and where
+    // a second switch, answered as late, followed the first (the answer of
+    // the first, arriving in between, is nobody's and moves nothing the
+    // second's is compared with). Read Parameter ends at its own reply
+    // (the page shows what the node made last, not the answer arriving
+    // after it) and, the node running the mode, the page follows the
+    // switch.
     void staleSwitchAnswerIsPassedOver_data()
     {
         QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("second"); // the mode of a second late switch; -1: none
         QTest::addColumn<QString>("action");
-        QTest::newRow("Wireless Setting, Write Parameter") << int(kDTMode0) << "Write Parameter";
-        QTest::newRow("One Key Setup, Write Parameter") << int(kCMMode) << "Write Parameter";
-        QTest::newRow("Wireless Setting, Read Parameter") << int(kDTMode0) << "Read Parameter";
+        QTest::addColumn<QString>("wrap"); // where the node's clock wraps
+        const int none = -1;
+        QTest::newRow("Wireless Setting, Write Parameter") << int(kDTMode0) << none << "Write Parameter" << "";
+        QTest::newRow("One Key Setup, Write Parameter") << int(kCMMode) << none << "Write Parameter" << "";
+        QTest::newRow("Wireless Setting, Read Parameter") << int(kDTMode0) << none << "Read Parameter" << "";
+        QTest::newRow("Wireless Setting, the clock wrapped before its answer, Write Parameter")
+            << int(kDTMode0) << none << "Write Parameter" << "before the answer";
+        QTest::newRow("Wireless Setting, the clock wrapped before the write, Write Parameter")
+            << int(kDTMode0) << none << "Write Parameter" << "before the write";
+        QTest::newRow("Wireless Setting, Write Parameter, Restart Node")
+            << int(kDTMode0) << none << "Restart Node" << "";
+        QTest::newRow("Wireless Setting, Write Parameter, Restart Node answered at once")
+            << int(kDTMode0) << none << "Restart Node answered" << "";
+        QTest::newRow("One Key Setup, Wireless Setting, Write Parameter")
+            << int(kCMMode) << int(kDTMode0) << "Write Parameter" << "";
     }
 
     void staleSwitchAnswerIsPassedOver()
     {
         QFETCH(int, mode);
+        QFETCH(int, second);
         QFETCH(QString, action);
+        QFETCH(QString, wrap);
         const LogCapture log;
+        // The node's clock moved on at once to the time a frame heard is
+        // answered at (its answers say when the node made them): the page's
+        // read just before the wrap, the switch taken and the write some
+        // seconds later.
+        const auto setClock = [](ScriptableDevice::Node& node, quint32 time) {
+            node.clockBase = time - quint32(node.clock.isValid() ? node.clock.elapsed() : 0);
+        };
+        bool readHeard = false;
+        device().onFrameHeard = [&](const QByteArray& frame) {
+            if (wrap.isEmpty() || !frame.startsWith(QByteArray::fromHex("5400")))
+                return;
+            ScriptableDevice::Node& node = rig_->cable();
+            const quint8 command = quint8(frame.at(2));
+            if (command == 0x01 && !std::exchange(readHeard, true))
+                setClock(node, wrap == "before the answer" ? 4294900632u : 4294800000u);
+            else if (command == 0x02)
+                setClock(node, node.systemTime() + (wrap == "before the answer" ? 73467u : 100000u));
+            else if (command == 0x00)
+                setClock(node, node.systemTime() + 85000u);
+        };
+        const auto noHook = qScopeGuard([this] { device().onFrameHeard = nullptr; });
         ScriptableDevice::Node& cable = switchWithAnswerHeld(mode, [](const QByteArray&) { return false; });
         if (QTest::currentTestFailed())
             return;
         WidgetSetting* page = rig_->page();
         const auto closePage = qScopeGuard([page] { page->close(); });
-        QCOMPARE(cable.heldAnswers.size(), 1);
-        const QByteArray late = cable.heldAnswers.takeFirst();
+        int answered = mode;
+        if (second >= 0) {
+            page->appModeItem()->tempModeButtons().at(second == kDTMode0 ? 0 : 1)->click();
+            QCOMPARE(rig_->takeMessages(), QStringList{QString("No answer yet to the switch to %1; it counts when it comes")
+                                                           .arg(kModeNames.at(second))});
+            QCOMPARE(cable.runningMode(), second);
+            answered = second;
+        }
+        QCOMPARE(cable.heldAnswers.size(), second >= 0 ? 2 : 1);
+        const QList<QByteArray> lates = std::exchange(cable.heldAnswers, {});
+        const QByteArray late = lates.last();
         cable.holdAnswersUntil = nullptr;
         const quint32 lateMadeAt = ProtocolParameter::Frame_t::fromByteArray(late).systemTime.value();
         device().takeFrames();
@@ -764,7 +835,6 @@ private slots:
                     QTimer::singleShot(0, &device(), [this, late] { device().sendRaw(late); });
                 }
             };
-            const auto noHook = qScopeGuard([this] { device().onFrameHeard = nullptr; });
             page->readButton()->click();
             QVERIFY(sent);
             QStringList shown = rig_->takeMessages();
@@ -782,9 +852,21 @@ private slots:
         page->writeButton()->click();
         QCOMPARE(rig_->takeMessages().value(0), QString("Write parameter succeeded"));
         QCOMPARE(cable.runningMode(), int(kLPMode5));
-        QVERIFY(device().sendRaw(late));
-        const QString told =
-            QString("A0 answered the switch to %1 late, running %1; it runs LP_MODE5 since").arg(kModeNames.at(mode));
+        if (action.startsWith("Restart Node")) {
+            // Read, restart, read: the node's clock begins again. Booting,
+            // it answers nothing at first, or it answers the restart at once;
+            // it talks after its restart (the restart waits for that).
+            cable.bootMs = action == "Restart Node" ? 50 : 0;
+            device().setStream(50, [] { return QByteArray("\r\n"); });
+            const auto noStream = qScopeGuard([this] { device().stopStream(); });
+            page->restartButton()->click();
+            QCOMPARE(rig_->takeMessages().value(0), QString("Restart succeeded"));
+            QVERIFY(cable.systemTime() < lateMadeAt);
+        }
+        for (const QByteArray& answer : lates)
+            QVERIFY(device().sendRaw(answer));
+        const QString told = QString("A0 answered the switch to %1 late, running %1; it runs LP_MODE5 since")
+                                 .arg(kModeNames.at(answered));
         QTRY_VERIFY_WITH_TIMEOUT(!log.containing(told).isEmpty(), 10000);
         QVERIFY(device().waitQuiet());
         QCOMPARE(rig_->takeMessages(), QStringList());
@@ -827,19 +909,16 @@ private slots:
         WidgetSetting* page = rig_->page();
         QVERIFY(page->isVisible());
 
-        device().port().unplug();
-        QTRY_VERIFY_WITH_TIMEOUT(!rig_->link().port()->isOpen(), 10000);
-        rig_->takeMessages();
-        QVERIFY(rig_->replug(folder.path(), [=](ScriptableDevice::Node& node) {
-            node = ScriptableDevice::makeNode(quint8(role), quint8(id));
-            node.setModes(localMode, localMode);
-            node.silent = silentAtFirst;
-        }));
-        ScriptableDevice::Node& cable = rig_->cable();
-        const QString read = silentAtFirst ? "Read parameter failed,time out" : "Read parameter succeeded";
-        QStringList shown;
-        QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains(read)), 15000);
-        QTRY_VERIFY(page->centralWidget()->isEnabled());
+        ScriptableDevice::Node& cable = plugInAnother(
+            folder,
+            [=](ScriptableDevice::Node& node) {
+                node = ScriptableDevice::makeNode(quint8(role), quint8(id));
+                node.setModes(localMode, localMode);
+                node.silent = silentAtFirst;
+            },
+            !silentAtFirst);
+        if (QTest::currentTestFailed())
+            return;
 
         const auto writesHeard = [this] {
             QList<QByteArray> writes;
@@ -872,6 +951,93 @@ private slots:
         QCOMPARE(int(cable.id()), id);
         QCOMPARE(cable.localMode(), localMode);
         QCOMPARE(cable.runningMode(), localMode);
+    }
+
+    // A0 is left with a switch to the wireless-setting mode never
+    // answered; the device is unplugged and TAG 3 (local mode LP_MODE1)
+    // plugged in on the same port. Where TAG 3 could not be read (it holds
+    // its answers back), the page's close sends it nothing built from A0's
+    // last reply, and the log says why; where it was read running the
+    // wireless-setting mode, the close switches it back to its own local
+    // mode.
+    void switchBackGoesOnlyToANodeReadSinceThePortOpened_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("TAG 3 not read") << false;
+        QTest::newRow("TAG 3 read, running DT_MODE0") << true;
+    }
+
+    void switchBackGoesOnlyToANodeReadSinceThePortOpened()
+    {
+        QFETCH(bool, readable);
+        const LogCapture log;
+        QTemporaryDir folder;
+        const auto plainPath = readOnALinkedPort(folder);
+        if (QTest::currentTestFailed())
+            return;
+        const auto never = [](const QByteArray&) { return false; };
+        ScriptableDevice::Node& a0 = switchWithAnswerHeld(kDTMode0, never);
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = rig_->page();
+        a0.heldAnswers.clear();
+
+        ScriptableDevice::Node& tag = plugInAnother(
+            folder,
+            [=](ScriptableDevice::Node& node) {
+                node = ScriptableDevice::makeNode(kRoleTag, 3);
+                node.setModes(kLPMode1, readable ? kDTMode0 : kLPMode1);
+                if (!readable)
+                    node.holdAnswersUntil = never;
+            },
+            readable);
+        if (QTest::currentTestFailed())
+            return;
+        device().takeFrames();
+
+        page->close();
+        QVERIFY(device().waitQuiet());
+        QStringList switches;
+        for (const QByteArray& frame : device().framesWithHeader(QByteArray::fromHex("5400"))) {
+            if (quint8(frame.at(2)) == 0x02)
+                switches << QString::number(quint8(frame.at(17)), 16);
+        }
+        if (readable) {
+            QCOMPARE(switches, QStringList{"11"});
+        } else {
+            QCOMPARE(switches, QStringList());
+            QCOMPARE(log.containing("the node on the cable was not read since the port opened again").size(), 1);
+        }
+        QCOMPARE(tag.runningMode(), int(kLPMode1));
+    }
+
+    // The wireless-setting view shows A0's network; the device is
+    // unplugged and a node that does not answer yet plugged in on the same
+    // port. Setting all, which broadcasts the page's values through the
+    // node on the cable, is refused as Write Parameter is until that node
+    // was read: nothing is sent, and the status bar tells why.
+    void setAllAfterAnUnplugWaitsForARead()
+    {
+        QTemporaryDir folder;
+        const auto plainPath = readOnALinkedPort(folder);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(rig_->enterWireless());
+        device().addNetwork(kRoleAnchor, {1, 2});
+        rig_->find();
+        QCOMPARE(view()->setAllAction()->text(), QString("Setting all ANCHOR"));
+
+        plugInAnother(folder, [](ScriptableDevice::Node& node) { node.silent = true; }, false);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(view()->isVisible());
+        rig_->takeRelays();
+        rig_->takeMessages();
+
+        view()->setAllAction()->trigger();
+        QCOMPARE(rig_->takeMessages(), QStringList{"Setting all ANCHOR was not sent: read the node on the cable first: "
+                                                   "the port closed since the page read A0"});
+        QCOMPARE(rig_->takeRelays(), QStringList());
     }
 
     // The device is unplugged while the page shows the wireless-setting

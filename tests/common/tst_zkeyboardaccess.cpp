@@ -729,6 +729,48 @@ private slots:
         QCOMPARE(button->isChecked(), checked);
         QCOMPARE(accessible->state().checked, checked);
     }
+
+    // A scroll area read while its content grows and shrinks: each scroll
+    // bar is a child while it shows, and a child asked for by an index
+    // that is past the end now (a count told before a bar hid) is none.
+    // Areas with an interface of their own keep it.
+    void scrollAreaChildrenAsTheyStand()
+    {
+        QWidget window;
+        window.resize(200, 150);
+        auto* area = new QScrollArea(&window);
+        area->resize(200, 150);
+        auto* content = new QWidget;
+        content->setMinimumSize(600, 600);
+        area->setWidget(content);
+        auto* text = new QPlainTextEdit(&window);
+        auto* table = new QTableWidget(2, 2, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(area);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Client);
+        QTRY_COMPARE(accessible->childCount(), 3);
+        QAccessibleInterface* vertical = accessible->child(2);
+        QVERIFY(vertical);
+        QCOMPARE(vertical->object(), area->verticalScrollBar()->parentWidget());
+        QCOMPARE(accessible->indexOfChild(vertical), 2);
+        const QPoint inBar = area->verticalScrollBar()->mapToGlobal(area->verticalScrollBar()->rect().center());
+        QCOMPARE(accessible->childAt(inBar.x(), inBar.y()), vertical);
+
+        content->setMinimumSize(10, 10);
+        content->resize(10, 10);
+        QTRY_VERIFY(!area->verticalScrollBar()->isVisible() && !area->horizontalScrollBar()->isVisible());
+        QCOMPARE(accessible->childCount(), 1);
+        QCOMPARE(accessible->child(0)->object(), area->viewport());
+        for (int index : {1, 2, 3, -1})
+            QVERIFY2(!accessible->child(index), qPrintable(QString::number(index)));
+        QCOMPARE(accessible->indexOfChild(vertical), -1);
+
+        QVERIFY(QAccessible::queryAccessibleInterface(text)->textInterface());
+        QVERIFY(QAccessible::queryAccessibleInterface(table)->tableInterface());
+    }
 };
 
 ZTEST_MAIN(TestZKeyboardAccess)

@@ -1,6 +1,7 @@
 #include "common/widgets/zkeyboardaccess.h"
 
 #include "common/widgets/zaccessiblebutton.h"
+#include "common/widgets/zaccessiblescrollarea.h"
 #include "common/widgets/zwindowhost.h"
 
 #include <QAbstractButton>
@@ -315,6 +316,7 @@ void ZKeyboardAccess::install()
     theFilter = new ZKeyboardAccess(qApp);
     qApp->installEventFilter(theFilter);
     QAccessible::installFactory(&ZAccessibleButton::create);
+    QAccessible::installFactory(&ZAccessibleScrollArea::create);
     for (QWidget* widget : QApplication::allWidgets()) {
         if (widget->testAttribute(Qt::WA_WState_Polished))
             prepare(widget);

@@ -35,7 +35,9 @@ class QWidget;
 //   keeps its place in the focus chain;
 // - a window activated without a focus gives it to its first control in
 //   that order (not to an embedded window, see ZWindowHost);
-// - a button's accessible "Press" and "Toggle" click it.
+// - a button's accessible "Press" and "Toggle" click it;
+// - a scroll area tells a screen reader its children as they stand when it
+//   asks, also by an index it was told before the area changed.
 // The names follow later tool-tip changes. GUI thread.
 class ZKeyboardAccess : public QObject
 {

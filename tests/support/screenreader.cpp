@@ -1,0 +1,286 @@
+#include "screenreader.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QFutureWatcher>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <set>
+#include <QTest>
+#include <QtConcurrent>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+pid_t sessionBusPid = 0;
+
+const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
+const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+const QString kNullPath = QStringLiteral("/org/a11y/atspi/null");
+// Bit 25 of the first word of an object's states: it is on the screen.
+constexpr quint32 kShowing = 1u << 25;
+// Deeper than any window of the program; a cycle in the tree ends here too.
+constexpr int kDeepest = 64;
+// A call the program does not answer in this time fails the walk (the
+// program's GUI thread answers; a busy machine may make it slow).
+constexpr int kCallMs = 60000;
+
+struct Node
+{
+    QString service;
+    QString path;
+};
+
+// A reply's argument as the (service, path) pair it is.
+Node nodeOf(const QVariant& value)
+{
+    Node node;
+    QDBusObjectPath path;
+    const auto argument = value.value<QDBusArgument>();
+    argument.beginStructure();
+    argument >> node.service >> path;
+    argument.endStructure();
+    node.path = path.path();
+    return node;
+}
+
+class Walk
+{
+public:
+    explicit Walk(const QDBusConnection& bus)
+        : bus_(bus)
+    {
+    }
+
+    ScreenReader::Reading read()
+    {
+        const QString service = ownService();
+        if (service.isEmpty()) {
+            reading_.failure = QStringLiteral("the program is not on the accessibility bus");
+            return reading_;
+        }
+        visit({service, kRootPath}, 0);
+        return reading_;
+    }
+
+private:
+    // The program's name on the bus: the connection of this process that
+    // serves the root object.
+    // The bridge serves them a moment after it connected: asked again
+    // until then.
+    QString ownService()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            const QStringList names = bus_.interface()->registeredServiceNames().value();
+            for (const QString& name : names) {
+                if (!name.startsWith(QLatin1Char(':')) || bus_.interface()->servicePid(name).value() != uint(getpid()))
+                    continue;
+                QDBusMessage message = QDBusMessage::createMethodCall(name, kRootPath, kAccessible,
+                                                                      QStringLiteral("GetRoleName"));
+                if (bus_.call(message, QDBus::Block, kCallMs).type() == QDBusMessage::ReplyMessage)
+                    return name;
+            }
+            QThread::msleep(20);
+        } while (waited.elapsed() < kCallMs);
+        return QString();
+    }
+
+    QDBusMessage call(const Node& node, const QString& interface, const QString& method,
+                      const QVariantList& arguments = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(node.service, node.path, interface, method);
+        message.setArguments(arguments);
+        const QDBusMessage reply = bus_.call(message, QDBus::Block, kCallMs);
+        if (reply.type() == QDBusMessage::ErrorMessage && reading_.failure.isEmpty() &&
+            reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") &&
+            reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownObject"))
+            reading_.failure = QStringLiteral("%1.%2 on %3: %4").arg(interface, method, node.path, reply.errorMessage());
+        return reply;
+    }
+
+    QVariant property(const Node& node, const QString& interface, const QString& name)
+    {
+        const QDBusMessage reply = call(node, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                        {interface, name});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return QVariant();
+        return reply.arguments().first().value<QDBusVariant>().variant();
+    }
+
+    static QVariant first(const QDBusMessage& reply)
+    {
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() ? reply.arguments().first()
+                                                                                         : QVariant();
+    }
+
+    void tell(const QString& text)
+    {
+        if (!text.isEmpty())
+            reading_.texts << text;
+    }
+
+    // What a screen reader asks of an object it comes to, then its children.
+    void visit(const Node& node, int depth)
+    {
+        if (depth > kDeepest || node.path == kNullPath || !seen_.insert(node.service + node.path).second)
+            return;
+        const QDBusMessage states = call(node, kAccessible, QStringLiteral("GetState"));
+        const QList<uint> words = qdbus_cast<QList<uint>>(first(states));
+        if (depth > 0 && (words.isEmpty() || !(words.first() & kShowing)))
+            return;
+        ++reading_.objects;
+        tell(property(node, kAccessible, QStringLiteral("Name")).toString());
+        tell(property(node, kAccessible, QStringLiteral("Description")).toString());
+        call(node, kAccessible, QStringLiteral("GetRole"));
+        call(node, kAccessible, QStringLiteral("GetLocalizedRoleName"));
+        call(node, kAccessible, QStringLiteral("GetRelationSet"));
+        call(node, kAccessible, QStringLiteral("GetAttributes"));
+        call(node, kAccessible, QStringLiteral("GetIndexInParent"));
+        property(node, kAccessible, QStringLiteral("Parent"));
+        const QStringList interfaces = first(call(node, kAccessible, QStringLiteral("GetInterfaces"))).toStringList();
+        if (interfaces.contains(QStringLiteral("org.a11y.atspi.Text"))) {
+            const QString text = QStringLiteral("org.a11y.atspi.Text");
+            property(node, text, QStringLiteral("CaretOffset"));
+            const int count = property(node, text, QStringLiteral("CharacterCount")).toInt();
+            tell(first(call(node, text, QStringLiteral("GetText"), {0, count})).toString());
+        }
+        if (interfaces.contains(QStringLiteral("org.a11y.atspi.Value")))
+            property(node, QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"));
+        if (interfaces.contains(QStringLiteral("org.a11y.atspi.Action")))
+            call(node, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("GetActions"));
+        if (interfaces.contains(QStringLiteral("org.a11y.atspi.Component")))
+            call(node, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {0u});
+        // Child by child, as screen readers ask: the count first, then each
+        // index. The count may be a moment old by the time an index is asked
+        // (the object changed meanwhile): the reader asks one more, and the
+        // program must tell it there is none.
+        const int count = property(node, kAccessible, QStringLiteral("ChildCount")).toInt();
+        for (int index = 0; index <= count; ++index) {
+            const QDBusMessage reply = call(node, kAccessible, QStringLiteral("GetChildAtIndex"), {index});
+            const QVariant child = first(reply);
+            if (!child.isValid())
+                continue;
+            const Node found = nodeOf(child);
+            if (index < count)
+                visit(found, depth + 1);
+            else if (found.path != kNullPath && reading_.failure.isEmpty())
+                reading_.failure = QStringLiteral("%1 (\"%2\") told a child past its last (%3 of %4)")
+                                       .arg(node.path, property(node, kAccessible, QStringLiteral("Name")).toString())
+                                       .arg(index)
+                                       .arg(count);
+        }
+    }
+
+    QDBusConnection bus_;
+    ScreenReader::Reading reading_;
+    std::set<QString> seen_;
+};
+
+QString accessibilityBusAddress()
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                          QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, kCallMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+               ? reply.arguments().first().toString()
+               : QString();
+}
+
+ScreenReader::Reading walkFromOwnThread(const QString& address)
+{
+    static int walks = 0;
+    const QString name = QStringLiteral("screen-reader-%1").arg(++walks);
+    ScreenReader::Reading reading;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+        if (!bus.isConnected())
+            reading.failure = QStringLiteral("cannot reach the accessibility bus: ") + bus.lastError().message();
+        else
+            reading = Walk(bus).read();
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return reading;
+}
+
+} // namespace
+
+QString ScreenReader::startSessionBus()
+{
+    // The bus ends with this process, also one that crashed: the
+    // accessibility services it started end with it.
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return QStringLiteral("no pipe for dbus-daemon's address");
+    const pid_t child = fork();
+    if (child < 0)
+        return QStringLiteral("dbus-daemon cannot be started");
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        close(pipeEnds[0]);
+        const QByteArray printAddress = "--print-address=" + QByteArray::number(pipeEnds[1]);
+        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", printAddress.constData(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    sessionBusPid = child;
+    QByteArray address;
+    char c = 0;
+    while (read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+        address += c;
+    close(pipeEnds[0]);
+    if (address.isEmpty())
+        return QStringLiteral("dbus-daemon told no address (is the package dbus installed?)");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    qunsetenv("AT_SPI_BUS_ADDRESS");
+    // As a desktop with a screen reader running tells the toolkit.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    return QString();
+}
+
+void ScreenReader::stopSessionBus()
+{
+    if (sessionBusPid > 0) {
+        kill(sessionBusPid, SIGTERM);
+        waitpid(sessionBusPid, nullptr, 0);
+    }
+    sessionBusPid = 0;
+}
+
+ScreenReader::Reading ScreenReader::readAll()
+{
+    // The reader starts the accessibility bus as a screen reader started
+    // after the program does; the toolkit's bridge sees it come and
+    // connects (it looks for it at its start and as it comes).
+    Reading reading;
+    const QString address = accessibilityBusAddress();
+    if (address.isEmpty()) {
+        reading.failure = QStringLiteral("no accessibility bus (is the package at-spi2-core installed?)");
+        return reading;
+    }
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, kCallMs)) {
+        reading.failure = QStringLiteral("the toolkit's accessibility bridge did not come up");
+        return reading;
+    }
+    QFutureWatcher<Reading> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<Reading>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(walkFromOwnThread, address));
+    if (!watcher.isFinished())
+        loop.exec();
+    return watcher.result();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// A screen reader of this very process, as one reads a program over the
+// accessibility bus: a session bus of the test's own (with the bus of the
+// accessibility services it starts), the toolkit's bridge switched on, and a
+// reader on a thread of its own that walks the program's tree of accessible
+// objects and asks each what a screen reader asks: name, description, role,
+// states, relations, attributes, text, value, actions and extents, then its
+// children by index after their count, as readers do. The count can be a
+// moment old by the time an index is asked (the program changed the object
+// meanwhile): the reader also asks for the child one past the last, which
+// the program must tell it is none.
+//
+// The bridge is switched on as a desktop whose screen reader runs does, and
+// the accessibility bus comes up after the program started (as a screen
+// reader started later brings it): the toolkit then connects as the bus
+// comes.
+//
+// ScreenReader::startSessionBus() goes before the application object
+// (ZTEST_SCREENREADER_MAIN does that); it needs dbus-daemon and the
+// accessibility bus launcher (packages dbus and at-spi2-core).
+
+#include <QString>
+#include <QStringList>
+
+class ScreenReader
+{
+public:
+    // A session bus of the process's own, its address in the environment,
+    // and the bridge on. Empty on success, else what failed.
+    static QString startSessionBus();
+    // Ends the bus started above (at the end of main).
+    static void stopSessionBus();
+
+    // What one walk read.
+    struct Reading
+    {
+        int objects = 0;           // objects read
+        QStringList texts;         // the names and texts they told, in the tree's order
+        QString failure;           // empty unless the walk could not be made or
+                                   // an object told a child past its last
+    };
+
+    // Walks every showing object of this process's accessible tree once,
+    // from a thread of its own, while the calling (GUI) thread answers the
+    // bus. Returns when the walk ended; the event loop runs meanwhile.
+    static Reading readAll();
+};
+
+// main() for a QtTest class read by a screen reader: the session bus before
+// the test environment and the application object.
+#define ZTEST_SCREENREADER_MAIN(TestObject)                                    \
+    int main(int argc, char** argv)                                            \
+    {                                                                          \
+        const QString busFailure = ScreenReader::startSessionBus();            \
+        if (!busFailure.isEmpty())                                             \
+            qFatal("%s", qPrintable(busFailure));                              \
+        int status = 0;                                                        \
+        {                                                                      \
+            TestEnvironment environment;                                       \
+            QApplication app(argc, argv);                                      \
+            app.setAttribute(Qt::AA_Use96Dpi, true);                           \
+            TestEnvironment::applyProgramIdentity();                           \
+            TestObject tc;                                                     \
+            QTEST_SET_MAIN_SOURCE_PATH                                         \
+            status = QTest::qExec(&tc, argc, argv);                            \
+        }                                                                      \
+        ScreenReader::stopSessionBus();                                        \
+        return status;                                                         \
+    }

@@ -118,6 +118,9 @@ private slots:
                 QTest::keyClick(edit, Qt::Key_Return);
             }
             QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+            // smaller and larger in turn: the panes' scroll bars come and go
+            // as they do when the values get wider
+            window->resize(send % 2 ? QSize(700, 450) : QSize(520, 360));
             const ScreenReader::Reading reading = ScreenReader::readAll();
             QVERIFY2(reading.failure.isEmpty(), qPrintable(reading.failure));
             QVERIFY(reading.objects > 10);

@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDir>
 #include <QFutureWatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,6 +26,7 @@
 namespace {
 
 pid_t sessionBusPid = 0;
+QString runtimeFolder;
 
 const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
@@ -220,16 +222,26 @@ ScreenReader::Reading walkFromOwnThread(const QString& address)
 
 QString ScreenReader::startSessionBus()
 {
-    // The bus ends with this process, also one that crashed: the
-    // accessibility services it started end with it.
+    // The buses' sockets in a folder of the process's own: neither the home
+    // of whoever runs the tests nor another session's accessibility bus.
+    char folder[] = "/tmp/zscreenreader.XXXXXX";
+    if (!mkdtemp(folder))
+        return QStringLiteral("no folder for the buses");
+    runtimeFolder = QString::fromLocal8Bit(folder);
+    qputenv("XDG_RUNTIME_DIR", folder);
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return QStringLiteral("no pipe for dbus-daemon's address");
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child < 0)
         return QStringLiteral("dbus-daemon cannot be started");
     if (child == 0) {
+        // The bus ends with this process, also one that crashed: the
+        // accessibility services it started end with it.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
         close(pipeEnds[0]);
         const QByteArray printAddress = "--print-address=" + QByteArray::number(pipeEnds[1]);
         execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", printAddress.constData(),
@@ -243,8 +255,10 @@ QString ScreenReader::startSessionBus()
     while (read(pipeEnds[0], &c, 1) == 1 && c != '\n')
         address += c;
     close(pipeEnds[0]);
-    if (address.isEmpty())
+    if (address.isEmpty()) {
+        stopSessionBus();
         return QStringLiteral("dbus-daemon told no address (is the package dbus installed?)");
+    }
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
     qunsetenv("AT_SPI_BUS_ADDRESS");
     // As a desktop with a screen reader running tells the toolkit.
@@ -259,6 +273,9 @@ void ScreenReader::stopSessionBus()
         waitpid(sessionBusPid, nullptr, 0);
     }
     sessionBusPid = 0;
+    if (!runtimeFolder.isEmpty())
+        QDir(runtimeFolder).removeRecursively();
+    runtimeFolder.clear();
 }
 
 ScreenReader::Reading ScreenReader::readAll()

@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFormLayout>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -770,6 +772,17 @@ private slots:
 
         QVERIFY(QAccessible::queryAccessibleInterface(text)->textInterface());
         QVERIFY(QAccessible::queryAccessibleInterface(table)->tableInterface());
+        // a chart's graphics view is such an area too
+        QGraphicsScene scene(0, 0, 800, 800);
+        auto* view = new QGraphicsView(&scene, &window);
+        view->resize(100, 100);
+        view->show();
+        QAccessibleInterface* graphics = QAccessible::queryAccessibleInterface(view);
+        QTRY_COMPARE(graphics->childCount(), 3);
+        view->resize(900, 900);
+        QTRY_VERIFY(!view->verticalScrollBar()->isVisible());
+        QCOMPARE(graphics->childCount(), 1);
+        QVERIFY(!graphics->child(2));
     }
 };
 

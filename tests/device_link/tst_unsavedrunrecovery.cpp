@@ -59,6 +59,16 @@ QStringList rowText(int n)
     return {QString::number(n), QStringLiteral("row %1").arg(n)};
 }
 
+// The sheet of an export of exportRows() as its workbook holds it: the
+// titles, then each row.
+QVector<QStringList> exportedRows()
+{
+    QVector<QStringList> rows{kTitles};
+    for (int n = 0; n < kRows; ++n)
+        rows << rowText(n);
+    return rows;
+}
+
 // Records kChunks, a millisecond or more apart.
 void record(RecordingCharger& recorder)
 {
@@ -504,9 +514,7 @@ private slots:
         } else {
             const QStringList saved = files(ZPathLocal::kExportData);
             QCOMPARE(saved.size(), 1);
-            QVector<QStringList> expected{kTitles};
-            for (int n = 0; n < kRows; ++n)
-                expected << rowText(n);
+            const QVector<QStringList> expected = exportedRows();
             QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + '/' + saved.first()).rows(kProtocol), expected);
             if (!told.isEmpty())
                 QVERIFY2(told.first().contains(saved.first()) && told.first().contains("with 5 row"),
@@ -1437,9 +1445,7 @@ private slots:
         QVERIFY2(texts.first().contains("with 5 row") && texts.first().contains("6 byte(s)"), qPrintable(texts.first()));
         const QStringList saved = files(ZPathLocal::kExportData);
         QCOMPARE(saved, (QStringList{kProtocol + "_20260101_120000.xlsx", kProtocol + "_20260101_120000_unreadable.bin"}));
-        QVector<QStringList> expected{kTitles};
-        for (int n = 0; n < kRows; ++n)
-            expected << rowText(n);
+        const QVector<QStringList> expected = exportedRows();
         QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + '/' + saved.first()).rows("sheet_1"), expected);
         QCOMPARE(readAll(ZPathLocal::kExportData + '/' + saved.at(1)), QByteArray("5,\"row"));
     }
@@ -1563,9 +1569,7 @@ private slots:
         QVERIFY2(texts.first().contains(QStringLiteral("with %1 row").arg(rows + 1))
                      && !texts.first().contains("could not be read"),
                  qPrintable(texts.first()));
-        QVector<QStringList> expected{kTitles};
-        for (int n = 0; n < kRows; ++n)
-            expected << rowText(n);
+        QVector<QStringList> expected = exportedRows();
         for (int n = kRows; n <= rows; ++n)
             expected << XlsxReadBack::cellTexts(wider(n));
         QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + '/' + kProtocol + "_20260101_120000.xlsx").rows(kProtocol),
@@ -1984,9 +1988,7 @@ private slots:
         QCOMPARE(told.at(0).contains("named it a recording, but its files are those of a data export"),
                  exportMisnamed);
         QCOMPARE(files(ZPathLocal::kExportData), QStringList{kProtocol + "_20260101_120000.xlsx"});
-        QVector<QStringList> rows{kTitles};
-        for (int n = 0; n < kRows; ++n)
-            rows << rowText(n);
+        const QVector<QStringList> rows = exportedRows();
         // A description of the other kind names none of the sheets.
         QCOMPARE(XlsxReadBack(ZPathLocal::kExportData + '/' + files(ZPathLocal::kExportData).first())
                      .rows(exportMisnamed ? "sheet_1" : kProtocol),
@@ -2109,9 +2111,7 @@ private slots:
         if (recording) {
             QCOMPARE(savedRecording().size(), kChunks.size());
         } else {
-            QVector<QStringList> rows{kTitles};
-            for (int n = 0; n < kRows; ++n)
-                rows << rowText(n);
+            const QVector<QStringList> rows = exportedRows();
             QCOMPARE(XlsxReadBack(file).rows(described ? kProtocol : "sheet_1"), rows);
         }
     }
@@ -2150,9 +2150,7 @@ private slots:
         QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
         const QStringList saved = files(ZPathLocal::kExportData);
         QCOMPARE(saved.size(), 2);
-        QVector<QStringList> rows{kTitles};
-        for (int n = 0; n < kRows; ++n)
-            rows << rowText(n);
+        const QVector<QStringList> rows = exportedRows();
         for (const QString& name : saved) {
             const XlsxReadBack book(ZPathLocal::kExportData + '/' + name);
             QCOMPARE(book.sheetNames(), QStringList{kProtocol});
@@ -2270,9 +2268,7 @@ private:
                 bytes << chunk.bytes;
             return problem.isEmpty() && bytes == kChunks;
         }
-        QVector<QStringList> expected{kTitles};
-        for (int n = 0; n < kRows; ++n)
-            expected << rowText(n);
+        const QVector<QStringList> expected = exportedRows();
         return XlsxReadBack(file).rows(kProtocol) == expected;
     }
 

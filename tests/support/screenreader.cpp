@@ -9,15 +9,15 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDir>
-#include <QFutureWatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThread>
-#include <set>
+#include <QFutureWatcher>
 #include <QTest>
+#include <QThread>
 #include <QtConcurrent>
 
 #include <csignal>
+#include <set>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>

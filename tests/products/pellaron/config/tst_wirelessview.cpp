@@ -835,6 +835,8 @@ private slots:
                     QTimer::singleShot(0, &device(), [this, late] { device().sendRaw(late); });
                 }
             };
+            // gone before sent is, ahead of the page's close
+            const auto noReadHook = qScopeGuard([this] { device().onFrameHeard = nullptr; });
             page->readButton()->click();
             QVERIFY(sent);
             QStringList shown = rig_->takeMessages();

@@ -4,7 +4,9 @@
 // extraction pass, as the 1 ms loop does under load. Prints frames/s and MB/s
 // of the extraction alone (the queue to the processor is emptied outside the
 // timed part) and the resident memory after every round, which must stay
-// flat. Three streams: a realistic mix, small frames only, large frames only.
+// flat. Four streams: a realistic mix, small frames only, large frames only,
+// and the frames of one protocol whose header repeats a byte (5C 5C, as a
+// customized protocol may have), a third of them ending in that byte.
 // Goal: the resident memory after the last round of a stream within 2 MB of
 // that after its first.
 // Optional first argument: the rounds over each stream (default 5).
@@ -25,16 +27,16 @@
 
 namespace {
 
-// Self-described frames carry their 16-bit length right after a 2-byte
-// header, as the UWB node frames do; all frames but the tail-delimited ones
-// end with the 8-bit byte sum.
+// Self-described frames carry their length (lengthBytes 1 or 2, little
+// endian) right after a 2-byte header, as the UWB node frames do; all frames
+// but the tail-delimited ones end with the 8-bit byte sum.
 class BenchProtocol : public ProtocolBase
 {
 public:
-    BenchProtocol(const char* name, const QByteArray& header, bool selfDescribed, int length, int minLength,
+    BenchProtocol(const char* name, const QByteArray& header, int lengthBytes, int length, int minLength,
                   const QByteArray& tail = QByteArray())
         : ProtocolBase(QString::fromLatin1(name))
-        , selfDescribed_(selfDescribed)
+        , lengthBytes_(lengthBytes)
     {
         header_ = header;
         length_ = length;
@@ -46,11 +48,11 @@ public:
 
     bool updateLength(const char* data, unsigned long available) override
     {
-        if (!selfDescribed_)
+        if (lengthBytes_ == 0)
             return true;
-        if (available < 4)
+        if (available < 2 + unsigned(lengthBytes_))
             return false;
-        const int measured = quint8(data[2]) | (quint8(data[3]) << 8);
+        const int measured = quint8(data[2]) | (lengthBytes_ > 1 ? quint8(data[3]) << 8 : 0);
         if (measured >= minLength_)
             length_ = measured;
         return true;
@@ -62,7 +64,7 @@ public:
     static long long delivered;
 
 private:
-    bool selfDescribed_;
+    int lengthBytes_;
 };
 
 long long BenchProtocol::delivered = 0;
@@ -90,9 +92,40 @@ struct Stream
     long long goodFrames = 0;
 };
 
-// kind: 0 realistic mix, 1 small frames, 2 large frames.
+// Frames 5C 5C, an 8-bit length (8), x and y (16 bits each), sum; x is any
+// value, so 5C comes inside frames too, and a third of the frames end in 5C.
+// Between them a few runs of 5C, a few bad sums.
+Stream makeRepeatedHeaderStream(int targetBytes)
+{
+    QRandomGenerator random(46);
+    Stream stream;
+    stream.bytes.reserve(targetBytes + 4096);
+    for (int n = 0; stream.bytes.size() < targetBytes; ++n) {
+        const int dice = int(random.bounded(100));
+        if (dice < 2) {
+            stream.bytes += QByteArray(int(random.bounded(1, 5)), '\x5c');
+            continue;
+        }
+        QByteArray frame("\x5c\x5c\x08", 3);
+        const quint16 x = quint16(random.bounded(65536));
+        frame.append(char(x & 0xFF)).append(char(x >> 8)).append(char(n & 0xFF)).append(char((n >> 8) & 0xFF));
+        if (n % 3 == 0) // y's low byte makes the sum 5C
+            frame[5] = char(quint8(frame.at(5)) + 0x5C - (ZAlgo::getCheckSum(frame.constData(), frame.size()) & 0xFF));
+        frame = withSum(frame);
+        if (dice < 4)
+            frame.back() = char(frame.back() ^ 0x21); // a failed checksum
+        else
+            ++stream.goodFrames;
+        stream.bytes += frame;
+    }
+    return stream;
+}
+
+// kind: 0 realistic mix, 1 small frames, 2 large frames, 3 a repeated header.
 Stream makeStream(int kind, int targetBytes)
 {
+    if (kind == 3)
+        return makeRepeatedHeaderStream(targetBytes);
     QRandomGenerator random(42 + quint32(kind));
     Stream stream;
     stream.bytes.reserve(targetBytes + 4096);
@@ -144,9 +177,12 @@ long residentKb(const char* field)
     return -1;
 }
 
-// True when the resident memory stayed flat over the rounds.
-bool run(const char* title, int kind, int rounds)
+// True when the resident memory stayed flat over the rounds. The given
+// protocols are the ones registered for reading meanwhile.
+bool run(const char* title, int kind, int rounds, const std::vector<BenchProtocol*>& reading)
 {
+    for (BenchProtocol* protocol : reading)
+        protocol->setIsUsingForRead(true);
     const Stream stream = makeStream(kind, 64 * 1024 * 1024);
     QRandomGenerator random(7);
     std::vector<QByteArray> chunks;
@@ -184,6 +220,8 @@ bool run(const char* title, int kind, int rounds)
         if (firstKb < 0)
             firstKb = lastKb;
     }
+    for (BenchProtocol* protocol : reading)
+        protocol->setIsUsingForRead(false);
     return firstKb > 0 && lastKb - firstKb <= 2048;
 }
 
@@ -197,18 +235,23 @@ int main(int argc, char** argv)
     ProtocolFrameExtraction::createInstance(nullptr);
 
     std::vector<std::unique_ptr<BenchProtocol>> protocols;
-    protocols.emplace_back(new BenchProtocol("node_small", QByteArray("\x55\x04", 2), true, 10, 10));
-    protocols.emplace_back(new BenchProtocol("tag", QByteArray("\x55\x01", 2), false, 128, 128));
-    protocols.emplace_back(new BenchProtocol("node_blocks", QByteArray("\x55\x05", 2), true, 10, 10));
-    protocols.emplace_back(new BenchProtocol("system", QByteArray("\x52\x00", 2), false, 32, 32));
-    protocols.emplace_back(new BenchProtocol("sentence", QByteArray("$GP"), false, 0, 10, QByteArray("\r\n")));
+    protocols.emplace_back(new BenchProtocol("node_small", QByteArray("\x55\x04", 2), 2, 10, 10));
+    protocols.emplace_back(new BenchProtocol("tag", QByteArray("\x55\x01", 2), 0, 128, 128));
+    protocols.emplace_back(new BenchProtocol("node_blocks", QByteArray("\x55\x05", 2), 2, 10, 10));
+    protocols.emplace_back(new BenchProtocol("system", QByteArray("\x52\x00", 2), 0, 32, 32));
+    protocols.emplace_back(new BenchProtocol("sentence", QByteArray("$GP"), 0, 0, 10, QByteArray("\r\n")));
+    std::vector<BenchProtocol*> builtIn;
     for (auto& protocol : protocols)
-        protocol->setIsUsingForRead(true);
+        builtIn.push_back(protocol.get());
+    protocols.emplace_back(new BenchProtocol("repeated_header", QByteArray("\x5c\x5c", 2), 1, 8, 8));
+    BenchProtocol* const repeated = protocols.back().get();
 
-    std::printf("frame extraction, one thread, %zu protocols registered\n", protocols.size());
-    bool met = run("realistic mix", 0, rounds);
-    met = run("small frames (10-40 bytes)", 1, rounds) && met;
-    met = run("large frames (128 bytes)", 2, rounds) && met;
+    std::printf("frame extraction, one thread, %zu protocols registered (the last stream: its own one)\n",
+                builtIn.size());
+    bool met = run("realistic mix", 0, rounds, builtIn);
+    met = run("small frames (10-40 bytes)", 1, rounds, builtIn) && met;
+    met = run("large frames (128 bytes)", 2, rounds, builtIn) && met;
+    met = run("repeated header 5C 5C (8 bytes)", 3, rounds, {repeated}) && met;
     std::printf("goal (resident memory flat over the rounds, within 2 MB) %s\n", met ? "met" : "NOT met");
 
     delete ProtocolFrameExtraction::me;

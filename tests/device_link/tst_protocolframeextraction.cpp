@@ -219,6 +219,61 @@ private slots:
         QCOMPARE(extraction_->leftover().toHex(), leftover.toHex());
     }
 
+    // A header that overlaps itself (5C 5C, AA BA AA) starts again inside a
+    // run of its bytes and inside the end of the frame before: frames that
+    // end in its bytes, runs of them as garbage, bad sums, given in one
+    // chunk, a piece a chunk and a byte a chunk. Every good frame comes once,
+    // in order, and nothing else.
+    void findsEveryFrameOfAHeaderThatOverlapsItself_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QStringList>("expected");
+
+        // pieces: hex texts, a good frame marked with a leading '+'.
+        const auto add = [](const char* name, const QString& protocol, const QStringList& pieces) {
+            QList<QByteArray> perPiece;
+            QStringList expected;
+            for (const QString& piece : pieces) {
+                perPiece << hex(piece.mid(piece.startsWith('+') ? 1 : 0).toLatin1());
+                if (piece.startsWith('+'))
+                    expected << out(protocol.left(1).toLatin1(), perPiece.last());
+            }
+            QByteArray whole;
+            for (const QByteArray& piece : perPiece)
+                whole += piece;
+            QList<QByteArray> perByte;
+            for (const char byte : whole)
+                perByte << QByteArray(1, byte);
+            QTest::addRow("%s, in one chunk", name) << protocol << QList<QByteArray>{whole} << expected;
+            QTest::addRow("%s, a piece a chunk", name) << protocol << perPiece << expected;
+            QTest::addRow("%s, a byte a chunk", name) << protocol << perByte << expected;
+        };
+
+        // 5c5c102044 2c also sums shifted by a byte (5c 5c5c102044): after
+        // a frame ending in 5c, that shift begins inside the frame before.
+        add("5C 5C, fixed length", "R fixed 5c5c 6",
+            {"+5c5c0102a15c", "+5c5c1020442c", "+5c5c03049d5c", "+5c5c050607ca", "5c5c0102035c", "+5c5c111213ee",
+             "5c5c5c5c", "+5c5c0a0b0cd9"});
+        // The hit that starts at a frame's last byte reads a length of
+        // thousands and waits for it.
+        add("5C 5C, length in the frame", "S self 5c5c 0 8",
+            {"+5c5c08000102995c", "+5c5c0800030405cc", "+5c5c08000a0b875c", "5c5c5c", "+5c5c0800101112f3"});
+        add("AA BA AA, fixed length", "H fixed aabaaa 7",
+            {"+aabaaa0101aaba", "+aabaaa0101aaba", "+aabaaa02030417", "aaba", "+aabaaa05060720"});
+    }
+
+    void findsEveryFrameOfAHeaderThatOverlapsItself()
+    {
+        QFETCH(QString, protocol);
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QStringList, expected);
+
+        const Protocols registered = registerProtocols({protocol});
+        const QString delivered = run(chunks).join(QLatin1Char(' ')).simplified();
+        QCOMPARE(delivered.split(QLatin1Char(' ')), expected);
+    }
+
     // A stream of every kind of frame with garbage and bad sums between them
     // gives the same frames, in order, whatever the chunks it arrives in.
     void keepsEveryFrameWhateverTheSplit_data()

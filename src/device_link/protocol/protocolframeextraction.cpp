@@ -32,6 +32,21 @@ int findBytes(const char* data, int size, int from, const char* needle, int need
     return -1;
 }
 
+// The smallest shift at which the header can start again while an earlier
+// start of it is still under way: its size for a header that no end of its
+// own begins again (55 04), less for one that does (5C 5C: 1, AA BA AA: 2).
+// No hit lies nearer than this to the one before it.
+int headerStep(const QByteArray& header)
+{
+    const int size = header.size();
+    const char* const bytes = header.constData();
+    for (int shift = 1; shift < size; ++shift) {
+        if (std::memcmp(bytes, bytes + shift, std::size_t(size - shift)) == 0)
+            return shift;
+    }
+    return size;
+}
+
 } // namespace
 
 ProtocolFrameExtraction* ProtocolFrameExtraction::createInstance(QObject* parent)
@@ -124,8 +139,10 @@ bool ProtocolFrameExtraction::handleData()
             return false;
         taken.swap(input_);
         takenUpTo_ = appendedBytes_.load();
-        if (dropLeftover_)
+        if (dropLeftover_) {
             leftover_.clear();
+            acceptedInLeftover_ = 0;
+        }
         dropLeftover_ = false;
     }
 
@@ -149,7 +166,9 @@ bool ProtocolFrameExtraction::handleData()
     passData_ = data;
     passSize_ = size;
 
-    // Candidates: every non-overlapping occurrence of every header.
+    // Candidates: every occurrence of every header, also where one overlaps
+    // the one before (a run of 5C is a hit of 5C 5C at each of its bytes but
+    // the last): a hit that is no frame never hides a frame one byte later.
     candidates_.clear();
     int longestHeader = 0;
     bool hasTail = false;
@@ -161,8 +180,9 @@ bool ProtocolFrameExtraction::handleData()
             continue; // never registered; kept out of the search all the same
         longestHeader = std::max(longestHeader, headerSize);
         hasTail = hasTail || !protocol->isFixedLength_;
+        const int step = headerStep(header);
         for (int hit = findBytes(data, size, 0, header.constData(), headerSize); hit >= 0;
-             hit = findBytes(data, size, hit + headerSize, header.constData(), headerSize)) {
+             hit = findBytes(data, size, hit + step, header.constData(), headerSize)) {
             candidates_.push_back(FrameCandidate{i, hit, protocol->length_});
         }
     }
@@ -175,8 +195,9 @@ bool ProtocolFrameExtraction::handleData()
         tailSearches_.assign(std::size_t(protocols.size()), TailSearch());
 
     // Walk: settle the length, verify, accept. Candidates that start inside an
-    // accepted frame are passed over.
-    int acceptedEnd = 0;
+    // accepted frame are passed over, also inside the end of one that the
+    // last pass accepted and kept.
+    int acceptedEnd = acceptedInLeftover_;
     for (const FrameCandidate& candidate : candidates_) {
         if (candidate.offset < acceptedEnd)
             continue;
@@ -223,10 +244,12 @@ bool ProtocolFrameExtraction::handleData()
     // byte, and nothing of an accepted frame but its last byte).
     if (keepFrom_ < size) {
         leftover_ = buffer.mid(keepFrom_);
+        acceptedInLeftover_ = 0;
     } else {
         int from = std::max(size - std::max(1, longestHeader - 1), acceptedEnd);
         from = std::min(from, size - 1);
         leftover_ = buffer.mid(from);
+        acceptedInLeftover_ = std::max(0, acceptedEnd - from);
     }
     if (leftover_.size() > kMaxLeftover)
         leftover_ = leftover_.right(kMaxLeftover);

@@ -123,6 +123,9 @@ private:
     qint64 takenUpTo_ = 0; // appendedBytes_ when the running pass took its input; guarded by inputMutex_
     std::atomic<bool> drainWatched_{false};
     QByteArray leftover_;
+    // How many bytes at the start of leftover_ end a frame the last pass
+    // accepted: no frame starts there.
+    int acceptedInLeftover_ = 0;
     std::atomic<int> leftoverSize_{0}; // leftover_'s size after the last pass
     int keepFrom_ = 0;
     std::vector<FrameCandidate> candidates_;

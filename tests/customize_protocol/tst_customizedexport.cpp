@@ -4,27 +4,19 @@
 // the workbook, in order, both times.
 #include "dialoganswerer.h"
 #include "testenvironment.h"
-#include "virtualserialdevice.h"
 
+#include "../device_link/playerbarrig.h"
 #include "../device_link/xlsxreadback.h"
 
 #include "ModelView/View/modelviewmanagers.h"
 #include "common/zpathlocal.h"
-#include "common/zthreadmanager.h"
-#include "common/ztimermanager.h"
 #include "customize_protocol/generalprotocol.h"
 #include "customize_protocol/widgetprotocolmanager.h"
 #include "device_link/export/dataexportmanager.h"
-#include "device_link/protocol/protocolframeextraction.h"
-#include "device_link/recording/widgetdataplayerbar.h"
-#include "device_link/serial/zserialport.h"
-#include "device_link/serial/zserialportcommon.h"
-#include "device_link/serial/zuiserialportassistant.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -75,23 +67,8 @@ class TestCustomizedExport : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<PlayerBarRig> rig_;
     WidgetDataPlayerBar* bar_ = nullptr;
-    ZSerialPort* port_ = nullptr;
-    std::unique_ptr<VirtualSerialDevice> device_;
-
-    // Sends bytes from the device and waits until the port has read them.
-    void sendFromDevice(const QByteArray& bytes)
-    {
-        QSignalSpy arrived(port_, &ZSerialPort::dataArrived);
-        QVERIFY(device_->write(bytes));
-        const auto arrivedBytes = [&arrived] {
-            int total = 0;
-            for (const QList<QVariant>& call : arrived)
-                total += call.at(0).toByteArray().size();
-            return total;
-        };
-        QTRY_VERIFY(arrivedBytes() >= bytes.size());
-    }
 
     // The rows of the last export's sheet of the protocol, its header row
     // left out, once every save has ended.
@@ -109,34 +86,16 @@ private slots:
         ZPathLocal::init();
         setUrlOpener(recordOpen);
         WidgetProtocolManager::emptyFolderQuestion_ = [](QWidget*) { return false; };
-        ZThreadManager* threads = ZThreadManager::createInstance();
-        auto* extraction = ProtocolFrameExtraction::createInstance(nullptr);
-        ZThreadManager::moveObjectToThread(extraction, ZThreadManager::kThreadFrameExtraction);
-        ZThreadManager::moveObjectToThread(ZTimerManager::createInstance(nullptr), ZThreadManager::kThreadTimer);
         ModelViewManagers::createInstance(nullptr);
-        ZSerialPortCommon::init(nullptr);
-        bar_ = WidgetDataPlayerBar::createInstance(nullptr);
-        threads->startAll();
-        extraction->isEnabled_ = true;
-
-        device_ = std::make_unique<VirtualSerialDevice>();
-        port_ = ZUiSerialPortAssistant::me->serialPortHandle();
-        port_->setPortName(device_->portPath());
-        QVERIFY(port_->open(1));
-        connect(port_, &ZSerialPort::dataArrived, extraction, &ProtocolFrameExtraction::appendNewData,
-                Qt::DirectConnection);
+        rig_ = std::make_unique<PlayerBarRig>();
+        rig_->plugDevice();
+        bar_ = rig_->bar();
     }
 
     void cleanupTestCase()
     {
-        bar_->quitReplayMode();
-        delete bar_;
-        ProtocolFrameExtraction::me->isEnabled_ = false;
-        ZThreadManager::me->quitAll();
-        delete ZUiSerialPortAssistant::me;
-        device_.reset();
+        rig_.reset();
         delete ModelViewManagers::me;
-        delete ZThreadManager::me;
         WidgetProtocolManager::emptyFolderQuestion_ = nullptr;
     }
 
@@ -161,9 +120,9 @@ private slots:
         bar_->actionExport()->setChecked(true);
         QVERIFY(DataExportManager::instance()->isExporting());
         for (int n = 1; n <= 300; ++n)
-            sendFromDevice(pairFrame(n));
+            rig_->sendFromDevice(pairFrame(n));
         for (int n = 301; n <= 600; n += 3)
-            sendFromDevice(pairFrame(n) + pairFrame(n + 1) + pairFrame(n + 2));
+            rig_->sendFromDevice(pairFrame(n) + pairFrame(n + 1) + pairFrame(n + 2));
         QTRY_VERIFY(ProtocolFrameExtraction::me->isDrained());
         bar_->actionExport()->setChecked(false);
         bar_->actionRecording()->trigger();

@@ -9,6 +9,7 @@
 // comes back while the box of the user's own failed opening is up, and one
 // whose port another program held for a while.
 #include "dialoganswerer.h"
+#include "playerbarrig.h"
 #include "recordingfile.h"
 #include "testenvironment.h"
 #include "testprotocol.h"
@@ -18,15 +19,11 @@
 #include "ModelView/View/currentmodelmanager.h"
 #include "common/zmessagemanager.h"
 #include "common/zpathlocal.h"
-#include "common/zthreadmanager.h"
-#include "common/ztimermanager.h"
 #include "device_link/export/dataexportmanager.h"
 #include "device_link/export/dataexportobserver.h"
-#include "device_link/protocol/protocolframeextraction.h"
 #include "device_link/recording/recordingcharger.h"
 #include "device_link/recording/widgetdataplayerbar.h"
 #include "device_link/serial/zserialport.h"
-#include "device_link/serial/zserialportcommon.h"
 #include "device_link/serial/zserialportinterface.h"
 #include "device_link/serial/zuiserialportassistant.h"
 
@@ -178,6 +175,7 @@ class TestUnplug : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<PlayerBarRig> rig_;
     WidgetDataPlayerBar* bar_ = nullptr;
     ZUiSerialPortAssistant* terminal_ = nullptr;
     ZSerialPort* port_ = nullptr;
@@ -250,32 +248,18 @@ private slots:
         ZMessageManager::showOnStatusBar_ = [this](const QString& text) { toldOnStatusBar_ << text; };
         gPreviousHandler = qInstallMessageHandler(countLogLine);
 
-        ZThreadManager* threads = ZThreadManager::createInstance();
-        auto* extraction = ProtocolFrameExtraction::createInstance(nullptr);
-        ZThreadManager::moveObjectToThread(extraction, ZThreadManager::kThreadFrameExtraction);
-        ZThreadManager::moveObjectToThread(ZTimerManager::createInstance(nullptr), ZThreadManager::kThreadTimer);
-        ZSerialPortCommon::init(nullptr);
-        bar_ = WidgetDataPlayerBar::createInstance(nullptr);
-        threads->startAll();
-        extraction->isEnabled_ = true;
-
+        rig_ = std::make_unique<PlayerBarRig>();
+        bar_ = rig_->bar();
         terminal_ = ZUiSerialPortAssistant::me;
-        port_ = terminal_->serialPortHandle();
-        connect(port_, &ZSerialPort::dataArrived, extraction, &ProtocolFrameExtraction::appendNewData,
-                Qt::DirectConnection);
+        port_ = rig_->port();
         decoder_ = std::make_unique<ExportingProtocol>(QStringLiteral("Zolta_Test_Unplug"), QByteArray::fromHex("aa56"));
         decoder_->setIsUsingForRead(true);
     }
 
     void cleanupTestCase()
     {
-        bar_->quitReplayMode();
-        delete bar_;
-        ProtocolFrameExtraction::me->isEnabled_ = false;
-        ZThreadManager::me->quitAll();
+        rig_.reset();
         decoder_.reset();
-        delete ZUiSerialPortAssistant::me;
-        delete ZThreadManager::me;
         setCurrentProtocolNameProvider(nullptr);
         qInstallMessageHandler(gPreviousHandler);
     }

@@ -1,18 +1,16 @@
 #include "dialoganswerer.h"
 #include "gatedsavejob.h"
+#include "playerbarrig.h"
 #include "recordingfile.h"
 #include "smalldisk.h"
 #include "testenvironment.h"
 #include "testprotocol.h"
-#include "virtualserialdevice.h"
 #include "xlsxreadback.h"
 
 #include "ModelView/View/currentmodelmanager.h"
 #include "common/zdisplaydrops.h"
 #include "common/zmessagemanager.h"
 #include "common/zpathlocal.h"
-#include "common/zthreadmanager.h"
-#include "common/ztimermanager.h"
 #include "device_link/export/dataexportmanager.h"
 #include "device_link/export/dataexportobserver.h"
 #include "device_link/protocol/protocolframeextraction.h"
@@ -24,8 +22,6 @@
 #include "device_link/recording/widgetdataplayerbar.h"
 #include "device_link/recording/widgetsaveprogress.h"
 #include "device_link/serial/zserialport.h"
-#include "device_link/serial/zserialportcommon.h"
-#include "device_link/serial/zuiserialportassistant.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -137,27 +133,16 @@ class TestWidgetDataPlayerBar : public QObject
     Q_OBJECT
 
 private:
+    std::unique_ptr<PlayerBarRig> rig_;
     WidgetDataPlayerBar* bar_ = nullptr;
     ZSerialPort* port_ = nullptr;
-    std::unique_ptr<VirtualSerialDevice> device_;
     std::unique_ptr<TestProtocol> decoder_;
     QStringList told_;
 
     QList<QByteArray> decoded() const { return decoder_->frames(); }
 
     // Sends bytes from the device and waits until the port has read them.
-    void sendFromDevice(const QByteArray& bytes)
-    {
-        QSignalSpy arrived(port_, &ZSerialPort::dataArrived);
-        QVERIFY(device_->write(bytes));
-        auto arrivedBytes = [&arrived] {
-            int total = 0;
-            for (const QList<QVariant>& call : arrived)
-                total += call.at(0).toByteArray().size();
-            return total;
-        };
-        QTRY_VERIFY(arrivedBytes() >= bytes.size());
-    }
+    void sendFromDevice(const QByteArray& bytes) { rig_->sendFromDevice(bytes); }
 
     // Whether a live frame from the device reaches the decoder. When it does
     // not, a frame appended straight to the extraction behind it shows that
@@ -198,22 +183,11 @@ private slots:
         ZMessageManager::showOnMessageBox_ = [this](const QString& text) { told_ << text; };
         QSettings().setValue(WidgetDataPlayerBar::kReplaySpeedKey, 2.5);
 
-        ZThreadManager* threads = ZThreadManager::createInstance();
-        auto* extraction = ProtocolFrameExtraction::createInstance(nullptr);
-        ZThreadManager::moveObjectToThread(extraction, ZThreadManager::kThreadFrameExtraction);
-        ZThreadManager::moveObjectToThread(ZTimerManager::createInstance(nullptr), ZThreadManager::kThreadTimer);
-        ZSerialPortCommon::init(nullptr);
-        bar_ = WidgetDataPlayerBar::createInstance(nullptr);
+        rig_ = std::make_unique<PlayerBarRig>();
+        rig_->plugDevice();
+        bar_ = rig_->bar();
+        port_ = rig_->port();
         QCOMPARE(WidgetDataPlayerBar::createInstance(nullptr), bar_);
-        threads->startAll();
-        extraction->isEnabled_ = true;
-
-        device_ = std::make_unique<VirtualSerialDevice>();
-        port_ = ZUiSerialPortAssistant::me->serialPortHandle();
-        port_->setPortName(device_->portPath());
-        QVERIFY(port_->open(1));
-        connect(port_, &ZSerialPort::dataArrived, extraction, &ProtocolFrameExtraction::appendNewData,
-                Qt::DirectConnection);
 
         decoder_ = std::make_unique<TestProtocol>(QStringLiteral("Zolta_Test_Bar"), TestProtocol::Fixed, hex("aa55"), 6);
         decoder_->setIsUsingForRead(true);
@@ -231,16 +205,10 @@ private slots:
 
     void cleanupTestCase()
     {
-        bar_->quitReplayMode();
-        delete bar_;
+        rig_.reset();
         QVERIFY(!WidgetDataPlayerBar::me);
         QVERIFY(!DataExportManager::me);
-        ProtocolFrameExtraction::me->isEnabled_ = false;
-        ZThreadManager::me->quitAll();
         decoder_.reset();
-        delete ZUiSerialPortAssistant::me;
-        device_.reset();
-        delete ZThreadManager::me;
         setCurrentProtocolNameProvider(nullptr);
     }
 

@@ -41,7 +41,7 @@ int headerStep(const QByteArray& header)
     const int size = header.size();
     const char* const bytes = header.constData();
     for (int shift = 1; shift < size; ++shift) {
-        if (std::memcmp(bytes, bytes + shift, std::size_t(size - shift)) == 0)
+        if (bytes[shift] == bytes[0] && std::memcmp(bytes, bytes + shift, std::size_t(size - shift)) == 0)
             return shift;
     }
     return size;

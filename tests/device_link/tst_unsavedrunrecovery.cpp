@@ -1335,32 +1335,48 @@ private slots:
     // garbage among its first records): its layout shows in the chain of
     // its records past the damage, and every chunk is kept but the damaged
     // ones (and, before a damaged length, the chunk that led to it, which
-    // nothing confirms); all other bytes are beside it.
+    // nothing confirms); all other bytes are beside it. Of whole frames
+    // that tell their own length (node frame 2 read one frame a chunk) the
+    // lengths 6 bytes into the records make a second chain beside theirs,
+    // which passes the damage: the records' chain, whose chunks are the
+    // frames, is found again past it.
     void earlierJournalDamagedAtItsStartKeepsItsChunks_data()
     {
         QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("selfSized");
         QTest::addColumn<int>("count");
-        QTest::newRow("the first page zeroed") << "page" << 750;
-        QTest::newRow("the length of chunk 5 zeroed") << "zero length" << 40;
-        QTest::newRow("the length of chunk 5 garbage") << "garbage length" << 40;
+        QTest::addColumn<int>("at"); // the chunk damaged
+        QTest::newRow("the first page zeroed") << "page" << false << 750 << 0;
+        QTest::newRow("the length of chunk 5 zeroed") << "zero length" << false << 40 << 5;
+        QTest::newRow("the length of chunk 5 garbage") << "garbage length" << false << 40 << 5;
+        QTest::newRow("self-sized frames, the length of chunk 3 garbage") << "garbage length" << true << 500 << 3;
+        QTest::newRow("self-sized frames, the length of chunk 0 garbage") << "garbage length" << true << 500 << 0;
+        QTest::newRow("self-sized frames, zeros from the start into the length of chunk 30")
+            << "zeros" << true << 500 << 30;
     }
     void earlierJournalDamagedAtItsStartKeepsItsChunks()
     {
         QFETCH(QString, damage);
+        QFETCH(bool, selfSized);
         QFETCH(int, count);
-        const journals::Journals recorded = journals::record(count, journals::Payload::Frames, 47);
+        QFETCH(int, at);
+        const journals::Journals recorded
+            = journals::record(count, selfSized ? journals::Payload::SelfSizedFrames : journals::Payload::Frames, 47);
         QByteArray data = recorded.data;
-        int from = 0; // the damaged chunks
-        int to = 0;
+        int from = qMax(at - 1, 0); // the damaged chunks
+        int to = at + 1;
         if (damage == "page") {
             data.replace(0, 4096, QByteArray(4096, '\0'));
+            from = to = 0;
             while (recorded.offsets.at(to) < 4096)
                 ++to;
+        } else if (damage == "zeros") {
+            const int zeros = int(recorded.offsets.at(at)) + 2;
+            data.replace(0, zeros, QByteArray(zeros, '\0'));
+            from = 0;
         } else {
-            data.replace(int(recorded.offsets.at(5)), 4,
+            data.replace(int(recorded.offsets.at(at)), 4,
                          damage == "zero length" ? QByteArray(4, '\0') : QByteArray("\xf0\xf1\xf2\xf3", 4));
-            from = 4;
-            to = 6;
         }
         RecordingCharger recorder;
         QVERIFY(recorder.startRecording());

@@ -452,13 +452,14 @@ private:
     bool isLostPage(qint64 at, qint64 from, qint64* zerosFrom = nullptr);
     // Of the chains that lead to target from within the first hops of the
     // one from first, the one of the finest chunks; where target is the end,
-    // a chain beside it that never meets it is taken instead where more of
-    // its chunks are frames (framesOn).
+    // a chain beside it that never meets it is taken instead where most of
+    // its chunks are frames, more than of that one (framesOn).
     qint64 finestChain(qint64 first, qint64 target);
-    // Of the first kFramesCompared chunks of the chain from at, those that
-    // are one frame each by the check of the program's frames (the 8-bit
-    // sum of its bytes but the last is the last, ProtocolBase::verify).
-    int framesOn(qint64 at);
+    // Of the first kFramesCompared chunks of the chain from at (chunks
+    // tells how many it has, up to that), those that are one frame each by
+    // the check of the program's frames (the 8-bit sum of its bytes but the
+    // last is the last, ProtocolBase::verify).
+    int framesOn(qint64 at, int* chunks = nullptr);
     // Whether the records before told (not told) lack more than the
     // chunks walked since the last place the chain landed on.
     bool lacksRecords(qint64 told);
@@ -984,7 +985,10 @@ qint64 ChunkChain::Walker::finestChain(qint64 first, qint64 target)
     // frame 2, read one frame a chunk, at its bytes 2 to 5) makes one 6
     // bytes into every record, and it passes a damaged length of the
     // records' own. Both fit the bytes; the chunks of the records' chain
-    // are the recording's frames, and the frames' own check tells them.
+    // are the recording's frames, and the frames' own check tells them: a
+    // chain beside is taken where most of its chunks are frames, more of
+    // them than of the one found (bytes that are no frames pass the check
+    // by chance, now and then).
     qint64 beside = -1;
     int besideFrames = -1;
     for (qint64 at = first + 1; at < end && !failed(); ++at) {
@@ -1013,8 +1017,9 @@ qint64 ChunkChain::Walker::finestChain(qint64 first, qint64 target)
             walked.emplace(path[i], Meeting{meeting.at < 0 ? 0 : meeting.hops + qint64(path.size() - i), meeting.at});
         if (meeting.at < 0) {
             if (target == n_ && leadsOn(at)) {
-                const int frames = framesOn(at);
-                if (frames > besideFrames) {
+                int chunks = 0;
+                const int frames = framesOn(at, &chunks);
+                if (2 * frames > chunks && frames > besideFrames) {
                     beside = at;
                     besideFrames = frames;
                 }
@@ -1032,11 +1037,12 @@ qint64 ChunkChain::Walker::finestChain(qint64 first, qint64 target)
     return best;
 }
 
-int ChunkChain::Walker::framesOn(qint64 at)
+int ChunkChain::Walker::framesOn(qint64 at, int* chunks)
 {
     int frames = 0;
+    int hop = 0;
     QByteArray bytes;
-    for (int hop = 0; hop < kFramesCompared && at < n_; ++hop) {
+    for (; hop < kFramesCompared && at < n_; ++hop) {
         qint64 size = 0;
         if (found(at, &size) != Read::Chunk)
             break;
@@ -1050,6 +1056,8 @@ int ChunkChain::Walker::framesOn(qint64 at)
         }
         at += size;
     }
+    if (chunks)
+        *chunks = hop;
     return frames;
 }
 

@@ -42,8 +42,9 @@
 // bits 0 to 3 do above.
 //
 // Of either: the workbook and its rest file are saved under the name that
-// is checked, right inside the export folder with their endings, and
-// nothing else is made anywhere.
+// is checked, right inside the export folder with their endings, nothing
+// else is made anywhere, and nothing changes outside the folders of the
+// runs and of the workbooks that the run's folder reaches (savedrun.h).
 #include "fuzzsupport.h"
 #include "savedrun.h"
 
@@ -146,15 +147,19 @@ QString restPath(const QString& name)
     return ZPathLocal::kExportData + QLatin1Char('/') + ZFuzz::RunNaming::restBeside(name);
 }
 
-// The recovery of what was left (UnsavedRunRecovery::recoverAll), checked
-// to make nothing but files right inside the export folder with their
-// endings: the workbook name and the rest file beside it.
-QStringList recover(const QString& name)
+// The recovery of what was left in folder (UnsavedRunRecovery::recoverAll),
+// the folder reaching outside as naming tells, checked to make nothing but
+// files right inside the export folder with their endings, the workbook
+// name and the rest file beside it, and to change nothing outside.
+QStringList recover(const QString& name, const ZFuzz::RunNaming& naming, const QString& folder)
 {
+    ZFuzz::Outside outside;
+    outside.reach(naming, folder);
     const QSet<QString> before = ZFuzz::entriesBelow(ZFuzz::homeDir());
     const QStringList told = UnsavedRunRecovery::recoverAll();
     ZFuzz::checkMadeOnlyIn(ZFuzz::homeDir(), before, ZPathLocal::kExportData,
                            {QStringLiteral(".xlsx"), QStringLiteral("_unreadable.bin")});
+    outside.check();
     for (const QString& saved : QDir(ZPathLocal::kExportData).entryList(QDir::Files | QDir::Hidden)) {
         if (saved != name && saved != ZFuzz::RunNaming::restBeside(name))
             ZFuzz::fail(QStringLiteral("saved as %1, not as %2: ").arg(saved, name) + told.join(QLatin1Char('\n')));
@@ -277,7 +282,7 @@ void earlierVersion(const uint8_t* data, size_t size)
     const std::vector<Item> items = itemsOf(path, bytes);
     const CheckedRows checkedRows = checkedRowsOf(path);
 
-    const QStringList told = recover(name);
+    const QStringList told = recover(name, naming, folder);
     if (!QDir(UnsavedRun::folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
         ZFuzz::fail(QStringLiteral("the run was not saved: ") + told.join(QLatin1Char('\n')));
     if (checkedRows.rows >= 0) {
@@ -529,7 +534,7 @@ void checked(const uint8_t* data, size_t size)
     const qint64 missing = highest - dataRows;
     const qint64 damaged = rest.size() - asideBytes;
 
-    const QStringList told = recover(name);
+    const QStringList told = recover(name, naming, folder);
     const QStringList left = QDir(UnsavedRun::folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     const QString text = told.join(QLatin1Char('\n'));
     if (shape == DataBeside) {

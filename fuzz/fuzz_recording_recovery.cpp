@@ -35,9 +35,10 @@
 // data journal all the same (a description of the other kind told, its
 // salt then unknown), and its folder goes; one holding both kinds'
 // journals stays as it is, told. That last byte also chooses the name the
-// run is started with and the one its description gives (savedrun.h): the
-// recording is saved under the name that is checked, right inside the
-// recording folder with its ending, and nothing else is made anywhere.
+// run is started with and the one its description gives, and what the
+// run's folder reaches outside (savedrun.h): the recording is saved under
+// the name that is checked, right inside the recording folder with its
+// ending, nothing else is made anywhere, and nothing outside changes.
 #include "fuzzsupport.h"
 #include "savedrun.h"
 #include "../tests/device_link/damagedjournals.h"
@@ -265,12 +266,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     const QString folderName = QFileInfo(run.path()).fileName();
+    const QString runFolder = run.path();
     run.release();
+    ZFuzz::Outside outside;
+    outside.reach(naming, runFolder);
 
     const QSet<QString> before = ZFuzz::entriesBelow(ZFuzz::homeDir());
     const QStringList told = UnsavedRunRecovery::recoverAll();
     ZFuzz::checkMadeOnlyIn(ZFuzz::homeDir(), before, ZPathLocal::kRecording,
                            {QStringLiteral(".dat"), QStringLiteral("_unreadable.bin")});
+    outside.check();
     const QString text = told.join(QLatin1Char('\n'));
     if (shape == SheetsBeside) {
         // Saved as either kind, the other's journal would go unread.

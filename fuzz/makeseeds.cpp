@@ -279,9 +279,10 @@ void recordingRecoverySeeds()
                                                                  {"description_garbage", 4},
                                                                  {"sheet_journal_beside", 5}})
         put("recording_recovery", folder.first, chunks + damage(2, 0.3, 90, 0) + folder.second);
-    // That byte / 6: the names the run is started with and described with
-    // (savedrun.cpp), with its description intact and lost.
-    for (int naming = 1; naming < 13; ++naming) {
+    // That byte / 6: the names the run is started with and described with,
+    // and what its folder reaches outside (savedrun.cpp), with its
+    // description intact and lost.
+    for (int naming = 1; naming < 17; ++naming) {
         for (const int folder : {0, 3})
             put("recording_recovery", QStringLiteral("naming_%1_folder_%2").arg(naming).arg(folder),
                 chunks + damage(2, 0.3, 90, 0) + char(6 * naming + folder));
@@ -354,13 +355,16 @@ void exportRecoverySeeds()
     put("export_recovery", "checked_description_lost", checked(rows, {damage(1, 333, 77, 0)}, char(0xa0)));
     put("export_recovery", "checked_data_journal_beside", checked(rows, {}, char(0xb0)));
     // Bits 0 to 3 (earlier versions: byte 0 / 9): the names the run is
-    // started with and described with (savedrun.cpp), with its description
-    // intact and lost, and cut to leave a rest file alone.
-    for (int naming = 1; naming < 13; ++naming) {
+    // started with and described with, and what its folder reaches outside
+    // (savedrun.cpp), with its description intact and lost, and cut to
+    // leave a rest file alone.
+    for (int naming = 1; naming < 16; ++naming) {
         put("export_recovery", QStringLiteral("checked_naming_%1").arg(naming),
             checked(rows, {damage(1, 333, 77, 0)}, char(0x80 | naming)));
         put("export_recovery", QStringLiteral("checked_naming_%1_description_lost").arg(naming),
             checked(rows, {damage(5, 20, 1, 0)}, char(0xa0 | naming)));
+        if (naming >= 15)
+            continue;
         QByteArray earlier = seed({3}, texts, "6,\"r\xffw\",TRUE\r\n");
         earlier[0] = char(1 + 9 * naming);
         put("export_recovery", QStringLiteral("naming_%1_earlier_version").arg(naming), earlier);

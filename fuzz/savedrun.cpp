@@ -6,6 +6,8 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 
 #include <algorithm>
@@ -33,8 +35,10 @@ RunNaming runNaming(unsigned choice, const QString& ending)
         const char* described;
         const char* byDescription;
         const char* byFolder;
+        Reach reach = Reach::None;
     };
-    // "%" is the ending.
+    // "%" is the ending; "{300}" 300 bytes of a name with it, "{é}" 126
+    // characters of 2 bytes each before it (too long for the disk's names).
     static const Naming kNamings[] = {
         {"fuzz_20260101_120000%", nullptr, "fuzz_20260101_120000%", "fuzz_20260101_120000%"},
         {"fuzz%", "..", "fuzz%", "fuzz%"},
@@ -49,12 +53,99 @@ RunNaming runNaming(unsigned choice, const QString& ending)
         {"...", nullptr, "", ""},
         {"..", "..", "", ""},
         {"fuzz", nullptr, "fuzz%", "fuzz%"},
+        {"fuzz%", "{300}", "fuzz%", "fuzz%"},
+        {"fuzz%", nullptr, "fuzz%", "fuzz%", Reach::LinkedIn},
+        {"fuzz%", nullptr, "fuzz%", "fuzz%", Reach::ForeignMark},
+        {"fuzz%", "{\xc3\xa9}%", "fuzz%", "fuzz%"},
     };
     const Naming& naming = kNamings[choice % std::size(kNamings)];
-    const auto name = [&ending](const char* text) { return QString::fromUtf8(text).replace(QLatin1Char('%'), ending); };
+    const auto name = [&ending](const char* text) {
+        return QString::fromUtf8(text)
+            .replace(QStringLiteral("{300}"), QString(300 - ending.size(), QLatin1Char('n')) + QLatin1Char('%'))
+            .replace(QString::fromUtf8("{\xc3\xa9}"), QString(126, QChar(0xe9)))
+            .replace(QLatin1Char('%'), ending);
+    };
     return RunNaming{name(naming.started),
                      naming.described ? std::optional<QString>(name(naming.described)) : std::nullopt,
-                     name(naming.byDescription), name(naming.byFolder), ending};
+                     name(naming.byDescription),
+                     name(naming.byFolder),
+                     ending,
+                     naming.reach};
+}
+
+Outside::Outside()
+    : path_(homeDir() + QStringLiteral("/outside"))
+{
+}
+
+void Outside::reach(const RunNaming& naming, const QString& folder)
+{
+    QDir(path_).removeRecursively();
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            fail(QStringLiteral("cannot write ") + path);
+    };
+    if (!QDir().mkpath(path_))
+        fail(QStringLiteral("cannot make ") + path_);
+    write(path_ + QStringLiteral("/notes.txt"), "the user's own notes");
+    switch (naming.reach) {
+    case Reach::None:
+        break;
+    case Reach::LinkedIn: {
+        const QString moved = path_ + QLatin1Char('/') + QFileInfo(folder).fileName();
+        if (!QDir().rename(folder, moved) || !QFile::link(moved, folder))
+            fail(QStringLiteral("cannot link in ") + moved);
+        break;
+    }
+    case Reach::ForeignMark: {
+        const QByteArray report("the user's own report");
+        write(path_ + QStringLiteral("/report.txt"), report);
+        QJsonObject mark;
+        mark.insert(QStringLiteral("file"), path_ + QStringLiteral("/report.txt"));
+        mark.insert(QStringLiteral("size"), double(report.size()));
+        mark.insert(QStringLiteral("count"), 7.0);
+        write(folder + QLatin1Char('/') + QLatin1String(UnsavedRun::kSavedName), QJsonDocument(mark).toJson());
+        break;
+    }
+    }
+    before_ = entries();
+}
+
+void Outside::check() const
+{
+    const QMap<QString, QByteArray> now = entries();
+    if (now == before_)
+        return;
+    QStringList changed;
+    for (auto it = before_.cbegin(); it != before_.cend(); ++it) {
+        if (now.value(it.key()) != it.value() || !now.contains(it.key()))
+            changed << it.key();
+    }
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (!before_.contains(it.key()))
+            changed << it.key();
+    }
+    fail(QStringLiteral("the save changed what lies outside: ") + changed.join(QStringLiteral(", ")));
+}
+
+QMap<QString, QByteArray> Outside::entries() const
+{
+    QMap<QString, QByteArray> found;
+    QDirIterator it(path_, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        QByteArray content = info.isSymLink() ? "link to " + info.symLinkTarget().toUtf8()
+            : info.isDir()                    ? QByteArray("folder")
+                                              : QByteArray();
+        if (!info.isSymLink() && info.isFile()) {
+            QFile file(info.filePath());
+            content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        }
+        found.insert(info.filePath(), content);
+    }
+    return found;
 }
 
 QSet<QString> entriesBelow(const QString& root)

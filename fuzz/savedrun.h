@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -7,8 +9,15 @@
 #include <optional>
 
 // What the fuzz targets of the saving of unsaved runs share: the names a
-// run is given, and what its save may make.
+// run is given, what its folder may reach outside the folders of the runs
+// and of the saved files, and what its save may make.
 namespace ZFuzz {
+
+// What a run's folder reaches outside: nothing; the folder itself, moved
+// there and linked in (as a user who moved a large run to another disk
+// leaves it); or a mark of a save (damage, or a folder copied from
+// elsewhere) that names a file there, of that file's size.
+enum class Reach { None, LinkedIn, ForeignMark };
 
 // A name a run is started with and one its description may give instead
 // (kept as the run wrote it where described is none), and the names of
@@ -22,6 +31,7 @@ struct RunNaming
     QString byDescription;
     QString byFolder;
     QString ending;
+    Reach reach = Reach::None;
 
     // The name of the saved file, by the description where that is the
     // run's, else by the name of the run's folder folderName.
@@ -34,6 +44,28 @@ struct RunNaming
 // with ending (".dat", ".xlsx"); the first is the name as the program
 // gives it.
 RunNaming runNaming(unsigned choice, const QString& ending);
+
+// A folder outside the runs' and the saved files' folders, holding a
+// user's file, that a run's folder reaches as RunNaming::reach tells.
+class Outside
+{
+public:
+    Outside();
+
+    // Makes the folder anew (what an earlier input left there goes), and
+    // the run in folder (ready to be saved) reach it as naming tells;
+    // folder then names the run as before (through a link).
+    void reach(const RunNaming& naming, const QString& folder);
+    // Fails unless every entry outside is as reach left it: nothing there
+    // removed, emptied, renamed or changed by the save.
+    void check() const;
+
+private:
+    QMap<QString, QByteArray> entries() const;
+
+    QString path_;
+    QMap<QString, QByteArray> before_;
+};
 
 // Every entry below root, hidden ones too, but the program's own work:
 // the settings file and the folder of the unsaved runs, and what that

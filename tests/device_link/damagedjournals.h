@@ -45,8 +45,13 @@ struct Journals
 
 // What a chunk holds: random bytes, the bytes of binary frames (small
 // numbers, many zeros) cut where a serial port delivers them, or one whole
-// such frame each (chunks all of one size).
-enum class Payload { Noise, Frames, WholeFrames };
+// such frame each (chunks all of one size); or one whole frame each of a
+// frame that tells its own length in its bytes 2 to 5 and ends with the
+// 8-bit sum of the bytes before (as node frame 2: a 119-byte head, then 0
+// to 6 nodes of 13 bytes): the 4 bytes 6 bytes into each record are a
+// length that leads 6 bytes into the next, a second chain beside the
+// records'.
+enum class Payload { Noise, Frames, WholeFrames, SelfSizedFrames };
 
 inline Journals record(int count, Payload payload, quint32 seed)
 {
@@ -72,6 +77,16 @@ inline Journals record(int count, Payload payload, quint32 seed)
             chunk.bytes.resize(8 + int(random.bounded(100)));
             for (char& byte : chunk.bytes)
                 byte = char(random.bounded(256));
+        } else if (payload == Payload::SelfSizedFrames) {
+            const int length = 120 + 13 * int(random.bounded(7));
+            QByteArray& f = chunk.bytes;
+            f = QByteArray("\x55\x04", 2) + recfile::le32(quint32(length)) + recfile::le32(quint32(20 * i));
+            while (f.size() < length - 1)
+                f += char(random.bounded(4) == 0 ? random.bounded(256) : 0);
+            unsigned sum = 0;
+            for (const char byte : f)
+                sum += quint8(byte);
+            f += char(sum & 0xFF);
         } else if (payload == Payload::WholeFrames) {
             moreFrames(1);
             chunk.bytes = stream.left(58);

@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -120,19 +121,24 @@ int childMain(int argc, char** argv)
         UnsavedRunRecovery::recoverAll();
         return 3; // the step was never reached
     }
+    // Left, the process ends as a kill ends it: the run as it is, its lock
+    // file too.
     if (kind == "recording") {
         RecordingCharger recorder;
         record(recorder);
-        if (what == "save")
-            recorder.finishRecording();
+        if (what == "leave")
+            _exit(0);
+        recorder.finishRecording();
     } else {
         ExportJournal journal;
         exportRows(journal);
+        if (what == "leave")
+            _exit(0);
         QString kept;
-        if (what == "save" && journal.save(ZPathLocal::kExportData + QLatin1Char('/') + journal.targetName(), &kept))
+        if (journal.save(ZPathLocal::kExportData + QLatin1Char('/') + journal.targetName(), &kept))
             journal.remove();
     }
-    _exit(what == "leave" ? 0 : 3);
+    _exit(3);
 }
 
 int runChild(const QStringList& arguments)
@@ -330,6 +336,22 @@ private:
     long before_ = -1;
 };
 
+// Every entry below folder with what it holds: a file its bytes, a link
+// where it leads.
+QMap<QString, QByteArray> treeOf(const QString& folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        tree.insert(info.filePath(), info.isSymLink() ? "link to " + info.symLinkTarget().toUtf8()
+                                         : info.isDir()   ? QByteArray("folder")
+                                                          : readAll(info.filePath()));
+    }
+    return tree;
+}
+
 QList<qint64> indexTimes(const QByteArray& index)
 {
     QList<qint64> times;
@@ -453,6 +475,22 @@ class TestUnsavedRunRecovery : public QObject
     {
         record(recorder);
         return recorder.keepUnsavedRecording();
+    }
+
+    // A recording of kChunks or an export of kRows left unsaved: its
+    // folder, and the name of the file it was started to make.
+    QString leftRun(const QString& kind, QString* started)
+    {
+        if (kind == "recording") {
+            RecordingCharger recorder;
+            const QString folder = leftRecording(recorder);
+            *started = QFileInfo(recorder.fileName()).fileName();
+            return folder;
+        }
+        ExportJournal journal;
+        exportRows(journal);
+        *started = journal.targetName();
+        return journal.keep();
     }
 
 private slots:
@@ -1297,32 +1335,48 @@ private slots:
     // garbage among its first records): its layout shows in the chain of
     // its records past the damage, and every chunk is kept but the damaged
     // ones (and, before a damaged length, the chunk that led to it, which
-    // nothing confirms); all other bytes are beside it.
+    // nothing confirms); all other bytes are beside it. Of whole frames
+    // that tell their own length (node frame 2 read one frame a chunk) the
+    // lengths 6 bytes into the records make a second chain beside theirs,
+    // which passes the damage: the records' chain, whose chunks are the
+    // frames, is found again past it.
     void earlierJournalDamagedAtItsStartKeepsItsChunks_data()
     {
         QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("selfSized");
         QTest::addColumn<int>("count");
-        QTest::newRow("the first page zeroed") << "page" << 750;
-        QTest::newRow("the length of chunk 5 zeroed") << "zero length" << 40;
-        QTest::newRow("the length of chunk 5 garbage") << "garbage length" << 40;
+        QTest::addColumn<int>("at"); // the chunk damaged
+        QTest::newRow("the first page zeroed") << "page" << false << 750 << 0;
+        QTest::newRow("the length of chunk 5 zeroed") << "zero length" << false << 40 << 5;
+        QTest::newRow("the length of chunk 5 garbage") << "garbage length" << false << 40 << 5;
+        QTest::newRow("self-sized frames, the length of chunk 3 garbage") << "garbage length" << true << 500 << 3;
+        QTest::newRow("self-sized frames, the length of chunk 0 garbage") << "garbage length" << true << 500 << 0;
+        QTest::newRow("self-sized frames, zeros from the start into the length of chunk 30")
+            << "zeros" << true << 500 << 30;
     }
     void earlierJournalDamagedAtItsStartKeepsItsChunks()
     {
         QFETCH(QString, damage);
+        QFETCH(bool, selfSized);
         QFETCH(int, count);
-        const journals::Journals recorded = journals::record(count, journals::Payload::Frames, 47);
+        QFETCH(int, at);
+        const journals::Journals recorded
+            = journals::record(count, selfSized ? journals::Payload::SelfSizedFrames : journals::Payload::Frames, 47);
         QByteArray data = recorded.data;
-        int from = 0; // the damaged chunks
-        int to = 0;
+        int from = qMax(at - 1, 0); // the damaged chunks
+        int to = at + 1;
         if (damage == "page") {
             data.replace(0, 4096, QByteArray(4096, '\0'));
+            from = to = 0;
             while (recorded.offsets.at(to) < 4096)
                 ++to;
+        } else if (damage == "zeros") {
+            const int zeros = int(recorded.offsets.at(at)) + 2;
+            data.replace(0, zeros, QByteArray(zeros, '\0'));
+            from = 0;
         } else {
-            data.replace(int(recorded.offsets.at(5)), 4,
+            data.replace(int(recorded.offsets.at(at)), 4,
                          damage == "zero length" ? QByteArray(4, '\0') : QByteArray("\xf0\xf1\xf2\xf3", 4));
-            from = 4;
-            to = 6;
         }
         RecordingCharger recorder;
         QVERIFY(recorder.startRecording());
@@ -2061,18 +2115,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, saved);
         const bool recording = kind == "recording";
-        QString folder;
         QString started;
-        RecordingCharger recorder;
-        if (recording) {
-            folder = leftRecording(recorder);
-            started = QFileInfo(recorder.fileName()).fileName();
-        } else {
-            ExportJournal journal;
-            exportRows(journal);
-            started = journal.targetName();
-            folder = journal.keep();
-        }
+        const QString folder = leftRun(kind, &started);
         if (saved.isEmpty())
             saved = started;
         if (described) {
@@ -2156,6 +2200,100 @@ private slots:
             QCOMPARE(book.sheetNames(), QStringList{kProtocol});
             QCOMPARE(book.rows(kProtocol), rows);
         }
+    }
+
+    // A run a killed process left, reached through a link (its folder
+    // moved to another disk and linked in, a link left under the hidden
+    // name of a removal, a sheet's file linked to another of the export's),
+    // is read once and saved once, and what the link leads to stays as it
+    // was, the user's own files and the run's lock file included: removing
+    // the run removes the link.
+    void linkIsRemovedNotWhatItLeadsTo_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("link");
+        for (const QString kind : {"recording", "export"})
+            QTest::addRow("%s, its folder linked in", qPrintable(kind)) << kind << "folder";
+        QTest::newRow("recording, a link under the hidden name") << "recording" << "hidden";
+        QTest::newRow("export, a sheet's file linked to another") << "export" << "sheet";
+    }
+    void linkIsRemovedNotWhatItLeadsTo()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, link);
+        QCOMPARE(runChild({"leave", kind}), 0);
+        QCOMPARE(runFolders().size(), 1);
+        const QString folder = UnsavedRun::folder() + '/' + runFolders().first();
+        QVERIFY(QFileInfo::exists(folder + "/lock"));
+        const QString started
+            = QJsonDocument::fromJson(readAll(folder + "/run.ini")).object().value("target").toString();
+        const QString elsewhere = TestEnvironment::instance()->root() + "/elsewhere";
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(writeAll(elsewhere + "/notes.txt", "the user's own"));
+        if (link == "folder") {
+            const QString moved = elsewhere + '/' + QFileInfo(folder).fileName();
+            QVERIFY(QDir().rename(folder, moved));
+            QVERIFY(QFile::link(moved, folder));
+        } else if (link == "hidden") {
+            QVERIFY(QFile::link(elsewhere, UnsavedRun::folder() + "/.removed_recording_20260101_120000_1"));
+        } else {
+            QVERIFY(QFile::link("sheet_1.csv", folder + "/sheet_2.csv"));
+        }
+        const QMap<QString, QByteArray> before = treeOf(elsewhere);
+
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        const QString saved = targetFolder(kind) + '/' + started;
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QDir::toNativeSeparators(saved) + " with 5 "), qPrintable(told.first()));
+        QVERIFY(holdsTheRun(kind, saved));
+        QCOMPARE(files(targetFolder(kind)), QStringList{started});
+        if (kind == "export")
+            QCOMPARE(XlsxReadBack(saved).sheetNames(), QStringList{kProtocol});
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+        QCOMPARE(treeOf(elsewhere), before);
+    }
+
+    // A name the file system refuses as too long, as it is or once
+    // numbered (a file holds it), gives way as a name that leaves nothing
+    // usable does: the run is saved at this start under its folder's name.
+    void nameTooLongForTheDiskGivesWay_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taken");
+        for (const QString kind : {"recording", "export"}) {
+            const QString e = kind == "recording" ? ".dat" : ".xlsx";
+            QTest::addRow("%s, 300 bytes", qPrintable(kind)) << kind << QString(300 - e.size(), 'n') + e << false;
+            QTest::addRow("%s, 126 e-acute and the ending", qPrintable(kind))
+                << kind << QString(126, QChar(0xe9)) + e << false;
+            QTest::addRow("%s, 255 bytes, taken", qPrintable(kind)) << kind << QString(255 - e.size(), 't') + e << true;
+        }
+    }
+    void nameTooLongForTheDiskGivesWay()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(bool, taken);
+        QString started;
+        const QString folder = leftRun(kind, &started);
+        QVERIFY(editDescription(folder, [&name](QJsonObject* description) { description->insert("target", name); }));
+        const QString holder = targetFolder(kind) + '/' + name;
+        if (taken)
+            QVERIFY(writeAll(holder, "another file"));
+
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        const QString saved = targetFolder(kind) + '/' + started;
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QDir::toNativeSeparators(saved) + " with 5 "), qPrintable(told.first()));
+        QVERIFY(holdsTheRun(kind, saved));
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+        QStringList expected{started};
+        if (taken) {
+            QCOMPARE(readAll(holder), QByteArray("another file"));
+            expected << name;
+            expected.sort();
+        }
+        QCOMPARE(files(targetFolder(kind)), expected);
     }
 
     // Two instances start at once: while this one has found a run but not
@@ -2406,8 +2544,8 @@ private slots:
     // A file saved from a run was cut short before the run's folder went,
     // once it had its name (the file it was linked from still there too,
     // and cut with it) or once the save was done: the next start sets it
-    // aside under a name that says so, tells that name, and saves the run
-    // again under its own name.
+    // aside under a name that says so, tells that name and the bytes it
+    // holds, and saves the run again under its own name.
     void savedFileShorterThanItsMarkIsSetAside_data()
     {
         QTest::addColumn<QString>("kind");
@@ -2433,7 +2571,9 @@ private slots:
         const QString aside = numbered(file, "x").replace("_x.", "_incomplete.");
         QCOMPARE(readAll(aside), whole.left(whole.size() / 2));
         QCOMPARE(told.size(), 1);
-        QVERIFY2(told.first().contains(QDir::toNativeSeparators(aside)) && told.first().contains("set aside"),
+        QVERIFY2(told.first().contains(QStringLiteral("not whole (%1 byte(s)) and was set aside as %2")
+                                           .arg(whole.size() / 2)
+                                           .arg(QDir::toNativeSeparators(aside))),
                  qPrintable(told.first()));
         QVERIFY2(told.first().contains(QDir::toNativeSeparators(file) + " with 5 "), qPrintable(told.first()));
         QVERIFY(holdsTheRun(kind, file));
@@ -2469,6 +2609,56 @@ private slots:
         QVERIFY(holdsTheRun(kind, second));
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().contains(QDir::toNativeSeparators(second) + " with 5 "), qPrintable(told.first()));
+        QVERIFY(runFolders().isEmpty());
+    }
+
+    // A save puts its file right inside its kind's folder: a mark naming a
+    // file anywhere else (damage, a run's folder copied from elsewhere) is
+    // none of this run's save. The file it names stays as it is, of
+    // whatever size, and the run is saved as one that was never marked.
+    void markNamingAPlaceNoSaveGoesIsDamage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("place"); // below the home; "<folder>": the kind's folder
+        QTest::addColumn<bool>("sameSize");
+        for (const QString kind : {"recording", "export"}) {
+            QTest::addRow("%s, a file elsewhere of another size", qPrintable(kind)) << kind << "mine/report.txt"
+                                                                                   << false;
+            QTest::addRow("%s, a file elsewhere of its size", qPrintable(kind)) << kind << "mine/report.txt" << true;
+            QTest::addRow("%s, a file in a folder of its folder", qPrintable(kind))
+                << kind << "<folder>/sub/report.txt" << true;
+        }
+    }
+    void markNamingAPlaceNoSaveGoesIsDamage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, place);
+        QFETCH(bool, sameSize);
+        QCOMPARE(runChild({"save", kind, "marked"}), 0);
+        QCOMPARE(runFolders().size(), 1);
+        const QString markFile = UnsavedRun::folder() + '/' + runFolders().first() + "/saved";
+        QJsonObject mark = QJsonDocument::fromJson(readAll(markFile)).object();
+        const QString planned = mark.value("file").toString();
+        const QString mine = place.startsWith("<folder>") ? targetFolder(kind) + place.mid(8)
+                                                          : TestEnvironment::instance()->root() + '/' + place;
+        const QString mineFolder = QFileInfo(mine).absolutePath();
+        QVERIFY(QDir().mkpath(mineFolder));
+        const QByteArray own("the user's own report");
+        QVERIFY(writeAll(mine, own));
+        // As a mark of a file copied to its place tells it: by its name alone.
+        mark.insert("file", mine);
+        mark.insert("size", double(own.size() + (sameSize ? 0 : 1)));
+        mark.remove("staged");
+        QVERIFY(writeAll(markFile, QJsonDocument(mark).toJson()));
+        const QMap<QString, QByteArray> before = treeOf(mineFolder);
+
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(treeOf(mineFolder), before);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QDir::toNativeSeparators(planned) + " with 5 ")
+                     && !told.first().contains("set aside"),
+                 qPrintable(told.first()));
+        QVERIFY(holdsTheRun(kind, planned));
         QVERIFY(runFolders().isEmpty());
     }
 

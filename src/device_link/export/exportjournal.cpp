@@ -623,6 +623,19 @@ bool ExportJournal::saveAbandoned(UnsavedRun& run, QString* savedFile, qint64* r
             names << XlsxDocument::validSheetName(QFileInfo(file).completeBaseName(), names);
         }
     }
+    // Each file is read once, whatever names lead to it: a sheet's file that
+    // is a link to another's of the run holds no rows of its own.
+    for (int i = files.size() - 1; i > 0; --i) {
+        for (int j = 0; j < i; ++j) {
+            if (JournalFile::isSameFile(run.filePath(files.at(i)), run.filePath(files.at(j)))) {
+                zWarning().noquote() << "the sheet's file" << files.at(i) << "of the export in" << run.path()
+                                     << "is" << files.at(j) << "again; it is read once";
+                files.removeAt(i);
+                names.removeAt(i);
+                break;
+            }
+        }
+    }
     // The numbers of fields each sheet's rows were written with.
     QHash<QString, QSet<int>> described;
     const QStringList widthEntries = run.list(kWidthsKey);

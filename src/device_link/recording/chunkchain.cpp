@@ -1,5 +1,6 @@
 #include "device_link/recording/chunkchain.h"
 
+#include "common/zalgo.h"
 #include "device_link/recording/journalfile.h"
 #include "device_link/recording/recordingfileheader.h"
 
@@ -58,6 +59,10 @@ constexpr std::size_t kDeadEndsKept = 1 << 20;
 // the next damage (found again from there), but the bytes of a chunk read
 // as lengths hardly make so long a chain that does not meet the true one.
 constexpr qint64 kLeadsOn = 16;
+// Chunks of a chain whose frames are counted (framesOn), and the longest
+// chunk that is counted as one frame.
+constexpr int kFramesCompared = 16;
+constexpr qint64 kLongestFrame = 65535;
 // Places the index tells whose chunks fail (not for zeros), and the bytes
 // they span at least (an eighth of what is left of the data, within
 // bounds, or all of it), before the chain is looked for without them.
@@ -446,8 +451,15 @@ private:
     // does, or before); zerosFrom tells where they begin, not before from.
     bool isLostPage(qint64 at, qint64 from, qint64* zerosFrom = nullptr);
     // Of the chains that lead to target from within the first hops of the
-    // one from first, the one of the finest chunks.
+    // one from first, the one of the finest chunks; where target is the end,
+    // a chain beside it that never meets it is taken instead where most of
+    // its chunks are frames, more than of that one (framesOn).
     qint64 finestChain(qint64 first, qint64 target);
+    // Of the first kFramesCompared chunks of the chain from at (chunks
+    // tells how many it has, up to that), those that are one frame each by
+    // the check of the program's frames (the 8-bit sum of its bytes but the
+    // last is the last, ProtocolBase::verify).
+    int framesOn(qint64 at, int* chunks = nullptr);
     // Whether the records before told (not told) lack more than the
     // chunks walked since the last place the chain landed on.
     bool lacksRecords(qint64 told);
@@ -967,6 +979,18 @@ qint64 ChunkChain::Walker::finestChain(qint64 first, qint64 target)
     std::vector<qint64> path;
     qint64 best = first;
     qint64 bestScore = 0;
+    // Lengths within the chunks of a chain may make a second chain beside
+    // it that leads on as far and never meets it: a frame that tells its
+    // own length as 4 bytes at the place a chunk's length stands (node
+    // frame 2, read one frame a chunk, at its bytes 2 to 5) makes one 6
+    // bytes into every record, and it passes a damaged length of the
+    // records' own. Both fit the bytes; the chunks of the records' chain
+    // are the recording's frames, and the frames' own check tells them: a
+    // chain beside is taken where most of its chunks are frames, more of
+    // them than of the one found (bytes that are no frames pass the check
+    // by chance, now and then).
+    qint64 beside = -1;
+    int besideFrames = -1;
     for (qint64 at = first + 1; at < end && !failed(); ++at) {
         path.clear();
         qint64 x = at;
@@ -991,15 +1015,50 @@ qint64 ChunkChain::Walker::finestChain(qint64 first, qint64 target)
         // the places of the path, each with its hops to the meeting
         for (std::size_t i = 0; i < path.size() && walked.size() < kDeadEndsKept; ++i)
             walked.emplace(path[i], Meeting{meeting.at < 0 ? 0 : meeting.hops + qint64(path.size() - i), meeting.at});
-        if (meeting.at < 0)
+        if (meeting.at < 0) {
+            if (target == n_ && leadsOn(at)) {
+                int chunks = 0;
+                const int frames = framesOn(at, &chunks);
+                if (2 * frames > chunks && frames > besideFrames) {
+                    beside = at;
+                    besideFrames = frames;
+                }
+            }
             continue;
+        }
         const qint64 score = meeting.hops + qint64(path.size()) - (meeting.at - reference.at(first));
         if (score > bestScore && leadsTo(at, target)) {
             best = at;
             bestScore = score;
         }
     }
+    if (beside >= 0 && besideFrames > framesOn(best))
+        return beside;
     return best;
+}
+
+int ChunkChain::Walker::framesOn(qint64 at, int* chunks)
+{
+    int frames = 0;
+    int hop = 0;
+    QByteArray bytes;
+    for (; hop < kFramesCompared && at < n_; ++hop) {
+        qint64 size = 0;
+        if (found(at, &size) != Read::Chunk)
+            break;
+        const qint64 length = size - kPrefix;
+        if (length <= kLongestFrame) {
+            bytes.resize(int(length));
+            if (!data_.read(at + kPrefix, int(length), bytes.data()))
+                break;
+            if (ZAlgo::verifyCheckSum8(bytes.constData(), static_cast<unsigned short>(length)))
+                ++frames;
+        }
+        at += size;
+    }
+    if (chunks)
+        *chunks = hop;
+    return frames;
 }
 
 bool ChunkChain::Walker::holds(qint64 at, qint64 told)

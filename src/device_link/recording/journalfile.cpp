@@ -286,6 +286,18 @@ bool JournalFile::isMissing(const QString& path)
 #endif
 }
 
+bool JournalFile::isSameFile(const QString& a, const QString& b)
+{
+#ifdef Q_OS_UNIX
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+#else
+    return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+#endif
+}
+
 QString JournalFile::countText(qint64 count)
 {
     return QString::number(count);

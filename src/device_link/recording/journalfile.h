@@ -109,6 +109,8 @@ public:
     // Whether no directory entry at all is at path: not even one that
     // cannot be opened or read (a link that leads nowhere or in a loop).
     static bool isMissing(const QString& path);
+    // Whether the names a and b (either through links) are of one file.
+    static bool isSameFile(const QString& a, const QString& b);
 
     // A count as the user reads it, with all its digits however large
     // (texts tell it as %1, not as %n, which holds an int only), and the

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 
 #include <cerrno>
 #include <cstdio> // renameat2
+#include <limits>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -42,6 +44,51 @@ QString NewFile::freeName(const QString& target)
         if (!isTaken(name))
             return name;
     }
+}
+
+namespace {
+
+// The bytes of the longest name the file system of folder takes.
+qint64 longestName(const QString& folder)
+{
+#ifdef Q_OS_UNIX
+    for (QString at = QFileInfo(folder).absoluteFilePath();;) {
+        errno = 0;
+        const long most = ::pathconf(QFile::encodeName(at).constData(), _PC_NAME_MAX);
+        if (most > 0)
+            return most;
+        if (most < 0 && errno == 0)
+            return std::numeric_limits<qint64>::max(); // no bound
+        const QString parent = QFileInfo(at).absolutePath();
+        if (parent == at)
+            break;
+        at = parent;
+    }
+#else
+    Q_UNUSED(folder)
+#endif
+    return 255;
+}
+
+} // namespace
+
+bool NewFile::nameFits(const QString& path)
+{
+    const QFileInfo info(path);
+    return QFile::encodeName(info.fileName()).size() <= longestName(info.absolutePath());
+}
+
+QString NewFile::fittedName(const QString& folder, const QString& stem, const QString& tail, int reserve)
+{
+    const QString padding(reserve, QLatin1Char('_'));
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, stem);
+    characters.toEnd();
+    for (int end = stem.size(); end > 0; end = characters.toPreviousBoundary()) {
+        const QString name = folder + QLatin1Char('/') + stem.left(end) + tail;
+        if (nameFits(name + padding))
+            return name;
+    }
+    return folder + QLatin1Char('/') + tail;
 }
 
 bool NewFile::create(const QString& target, QFile* file, QString* error)

@@ -24,6 +24,13 @@ public:
     // target itself when no entry holds that name, else the first name that
     // none holds with a number added before its suffix ("<name>_2.<suffix>").
     static QString freeName(const QString& target);
+    // Whether the file system of the folder of path takes a name as long as
+    // its name: its bytes are no more than the most the system tells (of
+    // the nearest folder that is there; 255 where it tells none).
+    static bool nameFits(const QString& path);
+    // folder/<stem><tail>, stem cut short at whole characters where the
+    // name with reserve bytes more would not fit (nameFits).
+    static QString fittedName(const QString& folder, const QString& stem, const QString& tail, int reserve);
     // Creates file at freeName(target), a name no file holds at that moment
     // (opened new only: a file that took the name meanwhile moves it on to
     // the next), open for writing. False with the reason told in error when

@@ -16,6 +16,7 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -177,6 +178,46 @@ QString endingOf(UnsavedRun::Kind kind)
     return kind == UnsavedRun::Kind::Recording ? QStringLiteral(".dat") : QStringLiteral(".xlsx");
 }
 
+// The folder the files of kind are saved into, the one place a save puts
+// them.
+QString folderOf(UnsavedRun::Kind kind)
+{
+    return kind == UnsavedRun::Kind::Recording ? ZPathLocal::kRecording : ZPathLocal::kExportData;
+}
+
+// Names a save tries for a file, at most: the name, then numbered up to
+// "_<kNamesTried>".
+constexpr int kNamesTried = 1000;
+
+// The longest name a save of a file named path may give: the file's
+// numbered, and the rest file's beside that, numbered too.
+QString longestNameOf(const QString& path)
+{
+    return NewFile::numberedName(RestFile::nameBeside(NewFile::numberedName(path, kNamesTried)), kNamesTried);
+}
+
+// The lock file of the run whose folder is path: inside it; of a run
+// reached through a link, beside the link (hidden), so that what the link
+// leads to keeps what it holds, the lock file a killed process left there
+// included. Every instance finds a run's lock file by the same rule.
+QString lockFileOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+    return path + QLatin1Char('/') + QLatin1String(UnsavedRun::kLockName);
+}
+
+// Removes the folder of a run; of one reached through a link (a run moved
+// to another disk and linked in, a link under the hidden name) the link
+// alone: what it leads to lies outside the runs' folder.
+bool removeRunFolder(const QString& path)
+{
+    if (QFileInfo(path).isSymLink())
+        return QFile::remove(path);
+    return QDir(path).removeRecursively();
+}
+
 // The name of the file made when the folder name carries none.
 QString fallbackTarget(UnsavedRun::Kind kind, const QString& start)
 {
@@ -226,13 +267,16 @@ QString UnsavedRun::savedName(Kind kind, const QString& name)
         base.chop(ending.size());
     if (base.isEmpty() || base.startsWith(QLatin1Char('.')) || base.contains(QChar(0)))
         return QString();
+    // Nor is a name the file system refuses as too long, as the save may
+    // give it.
+    if (!NewFile::nameFits(longestNameOf(folderOf(kind) + QLatin1Char('/') + base + ending)))
+        return QString();
     return base + ending;
 }
 
 QString UnsavedRun::targetPath() const
 {
-    return (kind_ == Kind::Recording ? ZPathLocal::kRecording : ZPathLocal::kExportData) + QLatin1Char('/')
-        + targetName_;
+    return folderOf(kind_) + QLatin1Char('/') + targetName_;
 }
 
 QDateTime UnsavedRun::startTime() const
@@ -246,7 +290,7 @@ QDateTime UnsavedRun::startTime() const
 bool UnsavedRun::lock(const QString& path, QString* reason)
 {
     reason->clear();
-    const QString fileName = path + QLatin1Char('/') + QLatin1String(kLockName);
+    const QString fileName = lockFileOf(path);
     const QString stale = staleness(fileName);
     if (!stale.isEmpty()) {
         zInfo().noquote() << "the lock file" << fileName << "is stale (" + stale + ") and is taken over";
@@ -323,8 +367,7 @@ bool UnsavedRun::create(Kind kind, const QString& targetName)
     }
     QString reason;
     if (!lock(path, &reason)) {
-        errorString_ = JournalFile::writeFailureText(path + QLatin1Char('/') + QLatin1String(kLockName),
-                                                     tr("the lock file cannot be made"));
+        errorString_ = JournalFile::writeFailureText(lockFileOf(path), tr("the lock file cannot be made"));
         QDir(path).removeRecursively();
         return false;
     }
@@ -484,19 +527,6 @@ bool holdsSameBytes(const QString& name, const QString& staged, qint64 size)
     return b.atEnd();
 }
 
-// Whether two names are of the same file.
-bool isSameFile(const QString& a, const QString& b)
-{
-#ifdef Q_OS_UNIX
-    struct stat first;
-    struct stat second;
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
-        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-#else
-    return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
-#endif
-}
-
 QJsonObject markOf(const QString& file, qint64 size, const QString& staged)
 {
     QJsonObject mark;
@@ -515,6 +545,15 @@ enum class Found {
     NotPlaced  // not there, or another's file holds the name
 };
 
+// Whether file names an entry right inside folder.
+bool isRightInside(const QString& file, const QString& folder)
+{
+    if (!QDir::isAbsolutePath(file))
+        return false;
+    const QFileInfo cleaned(QDir::cleanPath(file));
+    return !cleaned.fileName().isEmpty() && cleaned.absolutePath() == QFileInfo(folder).absoluteFilePath();
+}
+
 Found findMarked(const QJsonObject& mark)
 {
     const QString file = mark.value(kFileKey).toString();
@@ -525,7 +564,7 @@ Found findMarked(const QJsonObject& mark)
     // While the file it was linked from is still there, the name is the
     // save's only if both are the same file; once that is gone (only after
     // the name was taken) it is the save's.
-    if (!staged.isEmpty() && NewFile::isTaken(staged) && !isSameFile(staged, file))
+    if (!staged.isEmpty() && NewFile::isTaken(staged) && !JournalFile::isSameFile(staged, file))
         return Found::NotPlaced;
     return info.size() == qint64(mark.value(kSizeKey).toDouble(-1)) ? Found::Whole : Found::Cut;
 }
@@ -558,7 +597,7 @@ bool UnsavedRun::place(Placing* placing, const QString& first, const std::functi
 {
     placing->source = placing->staged;
     int n = 1;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
+    for (int attempt = 0; attempt < kNamesTried; ++attempt) {
         placing->name = NewFile::numberedName(first, n);
         if (NewFile::isTaken(placing->name)) {
             // What an interrupted save of this run put there stays as it is.
@@ -676,6 +715,19 @@ UnsavedRun::EarlierSave UnsavedRun::earlierSave(SavedFiles* saved, QStringList* 
         return EarlierSave::None;
     const QJsonObject restMark = mark.value(kRestKey).toObject();
     earlierFiles_.clear();
+    // A save puts its files right inside the kind's folder and nowhere
+    // else: a mark naming another place is damage (or of a folder copied
+    // from elsewhere), and nothing it names is this run's save. (A file not
+    // named yet is not placed yet.)
+    const QString folder = folderOf(kind_);
+    for (const QJsonObject& marked : {mark, restMark}) {
+        const QString file = marked.value(kFileKey).toString();
+        if (!file.isEmpty() && !isRightInside(file, folder)) {
+            zWarning().noquote() << "the mark of the run in" << path_ << "names" << file << "outside" << folder
+                                 << "where no save goes; the run is saved again";
+            return EarlierSave::None;
+        }
+    }
     bool whole = true;
     for (const bool isRest : {false, true}) {
         const QJsonObject& marked = isRest ? restMark : mark;
@@ -713,15 +765,22 @@ UnsavedRun::EarlierSave UnsavedRun::earlierSave(SavedFiles* saved, QStringList* 
 bool UnsavedRun::setAside(const QString& file, qint64 size, bool isRest, QStringList* notes, QString* error)
 {
     const QFileInfo info(file);
+    // What it holds as it is found, told after it has moved.
+    const qint64 held = info.size();
     const QString suffix = info.suffix();
-    const QString aside = info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
-        + QStringLiteral("_incomplete") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    // A name the file system takes, numbered as far as the names tried go.
+    const QString aside
+        = NewFile::fittedName(info.absolutePath(), info.completeBaseName(),
+                              QStringLiteral("_incomplete") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix),
+                              QStringLiteral("_%1").arg(kNamesTried).size());
     const auto cannot = [error, &file](const QString& why) {
         *error = tr("%1 does not match its save and cannot be set aside (%2)").arg(QDir::toNativeSeparators(file), why);
         return false;
     };
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString name = NewFile::freeName(aside);
+    for (int n = 1; n <= kNamesTried; ++n) {
+        const QString name = NewFile::numberedName(aside, n);
+        if (NewFile::isTaken(name))
+            continue;
         bool linked = false;
         QString systemError;
         NewFile::Placed placed = NewFile::place(file, name, &linked, &systemError);
@@ -738,14 +797,13 @@ bool UnsavedRun::setAside(const QString& file, qint64 size, bool isRest, QString
             return cannot(tr("it cannot be renamed"));
         }
         JournalFile::syncFolder(info.absolutePath());
-        zWarning().noquote() << file << "holds" << info.size() << "bytes, its save" << size << "; it is set aside as"
-                             << name;
-        const int bytes = JournalFile::pluralOf(info.size());
+        zWarning().noquote() << file << "holds" << held << "bytes, its save" << size << "; it is set aside as" << name;
+        const int bytes = JournalFile::pluralOf(held);
         *notes << (isRest ? tr("The file of its unreadable bytes was not whole (%1 byte(s)) and was set aside as %2.",
                                nullptr, bytes)
                           : tr("The file it had been saved as was not whole (%1 byte(s)) and was set aside as %2.",
                                nullptr, bytes))
-                      .arg(JournalFile::countText(info.size()), QDir::toNativeSeparators(name));
+                      .arg(JournalFile::countText(held), QDir::toNativeSeparators(name));
         return true;
     }
     return cannot(tr("no free name"));
@@ -767,8 +825,23 @@ void UnsavedRun::remove()
         lock_->unlock();
         lock_.reset();
     }
-    // First out of sight of the next start, then away.
     const QFileInfo info(path_);
+    if (info.isSymLink()) {
+        // A run reached through a link: the link goes (at once, as a whole),
+        // and then the mark this run's save left in what it leads to; the
+        // rest there stays as it was.
+        const QString leadsTo = info.canonicalFilePath();
+        if (QFile::remove(path_)) {
+            JournalFile::syncFolder(info.absolutePath());
+            if (!leadsTo.isEmpty())
+                QFile::remove(leadsTo + QLatin1Char('/') + QLatin1String(kSavedName));
+        } else {
+            zWarning().noquote() << "the link to a saved run could not be removed:" << path_;
+        }
+        path_.clear();
+        return;
+    }
+    // First out of sight of the next start, then away.
     const QString hidden = info.absolutePath() + QLatin1Char('/') + kHiddenPrefix + info.fileName();
     QString removing = path_;
     if (QDir().rename(path_, hidden)) {
@@ -776,7 +849,7 @@ void UnsavedRun::remove()
         JournalFile::syncFolder(info.absolutePath());
         reach(Step::Hidden);
     }
-    if (!QDir(removing).removeRecursively())
+    if (!removeRunFolder(removing))
         zWarning().noquote() << "the folder of a saved run could not be removed:" << removing;
     path_.clear();
 }
@@ -811,12 +884,29 @@ std::vector<std::unique_ptr<UnsavedRun>> UnsavedRun::abandoned(std::vector<LeftA
     std::vector<std::unique_ptr<UnsavedRun>> runs;
     const QDir root(folder());
     for (const QString& name : hiddenFolders(root)) {
-        if (!QDir(root.filePath(name)).removeRecursively())
+        if (!removeRunFolder(root.filePath(name)))
             zWarning().noquote() << "the folder of a saved run could not be removed:" << root.filePath(name);
     }
 
     const QFileInfoList folders = root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    // Each run is read once, however many links lead to it: a link to a
+    // folder that is one of the runs' itself, or that another link led to
+    // already, is passed over.
+    QSet<QString> reached;
     for (const QFileInfo& info : folders) {
+        if (!info.isSymLink())
+            reached << info.canonicalFilePath();
+    }
+    for (const QFileInfo& info : folders) {
+        if (info.isSymLink()) {
+            const QString leadsTo = info.canonicalFilePath();
+            if (reached.contains(leadsTo)) {
+                zInfo().noquote() << "the link" << info.absoluteFilePath() << "leads to the run in" << leadsTo
+                                  << "read there";
+                continue;
+            }
+            reached << leadsTo;
+        }
         reach(Step::Found);
         auto run = std::make_unique<UnsavedRun>();
         QString reason;

@@ -27,6 +27,10 @@ class QLockFile;
 // what the run's files are (a data journal, or sheet journals): a
 // description that names the other kind is damage, told, and none of it is
 // taken; a folder holding the files of both kinds is left where it is.
+// A run's folder may be a link to one elsewhere (a run moved to another
+// disk and linked in): it is saved as any, its lock file lies beside the
+// link, and removing it removes the link, not what it leads to; a link to
+// a run's folder of the runs' own is no run of its own.
 //
 // Saving a run: the finished file is built in the run folder ("saving.part",
 // with a rest file of what could not be read, "unreadable.part") and

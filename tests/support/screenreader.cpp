@@ -17,6 +17,7 @@
 #include <QtConcurrent>
 
 #include <csignal>
+#include <functional>
 #include <set>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -58,6 +59,49 @@ Node nodeOf(const QVariant& value)
     return node;
 }
 
+// The program's name on the bus: the connection of this process that
+// serves the root object.
+// The bridge serves them a moment after it connected: asked again until
+// then.
+QString ownService(QDBusConnection& bus)
+{
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        const QStringList names = bus.interface()->registeredServiceNames().value();
+        for (const QString& name : names) {
+            if (!name.startsWith(QLatin1Char(':')) || bus.interface()->servicePid(name).value() != uint(getpid()))
+                continue;
+            QDBusMessage message =
+                QDBusMessage::createMethodCall(name, kRootPath, kAccessible, QStringLiteral("GetRoleName"));
+            if (bus.call(message, QDBus::Block, kCallMs).type() == QDBusMessage::ReplyMessage)
+                return name;
+        }
+        QThread::msleep(20);
+    } while (waited.elapsed() < kCallMs);
+    return QString();
+}
+
+// One call as a reader makes it. A call the program leaves unanswered
+// means its GUI thread hangs: nothing in the process can go on, so the
+// test ends here, telling which question it was.
+QDBusMessage callOnBus(QDBusConnection& bus, const Node& node, const QString& interface, const QString& method,
+                       const QVariantList& arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(node.service, node.path, interface, method);
+    message.setArguments(arguments);
+    const QDBusMessage reply = bus.call(message, QDBus::Block, kCallMs);
+    if (reply.type() == QDBusMessage::ErrorMessage
+        && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
+        QStringList told;
+        for (const QVariant& argument : arguments)
+            told << argument.toString();
+        qFatal("the program gave no answer to %s.%s(%s) on %s: it hangs", qPrintable(interface), qPrintable(method),
+               qPrintable(told.join(QStringLiteral(", "))), qPrintable(node.path));
+    }
+    return reply;
+}
+
 class Walk
 {
 public:
@@ -68,7 +112,7 @@ public:
 
     ScreenReader::Reading read()
     {
-        const QString service = ownService();
+        const QString service = ownService(bus_);
         if (service.isEmpty()) {
             reading_.failure = QStringLiteral("the program is not on the accessibility bus");
             return reading_;
@@ -78,35 +122,10 @@ public:
     }
 
 private:
-    // The program's name on the bus: the connection of this process that
-    // serves the root object.
-    // The bridge serves them a moment after it connected: asked again
-    // until then.
-    QString ownService()
-    {
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            const QStringList names = bus_.interface()->registeredServiceNames().value();
-            for (const QString& name : names) {
-                if (!name.startsWith(QLatin1Char(':')) || bus_.interface()->servicePid(name).value() != uint(getpid()))
-                    continue;
-                QDBusMessage message = QDBusMessage::createMethodCall(name, kRootPath, kAccessible,
-                                                                      QStringLiteral("GetRoleName"));
-                if (bus_.call(message, QDBus::Block, kCallMs).type() == QDBusMessage::ReplyMessage)
-                    return name;
-            }
-            QThread::msleep(20);
-        } while (waited.elapsed() < kCallMs);
-        return QString();
-    }
-
     QDBusMessage call(const Node& node, const QString& interface, const QString& method,
                       const QVariantList& arguments = {})
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(node.service, node.path, interface, method);
-        message.setArguments(arguments);
-        const QDBusMessage reply = bus_.call(message, QDBus::Block, kCallMs);
+        const QDBusMessage reply = callOnBus(bus_, node, interface, method, arguments);
         if (reply.type() == QDBusMessage::ErrorMessage && reading_.failure.isEmpty() &&
             reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") &&
             reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownObject"))
@@ -202,20 +221,54 @@ QString accessibilityBusAddress()
                : QString();
 }
 
-ScreenReader::Reading walkFromOwnThread(const QString& address)
+// Connects a reader to the accessibility bus and runs it on a thread of its
+// own while the calling (GUI) thread answers the bus. The reader starts
+// the accessibility bus as a screen reader started after the program
+// does; the toolkit's bridge sees it come and connects (it looks for it at
+// its start and as it comes). Returns what failed on the way, else empty.
+QString onReaderThread(const std::function<void(QDBusConnection&)>& read)
 {
-    static int walks = 0;
-    const QString name = QStringLiteral("screen-reader-%1").arg(++walks);
-    ScreenReader::Reading reading;
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(address, name);
-        if (!bus.isConnected())
-            reading.failure = QStringLiteral("cannot reach the accessibility bus: ") + bus.lastError().message();
+    const QString address = accessibilityBusAddress();
+    if (address.isEmpty())
+        return QStringLiteral("no accessibility bus (is the package at-spi2-core installed?)");
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, kCallMs))
+        return QStringLiteral("the toolkit's accessibility bridge did not come up");
+    QFutureWatcher<QString> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([address, &read] {
+        static int readers = 0;
+        const QString name = QStringLiteral("screen-reader-%1").arg(++readers);
+        QString failure;
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+            if (bus.isConnected())
+                read(bus);
+            else
+                failure = QStringLiteral("cannot reach the accessibility bus: ") + bus.lastError().message();
+        }
+        QDBusConnection::disconnectFromBus(name);
+        return failure;
+    }));
+    if (!watcher.isFinished())
+        loop.exec();
+    return watcher.result();
+}
+
+// A reply's values, each object told as its path.
+QVariantList valuesOf(const QDBusMessage& reply)
+{
+    QVariantList values;
+    for (const QVariant& argument : reply.arguments()) {
+        if (argument.userType() == qMetaTypeId<QDBusArgument>()
+            && argument.value<QDBusArgument>().currentSignature() == QLatin1String("(so)"))
+            values << nodeOf(argument).path;
+        else if (argument.userType() == qMetaTypeId<QDBusVariant>())
+            values << argument.value<QDBusVariant>().variant();
         else
-            reading = Walk(bus).read();
+            values << argument;
     }
-    QDBusConnection::disconnectFromBus(name);
-    return reading;
+    return values;
 }
 
 } // namespace
@@ -280,24 +333,45 @@ void ScreenReader::stopSessionBus()
 
 ScreenReader::Reading ScreenReader::readAll()
 {
-    // The reader starts the accessibility bus as a screen reader started
-    // after the program does; the toolkit's bridge sees it come and
-    // connects (it looks for it at its start and as it comes).
     Reading reading;
-    const QString address = accessibilityBusAddress();
-    if (address.isEmpty()) {
-        reading.failure = QStringLiteral("no accessibility bus (is the package at-spi2-core installed?)");
-        return reading;
-    }
-    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, kCallMs)) {
-        reading.failure = QStringLiteral("the toolkit's accessibility bridge did not come up");
-        return reading;
-    }
-    QFutureWatcher<Reading> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<Reading>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(walkFromOwnThread, address));
-    if (!watcher.isFinished())
-        loop.exec();
-    return watcher.result();
+    const QString failure = onReaderThread([&reading](QDBusConnection& bus) { reading = Walk(bus).read(); });
+    if (!failure.isEmpty())
+        reading.failure = failure;
+    return reading;
+}
+
+const QString ScreenReader::kNoObject = kNullPath;
+
+QString ScreenReader::pathOf(QAccessibleInterface* object)
+{
+    if (!object || !object->isValid())
+        return kNullPath;
+    return object->role() == QAccessible::Application
+               ? kRootPath
+               : QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(object));
+}
+
+QVector<ScreenReader::Answer> ScreenReader::ask(const QString& path, const QVector<Question>& questions)
+{
+    QVector<Answer> answers;
+    const QString failure = onReaderThread([&](QDBusConnection& bus) {
+        const QString service = ownService(bus);
+        for (const Question& question : questions) {
+            Answer answer;
+            if (service.isEmpty()) {
+                answer.error = QStringLiteral("the program is not on the accessibility bus");
+            } else {
+                const QDBusMessage reply =
+                    callOnBus(bus, {service, path}, question.interface, question.method, question.arguments);
+                if (reply.type() == QDBusMessage::ReplyMessage)
+                    answer.values = valuesOf(reply);
+                else
+                    answer.error = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+            }
+            answers << answer;
+        }
+    });
+    if (!failure.isEmpty())
+        answers = QVector<Answer>(questions.size(), Answer{{}, failure});
+    return answers;
 }

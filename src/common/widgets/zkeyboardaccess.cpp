@@ -2,6 +2,7 @@
 
 #include "common/widgets/zaccessiblebutton.h"
 #include "common/widgets/zaccessiblescrollarea.h"
+#include "common/widgets/zaccessibletextfield.h"
 #include "common/widgets/zwindowhost.h"
 
 #include <QAbstractButton>
@@ -317,6 +318,7 @@ void ZKeyboardAccess::install()
     qApp->installEventFilter(theFilter);
     QAccessible::installFactory(&ZAccessibleButton::create);
     QAccessible::installFactory(&ZAccessibleScrollArea::create);
+    QAccessible::installFactory(&ZAccessibleTextField::create);
     for (QWidget* widget : QApplication::allWidgets()) {
         if (widget->testAttribute(Qt::WA_WState_Polished))
             prepare(widget);

@@ -39,7 +39,8 @@ class QWidget;
 // - a scroll area tells a screen reader its children as they stand when it
 //   asks, also by an index it was told before the area changed;
 // - a line edit and a spin box tell the word and the sentence at any offset
-//   (ZAccessibleTextField).
+//   (ZAccessibleTextField), a list, a table and a tree view no cell outside
+//   them as they stand (ZAccessibleItemView).
 // The names follow later tool-tip changes. GUI thread.
 class ZKeyboardAccess : public QObject
 {

@@ -105,8 +105,9 @@ QDBusMessage callOnBus(QDBusConnection& bus, const Node& node, const QString& in
 class Walk
 {
 public:
-    explicit Walk(const QDBusConnection& bus)
+    Walk(const QDBusConnection& bus, ScreenReader::Asking asking)
         : bus_(bus)
+        , asking_(asking)
     {
     }
 
@@ -178,7 +179,11 @@ private:
             property(node, text, QStringLiteral("CaretOffset"));
             const int count = property(node, text, QStringLiteral("CharacterCount")).toInt();
             tell(first(call(node, text, QStringLiteral("GetText"), {0, count})).toString());
+            if (asking_ == ScreenReader::Asking::Everything)
+                askEveryOffset(node, count);
         }
+        if (asking_ == ScreenReader::Asking::Everything && interfaces.contains(QStringLiteral("org.a11y.atspi.Table")))
+            askPastTheEnd(node);
         if (interfaces.contains(QStringLiteral("org.a11y.atspi.Value")))
             property(node, QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"));
         if (interfaces.contains(QStringLiteral("org.a11y.atspi.Action")))
@@ -206,7 +211,54 @@ private:
         }
     }
 
+    // The text before, at and after each offset by each boundary (AT-SPI's
+    // character, word start and end, sentence start and end, line start
+    // and end), at every offset of the text, but only the first and last
+    // offsets of a long one, and one past its end.
+    void askEveryOffset(const Node& node, int count)
+    {
+        constexpr int kFromEachEnd = 100;
+        const QString text = QStringLiteral("org.a11y.atspi.Text");
+        for (int offset = 0; offset <= count + 1; ++offset) {
+            if (offset == kFromEachEnd && count - kFromEachEnd > offset)
+                offset = count - kFromEachEnd;
+            for (uint boundary = 0; boundary <= 6; ++boundary) {
+                for (const char* method : {"GetTextBeforeOffset", "GetTextAtOffset", "GetTextAfterOffset"})
+                    call(node, text, QString::fromLatin1(method), {offset, boundary});
+            }
+        }
+    }
+
+    // The cells, headers, rows and columns just past the table's end and
+    // before its start, at the counts it told.
+    void askPastTheEnd(const Node& node)
+    {
+        const QString table = QStringLiteral("org.a11y.atspi.Table");
+        const int rows = property(node, table, QStringLiteral("NRows")).toInt();
+        const int columns = property(node, table, QStringLiteral("NColumns")).toInt();
+        const int children = property(node, kAccessible, QStringLiteral("ChildCount")).toInt();
+        for (int row : {rows, -1}) {
+            for (const char* method : {"GetRowHeader", "GetRowDescription", "IsRowSelected"})
+                call(node, table, QString::fromLatin1(method), {row});
+            for (const char* method :
+                 {"GetAccessibleAt", "GetIndexAt", "GetRowExtentAt", "GetColumnExtentAt", "IsSelected"})
+                call(node, table, QString::fromLatin1(method), {row, 0});
+        }
+        for (int column : {columns, -1}) {
+            for (const char* method : {"GetColumnHeader", "GetColumnDescription", "IsColumnSelected"})
+                call(node, table, QString::fromLatin1(method), {column});
+            for (const char* method :
+                 {"GetAccessibleAt", "GetIndexAt", "GetRowExtentAt", "GetColumnExtentAt", "IsSelected"})
+                call(node, table, QString::fromLatin1(method), {0, column});
+        }
+        for (int index : {children, -1}) {
+            for (const char* method : {"GetRowAtIndex", "GetColumnAtIndex", "GetRowColumnExtentsAtIndex"})
+                call(node, table, QString::fromLatin1(method), {index});
+        }
+    }
+
     QDBusConnection bus_;
+    const ScreenReader::Asking asking_;
     ScreenReader::Reading reading_;
     std::set<QString> seen_;
 };
@@ -331,10 +383,11 @@ void ScreenReader::stopSessionBus()
     runtimeFolder.clear();
 }
 
-ScreenReader::Reading ScreenReader::readAll()
+ScreenReader::Reading ScreenReader::readAll(Asking asking)
 {
     Reading reading;
-    const QString failure = onReaderThread([&reading](QDBusConnection& bus) { reading = Walk(bus).read(); });
+    const QString failure =
+        onReaderThread([&reading, asking](QDBusConnection& bus) { reading = Walk(bus, asking).read(); });
     if (!failure.isEmpty())
         reading.failure = failure;
     return reading;

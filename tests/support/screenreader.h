@@ -45,10 +45,19 @@ public:
                                    // an object told a child past its last
     };
 
+    // How much a walk asks: what a reader asks as it comes to an object,
+    // or also every question a reader can ask where an offset or an index
+    // lies at or past an end: the text before, at and after each offset by
+    // each boundary (every offset, up to the first and last hundred of a
+    // long text, and one past its end), and the cells, headers, rows and
+    // columns of a table at its counts and at -1. These have to be
+    // answered, however.
+    enum class Asking { AsItReads, Everything };
+
     // Walks every showing object of this process's accessible tree once,
     // from a thread of its own, while the calling (GUI) thread answers the
     // bus. Returns when the walk ended; the event loop runs meanwhile.
-    static Reading readAll();
+    static Reading readAll(Asking asking = Asking::AsItReads);
 
     // A question a reader puts to one object: a method of one of the bus's
     // interfaces, e.g. ("org.a11y.atspi.Text", "GetTextAtOffset", {4, 1u}).

@@ -96,6 +96,8 @@ QDBusMessage callOnBus(QDBusConnection& bus, const Node& node, const QString& in
         QStringList told;
         for (const QVariant& argument : arguments)
             told << argument.toString();
+        // (the GUI thread, which would end the buses, stays where it hangs)
+        ScreenReader::stopSessionBus();
         qFatal("the program gave no answer to %s.%s(%s) on %s: it hangs", qPrintable(interface), qPrintable(method),
                qPrintable(told.join(QStringLiteral(", "))), qPrintable(node.path));
     }

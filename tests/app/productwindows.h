@@ -14,6 +14,7 @@
 #include "products/pellaron/config/widgetsetting.h"
 #include "products/pellaron/config/zcoordinateitem.h"
 #include "products/pellaron/config/zcoordinatepagefactory.h"
+#include "products/pellaron/config/ziwirelessview.h"
 #include "products/pellaron/displays/dopvisualization.h"
 #include "products/pellaron/firmware/widgetfirmwareupdate.h"
 #include "products/quenvira/producthandle.h"

@@ -2,7 +2,8 @@
 // accessibility bus while a device streams frames whose values change: the
 // user types values and presses Send, and after each press the reader walks
 // the window, as a screen reader does when the focus or a text changes,
-// asking each object for its children by index (see ScreenReader).
+// asking each object for its children by index (see ScreenReader); every
+// fifth walk asks everything a reader can ask at and past an end.
 #include "customizetestsupport.h"
 #include "screenreader.h"
 #include "seriallinkrig.h"
@@ -121,7 +122,10 @@ private slots:
             // smaller and larger in turn: the panes' scroll bars come and go
             // as they do when the values get wider
             window->resize(send % 2 ? QSize(700, 450) : QSize(520, 360));
-            const ScreenReader::Reading reading = ScreenReader::readAll();
+            // every fifth walk asks everything a reader can ask at and past
+            // an end (the value fields' words at their ends included)
+            const ScreenReader::Reading reading = ScreenReader::readAll(
+                send % 5 == 4 ? ScreenReader::Asking::Everything : ScreenReader::Asking::AsItReads);
             QVERIFY2(reading.failure.isEmpty(), qPrintable(reading.failure));
             QVERIFY(reading.objects > 10);
             QVERIFY2(reading.texts.contains(QStringLiteral("Send")), qPrintable(reading.texts.join(" | ")));

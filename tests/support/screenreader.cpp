@@ -17,6 +17,7 @@
 #include <QtConcurrent>
 
 #include <csignal>
+#include <functional>
 #include <set>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -58,17 +59,63 @@ Node nodeOf(const QVariant& value)
     return node;
 }
 
+// The program's name on the bus: the connection of this process that
+// serves the root object.
+// The bridge serves them a moment after it connected: asked again until
+// then.
+QString ownService(QDBusConnection& bus)
+{
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        const QStringList names = bus.interface()->registeredServiceNames().value();
+        for (const QString& name : names) {
+            if (!name.startsWith(QLatin1Char(':')) || bus.interface()->servicePid(name).value() != uint(getpid()))
+                continue;
+            QDBusMessage message =
+                QDBusMessage::createMethodCall(name, kRootPath, kAccessible, QStringLiteral("GetRoleName"));
+            if (bus.call(message, QDBus::Block, kCallMs).type() == QDBusMessage::ReplyMessage)
+                return name;
+        }
+        QThread::msleep(20);
+    } while (waited.elapsed() < kCallMs);
+    return QString();
+}
+
+// One call as a reader makes it. A call the program leaves unanswered
+// means its GUI thread hangs: nothing in the process can go on, so the
+// test ends here, telling which question it was.
+QDBusMessage callOnBus(QDBusConnection& bus, const Node& node, const QString& interface, const QString& method,
+                       const QVariantList& arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(node.service, node.path, interface, method);
+    message.setArguments(arguments);
+    const QDBusMessage reply = bus.call(message, QDBus::Block, kCallMs);
+    if (reply.type() == QDBusMessage::ErrorMessage
+        && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
+        QStringList told;
+        for (const QVariant& argument : arguments)
+            told << argument.toString();
+        // (the GUI thread, which would end the buses, stays where it hangs)
+        ScreenReader::stopSessionBus();
+        qFatal("the program gave no answer to %s.%s(%s) on %s: it hangs", qPrintable(interface), qPrintable(method),
+               qPrintable(told.join(QStringLiteral(", "))), qPrintable(node.path));
+    }
+    return reply;
+}
+
 class Walk
 {
 public:
-    explicit Walk(const QDBusConnection& bus)
+    Walk(const QDBusConnection& bus, ScreenReader::Asking asking)
         : bus_(bus)
+        , asking_(asking)
     {
     }
 
     ScreenReader::Reading read()
     {
-        const QString service = ownService();
+        const QString service = ownService(bus_);
         if (service.isEmpty()) {
             reading_.failure = QStringLiteral("the program is not on the accessibility bus");
             return reading_;
@@ -78,35 +125,10 @@ public:
     }
 
 private:
-    // The program's name on the bus: the connection of this process that
-    // serves the root object.
-    // The bridge serves them a moment after it connected: asked again
-    // until then.
-    QString ownService()
-    {
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            const QStringList names = bus_.interface()->registeredServiceNames().value();
-            for (const QString& name : names) {
-                if (!name.startsWith(QLatin1Char(':')) || bus_.interface()->servicePid(name).value() != uint(getpid()))
-                    continue;
-                QDBusMessage message = QDBusMessage::createMethodCall(name, kRootPath, kAccessible,
-                                                                      QStringLiteral("GetRoleName"));
-                if (bus_.call(message, QDBus::Block, kCallMs).type() == QDBusMessage::ReplyMessage)
-                    return name;
-            }
-            QThread::msleep(20);
-        } while (waited.elapsed() < kCallMs);
-        return QString();
-    }
-
     QDBusMessage call(const Node& node, const QString& interface, const QString& method,
                       const QVariantList& arguments = {})
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(node.service, node.path, interface, method);
-        message.setArguments(arguments);
-        const QDBusMessage reply = bus_.call(message, QDBus::Block, kCallMs);
+        const QDBusMessage reply = callOnBus(bus_, node, interface, method, arguments);
         if (reply.type() == QDBusMessage::ErrorMessage && reading_.failure.isEmpty() &&
             reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") &&
             reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownObject"))
@@ -159,7 +181,11 @@ private:
             property(node, text, QStringLiteral("CaretOffset"));
             const int count = property(node, text, QStringLiteral("CharacterCount")).toInt();
             tell(first(call(node, text, QStringLiteral("GetText"), {0, count})).toString());
+            if (asking_ == ScreenReader::Asking::Everything)
+                askEveryOffset(node, count);
         }
+        if (asking_ == ScreenReader::Asking::Everything && interfaces.contains(QStringLiteral("org.a11y.atspi.Table")))
+            askPastTheEnd(node);
         if (interfaces.contains(QStringLiteral("org.a11y.atspi.Value")))
             property(node, QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"));
         if (interfaces.contains(QStringLiteral("org.a11y.atspi.Action")))
@@ -187,7 +213,54 @@ private:
         }
     }
 
+    // The text before, at and after each offset by each boundary (AT-SPI's
+    // character, word start and end, sentence start and end, line start
+    // and end), at every offset of the text, but only the first and last
+    // offsets of a long one, and one past its end.
+    void askEveryOffset(const Node& node, int count)
+    {
+        constexpr int kFromEachEnd = 100;
+        const QString text = QStringLiteral("org.a11y.atspi.Text");
+        for (int offset = 0; offset <= count + 1; ++offset) {
+            if (offset == kFromEachEnd && count - kFromEachEnd > offset)
+                offset = count - kFromEachEnd;
+            for (uint boundary = 0; boundary <= 6; ++boundary) {
+                for (const char* method : {"GetTextBeforeOffset", "GetTextAtOffset", "GetTextAfterOffset"})
+                    call(node, text, QString::fromLatin1(method), {offset, boundary});
+            }
+        }
+    }
+
+    // The cells, headers, rows and columns just past the table's end and
+    // before its start, at the counts it told.
+    void askPastTheEnd(const Node& node)
+    {
+        const QString table = QStringLiteral("org.a11y.atspi.Table");
+        const int rows = property(node, table, QStringLiteral("NRows")).toInt();
+        const int columns = property(node, table, QStringLiteral("NColumns")).toInt();
+        const int children = property(node, kAccessible, QStringLiteral("ChildCount")).toInt();
+        for (int row : {rows, -1}) {
+            for (const char* method : {"GetRowHeader", "GetRowDescription", "IsRowSelected"})
+                call(node, table, QString::fromLatin1(method), {row});
+            for (const char* method :
+                 {"GetAccessibleAt", "GetIndexAt", "GetRowExtentAt", "GetColumnExtentAt", "IsSelected"})
+                call(node, table, QString::fromLatin1(method), {row, 0});
+        }
+        for (int column : {columns, -1}) {
+            for (const char* method : {"GetColumnHeader", "GetColumnDescription", "IsColumnSelected"})
+                call(node, table, QString::fromLatin1(method), {column});
+            for (const char* method :
+                 {"GetAccessibleAt", "GetIndexAt", "GetRowExtentAt", "GetColumnExtentAt", "IsSelected"})
+                call(node, table, QString::fromLatin1(method), {0, column});
+        }
+        for (int index : {children, -1}) {
+            for (const char* method : {"GetRowAtIndex", "GetColumnAtIndex", "GetRowColumnExtentsAtIndex"})
+                call(node, table, QString::fromLatin1(method), {index});
+        }
+    }
+
     QDBusConnection bus_;
+    const ScreenReader::Asking asking_;
     ScreenReader::Reading reading_;
     std::set<QString> seen_;
 };
@@ -202,20 +275,54 @@ QString accessibilityBusAddress()
                : QString();
 }
 
-ScreenReader::Reading walkFromOwnThread(const QString& address)
+// Connects a reader to the accessibility bus and runs it on a thread of its
+// own while the calling (GUI) thread answers the bus. The reader starts
+// the accessibility bus as a screen reader started after the program
+// does; the toolkit's bridge sees it come and connects (it looks for it at
+// its start and as it comes). Returns what failed on the way, else empty.
+QString onReaderThread(const std::function<void(QDBusConnection&)>& read)
 {
-    static int walks = 0;
-    const QString name = QStringLiteral("screen-reader-%1").arg(++walks);
-    ScreenReader::Reading reading;
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(address, name);
-        if (!bus.isConnected())
-            reading.failure = QStringLiteral("cannot reach the accessibility bus: ") + bus.lastError().message();
+    const QString address = accessibilityBusAddress();
+    if (address.isEmpty())
+        return QStringLiteral("no accessibility bus (is the package at-spi2-core installed?)");
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, kCallMs))
+        return QStringLiteral("the toolkit's accessibility bridge did not come up");
+    QFutureWatcher<QString> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([address, &read] {
+        static int readers = 0;
+        const QString name = QStringLiteral("screen-reader-%1").arg(++readers);
+        QString failure;
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+            if (bus.isConnected())
+                read(bus);
+            else
+                failure = QStringLiteral("cannot reach the accessibility bus: ") + bus.lastError().message();
+        }
+        QDBusConnection::disconnectFromBus(name);
+        return failure;
+    }));
+    if (!watcher.isFinished())
+        loop.exec();
+    return watcher.result();
+}
+
+// A reply's values, each object told as its path.
+QVariantList valuesOf(const QDBusMessage& reply)
+{
+    QVariantList values;
+    for (const QVariant& argument : reply.arguments()) {
+        if (argument.userType() == qMetaTypeId<QDBusArgument>()
+            && argument.value<QDBusArgument>().currentSignature() == QLatin1String("(so)"))
+            values << nodeOf(argument).path;
+        else if (argument.userType() == qMetaTypeId<QDBusVariant>())
+            values << argument.value<QDBusVariant>().variant();
         else
-            reading = Walk(bus).read();
+            values << argument;
     }
-    QDBusConnection::disconnectFromBus(name);
-    return reading;
+    return values;
 }
 
 } // namespace
@@ -278,26 +385,48 @@ void ScreenReader::stopSessionBus()
     runtimeFolder.clear();
 }
 
-ScreenReader::Reading ScreenReader::readAll()
+ScreenReader::Reading ScreenReader::readAll(Asking asking)
 {
-    // The reader starts the accessibility bus as a screen reader started
-    // after the program does; the toolkit's bridge sees it come and
-    // connects (it looks for it at its start and as it comes).
     Reading reading;
-    const QString address = accessibilityBusAddress();
-    if (address.isEmpty()) {
-        reading.failure = QStringLiteral("no accessibility bus (is the package at-spi2-core installed?)");
-        return reading;
-    }
-    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, kCallMs)) {
-        reading.failure = QStringLiteral("the toolkit's accessibility bridge did not come up");
-        return reading;
-    }
-    QFutureWatcher<Reading> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<Reading>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(walkFromOwnThread, address));
-    if (!watcher.isFinished())
-        loop.exec();
-    return watcher.result();
+    const QString failure =
+        onReaderThread([&reading, asking](QDBusConnection& bus) { reading = Walk(bus, asking).read(); });
+    if (!failure.isEmpty())
+        reading.failure = failure;
+    return reading;
+}
+
+const QString ScreenReader::kNoObject = kNullPath;
+
+QString ScreenReader::pathOf(QAccessibleInterface* object)
+{
+    if (!object || !object->isValid())
+        return kNullPath;
+    return object->role() == QAccessible::Application
+               ? kRootPath
+               : QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(object));
+}
+
+QVector<ScreenReader::Answer> ScreenReader::ask(const QString& path, const QVector<Question>& questions)
+{
+    QVector<Answer> answers;
+    const QString failure = onReaderThread([&](QDBusConnection& bus) {
+        const QString service = ownService(bus);
+        for (const Question& question : questions) {
+            Answer answer;
+            if (service.isEmpty()) {
+                answer.error = QStringLiteral("the program is not on the accessibility bus");
+            } else {
+                const QDBusMessage reply =
+                    callOnBus(bus, {service, path}, question.interface, question.method, question.arguments);
+                if (reply.type() == QDBusMessage::ReplyMessage)
+                    answer.values = valuesOf(reply);
+                else
+                    answer.error = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
+            }
+            answers << answer;
+        }
+    });
+    if (!failure.isEmpty())
+        answers = QVector<Answer>(questions.size(), Answer{{}, failure});
+    return answers;
 }

@@ -22,6 +22,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+class QAccessibleInterface;
 
 class ScreenReader
 {
@@ -41,10 +45,50 @@ public:
                                    // an object told a child past its last
     };
 
+    // How much a walk asks: what a reader asks as it comes to an object,
+    // or also every question a reader can ask where an offset or an index
+    // lies at or past an end: the text before, at and after each offset by
+    // each boundary (every offset, up to the first and last hundred of a
+    // long text, and one past its end), and the cells, headers, rows and
+    // columns of a table at its counts and at -1. These have to be
+    // answered, however.
+    enum class Asking { AsItReads, Everything };
+
     // Walks every showing object of this process's accessible tree once,
     // from a thread of its own, while the calling (GUI) thread answers the
     // bus. Returns when the walk ended; the event loop runs meanwhile.
-    static Reading readAll();
+    static Reading readAll(Asking asking = Asking::AsItReads);
+
+    // A question a reader puts to one object: a method of one of the bus's
+    // interfaces, e.g. ("org.a11y.atspi.Text", "GetTextAtOffset", {4, 1u}).
+    struct Question
+    {
+        QString interface;
+        QString method;
+        QVariantList arguments;
+    };
+    // Its answer: the reply's values (an object told as its path, the null
+    // path for none), or the error the program replied with.
+    struct Answer
+    {
+        QVariantList values;
+        QString error;
+    };
+    // The path of the null object: what is told where there is none.
+    static const QString kNoObject;
+
+    // The path the bridge tells an object by.
+    static QString pathOf(QAccessibleInterface* object);
+    // Puts the questions to the object at the path over the bus in turn,
+    // from a thread of its own, while the calling (GUI) thread answers the
+    // bus, and returns the answers in their order. A question the program
+    // leaves unanswered for a minute (it hangs) ends the test process,
+    // telling it.
+    static QVector<Answer> ask(const QString& path, const QVector<Question>& questions);
+    static QVector<Answer> ask(QAccessibleInterface* object, const QVector<Question>& questions)
+    {
+        return ask(pathOf(object), questions);
+    }
 };
 
 // main() for a QtTest class read by a screen reader: the session bus before

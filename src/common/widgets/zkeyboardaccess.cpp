@@ -1,7 +1,9 @@
 #include "common/widgets/zkeyboardaccess.h"
 
 #include "common/widgets/zaccessiblebutton.h"
+#include "common/widgets/zaccessibleitemview.h"
 #include "common/widgets/zaccessiblescrollarea.h"
+#include "common/widgets/zaccessibletextfield.h"
 #include "common/widgets/zwindowhost.h"
 
 #include <QAbstractButton>
@@ -317,6 +319,8 @@ void ZKeyboardAccess::install()
     qApp->installEventFilter(theFilter);
     QAccessible::installFactory(&ZAccessibleButton::create);
     QAccessible::installFactory(&ZAccessibleScrollArea::create);
+    QAccessible::installFactory(&ZAccessibleTextField::create);
+    QAccessible::installFactory(&ZAccessibleItemView::create);
     for (QWidget* widget : QApplication::allWidgets()) {
         if (widget->testAttribute(Qt::WA_WState_Polished))
             prepare(widget);

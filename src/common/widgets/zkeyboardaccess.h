@@ -37,7 +37,10 @@ class QWidget;
 //   that order (not to an embedded window, see ZWindowHost);
 // - a button's accessible "Press" and "Toggle" click it;
 // - a scroll area tells a screen reader its children as they stand when it
-//   asks, also by an index it was told before the area changed.
+//   asks, also by an index it was told before the area changed;
+// - a line edit and a spin box tell the word and the sentence at any offset
+//   (ZAccessibleTextField), a list, a table and a tree view no cell outside
+//   them as they stand (ZAccessibleItemView).
 // The names follow later tool-tip changes. GUI thread.
 class ZKeyboardAccess : public QObject
 {

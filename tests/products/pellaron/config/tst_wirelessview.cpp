@@ -35,6 +35,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 using namespace Pellaron;
@@ -77,12 +78,25 @@ class TestWirelessView : public QObject
     // `until` lets them go (a frame it hears; never: the test sends them).
     // "Wireless Setting" or "One Key Setup" (mode) clicked: the node
     // switches, the page waits, gives up and tells that no answer came yet.
-    ScriptableDevice::Node& switchWithAnswerHeld(int mode, const std::function<bool(const QByteArray&)>& until)
+    // With clockAt the node's clock shows that count as it is plugged in
+    // anew (the program knows nothing of its clock before).
+    ScriptableDevice::Node& switchWithAnswerHeld(int mode, const std::function<bool(const QByteArray&)>& until,
+                                                 std::optional<quint32> clockAt = std::nullopt)
     {
         rig_->reset(kLPMode5);
         ScriptableDevice::Node& cable = rig_->cable();
         [&] {
             WidgetSetting* page = rig_->page();
+            if (clockAt) {
+                cable.clockBase = *clockAt - quint32(cable.clock.elapsed());
+                rig_->link().close();
+                rig_->takeMessages();
+                QVERIFY(rig_->link().open(device().portPath()));
+                QStringList shown;
+                QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains("Read parameter succeeded")),
+                                         10000);
+                QTRY_VERIFY(page->centralWidget()->isEnabled());
+            }
             QCOMPARE(page->readParameterOfNodeConnected(0), QString());
             QVERIFY(!view()->isVisible());
             cable.holdAnswersUntil = until;
@@ -630,9 +644,13 @@ private slots:
         QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode5));
         QCOMPARE(cable.runningMode(), int(kLPMode5));
         QVERIFY(!view()->isVisible());
-        // nothing more was sent: the switch back was the last frame
+        // no other switch was sent: the switch back was the last, and the
+        // late DT_MODE0 answer, which showed the node otherwise, made the
+        // page read it after
         QVERIFY(device().waitQuiet());
-        const QList<QByteArray> frames = device().framesWithHeader(QByteArray::fromHex("5400"));
+        QList<QByteArray> frames = device().framesWithHeader(QByteArray::fromHex("5400"));
+        while (!frames.isEmpty() && quint8(frames.last().at(2)) == 0x01)
+            frames.removeLast();
         QVERIFY(!frames.isEmpty());
         QCOMPARE(int(quint8(frames.last().at(2))), 0x02);
         QCOMPARE(int(quint8(frames.last().at(17))), (kLPMode5 << 4) | kLPMode5);
@@ -785,28 +803,22 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, wrap);
         const LogCapture log;
-        // The node's clock moved on at once to the time a frame heard is
-        // answered at (its answers say when the node made them): the page's
-        // read just before the wrap, the switch taken and the write some
-        // seconds later.
-        const auto setClock = [](ScriptableDevice::Node& node, quint32 time) {
-            node.clockBase = time - quint32(node.clock.isValid() ? node.clock.elapsed() : 0);
-        };
-        bool readHeard = false;
+        // The node is plugged in with its clock just before the wrap: it
+        // wraps while the page waits for the switch's answer (before the
+        // write), or, running on a little faster than the computer's clock
+        // as the switch is heard, right before the answer is made.
+        std::optional<quint32> clockAt;
+        if (wrap == "before the write")
+            clockAt = 0xFFFFFFFFu - 2500;
+        else if (wrap == "before the answer")
+            clockAt = 0xFFFFFFFFu - 300;
         device().onFrameHeard = [&](const QByteArray& frame) {
-            if (wrap.isEmpty() || !frame.startsWith(QByteArray::fromHex("5400")))
-                return;
             ScriptableDevice::Node& node = rig_->cable();
-            const quint8 command = quint8(frame.at(2));
-            if (command == 0x01 && !std::exchange(readHeard, true))
-                setClock(node, wrap == "before the answer" ? 4294900632u : 4294800000u);
-            else if (command == 0x02)
-                setClock(node, node.systemTime() + (wrap == "before the answer" ? 73467u : 100000u));
-            else if (command == 0x00)
-                setClock(node, node.systemTime() + 85000u);
+            if (wrap == "before the answer" && frame.startsWith(QByteArray::fromHex("5400")) && quint8(frame.at(2)) == 0x02)
+                node.clockBase += 600;
         };
         const auto noHook = qScopeGuard([this] { device().onFrameHeard = nullptr; });
-        ScriptableDevice::Node& cable = switchWithAnswerHeld(mode, [](const QByteArray&) { return false; });
+        ScriptableDevice::Node& cable = switchWithAnswerHeld(mode, [](const QByteArray&) { return false; }, clockAt);
         if (QTest::currentTestFailed())
             return;
         WidgetSetting* page = rig_->page();
@@ -867,8 +879,15 @@ private slots:
         }
         for (const QByteArray& answer : lates)
             QVERIFY(device().sendRaw(answer));
-        const QString told = QString("A0 answered the switch to %1 late, running %1; it runs LP_MODE5 since")
-                                 .arg(kModeNames.at(answered));
+        // Made just after the wrap and come right after the write's reply,
+        // the answer could as well be of a clock begun again since: it
+        // cannot be placed, and the node is read.
+        const QString told = wrap == "before the answer"
+            ? QString("A0 replied running %1 at %2 ms of its clock, which cannot be placed after the replies taken: "
+                      "nothing is taken from it, the node is read")
+                  .arg(kModeNames.at(answered))
+                  .arg(lateMadeAt)
+            : QString("A0 answered the switch to %1 late, running %1; it runs LP_MODE5 since").arg(kModeNames.at(answered));
         QTRY_VERIFY_WITH_TIMEOUT(!log.containing(told).isEmpty(), 10000);
         QVERIFY(device().waitQuiet());
         QCOMPARE(rig_->takeMessages(), QStringList());

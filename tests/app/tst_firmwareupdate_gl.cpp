@@ -27,6 +27,7 @@
 #include "scriptabledevice.h"
 #include "testenvironment.h"
 #include "dialoganswerer.h"
+#include "logcapture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -41,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStackedLayout>
 #include <QStatusBar>
@@ -711,6 +713,70 @@ private slots:
         n3->silent = false;
         handle()->widgetSetting()->close();
         QTRY_COMPARE(device_->cable().runningMode(), int(kDRMode0));
+    }
+
+    // Over the air, then the node on the cable on request: it answers the
+    // switch back to its local mode DR_MODE0 late, takes the image (booted,
+    // its clock begins again and it runs DR_MODE0) and is switched to the
+    // wireless-setting mode again. The DR_MODE0 answer, made before the
+    // update, comes after that: it answers nothing (the log tells, the
+    // page reads the node), no failure is told, the switch to the
+    // wireless-setting mode stays recorded, and the page's close takes the
+    // node back to DR_MODE0.
+    void lateAnswerAcrossTheUpdateOfTheNodeOnTheCable()
+    {
+        const LogCapture log;
+        const QList<ScriptableDevice::Node*> nodes = readyForAnUpdateOverTheAir({1});
+        QCOMPARE(nodes.size(), 1);
+        WidgetSetting* page = handle()->widgetSetting();
+        QStringList shown;
+        const QMetaObject::Connection messages =
+            connect(page->statusBar(), &QStatusBar::messageChanged, this, [&shown](const QString& text) {
+                if (!text.isEmpty())
+                    shown << text;
+            });
+        const auto noMessages = qScopeGuard([messages] { disconnect(messages); });
+        ScriptableDevice::Node& cable = device_->cable();
+        QByteArray late;
+        bool booted = false;
+        device_->onFrameHeard = [&](const QByteArray& frame) {
+            if (late.isEmpty() && !cable.holdAnswersUntil && frame.startsWith(QByteArray::fromHex("540002"))
+                && quint8(frame.at(17)) == ((kDRMode0 << 4) | kDRMode0)) {
+                cable.holdAnswersUntil = [](const QByteArray&) { return false; };
+                return;
+            }
+            if (cable.holdAnswersUntil && !cable.heldAnswers.isEmpty()) {
+                late = cable.heldAnswers.takeFirst();
+                cable.heldAnswers.clear();
+                cable.holdAnswersUntil = nullptr;
+            }
+            if (cable.bootloader.complete && !std::exchange(booted, true)) {
+                cable.clockBase = 0;
+                cable.clock.restart();
+                cable.setModes(kDRMode0, kDRMode0);
+            }
+        };
+        const auto noHook = qScopeGuard([this] { device_->onFrameHeard = nullptr; });
+        DialogAnswerer<QMessageBox> yes([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+        window()->updateButton()->click();
+
+        QCOMPARE(yes.seen(), 1);
+        QVERIFY(cable.bootloader.complete && booted);
+        QVERIFY(!late.isEmpty());
+        QTRY_COMPARE(cable.runningMode(), int(kDTMode0));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isOperationRunning(), 15000);
+        QVERIFY(device_->waitQuiet());
+        QVERIFY(device_->sendRaw(late));
+        QTRY_VERIFY_WITH_TIMEOUT(!log.containing("N0 replied running DR_MODE0").filter("nothing is taken from it, the node "
+                                                                                     "is read").isEmpty(),
+                                 10000);
+        QVERIFY(device_->waitQuiet());
+        QCOMPARE(shown.filter("Switch application failed"), QStringList());
+        QCOMPARE(cable.runningMode(), int(kDTMode0));
+        QVERIFY(WidgetWirelessSetting::me->isVisible());
+
+        page->close();
+        QTRY_COMPARE(cable.runningMode(), int(kDRMode0));
     }
 
     // Leaving the wireless-setting mode while an update over the air sends

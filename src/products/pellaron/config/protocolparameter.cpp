@@ -220,7 +220,7 @@ void ProtocolParameter::handleData(const QByteArray& frame)
                 replyFor = ProtocolParameter::replyFor(received, awaitedSwitch_, asked, clock_, at, &place);
             } else if (waiting) {
                 // Placed by its time as a reply to the request.
-                place = clock_.place(received.systemTime.value(), at, asked->sentAt);
+                place = clock_.place(received.systemTime.value(), at, asked->asking());
                 replyFor = place == NodeClock::Place::kInRun || place == NodeClock::Place::kNewRun
                     ? ReplyFor::kRequest
                     : ReplyFor::kUnplaced;
@@ -237,7 +237,7 @@ void ProtocolParameter::handleData(const QByteArray& frame)
             // by itself, which the next reply asked for shows.
             if (replyFor == ReplyFor::kUnplaced && waiting && waiting->asked_.isAnsweredBy(received)) {
                 ++waiting->unplaced_;
-                clock_.noteElsewhere(received.systemTime.value(), at, waiting->asked_.sentAt);
+                clock_.noteElsewhere(received.systemTime.value(), at, waiting->asked_.asking());
             }
         }
         newest = lastTaken_;
@@ -543,8 +543,9 @@ qint64 ProtocolParameter::NodeClock::window(qint64 elapsed)
 }
 
 ProtocolParameter::NodeClock::Place ProtocolParameter::NodeClock::place(quint32 made, qint64 now,
-                                                                        std::optional<qint64> askedAt) const
+                                                                        std::optional<Asking> asking) const
 {
+    const std::optional<qint64> askedAt = asking ? std::optional<qint64>(asking->at) : std::nullopt;
     // A reply to a request was made after the request went out: the count
     // had run on since a reply came at `at`, less the drift, by then.
     const auto madeAfterAsked = [&](quint32 since, qint64 at) {
@@ -571,7 +572,8 @@ ProtocolParameter::NodeClock::Place ProtocolParameter::NodeClock::place(quint32 
     }
     // Asked again after a reply that could not be placed, the node shows
     // that reply's run going on: a run the program did not see.
-    if (candidate && askedAt && *askedAt > candidateSince && isWithin(made, *candidate, window(now - candidateSince))
+    if (candidate && asking && asking->request != candidateRequest && *askedAt >= candidateSince
+        && isWithin(made, *candidate, window(now - candidateSince))
         && madeAfterAsked(*candidate, candidateAt))
         return Place::kNewRun;
     if (restartSentAt)
@@ -597,11 +599,12 @@ void ProtocolParameter::NodeClock::take(Place place, quint32 made, qint64 since,
     candidate.reset();
 }
 
-void ProtocolParameter::NodeClock::noteElsewhere(quint32 made, qint64 now, qint64 since)
+void ProtocolParameter::NodeClock::noteElsewhere(quint32 made, qint64 now, const Asking& asking)
 {
     candidate = made;
-    candidateSince = since;
+    candidateSince = asking.at;
     candidateAt = now;
+    candidateRequest = asking.request;
 }
 
 void ProtocolParameter::NodeClock::beginRun()
@@ -661,7 +664,7 @@ ProtocolParameter::ReplyFor ProtocolParameter::replyFor(const Frame_t& reply, co
     // reply after the request went out.
     const NodeClock::Place forTheSwitch = forSwitch ? clock.place(made, now) : NodeClock::Place::kElsewhere;
     const NodeClock::Place forTheRequest =
-        forRequest ? clock.place(made, now, waiting->sentAt) : NodeClock::Place::kElsewhere;
+        forRequest ? clock.place(made, now, waiting->asking()) : NodeClock::Place::kElsewhere;
     const NodeClock& sent = forSwitch ? awaited->madeAfter : clock;
     const bool switchPlaced = forTheSwitch == NodeClock::Place::kInRun && sent.run == clock.run;
     const bool requestPlaced =
@@ -709,6 +712,7 @@ ProtocolParameter::CableRequest::CableRequest(const Asked& asked)
     QMutexLocker locker(&protocol_->frameMutex_);
     asked_.madeAfter = protocol_->clock_;
     asked_.sentAt = now();
+    asked_.serial = ++protocol_->requestsMade_;
     protocol_->cableRequests_.append(this);
 }
 

@@ -201,6 +201,7 @@ public:
         std::optional<quint32> candidate;
         qint64 candidateSince = 0;
         qint64 candidateAt = 0;
+        quint64 candidateRequest = 0;
 
         // How far the node's count can have run on in `elapsed` ms of the
         // computer's clock.
@@ -220,15 +221,20 @@ public:
         // behind and small enough for a restart since, or a restart not
         // settled yet).
         enum class Place { kInRun, kNewRun, kBefore, kElsewhere };
-        Place place(quint32 made, qint64 now, std::optional<qint64> askedAt = std::nullopt) const;
+        // A request as the clock knows it: when it went out, and which it is.
+        struct Asking
+        {
+            qint64 at = 0;
+            quint64 request = 0;
+        };
+        Place place(quint32 made, qint64 now, std::optional<Asking> asking = std::nullopt) const;
         // A reply made at `made` after `since`, come at `now`, was placed
         // there.
         void take(Place place, quint32 made, qint64 since, qint64 now);
-        // A reply to a request that went out at `since` could not be
-        // placed: it may be the first of a run the program did not see (the
-        // node restarted by itself), which the next reply asked for, going
-        // on from it, confirms.
-        void noteElsewhere(quint32 made, qint64 now, qint64 since);
+        // A reply to a request could not be placed: it may be the first of
+        // a run the program did not see (the node restarted by itself),
+        // which the reply to another request, going on from it, confirms.
+        void noteElsewhere(quint32 made, qint64 now, const Asking& asking);
         // Nothing is known of the clock (the port closed).
         void beginRun();
         // The program sent a restart at `at`.
@@ -253,8 +259,11 @@ public:
         int group = -1;
         std::optional<Frame_t> written;
         NodeClock madeAfter;
-        // The computer's time the request went out at (see now()).
+        // The computer's time the request went out at (see now()), and
+        // which request it is (each CableRequest a number of its own).
         qint64 sentAt = 0;
+        quint64 serial = 0;
+        NodeClock::Asking asking() const { return {sentAt, serial}; }
         // A switch into mode after the one into earlier.
         static Asked switchTo(quint8 mode, quint8 earlier = RunningModeSwitches::kNoMode);
         // The reply may be the answer: any reply, but for a switch one
@@ -362,12 +371,13 @@ public:
 
     // A copy of the last reply, taken under its lock.
     Frame_t receivedFrame() const;
-    // A copy of the last reply of the node on the cable: one that came
-    // while the directly-connected flag was set, or that carries the role
-    // and id of such a reply (its answers to mode switches). Replies of
-    // remote nodes, relayed through it, leave it alone; until the node on
-    // the cable answered with the flag set, every reply counts. The running
-    // mode and the stored local mode of the node on the cable come from here.
+    // A copy of the last reply of the node on the cable placed for sure
+    // (see replyFor()): one that came while the directly-connected flag was
+    // set, or that carries the role and id of such a reply (its answers to
+    // mode switches). Replies of remote nodes, relayed through it, leave it
+    // alone; until the node on the cable answered with the flag set, every
+    // reply counts. The running mode and the stored local mode of the node
+    // on the cable come from here.
     Frame_t cableFrame() const;
     // Whether the port closed since a reply of the node on the cable was
     // last stored: cableFrame() is then that of a node that was there
@@ -387,8 +397,8 @@ public:
     // by a reply to a request yet.
     bool isClockUnsettled() const;
     // The switches into a temporary running mode sent to the nodes on the
-    // cable, until a reply of the node shows it in its local mode again
-    // (every reply of the node on the cable is taken here as it is stored).
+    // cable, until a reply of the node placed for sure shows it in its
+    // local mode again (taken here as it is stored).
     RunningModeSwitches& runningModeSwitches() { return runningModeSwitches_; }
     const RunningModeSwitches& runningModeSwitches() const { return runningModeSwitches_; }
     // False while the last reply carried a role that is no role.
@@ -541,6 +551,7 @@ private:
     Frame_t lastTaken_;                  // guarded by frameMutex_
     bool portClosedSinceCableReply_ = false; // guarded by frameMutex_
     QList<CableRequest*> cableRequests_;      // guarded by frameMutex_; in the order they were made
+    quint64 requestsMade_ = 0;                // guarded by frameMutex_
 };
 
 } // namespace Pellaron

@@ -82,7 +82,10 @@ public:
     // Reads the node on the cable, with that anchor group (kGroupShown: the
     // group of the page the node shows, as far as its last reply tells, so
     // that one reply fills it); the displayed frame becomes the reply and
-    // every item is refreshed. When the coordinate page the reply shows is
+    // every item is refreshed. A reply that cannot be placed (see
+    // ProtocolParameter::replyFor()) is no reply: the node is asked once
+    // more, and its next reply shows whether its clock began a run the
+    // program did not see. When the coordinate page the reply shows is
     // of another group, that group is read as well, and the page of the
     // first stays. The error text ("time out"), empty on success.
     QString readParameterOfNodeConnected(int groupIndex);

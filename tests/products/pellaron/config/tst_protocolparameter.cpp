@@ -444,6 +444,7 @@ private slots:
             now.candidate = quint32(times.candidate);
             now.candidateSince = 19000;
             now.candidateAt = 20000;
+            now.candidateRequest = 1;
         }
         ProtocolParameter::Asked asked;
         if (request == "write") {
@@ -455,6 +456,7 @@ private slots:
             asked.group = request.endsWith("1") ? 1 : 0;
         }
         asked.sentAt = times.askedAt;
+        asked.serial = 2;
         QCOMPARE(int(ProtocolParameter::replyFor(reply, sent, request.isEmpty() ? nullptr : &asked, now, times.now)),
                  expected);
     }
@@ -514,13 +516,14 @@ private slots:
                 clock.restartSent(restartAt);
             // each reply comes 100 ms after its read went out
             const qint64 now = asked.at(i) + 100;
-            const P place = clock.place(made.at(i), now, asked.at(i));
+            const ProtocolParameter::NodeClock::Asking asking{asked.at(i), quint64(i + 1)};
+            const P place = clock.place(made.at(i), now, asking);
             places << int(place);
             if (place == P::kInRun || place == P::kNewRun) {
                 clock.take(place, made.at(i), asked.at(i), now);
                 taken = made.at(i);
             } else {
-                clock.noteElsewhere(made.at(i), now, asked.at(i));
+                clock.noteElsewhere(made.at(i), now, asking);
             }
         }
         QCOMPARE(places, placed);

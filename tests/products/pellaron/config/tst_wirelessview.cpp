@@ -791,7 +791,10 @@ private slots:
     // the answer is passed over and the log tells: no wireless-setting
     // view, search or measurement comes to the node running its local
     // mode. So also where the node's clock wrapped meanwhile (its count of
-    // milliseconds starts again at 0 after 2^32), where Restart Node (read,
+    // milliseconds starts again at 0 after 2^32; an answer made just after
+    // the wrap and come right after the write's reply could as well be of
+    // a clock begun again since: it cannot be placed, the log tells, and
+    // the page reads the node), where Restart Node (read,
     // restart, read: the clock begins again) followed the write, and where
     // a second switch, answered as late, followed the first (the answer of
     // the first, arriving in between, is nobody's and moves nothing the

@@ -719,10 +719,9 @@ private slots:
     // switch back to its local mode DR_MODE0 late, takes the image (booted,
     // its clock begins again and it runs DR_MODE0) and is switched to the
     // wireless-setting mode again. The DR_MODE0 answer, made before the
-    // update, comes after that: it answers nothing (the log tells, the
-    // page reads the node), no failure is told, the switch to the
-    // wireless-setting mode stays recorded, and the page's close takes the
-    // node back to DR_MODE0.
+    // update, comes after that: it answers nothing, no failure is told,
+    // the switch to the wireless-setting mode stays recorded, and the
+    // page's close takes the node back to DR_MODE0.
     void lateAnswerAcrossTheUpdateOfTheNodeOnTheCable()
     {
         const LogCapture log;
@@ -767,10 +766,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!page->isOperationRunning(), 15000);
         QVERIFY(device_->waitQuiet());
         QVERIFY(device_->sendRaw(late));
-        QTRY_VERIFY_WITH_TIMEOUT(!log.containing("N0 replied running DR_MODE0").filter("nothing is taken from it, the node "
-                                                                                     "is read").isEmpty(),
-                                 10000);
         QVERIFY(device_->waitQuiet());
+        // taken for nothing: told where it shows the node otherwise than
+        // the reply placed last
+        for (const QString& line : log.containing("N0 replied running DR_MODE0"))
+            QVERIFY2(line.contains("nothing is taken from it, the node is read"), qPrintable(line));
         QCOMPARE(shown.filter("Switch application failed"), QStringList());
         QCOMPARE(cable.runningMode(), int(kDTMode0));
         QVERIFY(WidgetWirelessSetting::me->isVisible());

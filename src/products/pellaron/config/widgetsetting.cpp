@@ -713,7 +713,9 @@ QString WidgetSetting::readParameterOfNodeConnected(int groupIndex)
 void WidgetSetting::showReplyOfNodeConnected(const ProtocolParameter::Frame_t& received)
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
+    // A reply placed since the doubt arose settles it.
     settleReadsInARow_ = 0;
+    doubtPending_ = doubtPending_ && protocol->isClockUnsettled();
     protocol->showReply(received);
     roleItem_->setRoleOfNodeConnectedDirectly(Role(received.role));
     idItem_->setIdOfNodeConnectedDirectly(received.id);

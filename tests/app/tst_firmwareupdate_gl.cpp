@@ -718,10 +718,11 @@ private slots:
     // Over the air, then the node on the cable on request: it answers the
     // switch back to its local mode DR_MODE0 late, takes the image (booted,
     // its clock begins again and it runs DR_MODE0) and is switched to the
-    // wireless-setting mode again. The DR_MODE0 answer, made before the
-    // update, comes after that: it answers nothing, no failure is told,
-    // the switch to the wireless-setting mode stays recorded, and the
-    // page's close takes the node back to DR_MODE0.
+    // wireless-setting mode again, which it answers late as well. The
+    // DR_MODE0 answer, made before the update, comes while the page waits
+    // for that one: it answers nothing, no failure is told, the switch to
+    // the wireless-setting mode stays recorded, and the page's close, the
+    // second answer never come, takes the node back to DR_MODE0.
     void lateAnswerAcrossTheUpdateOfTheNodeOnTheCable()
     {
         const LogCapture log;
@@ -736,15 +737,20 @@ private slots:
             });
         const auto noMessages = qScopeGuard([messages] { disconnect(messages); });
         ScriptableDevice::Node& cable = device_->cable();
+        const auto never = [](const QByteArray&) { return false; };
+        const auto isSwitchTo = [](const QByteArray& frame, int mode) {
+            return frame.startsWith(QByteArray::fromHex("540002")) && quint8(frame.at(17)) == ((kDRMode0 << 4) | mode);
+        };
         QByteArray late;
+        bool holding = false;
         bool booted = false;
         device_->onFrameHeard = [&](const QByteArray& frame) {
-            if (late.isEmpty() && !cable.holdAnswersUntil && frame.startsWith(QByteArray::fromHex("540002"))
-                && quint8(frame.at(17)) == ((kDRMode0 << 4) | kDRMode0)) {
-                cable.holdAnswersUntil = [](const QByteArray&) { return false; };
+            if (!holding && late.isEmpty() && isSwitchTo(frame, kDRMode0)) {
+                holding = true;
+                cable.holdAnswersUntil = never;
                 return;
             }
-            if (cable.holdAnswersUntil && !cable.heldAnswers.isEmpty()) {
+            if (holding && late.isEmpty() && !cable.heldAnswers.isEmpty()) {
                 late = cable.heldAnswers.takeFirst();
                 cable.heldAnswers.clear();
                 cable.holdAnswersUntil = nullptr;
@@ -754,6 +760,8 @@ private slots:
                 cable.clock.restart();
                 cable.setModes(kDRMode0, kDRMode0);
             }
+            if (!late.isEmpty() && isSwitchTo(frame, kDTMode0))
+                cable.holdAnswersUntil = never;
         };
         const auto noHook = qScopeGuard([this] { device_->onFrameHeard = nullptr; });
         DialogAnswerer<QMessageBox> yes([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
@@ -762,21 +770,22 @@ private slots:
         QCOMPARE(yes.seen(), 1);
         QVERIFY(cable.bootloader.complete && booted);
         QVERIFY(!late.isEmpty());
-        QTRY_COMPARE(cable.runningMode(), int(kDTMode0));
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isOperationRunning(), 15000);
-        QVERIFY(device_->waitQuiet());
+        QCOMPARE(cable.runningMode(), int(kDTMode0));
+        QVERIFY(shown.contains("No answer yet to the switch to DT_MODE0; it counts when it comes"));
+        // the second answer never comes
+        cable.heldAnswers.clear();
+        cable.holdAnswersUntil = never;
         QVERIFY(device_->sendRaw(late));
         QVERIFY(device_->waitQuiet());
-        // taken for nothing: told where it shows the node otherwise than
-        // the reply placed last
         for (const QString& line : log.containing("N0 replied running DR_MODE0"))
             QVERIFY2(line.contains("nothing is taken from it, the node is read"), qPrintable(line));
         QCOMPARE(shown.filter("Switch application failed"), QStringList());
         QCOMPARE(cable.runningMode(), int(kDTMode0));
-        QVERIFY(WidgetWirelessSetting::me->isVisible());
 
         page->close();
         QTRY_COMPARE(cable.runningMode(), int(kDRMode0));
+        cable.heldAnswers.clear();
+        cable.holdAnswersUntil = nullptr;
     }
 
     // Leaving the wireless-setting mode while an update over the air sends

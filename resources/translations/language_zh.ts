@@ -819,6 +819,14 @@ The exported rows are kept in %3 and are saved at the next start.</source>
         <source>%1 read over the air</source>
         <translation>经无线读取的 %1</translation>
     </message>
+    <message>
+        <source>%1 replied running %2 at %3 ms of its clock, which cannot be placed after the replies taken: nothing is taken from it, the node is read</source>
+        <translation>%1 的应答显示运行 %2，其时钟为 %3 ms，无法排在已采用的应答之后：不采用其中任何内容，正在读取该节点</translation>
+    </message>
+    <message>
+        <source>%1 replied running %2 for no request: nothing is taken from it, the node is read</source>
+        <translation>%1 发来无对应请求的应答，显示运行 %2：不采用其中任何内容，正在读取该节点</translation>
+    </message>
 </context>
 <context>
     <name>Pellaron::TimeLine</name>
@@ -1272,6 +1280,22 @@ Do you want to Exit one key calibration?</source>
     <message>
         <source>Write anyway?</source>
         <translation>仍要写入吗？</translation>
+    </message>
+    <message>
+        <source>%1 may still run %2: the switch back to its local mode %3 was not sent</source>
+        <translation>%1 可能仍在运行 %2：切回其本地模式 %3 的指令未发出</translation>
+    </message>
+    <message>
+        <source>The replies of the node on the cable could not be placed after %1 reads: it is read again when a reply of it is placed</source>
+        <translation>读取 %1 次后，仍无法确定连线节点的应答顺序：待其应答可确定后再读取</translation>
+    </message>
+    <message>
+        <source>The node on the cable did not answer the read: what it runs stays as last placed</source>
+        <translation>连线节点未应答读取：其运行模式仍按上次确定的应答显示</translation>
+    </message>
+    <message>
+        <source>%1 read: it runs %2</source>
+        <translation>已读取 %1：其运行 %2</translation>
     </message>
 </context>
 <context>

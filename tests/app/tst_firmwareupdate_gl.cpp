@@ -27,6 +27,7 @@
 #include "scriptabledevice.h"
 #include "testenvironment.h"
 #include "dialoganswerer.h"
+#include "logcapture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -41,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStackedLayout>
 #include <QStatusBar>
@@ -711,6 +713,79 @@ private slots:
         n3->silent = false;
         handle()->widgetSetting()->close();
         QTRY_COMPARE(device_->cable().runningMode(), int(kDRMode0));
+    }
+
+    // Over the air, then the node on the cable on request: it answers the
+    // switch back to its local mode DR_MODE0 late, takes the image (booted,
+    // its clock begins again and it runs DR_MODE0) and is switched to the
+    // wireless-setting mode again, which it answers late as well. The
+    // DR_MODE0 answer, made before the update, comes while the page waits
+    // for that one: it answers nothing, no failure is told, the switch to
+    // the wireless-setting mode stays recorded, and the page's close, the
+    // second answer never come, takes the node back to DR_MODE0.
+    void lateAnswerAcrossTheUpdateOfTheNodeOnTheCable()
+    {
+        const LogCapture log;
+        const QList<ScriptableDevice::Node*> nodes = readyForAnUpdateOverTheAir({1});
+        QCOMPARE(nodes.size(), 1);
+        WidgetSetting* page = handle()->widgetSetting();
+        QStringList shown;
+        const QMetaObject::Connection messages =
+            connect(page->statusBar(), &QStatusBar::messageChanged, this, [&shown](const QString& text) {
+                if (!text.isEmpty())
+                    shown << text;
+            });
+        const auto noMessages = qScopeGuard([messages] { disconnect(messages); });
+        ScriptableDevice::Node& cable = device_->cable();
+        const auto never = [](const QByteArray&) { return false; };
+        const auto isSwitchTo = [](const QByteArray& frame, int mode) {
+            return frame.startsWith(QByteArray::fromHex("540002")) && quint8(frame.at(17)) == ((kDRMode0 << 4) | mode);
+        };
+        QByteArray late;
+        bool holding = false;
+        bool booted = false;
+        device_->onFrameHeard = [&](const QByteArray& frame) {
+            if (!holding && late.isEmpty() && isSwitchTo(frame, kDRMode0)) {
+                holding = true;
+                cable.holdAnswersUntil = never;
+                return;
+            }
+            if (holding && late.isEmpty() && !cable.heldAnswers.isEmpty()) {
+                late = cable.heldAnswers.takeFirst();
+                cable.heldAnswers.clear();
+                cable.holdAnswersUntil = nullptr;
+            }
+            if (cable.bootloader.complete && !std::exchange(booted, true)) {
+                cable.clockBase = 0;
+                cable.clock.restart();
+                cable.setModes(kDRMode0, kDRMode0);
+            }
+            if (!late.isEmpty() && isSwitchTo(frame, kDTMode0))
+                cable.holdAnswersUntil = never;
+        };
+        const auto noHook = qScopeGuard([this] { device_->onFrameHeard = nullptr; });
+        DialogAnswerer<QMessageBox> yes([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+        window()->updateButton()->click();
+
+        QCOMPARE(yes.seen(), 1);
+        QVERIFY(cable.bootloader.complete && booted);
+        QVERIFY(!late.isEmpty());
+        QCOMPARE(cable.runningMode(), int(kDTMode0));
+        QVERIFY(shown.contains("No answer yet to the switch to DT_MODE0; it counts when it comes"));
+        // the second answer never comes
+        cable.heldAnswers.clear();
+        cable.holdAnswersUntil = never;
+        QVERIFY(device_->sendRaw(late));
+        QVERIFY(device_->waitQuiet());
+        for (const QString& line : log.containing("N0 replied running DR_MODE0"))
+            QVERIFY2(line.contains("nothing is taken from it, the node is read"), qPrintable(line));
+        QCOMPARE(shown.filter("Switch application failed"), QStringList());
+        QCOMPARE(cable.runningMode(), int(kDTMode0));
+
+        page->close();
+        QTRY_COMPARE(cable.runningMode(), int(kDRMode0));
+        cable.heldAnswers.clear();
+        cable.holdAnswersUntil = nullptr;
     }
 
     // Leaving the wireless-setting mode while an update over the air sends

@@ -641,6 +641,8 @@ private slots:
         parameter->setIsUsingForRead(true);
         parameter->nodeConnectedDirectly_ = true;
         QSignalSpy finished(parameter, &ProtocolBase::dataParseFinished);
+        // a read, as the settings page makes it: its reply is taken for it
+        const Pellaron::ProtocolParameter::CableRequest read;
         QVERIFY(parameter->sendData(parameter->updateReadCommand()));
         QTRY_COMPARE_WITH_TIMEOUT(ModelViewManagers::me->currentName(), QString("NMEA0183"), 5000);
         QCOMPARE(QSettings().value("RecognizedBaudrate").toInt(), 460800);

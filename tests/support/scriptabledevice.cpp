@@ -230,7 +230,15 @@ ScriptableDevice::Node ScriptableDevice::makeNode(quint8 role, quint8 id)
     node.imu = imuStatusFrame(0, 0, 0);
     node.calibration = QByteArray::fromHex("540300" "00" "d204" "1040" "1040" "0000" "ffffffffffffffffffffffffffffff"
                                            "00000000" "00");
-    node.clock.start();
+    // Every node made goes on from one time line (the test's): a node put
+    // in another's place without an unplug, as tests do, never shows a
+    // clock behind the one before, nor one that ran faster than time.
+    static const QElapsedTimer timeLine = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    node.clock = timeLine;
     return node;
 }
 

@@ -223,6 +223,8 @@ public:
         Bootloader bootloader;
 
         // The node's clock: clockBase at the last (re)start, then running.
+        // A node made anew runs on the time line every node made shares
+        // (clockBase then at the time line's start).
         quint32 clockBase = 100000;
         QElapsedTimer clock;
         qint64 bootUntilMs = 0; // device time

@@ -2,6 +2,11 @@
 
 #include "device_link/protocol/insidereadwriteprotocol.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <memory>
+
 namespace Pellaron {
 
 NetworkOperation::NetworkOperation(const QString& text)
@@ -37,6 +42,44 @@ bool NetworkOperation::pause(int ms)
         return true;
     }
     return WidgetSetting::me->pause(ms) && !isCancelled();
+}
+
+std::optional<ProtocolParameter::Frame_t> NetworkOperation::waitForReplyOf(int ms, Role role, int id)
+{
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    if (!protocol || isCancelled())
+        return std::nullopt;
+    // Filled in the frame-processing thread, as the reply is stored.
+    struct Found
+    {
+        QMutex mutex;
+        std::optional<ProtocolParameter::Frame_t> reply;
+    };
+    const auto found = std::make_shared<Found>();
+    const ProtocolParameter::Frame_t cable = protocol->cableFrame();
+    const bool askingCable = cable.role == quint8(role) && cable.id == id;
+    const auto taken = [found, cable, askingCable](const QByteArray& frame) {
+        const ProtocolParameter::Frame_t reply = ProtocolParameter::Frame_t::fromByteArray(frame);
+        if (!askingCable && reply.role == cable.role && reply.id == cable.id)
+            return false;
+        QMutexLocker locker(&found->mutex);
+        found->reply = reply;
+        return true;
+    };
+    if (WidgetSetting::me) {
+        WidgetSetting::me->waitTaken(ms, protocol, &ProtocolParameter::replyStored, taken);
+    } else {
+        const QMetaObject::Connection connection =
+            QObject::connect(protocol, &ProtocolParameter::replyStored, protocol,
+                             [taken](const QByteArray& frame) { taken(frame); }, Qt::DirectConnection);
+        ZTimerManager::waitForSignalIf(ms, protocol, &ProtocolParameter::replyStored, [found] {
+            QMutexLocker locker(&found->mutex);
+            return found->reply.has_value();
+        });
+        QObject::disconnect(connection);
+    }
+    QMutexLocker locker(&found->mutex);
+    return isCancelled() ? std::nullopt : found->reply;
 }
 
 ReadRegistration::ReadRegistration(ProtocolBase* protocol)

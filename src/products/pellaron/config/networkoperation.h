@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 namespace Pellaron {
 
 // One operation on the nodes of the network (the wireless-setting view's
@@ -46,6 +48,12 @@ public:
     // Waits ms (not at all for 0 or less); false when the operation is (or
     // becomes) cancelled.
     static bool pause(int ms);
+    // Waits at most ms for the parameter reply to a request relayed to the
+    // node (role, id), as it is stored: a reply of the node on the cable
+    // meanwhile (answering a switch late) is not the answer, unless the
+    // node asked is that one. The reply (of another node where the network
+    // misroutes); none on time out or cancel.
+    static std::optional<ProtocolParameter::Frame_t> waitForReplyOf(int ms, Role role, int id);
 
 private:
     QPointer<WidgetSetting> page_;

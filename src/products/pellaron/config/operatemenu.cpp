@@ -95,9 +95,8 @@ bool OperateMenu::sendRelay(const QByteArray& command, Role role, int id)
                                                                              role, quint8(id)));
 }
 
-bool OperateMenu::answerIsFrom(Role role, int id, const char* what)
+bool OperateMenu::answerIsFrom(const ProtocolParameter::Frame_t& answer, Role role, int id, const char* what)
 {
-    const ProtocolParameter::Frame_t answer = ProtocolParameter::me->receivedFrame();
     if (answer.role == role && answer.id == id)
         return true;
     zWarning().noquote() << QStringLiteral("when %1 %2, error response of %3 received")
@@ -179,24 +178,24 @@ bool OperateMenu::readParameter(Role role, int id)
     // fills it.
     ZCoordinateItem* coordinates = WidgetSetting::me ? WidgetSetting::me->coordinateItem() : nullptr;
     const int group = coordinates ? coordinates->groupShownFor(role, id) : 0;
+    std::optional<ProtocolParameter::Frame_t> answer;
     if (!sendRelay(protocol->updateReadCoordinateCommand(group), role, id)
-        || NetworkOperation::waitFailed(kReadWaitMs, protocol, &ProtocolBase::dataParseFinished)) {
+        || !(answer = NetworkOperation::waitForReplyOf(kReadWaitMs, role, id))) {
         if (tile)
             tile->setStatusInfo(tr("time out"));
         return false;
     }
     if (!tile)
         return false;
-    if (!answerIsFrom(role, id, "read")) {
+    if (!answerIsFrom(*answer, role, id, "read")) {
         tile->setStatusInfo(tr("Error response"));
         return false;
     }
-    const ProtocolParameter::Frame_t answer = protocol->receivedFrame();
-    protocol->showReply(answer, ProtocolParameter::ShownFrom::kOverTheAir);
+    protocol->showReply(*answer, ProtocolParameter::ShownFrom::kOverTheAir);
     if (WidgetSetting::me)
         WidgetSetting::me->updateUi();
     tile->setStatusInfo(QString());
-    tile->setSystemTime(answer.systemTime.value());
+    tile->setSystemTime(answer->systemTime.value());
     return true;
 }
 
@@ -237,21 +236,21 @@ bool OperateMenu::writeParameter(Role role, int id)
         tile->setStatusInfo(tr("Target ID already exists"));
         return false;
     }
-    if (!sendRelay(payload, role, id) || !readAfterRestart(newRole, newId)) {
+    std::optional<ProtocolParameter::Frame_t> answer;
+    if (!sendRelay(payload, role, id) || !(answer = readAfterRestart(newRole, newId))) {
         if (tile)
             tile->setStatusInfo(tr("time out"));
         return false;
     }
     if (!tile || !NodeWidgetCache::me)
         return false;
-    if (!answerIsFrom(newRole, newId, "write")) {
+    if (!answerIsFrom(*answer, newRole, newId, "write")) {
         tile->setStatusInfo(tr("Error response"));
         return false;
     }
-    const ProtocolParameter::Frame_t answer = protocol->receivedFrame();
     WidgetNode* moved = NodeWidgetCache::me->node(newRole, newId);
     moved->setStatusInfo(QString());
-    moved->setSystemTime(answer.systemTime.value());
+    moved->setSystemTime(answer->systemTime.value());
     QString error;
     if (!protocol->resultHandlers_.value(ProtocolParameter::kWriteResult)(error)) {
         moved->setStatusInfo(error);
@@ -259,7 +258,7 @@ bool OperateMenu::writeParameter(Role role, int id)
     }
     if (moved != tile) {
         movedTo_ = moved;
-        moveNode(tile, moved);
+        moveNode(tile, moved, *answer);
         NodeWidgetCache::me->recycleResource(tile);
         protocol->moveShownNode(quint8(newRole), quint8(newId));
     }
@@ -273,18 +272,18 @@ QString OperateMenu::readCoordinatesToWrite(Role role, int id)
     const int group = coordinates ? coordinates->groupToReadFirst() : -1;
     if (group < 0 || !protocol->isReceivedFrameValid())
         return QString();
+    std::optional<ProtocolParameter::Frame_t> answer;
     if (!sendRelay(protocol->updateReadCoordinateCommand(group), role, id)
-        || NetworkOperation::waitFailed(kReadWaitMs, protocol, &ProtocolBase::dataParseFinished) || !coordinates)
+        || !(answer = NetworkOperation::waitForReplyOf(kReadWaitMs, role, id)) || !coordinates)
         return tr("time out");
-    if (!answerIsFrom(role, id, "read"))
+    if (!answerIsFrom(*answer, role, id, "read"))
         return tr("Error response");
-    coordinates->takeReadGroup(protocol->receivedFrame());
+    coordinates->takeReadGroup(*answer);
     return QString();
 }
 
-void OperateMenu::moveNode(WidgetNode* from, WidgetNode* to)
+void OperateMenu::moveNode(WidgetNode* from, WidgetNode* to, const ProtocolParameter::Frame_t& answer)
 {
-    const ProtocolParameter::Frame_t answer = ProtocolParameter::me->receivedFrame();
     ProtocolSystem::Frame_t frame = from->systemFrame();
     // A tile shows the system frame its node answered, which names the
     // node; a tile that never showed one holds the blank frame, or the
@@ -313,19 +312,25 @@ bool OperateMenu::restart(Role role, int id)
     if (!protocol || !NodeWidgetCache::me)
         return false;
     ReadRegistration reading(protocol);
-    const bool answered = sendRelay(protocol->commandRestart(), role, id) && readAfterRestart(role, id);
+    // Relayed to the node on the cable itself, the restart reaches it.
+    const WidgetNode* cable = WidgetSetting::me ? WidgetSetting::me->nodeConnectedDirectly() : nullptr;
+    if (cable && cable->role() == role && cable->id() == id)
+        protocol->restartSent();
+    std::optional<ProtocolParameter::Frame_t> answer;
+    if (sendRelay(protocol->commandRestart(), role, id))
+        answer = readAfterRestart(role, id);
     QPointer<WidgetNode> tile(NodeWidgetCache::me ? NodeWidgetCache::me->node(role, id) : nullptr);
     if (!tile)
         return false;
-    if (!answered) {
+    if (!answer) {
         tile->setStatusInfo(tr("time out"));
         return false;
     }
-    if (!answerIsFrom(role, id, "restart")) {
+    if (!answerIsFrom(*answer, role, id, "restart")) {
         tile->setStatusInfo(tr("Error response"));
         return false;
     }
-    const quint32 clock = protocol->receivedFrame().systemTime.value();
+    const quint32 clock = answer->systemTime.value();
     tile->setStatusInfo(QString());
     QString error;
     if (!protocol->resultHandlers_.value(ProtocolParameter::kRestartResult)(error)) {
@@ -336,27 +341,27 @@ bool OperateMenu::restart(Role role, int id)
     return true;
 }
 
-bool OperateMenu::readAfterRestart(Role role, int id)
+std::optional<ProtocolParameter::Frame_t> OperateMenu::readAfterRestart(Role role, int id)
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
     if (!protocol || !NetworkOperation::pause(kSettleMs))
-        return false;
+        return std::nullopt;
     const QByteArray read = protocol->updateReadCommand();
     const QPointer<WidgetSetting> page(WidgetSetting::me);
     for (int attempt = 0; attempt < kSettleReads; ++attempt) {
         if (page)
             page->setOperationProgress(attempt + 1, kSettleReads);
         if (!sendRelay(read, role, id))
-            return false;
-        if (!NetworkOperation::waitFailed(kSettleReadWaitMs, protocol, &ProtocolBase::dataParseFinished)) {
+            return std::nullopt;
+        if (const auto answer = NetworkOperation::waitForReplyOf(kSettleReadWaitMs, role, id)) {
             if (ZMessageHandler::isDebugOutputEnabled())
                 zDebug() << "read after send reatart command,cnt:" << attempt;
-            return true;
+            return answer;
         }
         if (NetworkOperation::isCancelled())
-            return false;
+            return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace Pellaron

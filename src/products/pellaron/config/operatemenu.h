@@ -2,12 +2,14 @@
 
 #include "device_link/serial/zserialportinterface.h"
 #include "device_link/system/pellaronrole.h"
+#include "products/pellaron/config/protocolparameter.h"
 #include "products/pellaron/config/zinodemenu.h"
 
 #include <QMenu>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 
@@ -64,9 +66,10 @@ public:
     // Restarts the node; true when its clock began again.
     bool restart(Role role, int id);
     // Waits for a node that is writing its flash or restarting: 2000 ms,
-    // then up to 20 reads 100 ms apart; true at the first answer (of
-    // whichever node: the caller checks).
-    bool readAfterRestart(Role role, int id);
+    // then up to 20 reads 100 ms apart; the first answer (of whichever
+    // node but the one on the cable answering late: the caller checks),
+    // none when none came.
+    std::optional<ProtocolParameter::Frame_t> readAfterRestart(Role role, int id);
 
     QAction* readAction() const { return readAction_; }
     QAction* writeAction() const { return writeAction_; }
@@ -92,14 +95,14 @@ private:
     // node when the page does not hold it as read. The failure text, empty
     // when nothing was to be read or the read came.
     QString readCoordinatesToWrite(Role role, int id);
-    // Whether the last answer came from (role, id); logs "when <what> ..."
-    // when it did not.
-    static bool answerIsFrom(Role role, int id, const char* what);
+    // Whether the answer came from (role, id); logs "when <what> ..." when
+    // it did not.
+    static bool answerIsFrom(const ProtocolParameter::Frame_t& answer, Role role, int id, const char* what);
     // The moved node's new tile: the node's system data from its old tile
     // (asked for when that tile never showed this node's) under the new
     // role and id, with the baud rate and clock of the answer, and the old
     // tile's "Local" mark.
-    void moveNode(WidgetNode* from, WidgetNode* to);
+    void moveNode(WidgetNode* from, WidgetNode* to, const ProtocolParameter::Frame_t& answer);
     static void showFailure(const QString& text);
 
     QAction* restartAction_ = nullptr;

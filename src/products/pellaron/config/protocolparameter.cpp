@@ -194,9 +194,12 @@ void ProtocolParameter::handleData(const QByteArray& frame)
     if (!valid)
         zCritical() << "error role received:" << int(received.role);
     const bool direct = nodeConnectedDirectly_;
+    const qint64 at = now();
     bool fromCable = false;
     ReplyFor replyFor = ReplyFor::kNone;
     std::optional<Asked> answered;
+    bool doubt = false;
+    bool stored = false;
     Frame_t newest;
     {
         QMutexLocker locker(&frameMutex_);
@@ -204,6 +207,7 @@ void ProtocolParameter::handleData(const QByteArray& frame)
         // Handed to the request it answers, each reply as it is stored (one
         // without a valid role answers no switch).
         CableRequest* waiting = nullptr;
+        NodeClock::Place place = NodeClock::Place::kElsewhere;
         if (fromCable) {
             for (CableRequest* request : qAsConst(cableRequests_)) {
                 if (request->awaiting_) {
@@ -212,9 +216,15 @@ void ProtocolParameter::handleData(const QByteArray& frame)
                 }
             }
             const Asked* asked = waiting ? &waiting->asked_ : nullptr;
-            replyFor = valid ? ProtocolParameter::replyFor(received, awaitedSwitch_, asked, clock_)
-                : waiting    ? ReplyFor::kRequest
-                             : ReplyFor::kNone;
+            if (valid) {
+                replyFor = ProtocolParameter::replyFor(received, awaitedSwitch_, asked, clock_, at, &place);
+            } else if (waiting) {
+                // Placed by its time as a reply to the request.
+                place = clock_.place(received.systemTime.value(), at, asked->asking());
+                replyFor = place == NodeClock::Place::kInRun || place == NodeClock::Place::kNewRun
+                    ? ReplyFor::kRequest
+                    : ReplyFor::kUnplaced;
+            }
             if (replyFor == ReplyFor::kSwitch || replyFor == ReplyFor::kBoth || replyFor == ReplyFor::kStale)
                 answered = std::exchange(awaitedSwitch_, std::nullopt);
             if (replyFor == ReplyFor::kRequest || replyFor == ReplyFor::kBoth) {
@@ -222,28 +232,54 @@ void ProtocolParameter::handleData(const QByteArray& frame)
                 ++waiting->replies_;
                 waiting->reply_ = received;
             }
+            // Not handed on: the request waits on for its own reply. Behind
+            // the newest, it may be the first reply of a run the node began
+            // by itself, which the next reply asked for shows.
+            if (replyFor == ReplyFor::kUnplaced && waiting && waiting->asked_.isAnsweredBy(received)) {
+                ++waiting->unplaced_;
+                clock_.noteElsewhere(received.systemTime.value(), at, waiting->asked_.asking());
+            }
         }
         newest = lastTaken_;
-        // Later replies are compared with those taken for what they answer
-        // alone: one passed over, or for no request, changes nothing.
+        // What the program believes of the node on the cable moves with a
+        // reply placed for sure alone.
         if (replyFor == ReplyFor::kRequest || replyFor == ReplyFor::kSwitch || replyFor == ReplyFor::kBoth) {
-            clock_.take(received.systemTime.value());
+            qint64 since = 0;
+            if (replyFor != ReplyFor::kSwitch)
+                since = waiting->asked_.sentAt;
+            if (answered)
+                since = qMax(since, answered->sentAt);
+            clock_.take(place, received.systemTime.value(), since, at);
             lastTaken_ = received;
+            cableFrame_ = received;
+            cableKnown_ = cableKnown_ || direct;
+            portClosedSinceCableReply_ = false;
         }
-        // An answer the node made before what it showed since is not what
-        // it runs: it is neither kept nor acted on.
-        if (replyFor != ReplyFor::kStale) {
+        const bool placed =
+            replyFor == ReplyFor::kRequest || replyFor == ReplyFor::kSwitch || replyFor == ReplyFor::kBoth;
+        // A reply for no request, or one not placed, is in doubt where it
+        // shows the node otherwise than the newest reply placed.
+        doubt = fromCable && cableKnown_
+            && (replyFor == ReplyFor::kUnplaced
+                || (replyFor == ReplyFor::kNone
+                    && (received.role != lastTaken_.role || received.id != lastTaken_.id
+                        || received.appMode != lastTaken_.appMode)));
+        // The last reply decoded, which the checks of the network
+        // operations read; a reply of the node on the cable not placed is
+        // not kept (a reply of a remote node is never placed).
+        stored = placed || !fromCable || replyFor == ReplyFor::kNone;
+        if (stored) {
             receivedFrame_ = received;
-            if (fromCable) {
-                cableFrame_ = received;
-                cableKnown_ = cableKnown_ || direct;
-                portClosedSinceCableReply_ = false;
-            }
             receivedFrameValid_ = valid;
             if (!valid)
                 invalidRole_ = received.role;
         }
     }
+    // On its way until the end of this decoding (the protocol switch below
+    // included).
+    noteReplyStored();
+    if (stored)
+        emit replyStored(frame.left(int(sizeof(Frame_t))));
     // The answer came: no longer kept for reading for it (in the GUI
     // thread, unless another switch is awaited by then).
     if (answered)
@@ -256,7 +292,17 @@ void ProtocolParameter::handleData(const QByteArray& frame)
             Qt::QueuedConnection);
     if (replyFor == ReplyFor::kStale) {
         passOverSwitchAnswer(*answered, received, newest);
-        noteReplyStored();
+        return;
+    }
+    if (fromCable && (replyFor == ReplyFor::kUnplaced || replyFor == ReplyFor::kNone)) {
+        if (replyFor == ReplyFor::kUnplaced || doubt)
+            zWarning().noquote() << notPlacedText(received, replyFor == ReplyFor::kUnplaced);
+        if (doubt)
+            emit beliefInDoubt();
+        // A request of the page waiting for the node on the cable learns
+        // that a reply came that it could not take.
+        if (direct && replyFor == ReplyFor::kUnplaced)
+            emit dataFrameReceived();
         return;
     }
     // Whenever it comes (also an answer to a switch that came after its
@@ -264,8 +310,6 @@ void ProtocolParameter::handleData(const QByteArray& frame)
     // left to undo.
     if (fromCable && valid)
         runningModeSwitches_.replied(received.role, received.id, received.localMode(), received.runningMode());
-    // On its way until the switch below is done.
-    noteReplyStored();
     if (fromCable && valid) {
         const QByteArray stored = frame.left(int(sizeof(Frame_t)));
         emit cableReplyStored(stored);
@@ -293,6 +337,18 @@ void ProtocolParameter::handleData(const QByteArray& frame)
     if (ZMessageHandler::isDebugOutputEnabled())
         zDebug() << "parameter received:"
                  << "localMode:" << int(received.localMode()) << "  runningMode:" << int(received.runningMode());
+}
+
+QString ProtocolParameter::notPlacedText(const Frame_t& reply, bool unplaced)
+{
+    const QString node = roleIdText(Role(reply.role), reply.id);
+    const QString mode = kModeNames.value(reply.runningMode(), QString::number(reply.runningMode()));
+    return unplaced ? tr("%1 replied running %2 at %3 ms of its clock, which cannot be placed after the replies "
+                         "taken: nothing is taken from it, the node is read")
+                          .arg(node, mode)
+                          .arg(reply.systemTime.value())
+                    : tr("%1 replied running %2 for no request: nothing is taken from it, the node is read")
+                          .arg(node, mode);
 }
 
 QByteArray ProtocolParameter::command(quint8 command, quint8 appMode, quint8 group)
@@ -437,6 +493,11 @@ std::optional<ProtocolParameter::Asked> ProtocolParameter::awaitedSwitch() const
     return awaitedSwitch_;
 }
 
+bool ProtocolParameter::isWithinSince(const NodeClock& clock, quint32 made, qint64 now)
+{
+    return clock.newest && NodeClock::isWithin(made, *clock.newest, NodeClock::window(now - clock.newestSince));
+}
+
 void ProtocolParameter::handleConnectionStatusChanged(bool isOpen)
 {
     if (isOpen)
@@ -451,22 +512,115 @@ void ProtocolParameter::handleConnectionStatusChanged(bool isOpen)
 
 void ProtocolParameter::restartSent()
 {
-    QMutexLocker locker(&frameMutex_);
-    clock_.beginRun();
+    {
+        QMutexLocker locker(&frameMutex_);
+        clock_.restartSent(now());
+    }
+    emit beliefInDoubt();
 }
 
-void ProtocolParameter::NodeClock::take(quint32 time)
+bool ProtocolParameter::isClockUnsettled() const
 {
-    // Behind the last reply taken: the clock began again.
-    if (newest && isLater(*newest, time))
+    QMutexLocker locker(&frameMutex_);
+    return clock_.isUnsettled();
+}
+
+qint64 ProtocolParameter::now()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+qint64 ProtocolParameter::NodeClock::window(qint64 elapsed)
+{
+    // A second for the link and the clocks' ticks, and 1 % for their drift.
+    const qint64 ms = qMax<qint64>(elapsed, 0);
+    return qMin<qint64>(ms + 1000 + ms / 100, 0x7FFFFFFF);
+}
+
+ProtocolParameter::NodeClock::Place ProtocolParameter::NodeClock::place(quint32 made, qint64 now,
+                                                                        std::optional<Asking> asking) const
+{
+    const std::optional<qint64> askedAt = asking ? std::optional<qint64>(asking->at) : std::nullopt;
+    // A reply to a request was made after the request went out: the count
+    // had run on since a reply came at `at`, less the drift, by then.
+    const auto madeAfterAsked = [&](quint32 since, qint64 at) {
+        if (!askedAt)
+            return true;
+        const qint64 gone = *askedAt - at;
+        return qint64(quint32(made - since)) >= gone - gone / 100 - 100;
+    };
+    const bool inWindow = newest && isWithin(made, *newest, window(now - newestSince)) && madeAfterAsked(*newest, newestAt);
+    if (restartSentAt) {
+        // A restart the program sent: a reply to a request made since
+        // shows whether the clock began again (its count no more than the
+        // time since the restart) or ran on; nothing else is placed
+        // meanwhile.
+        if (askedAt && *askedAt >= *restartSentAt) {
+            if (qint64(made) <= window(now - *restartSentAt))
+                return Place::kNewRun;
+            if (!newest || inWindow)
+                return Place::kInRun;
+        }
+    } else if (!newest || inWindow) {
+        // Nothing known of the clock yet: nothing to be made before.
+        return Place::kInRun;
+    }
+    // Asked again after a reply that could not be placed, the node shows
+    // that reply's run going on: a run the program did not see.
+    if (candidate && asking && asking->request != candidateRequest && *askedAt >= candidateSince
+        && isWithin(made, *candidate, window(now - candidateSince))
+        && madeAfterAsked(*candidate, candidateAt))
+        return Place::kNewRun;
+    if (restartSentAt)
+        return Place::kElsewhere;
+    // Behind the newest and too large for a restart since it: made before.
+    const bool behind = static_cast<qint32>(*newest - made) > 0;
+    if (behind && qint64(made) > window(now - newestSince))
+        return Place::kBefore;
+    return Place::kElsewhere;
+}
+
+void ProtocolParameter::NodeClock::take(Place place, quint32 made, qint64 since, qint64 now)
+{
+    newestAt = now;
+    if (place == Place::kNewRun) {
         ++run;
-    newest = time;
+        newestSince = since;
+    } else {
+        newestSince = qMax(newestSince, since);
+    }
+    newest = made;
+    restartSentAt.reset();
+    candidate.reset();
+}
+
+void ProtocolParameter::NodeClock::noteElsewhere(quint32 made, qint64 now, const Asking& asking)
+{
+    candidate = made;
+    candidateSince = asking.at;
+    candidateAt = now;
+    candidateRequest = asking.request;
 }
 
 void ProtocolParameter::NodeClock::beginRun()
 {
     ++run;
     newest.reset();
+    newestSince = 0;
+    newestAt = 0;
+    restartSentAt.reset();
+    candidate.reset();
+}
+
+void ProtocolParameter::NodeClock::restartSent(qint64 at)
+{
+    restartSentAt = at;
+    candidate.reset();
 }
 
 ProtocolParameter::Asked ProtocolParameter::Asked::switchTo(quint8 mode, quint8 earlier)
@@ -491,30 +645,49 @@ bool ProtocolParameter::Asked::isShownBy(const Frame_t& reply) const
 }
 
 ProtocolParameter::ReplyFor ProtocolParameter::replyFor(const Frame_t& reply, const std::optional<Asked>& awaited,
-                                                        const Asked* waiting, const NodeClock& clock)
+                                                        const Asked* waiting, const NodeClock& clock, qint64 now,
+                                                        NodeClock::Place* placed)
 {
+    if (placed)
+        *placed = NodeClock::Place::kElsewhere;
     // With a request waiting, only a reply showing the mode the switch
     // asked for is its answer: the node shows it only once it took the
     // switch, and answers in order.
-    if (awaited && awaited->isAnsweredBy(reply) && (!waiting || reply.runningMode() == awaited->runningMode)) {
-        const NodeClock& sent = awaited->madeAfter;
-        const quint32 made = reply.systemTime.value();
-        // Made since the switch went out, the clock running on from the
-        // last reply taken before it.
-        const bool sinceSwitch = !sent.newest || !NodeClock::isLater(*sent.newest, made);
-        if (clock.run == sent.run) {
-            // Made before a reply taken since: the node moved on.
-            if (sinceSwitch && clock.newest && NodeClock::isLater(*clock.newest, made))
-                return ReplyFor::kStale;
-            return waiting && waiting->isShownBy(reply) ? ReplyFor::kBoth : ReplyFor::kSwitch;
-        }
-        // A new run of the clock began since the switch went out: its
-        // answer was made in the run before, and the node forgot the
-        // switch as it restarted.
-        if (sent.newest && sinceSwitch)
+    const bool forSwitch =
+        awaited && awaited->isAnsweredBy(reply) && (!waiting || reply.runningMode() == awaited->runningMode);
+    const bool forRequest = waiting && waiting->isAnsweredBy(reply);
+    if (!forSwitch && !forRequest)
+        return ReplyFor::kNone;
+    const quint32 made = reply.systemTime.value();
+    // The switch's answer was made after the switch went out, in the run
+    // it went out in (a node that restarted since forgot it); the request's
+    // reply after the request went out.
+    const NodeClock::Place forTheSwitch = forSwitch ? clock.place(made, now) : NodeClock::Place::kElsewhere;
+    const NodeClock::Place forTheRequest =
+        forRequest ? clock.place(made, now, waiting->asking()) : NodeClock::Place::kElsewhere;
+    const NodeClock& sent = forSwitch ? awaited->madeAfter : clock;
+    const bool switchPlaced = forTheSwitch == NodeClock::Place::kInRun && sent.run == clock.run;
+    const bool requestPlaced =
+        forTheRequest == NodeClock::Place::kInRun || forTheRequest == NodeClock::Place::kNewRun;
+    if (placed)
+        *placed = switchPlaced ? forTheSwitch : forTheRequest;
+    if (switchPlaced)
+        return requestPlaced && waiting->isShownBy(reply) ? ReplyFor::kBoth : ReplyFor::kSwitch;
+    if (requestPlaced)
+        return ReplyFor::kRequest;
+    // Placed, but neither the switch's (sent in a run that ended) nor a
+    // request's.
+    if (forTheSwitch == NodeClock::Place::kInRun)
+        return ReplyFor::kNone;
+    // The switch's answer, made after it went out, but before a reply
+    // placed since, or in a run of the clock that ended since: the node
+    // moved on.
+    if (forSwitch) {
+        const bool afterSwitch = !sent.newest || isWithinSince(sent, made, now);
+        if (afterSwitch && (forTheSwitch == NodeClock::Place::kBefore || (sent.run != clock.run && sent.newest)))
             return ReplyFor::kStale;
     }
-    return waiting && waiting->isAnsweredBy(reply) ? ReplyFor::kRequest : ReplyFor::kNone;
+    return ReplyFor::kUnplaced;
 }
 
 void ProtocolParameter::passOverSwitchAnswer(const Asked& sent, const Frame_t& answer, const Frame_t& now)
@@ -538,6 +711,8 @@ ProtocolParameter::CableRequest::CableRequest(const Asked& asked)
         return;
     QMutexLocker locker(&protocol_->frameMutex_);
     asked_.madeAfter = protocol_->clock_;
+    asked_.sentAt = now();
+    asked_.serial = ++protocol_->requestsMade_;
     protocol_->cableRequests_.append(this);
 }
 
@@ -585,6 +760,14 @@ std::optional<ProtocolParameter::Frame_t> ProtocolParameter::CableRequest::reply
         return std::nullopt;
     QMutexLocker locker(&protocol_->frameMutex_);
     return replies_ > 0 ? std::optional<Frame_t>(reply_) : std::nullopt;
+}
+
+int ProtocolParameter::CableRequest::unplacedReplies() const
+{
+    if (!protocol_)
+        return unplaced_;
+    QMutexLocker locker(&protocol_->frameMutex_);
+    return unplaced_;
 }
 
 bool ProtocolParameter::isRequestWaiting() const

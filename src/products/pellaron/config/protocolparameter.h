@@ -168,25 +168,81 @@ public:
     // program closes the frame goes out once and nothing is waited for.
     bool switchPureAppMode(LPSMode mode, const std::function<bool()>& goOn = nullptr);
 
-    // The node's clock as the replies taken for what they answer show it.
-    // Its system time counts milliseconds in 32 bits: it wraps after 2^32 ms
-    // (about 49.7 days) and begins again as the node restarts, so it orders
-    // two replies only within one run of it. A new run begins as the program
-    // restarts the node on the cable or the port closes (another node may be
-    // there when it opens), and as a reply taken shows the count behind the
-    // last one taken (the node restarted by itself).
+    // The node's clock as the replies placed for sure show it. Its system
+    // time counts milliseconds in 32 bits: it wraps after 2^32 ms (about
+    // 49.7 days) and begins again as the node restarts, so it orders two
+    // replies only within one run of it. The computer's own clock bounds
+    // it: since the newest reply placed the node's count can have run on by
+    // no more than the time the computer measured since that reply's
+    // request went out (with a margin for the link and the clocks' drift),
+    // and since a restart by no more than the time since it. A count outside
+    // that window was made before the newest reply, or in another run of
+    // the clock. A new run begins as the port closes (another node may be
+    // there when it opens: nothing is known of its clock), and as a reply
+    // to a request shows it: after a restart the program sent (which begins
+    // a new run unless the reply shows the count running on), or where the
+    // node restarted by itself (a reply to a request that cannot be placed,
+    // which the next reply the program asks for, going on from it,
+    // confirms).
     struct NodeClock
     {
         quint64 run = 0;
-        // The time in the last reply taken in this run; none yet.
+        // The time in the newest reply placed in this run; none yet.
         std::optional<quint32> newest;
-        // Whether the node made a reply at `time` after one at `than` in one
-        // run of its clock: the count runs on across a wrap.
-        static bool isLater(quint32 time, quint32 than) { return static_cast<qint32>(time - than) > 0; }
-        // A reply made at `time` was taken.
-        void take(quint32 time);
+        // The computer's times (see now()) the newest reply was made after
+        // (when what it answers went out) and came at.
+        qint64 newestSince = 0;
+        qint64 newestAt = 0;
+        // A restart the program sent, at the computer's time: no reply to a
+        // request made since showed yet whether the node took it.
+        std::optional<qint64> restartSentAt;
+        // A reply to a request that could not be placed, and when its
+        // request went out: the node may have begun a run by itself.
+        std::optional<quint32> candidate;
+        qint64 candidateSince = 0;
+        qint64 candidateAt = 0;
+        quint64 candidateRequest = 0;
+
+        // How far the node's count can have run on in `elapsed` ms of the
+        // computer's clock.
+        static qint64 window(qint64 elapsed);
+        // Whether the node made a reply at `time` after one at `than`
+        // within `window` ms: the count runs on across a wrap.
+        static bool isWithin(quint32 time, quint32 than, qint64 window)
+        {
+            return qint64(quint32(time - than)) <= window;
+        }
+        // Where a reply made at `made`, come at the computer's time `now`,
+        // stands: in this run after the newest (a reply to a request that
+        // went out at `askedAt` also no earlier than the count can have
+        // reached by then); in a new run (only such a reply, after the
+        // restart or the candidate); surely before the newest (too large
+        // for a restart since); or elsewhere (ahead of the window, or
+        // behind and small enough for a restart since, or a restart not
+        // settled yet).
+        enum class Place { kInRun, kNewRun, kBefore, kElsewhere };
+        // A request as the clock knows it: when it went out, and which it is.
+        struct Asking
+        {
+            qint64 at = 0;
+            quint64 request = 0;
+        };
+        Place place(quint32 made, qint64 now, std::optional<Asking> asking = std::nullopt) const;
+        // A reply made at `made` after `since`, come at `now`, was placed
+        // there.
+        void take(Place place, quint32 made, qint64 since, qint64 now);
+        // A reply to a request could not be placed: it may be the first of
+        // a run the program did not see (the node restarted by itself),
+        // which the reply to another request, going on from it, confirms.
+        void noteElsewhere(quint32 made, qint64 now, const Asking& asking);
+        // Nothing is known of the clock (the port closed).
         void beginRun();
+        // The program sent a restart at `at`.
+        void restartSent(qint64 at);
+        bool isUnsettled() const { return restartSentAt.has_value() || candidate.has_value(); }
     };
+    // The computer's monotonic clock, in ms.
+    static qint64 now();
 
     // What a request to the node on the cable asks of it, as far as its
     // reply can show it: the running mode it asks the node to run (a
@@ -194,8 +250,8 @@ public:
     // of the switch before it (unanswered, or not undone;
     // RunningModeSwitches::kNoMode with none), for a read the anchor group
     // (-1: any), and for a write the frame written. With it, the node's
-    // clock as the replies taken showed it when the request was made (set
-    // as a CableRequest is made).
+    // clock as the replies placed showed it when the request was made, and
+    // the computer's time then (set as a CableRequest is made).
     struct Asked
     {
         int runningMode = -1;
@@ -203,6 +259,11 @@ public:
         int group = -1;
         std::optional<Frame_t> written;
         NodeClock madeAfter;
+        // The computer's time the request went out at (see now()), and
+        // which request it is (each CableRequest a number of its own).
+        qint64 sentAt = 0;
+        quint64 serial = 0;
+        NodeClock::Asking asking() const { return {sentAt, serial}; }
         // A switch into mode after the one into earlier.
         static Asked switchTo(quint8 mode, quint8 earlier = RunningModeSwitches::kNoMode);
         // The reply may be the answer: any reply, but for a switch one
@@ -226,30 +287,32 @@ public:
     // Whose a reply of the node on the cable is: the one rule for every
     // reply, as it is stored. The reply's command byte tells nothing (a
     // node need not echo it); what it shows, what is outstanding and when
-    // the node made it (its system time, within a run of its clock: see
-    // NodeClock) tell.
+    // the node made it (its system time, placed by NodeClock against the
+    // computer's clock `now`) tell. A reply changes what the program
+    // believes of the node (the running mode shown, the record of switches
+    // outstanding, the clock later replies are compared with) only when it
+    // is placed for sure: taken for what it answers and made in the node's
+    // present run after every reply already placed.
     //  - A reply that may answer the awaited switch (see awaitSwitchAnswer();
     //    with a request waiting, only one showing the mode the switch asked
-    //    for: the node shows it only once it took the switch) and that the
-    //    node made in the run of its clock the switch went out in, after it
-    //    went out, is passed over (kStale) when the node moved on since: a
-    //    reply taken since (`clock`) was made later, or a new run of the
-    //    clock began. A time behind the switch's is of a clock that began
-    //    again since (a restart the program did not make): the reply shows
-    //    what the node runs now. After a new run began that the switch went
-    //    out before, no other reply answers it (the node forgot it at its
-    //    restart). Otherwise it is the switch's answer; when the
-    //    waiting request asked just what the reply shows (a read, a poll, a
-    //    write of that running mode whose fields it holds as written) it is
-    //    the request's as well: the node runs that mode whichever of the
-    //    two it answers.
-    //  - Else it is the waiting request's when it may answer it (a switch's
-    //    is not the late answer of the switch before: kNone).
-    // Only a reply taken for what it answers (kRequest, kSwitch, kBoth)
-    // moves the clock later replies are compared with.
-    enum class ReplyFor { kRequest, kSwitch, kBoth, kStale, kNone };
+    //    for: the node shows it only once it took the switch) and that is
+    //    placed in the run the switch went out in is the switch's answer;
+    //    when the waiting request asked just what the reply shows (a read,
+    //    a poll, a write of that running mode whose fields it holds as
+    //    written) it is the request's as well: the node runs that mode
+    //    whichever of the two it answers.
+    //  - Else it is the waiting request's when it may answer it and is
+    //    placed (a switch's is not the late answer of the switch before).
+    //  - An answer to the awaited switch made after it went out, in its
+    //    run, but surely before a reply placed since, or in a run of the
+    //    clock that ended since, is passed over (kStale): the node moved on.
+    //  - A reply that may answer something but is not placed (made before
+    //    the switch went out, in another run, in doubt after a restart) is
+    //    kUnplaced; one that answers nothing is kNone. Neither changes what
+    //    the program believes: the program asks the node.
+    enum class ReplyFor { kRequest, kSwitch, kBoth, kStale, kNone, kUnplaced };
     static ReplyFor replyFor(const Frame_t& reply, const std::optional<Asked>& awaited, const Asked* waiting,
-                             const NodeClock& clock);
+                             const NodeClock& clock, qint64 now, NodeClock::Place* placed = nullptr);
     // Logs that the answer to the switch sent came late and is passed
     // over: the node runs what `now`, made later, shows.
     static void passOverSwitchAnswer(const Asked& sent, const Frame_t& answer, const Frame_t& now);
@@ -279,6 +342,9 @@ public:
         // thread.
         int replies() const;
         std::optional<Frame_t> reply() const;
+        // Replies that may have answered it but could not be placed (see
+        // replyFor()): none was handed to it; any thread.
+        int unplacedReplies() const;
 
     private:
         friend class ProtocolParameter;
@@ -287,6 +353,7 @@ public:
         // Guarded by the protocol's frameMutex_.
         bool awaiting_ = true;
         int replies_ = 0;
+        int unplaced_ = 0;
         Frame_t reply_;
     };
     // Whether a request to the node on the cable waits now; any thread.
@@ -304,12 +371,13 @@ public:
 
     // A copy of the last reply, taken under its lock.
     Frame_t receivedFrame() const;
-    // A copy of the last reply of the node on the cable: one that came
-    // while the directly-connected flag was set, or that carries the role
-    // and id of such a reply (its answers to mode switches). Replies of
-    // remote nodes, relayed through it, leave it alone; until the node on
-    // the cable answered with the flag set, every reply counts. The running
-    // mode and the stored local mode of the node on the cable come from here.
+    // A copy of the last reply of the node on the cable placed for sure
+    // (see replyFor()): one that came while the directly-connected flag was
+    // set, or that carries the role and id of such a reply (its answers to
+    // mode switches). Replies of remote nodes, relayed through it, leave it
+    // alone; until the node on the cable answered with the flag set, every
+    // reply counts. The running mode and the stored local mode of the node
+    // on the cable come from here.
     Frame_t cableFrame() const;
     // Whether the port closed since a reply of the node on the cable was
     // last stored: cableFrame() is then that of a node that was there
@@ -319,13 +387,18 @@ public:
     // (see replyFor()): what it runs as far as the program knows, which a
     // switch's answer come late is compared with.
     Frame_t lastTakenReply() const;
-    // A restart went out to the node on the cable: its clock begins a new
-    // run, and the answer of a switch sent before, should it come, was
-    // made before the restart.
+    // A restart that can reach the node on the cable goes out now (the
+    // settings page's Restart Node, Restart all of its role, the Restart of
+    // its tile, the reboot after a firmware update): its clock may begin a
+    // new run, which the next reply to a request shows; until then no
+    // answer of a switch sent before is placed. Tells beliefInDoubt().
     void restartSent();
+    // Whether a restart sent, or a reply behind the newest, is not settled
+    // by a reply to a request yet.
+    bool isClockUnsettled() const;
     // The switches into a temporary running mode sent to the nodes on the
-    // cable, until a reply of the node shows it in its local mode again
-    // (every reply of the node on the cable is taken here as it is stored).
+    // cable, until a reply of the node placed for sure shows it in its
+    // local mode again (taken here as it is stored).
     RunningModeSwitches& runningModeSwitches() { return runningModeSwitches_; }
     const RunningModeSwitches& runningModeSwitches() const { return runningModeSwitches_; }
     // False while the last reply carried a role that is no role.
@@ -417,7 +490,8 @@ public:
     static const QMap<LPSMode, QMap<Role, ItemVisibles>> skItemVisiblesWithModeRole_;
 
 signals:
-    // A reply of the node on the cable was stored.
+    // A reply of the node on the cable was stored, or came and could not be
+    // placed (see CableRequest::unplacedReplies()).
     void dataFrameReceived();
     // Every reply of the node on the cable (see cableFrame()) with a valid
     // role, as it was stored, whoever asked and whether the directly-
@@ -425,6 +499,10 @@ signals:
     // that a receiver connected directly sees each reply, not only the
     // last one when it gets to look.
     void cableReplyStored(const QByteArray& frame);
+    // A reply stored as the last one decoded (receivedFrame()): of a remote
+    // node, or of the node on the cable placed or for no request;
+    // frame-processing thread.
+    void replyStored(const QByteArray& frame);
     // A reply of the node on the cable taken for the answer of the awaited
     // switch (see replyFor()); frame-processing thread, after
     // cableReplyStored, with the running mode the switch asked for. A
@@ -433,11 +511,21 @@ signals:
     // The last request to the node on the cable that waited ended; GUI
     // thread.
     void cableRequestsEnded();
+    // What the program believes of the node on the cable is in doubt: a
+    // reply of it could not be placed (see replyFor()), or a restart that
+    // can reach it went out. The node is to be read. Any thread.
+    void beliefInDoubt();
 
 private:
     explicit ProtocolParameter(QObject* parent);
 
     static QByteArray command(quint8 command, quint8 appMode = 0, quint8 group = 0);
+    // The log's line for a reply of the node on the cable that changes
+    // nothing: one not placed, or one for no request.
+    static QString notPlacedText(const Frame_t& reply, bool unplaced);
+    // Whether a reply made at `made` is within the window after the
+    // newest reply of `clock`.
+    static bool isWithinSince(const NodeClock& clock, quint32 made, qint64 now);
     // The tile of the node that answered, when there is a tile registry.
     static WidgetNode* tileOf(const Frame_t& frame);
 
@@ -463,6 +551,7 @@ private:
     Frame_t lastTaken_;                  // guarded by frameMutex_
     bool portClosedSinceCableReply_ = false; // guarded by frameMutex_
     QList<CableRequest*> cableRequests_;      // guarded by frameMutex_; in the order they were made
+    quint64 requestsMade_ = 0;                // guarded by frameMutex_
 };
 
 } // namespace Pellaron

@@ -169,6 +169,8 @@ WidgetSetting::WidgetSetting(QWidget* parent)
             &WidgetSetting::handleLateSwitchAnswer, Qt::QueuedConnection);
     connect(ProtocolParameter::me, &ProtocolParameter::cableRequestsEnded, this, &WidgetSetting::takeLateAnswer,
             Qt::QueuedConnection);
+    connect(ProtocolParameter::me, &ProtocolParameter::beliefInDoubt, this, &WidgetSetting::handleBeliefInDoubt,
+            Qt::QueuedConnection);
     handleConnectionStatusChanged(isConnected());
 }
 
@@ -517,6 +519,13 @@ void WidgetSetting::leaveModeNobodyUses()
     const ProtocolParameter::Frame_t found = protocol->cableFrame();
     const quint8 local = found.localMode();
     const quint8 running = found.runningMode();
+    // The switch back of a node found so before, answered late: the node
+    // took it.
+    if (leftToTell_ && found.role == leftToTell_->found.role && found.id == leftToTell_->found.id
+        && running == local) {
+        tellLeftMode(leftToTell_->found, leftToTell_->pageMode, true);
+        return;
+    }
     const RunningModeSwitches& switches = protocol->runningModeSwitches();
     const quint8 left = switches.modeLeft(found.role, found.id, local, running);
     // A mode a window open uses is that window's: the page's own while it
@@ -528,6 +537,21 @@ void WidgetSetting::leaveModeNobodyUses()
     appModeItem_->resetToLocalMode();
     const ProtocolParameter::Frame_t now = protocol->cableFrame();
     const bool back = now.role == found.role && now.id == found.id && now.runningMode() == now.localMode();
+    // The switch back went out and its answer is still to come: told as it
+    // comes (takeSwitchAnswer()).
+    const std::optional<Asked> awaited = protocol->awaitedSwitch();
+    if (!back && awaited && awaited->runningMode == local) {
+        leftToTell_ = LeftMode{found, pageMode};
+        return;
+    }
+    tellLeftMode(found, pageMode, back);
+}
+
+void WidgetSetting::tellLeftMode(const ProtocolParameter::Frame_t& found, bool pageMode, bool back)
+{
+    leftToTell_.reset();
+    const quint8 local = found.localMode();
+    const quint8 running = found.runningMode();
     const QString node = roleIdText(Role(found.role), found.id);
     QString text;
     if (pageMode)
@@ -642,10 +666,24 @@ std::optional<ProtocolParameter::Frame_t> WidgetSetting::requestGroupOfNodeConne
     ReadingGuard guard(protocol, true);
     Asked asked;
     asked.group = groupIndex;
-    ProtocolParameter::CableRequest request(asked);
-    if (isConnected() && sendData(protocol->updateReadCoordinateCommand(groupIndex))
-        && waitForReply(msWaitReturnInfo(kFrameBytes, kReadExtraMs), request, 0, &ProtocolParameter::dataFrameReceived))
-        return request.reply();
+    // A reply that could not be placed (the node's clock where none of it
+    // can be) is asked for once more: the node's next reply shows whether
+    // its clock began again by itself.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ProtocolParameter::CableRequest request(asked);
+        if (!isConnected() || !sendData(protocol->updateReadCoordinateCommand(groupIndex)))
+            break;
+        const std::function<bool()> came = [&request] {
+            return request.replies() > 0 || request.unplacedReplies() > 0;
+        };
+        waitTaken(msWaitReturnInfo(kFrameBytes, kReadExtraMs), protocol, &ProtocolParameter::dataFrameReceived,
+                  [came] { return came(); }, came);
+        request.endWait();
+        if (const std::optional<ProtocolParameter::Frame_t> reply = request.reply())
+            return reply;
+        if (request.unplacedReplies() == 0)
+            break;
+    }
     if (ZMessageHandler::isDebugOutputEnabled())
         zDebug() << "readParameterOfNodeConnected time out";
     return std::nullopt;
@@ -675,6 +713,9 @@ QString WidgetSetting::readParameterOfNodeConnected(int groupIndex)
 void WidgetSetting::showReplyOfNodeConnected(const ProtocolParameter::Frame_t& received)
 {
     ProtocolParameter* protocol = ProtocolParameter::me;
+    // A reply placed since the doubt arose settles it.
+    settleReadsInARow_ = 0;
+    doubtPending_ = doubtPending_ && protocol->isClockUnsettled();
     protocol->showReply(received);
     roleItem_->setRoleOfNodeConnectedDirectly(Role(received.role));
     idItem_->setIdOfNodeConnectedDirectly(received.id);
@@ -761,7 +802,7 @@ QString WidgetSetting::restart()
     if (!error.isEmpty())
         return tr("read before restart failed,") + error;
     // The time the read just gave the node's tile.
-    const quint32 before = ProtocolParameter::me->receivedFrame().systemTime.value();
+    const quint32 before = ProtocolParameter::me->lastTakenReply().systemTime.value();
 
     // Its clock begins again: a switch's answer still to come is of the
     // run before.
@@ -774,7 +815,7 @@ QString WidgetSetting::restart()
     error = readParameterOfNodeConnected(kGroupShown);
     if (!error.isEmpty())
         return tr("read after restart failed,") + error;
-    const quint32 after = ProtocolParameter::me->receivedFrame().systemTime.value();
+    const quint32 after = ProtocolParameter::me->lastTakenReply().systemTime.value();
     return ProtocolParameter::restartCheckText(after, before);
 }
 
@@ -826,6 +867,14 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     ReadingGuard guard(protocol, false);
     const ProtocolParameter::Frame_t cable = protocol->cableFrame();
     RunningModeSwitches& switches = protocol->runningModeSwitches();
+    // A switch back that does not go out leaves the node in the temporary
+    // mode it may run: said plainly.
+    const quint8 left = switches.modeLeft(cable.role, cable.id, cable.localMode(), cable.runningMode());
+    const auto tellModeLeft = [&] {
+        if (wanted == cable.localMode() && left != RunningModeSwitches::kNoMode)
+            zWarning().noquote() << tr("%1 may still run %2: the switch back to its local mode %3 was not sent")
+                                        .arg(roleIdText(Role(cable.role), cable.id), modeName(left), modeName(wanted));
+    };
     // The port closed since the node on the cable last replied: the node
     // there now may be another, and nothing built from what the earlier
     // one showed (its stored local mode) goes to it before it was read.
@@ -834,6 +883,7 @@ bool WidgetSetting::switchApplication(LPSMode mode)
             tr("the node on the cable was not read since the port opened again (%1 was read before): nothing was sent")
                 .arg(roleIdText(Role(cable.role), cable.id));
         zWarning().noquote() << failed << why;
+        tellModeLeft();
         if (!ZTimerManager::isClosing())
             showOperationOutcome(statusBar(), failed + QStringLiteral(", ") + why, true);
         return false;
@@ -857,6 +907,7 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     const quint64 number = ++switchesSent_;
     ProtocolParameter::CableRequest request(sent);
     if (!isConnected() || !sendData(protocol->commandSwitchMode(appModeItem_->requestedRunningMode()))) {
+        tellModeLeft();
         if (!ZTimerManager::isClosing())
             showOperationOutcome(statusBar(), failed, true);
         return false;
@@ -952,7 +1003,8 @@ void WidgetSetting::handleLateSwitchAnswer(const QByteArray& frame, int askedMod
 bool WidgetSetting::isBusyWithTheNode() const
 {
     return userActionRunning_ || isOperationRunning() || skMeasuring_
-        || (ProtocolParameter::me && ProtocolParameter::me->isRequestWaiting());
+        || (ProtocolParameter::me && ProtocolParameter::me->isRequestWaiting())
+        || (ZIFirmwareUpdateWindow::me && ZIFirmwareUpdateWindow::me->isUpdating());
 }
 
 void WidgetSetting::takeLateAnswer()
@@ -960,17 +1012,78 @@ void WidgetSetting::takeLateAnswer()
     // Whatever talks to the node now (a read, a write, another window's
     // switch) ends first: the page then follows the answer, or the reply
     // that overtook it.
-    if (!lateAnswer_ || isBusyWithTheNode())
-        return;
-    const LateAnswer late = *std::exchange(lateAnswer_, std::nullopt);
-    // Taken as data, once whatever runs now has handled its events.
-    InsideReadWriteProtocol::startRequest(this, [this, late] { takeSwitchAnswer(late.sent, late.reply); });
+    if (lateAnswer_ && !isBusyWithTheNode()) {
+        const LateAnswer late = *std::exchange(lateAnswer_, std::nullopt);
+        // Taken as data, once whatever runs now has handled its events.
+        InsideReadWriteProtocol::startRequest(this, [this, late] { takeSwitchAnswer(late.sent, late.reply); });
+    }
+    settleDoubt();
+}
+
+void WidgetSetting::nodeFreeAgain()
+{
+    takeLateAnswerLater();
 }
 
 void WidgetSetting::takeLateAnswerLater()
 {
-    if (lateAnswer_)
+    if (lateAnswer_ || doubtPending_)
         QTimer::singleShot(0, this, &WidgetSetting::takeLateAnswer);
+}
+
+void WidgetSetting::handleBeliefInDoubt()
+{
+    doubtPending_ = true;
+    settleDoubt();
+}
+
+void WidgetSetting::settleDoubt()
+{
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    if (!doubtPending_ || !protocol || isBusyWithTheNode() || !isConnected() || ZTimerManager::isClosing())
+        return;
+    // Read since the port opened again, the node is the one now on the
+    // cable; before, the read as the port opens reads it anyway.
+    doubtPending_ = false;
+    if (protocol->portClosedSinceCableReply())
+        return;
+    // A node whose every reply is in doubt is not asked without end.
+    if (settleReadsInARow_ >= kSettleReadsInARow) {
+        zWarning().noquote() << tr("The replies of the node on the cable could not be placed after %1 reads: "
+                                   "it is read again when a reply of it is placed")
+                                    .arg(settleReadsInARow_);
+        return;
+    }
+    ++settleReadsInARow_;
+    InsideReadWriteProtocol::startRequest(this, [this] { readToSettle(); });
+}
+
+void WidgetSetting::readToSettle()
+{
+    if (isBusyWithTheNode() || !isConnected() || ZTimerManager::isClosing()) {
+        doubtPending_ = true;
+        return;
+    }
+    ProtocolParameter* protocol = ProtocolParameter::me;
+    const std::optional<ProtocolParameter::Frame_t> reply = requestGroupOfNodeConnected(
+        coordinateItem_->groupShownFor(roleItem_->roleOfNodeConnectedDirectly(), idItem_->idOfNodeConnectedDirectly()));
+    if (!reply) {
+        zWarning().noquote() << tr("The node on the cable did not answer the read: what it runs stays as last placed");
+        return;
+    }
+    settleReadsInARow_ = 0;
+    zInfo().noquote() << tr("%1 read: it runs %2")
+                             .arg(roleIdText(Role(reply->role), reply->id), modeName(reply->runningMode()));
+    // What the node runs; the values the user may be editing stay.
+    if (protocol->shownFrom() != ProtocolParameter::ShownFrom::kOverTheAir) {
+        protocol->displayedFrame_.appMode = reply->appMode;
+        protocol->shownReply_.appMode = reply->appMode;
+    }
+    if (WidgetNode* tile = nodeConnectedDirectly())
+        tile->setSystemTime(reply->systemTime.value());
+    appModeItem_->updateUI();
+    if (!isVisible())
+        leaveModeNobodyUses();
 }
 
 void WidgetSetting::findNodes()

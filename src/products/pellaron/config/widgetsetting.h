@@ -82,7 +82,10 @@ public:
     // Reads the node on the cable, with that anchor group (kGroupShown: the
     // group of the page the node shows, as far as its last reply tells, so
     // that one reply fills it); the displayed frame becomes the reply and
-    // every item is refreshed. When the coordinate page the reply shows is
+    // every item is refreshed. A reply that cannot be placed (see
+    // ProtocolParameter::replyFor()) is no reply: the node is asked once
+    // more, and its next reply shows whether its clock began a run the
+    // program did not see. When the coordinate page the reply shows is
     // of another group, that group is read as well, and the page of the
     // first stays. The error text ("time out"), empty on success.
     QString readParameterOfNodeConnected(int groupIndex);
@@ -181,6 +184,10 @@ public:
     bool operationCancelled() const { return operationDepth_ > 0 && operationCancelled_; }
     // Ends every wait of the page now running, as "Cancel" does.
     void cancelOperation();
+    // Another window (the firmware update) no longer talks to the node on
+    // the cable: what the page left for then (a late answer to follow, the
+    // node to read) is done now.
+    void nodeFreeAgain();
     QWidget* operationBar() const { return operationBar_; }
     QPushButton* cancelButton() const { return cancelButton_; }
 
@@ -275,6 +282,10 @@ private:
     // mode or the mode of a switch not undone: switched back to its local
     // mode, and told.
     void leaveModeNobodyUses();
+    // Tells the user what became of a node found running a temporary mode
+    // with nobody using it (a mode of the page's own when pageMode): back
+    // in its local mode, or the switch back failed.
+    void tellLeftMode(const ProtocolParameter::Frame_t& found, bool pageMode, bool back);
 
     using Asked = ProtocolParameter::Asked;
     // Waits up to ms for a reply handed to request after it had `before`
@@ -297,8 +308,19 @@ private:
     // (takeLateAnswer()).
     void handleLateSwitchAnswer(const QByteArray& frame, int askedMode);
     void takeLateAnswer();
+    // A reply of the node on the cable could not be placed, or a restart
+    // that can reach it went out (ProtocolParameter::beliefInDoubt()): the
+    // node is read once nothing of the page talks to it (settleDoubt()),
+    // and the page follows the running mode that read shows, the values
+    // the user may be editing left as they are; with the page closed a
+    // temporary mode is switched back. Read so at most kSettleReadsInARow
+    // times while no reply is placed.
+    void handleBeliefInDoubt();
+    void settleDoubt();
+    void readToSettle();
+    static constexpr int kSettleReadsInARow = 3;
     // Whether a request to the node on the cable waits, or a user action,
-    // an operation or the measurement runs.
+    // an operation, the measurement or a firmware update runs.
     bool isBusyWithTheNode() const;
     void takeLateAnswerLater();
     // Whether to end the measurement; asked every oneKeyQuestionMs_.
@@ -367,6 +389,17 @@ private:
         ProtocolParameter::Frame_t reply;
     };
     std::optional<LateAnswer> lateAnswer_;
+    // A node found in a temporary mode with nobody using it, switched back,
+    // whose answer is still to come: told as it comes.
+    struct LeftMode
+    {
+        ProtocolParameter::Frame_t found;
+        bool pageMode = false;
+    };
+    std::optional<LeftMode> leftToTell_;
+    // The node on the cable is to be read (see handleBeliefInDoubt()).
+    bool doubtPending_ = false;
+    int settleReadsInARow_ = 0;
 };
 
 template <typename Sender, typename Signal>

@@ -304,6 +304,9 @@ void WirelessSetting::restartAll(Role role)
     const QByteArray relay = ProtocolWireless::createInstance(nullptr)->updateCommand(
         ProtocolWireless::kBroadcast, protocol->commandRestart(), role, 0xFF);
     operation.setProgress(0, 0, tr("Restart all %1").arg(roleName(role)));
+    // The node on the cable hears the restart of its own role as well.
+    if (cable && role == cable->role())
+        protocol->restartSent();
     if (!sendData(relay) || !NetworkOperation::pause(kMsWaitAfterRestartInWirelessMode) || !self)
         return;
     traverseAll(role, protocol, protocol->resultHandlers_.value(ProtocolParameter::kRestartResult));

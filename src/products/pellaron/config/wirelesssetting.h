@@ -69,7 +69,9 @@ public:
     // Reads every used node of the role (which stores its clock in its
     // tile), restarts them all with one broadcast and reads them again: a
     // node restarted when its clock began again. The node on the cable is
-    // left out.
+    // left out of the reads; where it is of the role, the restart reaches
+    // it too (ProtocolParameter::restartSent()), and the settings page
+    // reads it once the operation is over.
     void restartAll(Role role);
 
     enum class Probe { kAnswered, kSilent, kEnded };

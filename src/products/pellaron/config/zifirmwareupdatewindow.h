@@ -6,7 +6,7 @@ class QWidget;
 // (WidgetFirmwareUpdate): its Update button switched between the update over
 // the cable and the update over the air, the window itself to bring to the
 // front, and an update over the air ended when the node on the cable leaves
-// the wireless-setting mode. The window installs itself in me when it is
+// the wireless-setting mode, and whether an update runs. The window installs itself in me when it is
 // made and clears it before it goes; while there is none the view's
 // "Wireless Firmware Update" switches nothing. GUI thread only.
 class ZIFirmwareUpdateWindow
@@ -28,4 +28,7 @@ public:
     // after it) ends now, told as cut short. While the program closes, the
     // close is what ends it, told as such. Nothing happens otherwise.
     virtual void endUpdateOverTheAir() = 0;
+    // Whether an update runs now: the settings page sends the node nothing
+    // of its own meanwhile.
+    virtual bool isUpdating() const { return false; }
 };

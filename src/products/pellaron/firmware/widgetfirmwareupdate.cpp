@@ -18,6 +18,7 @@
 #include "device_link/system/ziproductregistry.h"
 #include "products/pellaron/config/nodewidgetcache.h"
 #include "products/pellaron/config/widgetnode.h"
+#include "products/pellaron/config/protocolparameter.h"
 #include "products/pellaron/config/widgetsetting.h"
 #include "products/pellaron/config/ziditem.h"
 #include "products/pellaron/config/zroleitem.h"
@@ -433,7 +434,12 @@ void WidgetFirmwareUpdate::updateFirmware()
     if (busy_ || firmwareFileName_.isEmpty())
         return;
     clearFailure();
-    DoThem busy([this] { busy_ = true, aborted_ = false, cutShort_ = false; }, [this] { busy_ = false; });
+    DoThem busy([this] { busy_ = true, aborted_ = false, cutShort_ = false; },
+                [this] {
+                    busy_ = false;
+                    if (Pellaron::WidgetSetting::me)
+                        Pellaron::WidgetSetting::me->nodeFreeAgain();
+                });
     DoThem waiting(
         [this] {
             centralWidget()->setEnabled(false);
@@ -458,6 +464,12 @@ QString WidgetFirmwareUpdate::transfer(const QString& fileName, bool overTheAir)
 {
     FirmwareUpdater* updater = FirmwareUpdater::me;
     recordUnfinishedUpdate(overTheAir);
+    // The node that takes the image boots it: over the air every node of
+    // role NODE, the node on the cable among them where it is one.
+    if (Pellaron::ProtocolParameter* parameter = Pellaron::ProtocolParameter::me) {
+        if (!overTheAir || parameter->cableFrame().role == Pellaron::kRoleNode)
+            parameter->restartSent();
+    }
     const QString result = overTheAir ? updater->startRemoteUpdate(fileName) : updater->startUpdate(fileName);
     // Cut by the close, the record stays for the next start to tell.
     if (updater->endedByClose())

@@ -62,6 +62,7 @@ public:
     void setWirelessUpdateEnabled(bool enabled) override;
     QWidget* firmwareWindow() override { return this; }
     void endUpdateOverTheAir() override;
+    bool isUpdating() const override { return busy_; }
 
     // The Update button is enabled exactly with a current product handle,
     // an open port and an image loaded that is local, newer than the

@@ -39,6 +39,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class SettingPageRig
 {
@@ -231,6 +232,11 @@ private:
     // the reply protocol.
     bool request(ProtocolBase* protocol, const QByteArray& command)
     {
+        // A reply of the node on the cable is taken for the request it
+        // answers, as the page's are.
+        std::optional<Pellaron::ProtocolParameter::CableRequest> asked;
+        if (protocol == protocol_)
+            asked.emplace();
         protocol->setIsUsingForRead(true);
         const bool sent = protocol_->sendData(command);
         const bool timedOut = !sent || ZTimerManager::waitForSignal(3000, protocol, &ProtocolBase::dataParseFinished);

@@ -472,6 +472,7 @@ private slots:
         // a parameter reply while the node turns (the settings page read it)
         const int before = switches.loadAcquire();
         parameter_->setIsUsingForRead(true);
+        const ProtocolParameter::CableRequest read;
         QVERIFY(device_->sendRaw(device_->parameterAnswer(node(), 0x01, 0)));
         QTRY_COMPARE(switches.loadAcquire(), before + 1);
         nodeSends(0, 0x07, 0);
@@ -505,8 +506,11 @@ private slots:
         node().setModes(kLPMode5, kLPMode5);
         parameter_->setIsUsingForRead(true);
         QSignalSpy replies(parameter_, &ProtocolParameter::cableReplyStored);
-        QVERIFY(device_->sendRaw(device_->parameterAnswer(node(), 0x01, 0)));
-        QTRY_COMPARE(replies.size(), 1);
+        {
+            const ProtocolParameter::CableRequest read;
+            QVERIFY(device_->sendRaw(device_->parameterAnswer(node(), 0x01, 0)));
+            QTRY_COMPARE(replies.size(), 1);
+        }
         QCOMPARE(int(parameter_->cableFrame().appMode), (kLPMode5 << 4) | kLPMode5);
         parameter_->setIsUsingForRead(false);
         if (setup != "never switched") {

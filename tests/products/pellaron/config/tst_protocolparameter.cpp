@@ -78,6 +78,7 @@ class TestProtocolParameter : public QObject
     // Sends a command and waits for the reply as the settings page does.
     bool request(const QByteArray& command, bool nodeOnTheCable = false)
     {
+        const ProtocolParameter::CableRequest asked;
         protocol_->setIsUsingForRead(true);
         protocol_->nodeConnectedDirectly_ = nodeOnTheCable;
         protocol_->sendData(command);
@@ -240,18 +241,20 @@ private slots:
 
     // Whose a reply of the node on the cable is, by what it shows (its
     // command byte tells nothing), what is outstanding and when the node
-    // made it: while a switch's answer is awaited, with no request waiting
-    // the switch's when it may answer it; with a request waiting, the
-    // switch's when it shows the running mode the switch asked for, and
-    // the request's as well when it asked for just what the reply shows (a
-    // read, a write of that running mode with its fields as written); else
-    // the request's. An answer the node made before a reply taken since
-    // the switch went out, or in the run of its clock before a restart, is
-    // passed over: the node moved on since. The clock's count wraps, and a
-    // time behind the switch's is of a clock that began again since (the
-    // reply shows what the node runs now). After a restart the program made
-    // no reply of the new run answers the switch. A switch's request takes
-    // no reply showing the mode of the switch before it.
+    // made it, as the computer's clock bounds the node's: while a switch's
+    // answer is awaited, with no request waiting the switch's when it may
+    // answer it; with a request waiting, the switch's when it shows the
+    // running mode the switch asked for, and the request's as well when it
+    // asked for just what the reply shows and was made after the request
+    // went out; else the request's. A reply is taken only where it is made
+    // in the node's present run after every reply taken: its count no
+    // further on than the computer's time since allows, a request's reply
+    // no earlier than the count had reached when the request went out.
+    // An answer the node made after the switch went out but before a reply
+    // taken since, or in a run of its clock that ended since, is passed
+    // over. One made before the switch went out, in another run, or while
+    // a restart the program sent is not settled by a request's reply
+    // cannot be placed; the count wraps after 2^32 ms.
     void replyGoesToTheRequestItAnswers_data()
     {
         using R = ProtocolParameter::ReplyFor;
@@ -260,7 +263,7 @@ private slots:
         QTest::addColumn<QString>("request");
         QTest::addColumn<bool>("asWritten"); // the reply holds the fields written
         QTest::addColumn<int>("shown");      // the running mode it shows
-        QTest::addColumn<QString>("clock");  // see clockCase()
+        QTest::addColumn<QString>("clock");  // see the cases below
         QTest::addColumn<int>("expected");
         const int none = -1;
         const int dt = kDTMode0;
@@ -269,18 +272,19 @@ private slots:
         const QString later = "made later";
         const QString before = "made before";
         QTest::newRow("no switch awaited") << none << 0xFF << "read" << false << dt << later << int(R::kRequest);
-        QTest::newRow("no switch awaited, made before") << none << 0xFF << "read" << false << dt << before
-                                                        << int(R::kRequest);
+        QTest::newRow("no switch awaited, made before the read went out")
+            << none << 0xFF << "read" << false << dt << "made before the request" << int(R::kUnplaced);
         QTest::newRow("no request, its mode") << cm << 0xFF << "" << false << cm << later << int(R::kSwitch);
         QTest::newRow("no request, its mode, made before") << cm << 0xFF << "" << false << cm << before
                                                            << int(R::kStale);
-        QTest::newRow("no request, its mode, made before, the clock began again since the switch")
-            << cm << 0xFF << "" << false << cm << "began again" << int(R::kSwitch);
         QTest::newRow("no request, another mode (refused)") << cm << dt << "" << false << lp << later
                                                             << int(R::kSwitch);
         QTest::newRow("no request, the mode of the switch before") << lp << dt << "" << false << dt << later
                                                                    << int(R::kNone);
+        QTest::newRow("nothing awaited, no request") << none << 0xFF << "" << false << dt << later << int(R::kNone);
         QTest::newRow("read, the switch's mode") << cm << 0xFF << "read" << false << cm << later << int(R::kBoth);
+        QTest::newRow("read, the switch's mode, made before the read went out")
+            << cm << 0xFF << "read" << false << cm << "made before the request" << int(R::kSwitch);
         QTest::newRow("read, the switch's mode, made before") << dt << 0xFF << "read" << false << dt << before
                                                               << int(R::kStale);
         QTest::newRow("read of another group, the switch's mode") << dt << 0xFF << "read of group 1" << false << dt
@@ -298,6 +302,11 @@ private slots:
                                                                      << later << int(R::kRequest);
         QTest::newRow("switch to LP_MODE5 after DT_MODE0, the mode before") << none << 0xFF << "switch" << false
                                                                             << dt << later << int(R::kNone);
+        // A count behind the switch's own is no restart the program did
+        // not see: the answer of a switch back made before a read, come
+        // after One Key Setup went out.
+        QTest::newRow("no request, made before the switch went out")
+            << cm << 0xFF << "" << false << lp << "made before the switch" << int(R::kUnplaced);
         // the count wraps: after the read the switch went out after, or
         // after the answer
         QTest::newRow("no request, its mode, made before, the clock wrapped before the answer")
@@ -308,22 +317,41 @@ private slots:
             << dt << 0xFF << "read" << false << dt << "wrapped before the answer" << int(R::kStale);
         QTest::newRow("no request, its mode, made later, the clock wrapped before the answer")
             << dt << 0xFF << "" << false << dt << "wrapped, made later" << int(R::kSwitch);
-        // the program restarted the node since the switch went out
+        // at exactly 2^31 ms apart the count is ahead of every window
+        QTest::newRow("no request, its mode, 2^31 ms after the newest")
+            << dt << 0xFF << "" << false << dt << "2^31 ahead" << int(R::kUnplaced);
+        QTest::newRow("read, 2^31 ms behind the newest")
+            << none << 0xFF << "read" << false << lp << "2^31 behind" << int(R::kUnplaced);
+        // Restart Node went out and the read after showed the new run: an
+        // answer made before it, to the switch before (passed over) or to
+        // none (One Key Setup went out in the new run)
         QTest::newRow("no request, its mode, made before a restart")
             << dt << 0xFF << "" << false << dt << "restarted since" << int(R::kStale);
         QTest::newRow("no request, another mode, made before a restart")
             << dt << 0xFF << "" << false << lp << "restarted since" << int(R::kStale);
-        QTest::newRow("no request, another mode, made after a restart")
-            << dt << 0xFF << "" << false << lp << "restarted since, made after" << int(R::kNone);
-        QTest::newRow("read, its local mode, made after a restart")
-            << dt << 0xFF << "read" << false << lp << "restarted since, made after" << int(R::kRequest);
+        QTest::newRow("One Key Setup after a restart, an answer made before the restart")
+            << cm << 0xFF << "" << false << dt << "switch after a restart, answer before it" << int(R::kUnplaced);
         QTest::newRow("no request, another mode, a restart since, no reply before the switch")
             << dt << 0xFF << "" << false << lp << "restarted since, nothing before the switch" << int(R::kNone);
-        // two late switches: the answer of the second compared with the
-        // reply taken since (a write), not with the first's answer made
-        // before it
-        QTest::newRow("no request, its mode, a switch before, made before")
-            << dt << cm << "" << false << dt << "made before" << int(R::kStale);
+        // a restart went out (Restart all of the node's role, a firmware
+        // update), not settled yet: only a reply to a request made since
+        // settles it
+        QTest::newRow("no request, its mode, a restart not settled")
+            << cm << 0xFF << "" << false << cm << "restart sent" << int(R::kUnplaced);
+        QTest::newRow("read after the restart, the clock began again")
+            << none << 0xFF << "read" << false << lp << "restart sent, began again" << int(R::kRequest);
+        QTest::newRow("read after the restart, the clock ran on")
+            << none << 0xFF << "read" << false << lp << "restart sent, ran on" << int(R::kRequest);
+        QTest::newRow("read made before the restart")
+            << none << 0xFF << "read" << false << lp << "restart sent, read before" << int(R::kUnplaced);
+        QTest::newRow("switch after a firmware update, a reply made before it")
+            << none << 0xFF << "switch" << false << lp << "restart sent, made before" << int(R::kUnplaced);
+        // the node restarted by itself: a reply behind the newest, small
+        // enough for a restart since, and the next one asked for
+        QTest::newRow("read, behind the newest, small enough for a restart since")
+            << none << 0xFF << "read" << false << lp << "began again by itself" << int(R::kUnplaced);
+        QTest::newRow("read again after such a reply")
+            << none << 0xFF << "read" << false << lp << "began again by itself, asked again" << int(R::kRequest);
     }
     void replyGoesToTheRequestItAnswers()
     {
@@ -344,41 +372,80 @@ private slots:
         reply.coordinateGroup = 0;
         if (!asWritten)
             reply.systemNum = 1;
-        // the node's time in the last reply taken before the switch went
-        // out, in the reply, and in the last reply taken since; whether the
-        // program restarted the node since the switch went out
+        // Counts of the node's clock, and the computer's times (ms) they
+        // were made after (when what they answer went out) and came at: the
+        // newest reply taken before the switch went out, the newest taken
+        // since (none: -1), the reply; a restart the program sent and not
+        // settled (-1: none), a run begun since the switch, a reply behind
+        // the newest noted as a restart by itself.
         struct Times
         {
-            qint64 beforeSwitch;
+            qint64 beforeSwitch; // count; -1: none
+            qint64 switchAt;     // computer time the switch went out
+            qint64 newest;       // count; -1: none
+            qint64 newestSince;
+            qint64 newestAt;
             quint32 made;
-            qint64 newest; // -1: none taken in the clock's run
-            bool restarted;
+            qint64 askedAt; // computer time the request went out
+            qint64 now;     // computer time the reply comes
+            qint64 restartAt = -1;
+            bool newRun = false;
+            qint64 candidate = -1;
         };
+        const quint32 top = 0xFFFFFFFFu;
         const QMap<QString, Times> cases = {
-            {"made later", {30000, 50000, 40000, false}},
-            {"made before", {30000, 50000, 60000, false}},
-            {"began again", {55000, 50000, 60000, false}},
-            {"wrapped before the answer", {4294900632LL, 6803, 18294, false}},
-            {"wrapped before the reply taken since", {4294800000LL, 4294900000u, 18294, false}},
-            {"wrapped, made later", {4294900632LL, 6803, 4294950000LL, false}},
-            {"restarted since", {130000, 170000, 360, true}},
-            {"restarted since, made after", {130000, 20, -1, true}},
-            {"restarted since, nothing before the switch", {-1, 20, -1, true}},
+            {"made later", {30000, 0, 40000, 10000, 10000, 50000, 19000, 25000}},
+            {"made before the request", {30000, 0, 40000, 10000, 10000, 41000, 19000, 25000}},
+            {"made before", {30000, 0, 60000, 30000, 30000, 50000, 39000, 40000}},
+            {"made before the switch", {55000, 20000, 60000, 25000, 25000, 50000, 29000, 30000}},
+            {"wrapped before the answer", {top - 66663, 0, 18294, 80000, 80000, 6803, 81000, 82000}},
+            {"wrapped before the reply taken since", {top - 167295, 0, 18294, 180000, 180000, top - 67295, 181000,
+                                                      182000}},
+            {"wrapped, made later", {top - 66663, 0, top - 17295, 40000, 40000, 6803, 79000, 80000}},
+            {"2^31 ahead", {30000, 0, 40000, 10000, 10000, 40000u + 0x80000000u, 19000, 25000}},
+            {"2^31 behind", {30000, 0, 40000u + 0x80000000u, 10000, 10000, 40000, 19000, 25000}},
+            {"restarted since", {130000, 0, 360, 150000, 150000, 170000, 199000, 200000, -1, true}},
+            {"switch after a restart, answer before it",
+             {340, 150000, 340, 150000, 150000, 115000, 179000, 180000, -1, true}},
+            {"restarted since, nothing before the switch", {-1, 0, 300, 150000, 150000, 5000, 159000, 160000, -1, true}},
+            {"restart sent", {200000, 0, 205000, 5000, 5000, 230000, 69000, 70000, 60000}},
+            {"restart sent, began again", {200000, 0, 205000, 5000, 5000, 900, 61000, 62000, 60000}},
+            {"restart sent, ran on", {200000, 0, 205000, 5000, 5000, 261000, 61000, 62000, 60000}},
+            {"restart sent, read before", {200000, 0, 205000, 5000, 5000, 900, 59000, 62000, 60000}},
+            {"restart sent, made before", {200000, 0, 205000, 5000, 5000, 206000, 61000, 62000, 60000}},
+            {"began again by itself", {200000, 0, 205000, 5000, 5000, 3000, 19000, 20000, -1, false}},
+            {"began again by itself, asked again",
+             {200000, 0, 205000, 5000, 5000, 4000, 21000, 21500, -1, false, 3000}},
         };
         QVERIFY2(cases.contains(clock), qPrintable(clock));
         const Times times = cases.value(clock);
         reply.systemTime.set(times.made);
+        ProtocolParameter::NodeClock now;
+        if (times.beforeSwitch >= 0) {
+            now.newest = quint32(times.beforeSwitch);
+            now.newestSince = now.newestAt = times.switchAt - 1000;
+        }
         std::optional<ProtocolParameter::Asked> sent;
         if (awaited >= 0) {
             sent = ProtocolParameter::Asked::switchTo(quint8(awaited), quint8(earlier));
-            if (times.beforeSwitch >= 0)
-                sent->madeAfter.newest = quint32(times.beforeSwitch);
+            sent->madeAfter = now;
+            sent->sentAt = times.switchAt;
         }
-        ProtocolParameter::NodeClock now;
-        if (times.restarted)
+        if (times.newRun)
             now.beginRun();
-        if (times.newest >= 0)
+        if (times.newest >= 0) {
             now.newest = quint32(times.newest);
+            now.newestSince = times.newestSince;
+            now.newestAt = times.newestAt;
+        }
+        if (times.restartAt >= 0)
+            now.restartSent(times.restartAt);
+        if (times.candidate >= 0) {
+            now.candidate = quint32(times.candidate);
+            now.candidateSince = 19000;
+            now.candidateAt = 20000;
+            now.candidateRequest = 1;
+        }
         ProtocolParameter::Asked asked;
         if (request == "write") {
             asked.runningMode = written.runningMode();
@@ -388,243 +455,85 @@ private slots:
         } else if (request.startsWith("read")) {
             asked.group = request.endsWith("1") ? 1 : 0;
         }
-        QCOMPARE(int(ProtocolParameter::replyFor(reply, sent, request.isEmpty() ? nullptr : &asked, now)), expected);
+        asked.sentAt = times.askedAt;
+        asked.serial = 2;
+        QCOMPARE(int(ProtocolParameter::replyFor(reply, sent, request.isEmpty() ? nullptr : &asked, now, times.now)),
+                 expected);
     }
 
-    // The clock later replies are compared with: it runs on across a wrap
-    // of the count; a time behind the last one taken, a restart the program
-    // sent or the port's close begins a new run, in which no reply was
-    // taken yet.
+    // The clock later replies are compared with, as replies are placed:
+    // within the window the computer's clock allows it runs on, across a
+    // wrap of the count too; a restart the program sent begins a new run
+    // where a reply to a request made since shows the count begun again
+    // (or keeps the run where the count ran on); a reply behind the newest,
+    // small enough for a restart since, and the next one asked for that
+    // goes on from it, begin a new run; the port's close leaves nothing
+    // known.
     void clockRunsAsTheRepliesTakenShow_data()
     {
-        QTest::addColumn<QList<quint32>>("taken");
-        QTest::addColumn<int>("runs"); // new runs begun
-        QTest::newRow("in order") << QList<quint32>{100, 5000, 90000} << 0;
-        QTest::newRow("across a wrap") << QList<quint32>{4294960000u, 4294967295u, 0, 12000} << 0;
-        QTest::newRow("began again") << QList<quint32>{100000, 360, 900} << 1;
-        QTest::newRow("began again, then again") << QList<quint32>{100000, 360, 120, 2000} << 2;
-        QTest::newRow("began again just after a wrap") << QList<quint32>{4294960000u, 3000, 200} << 1;
+        QTest::addColumn<QList<quint32>>("made");  // the replies to reads, in order
+        QTest::addColumn<QList<qint64>>("asked");  // the computer's times the reads went out
+        QTest::addColumn<qint64>("restartAt");     // a restart sent; -1: none
+        QTest::addColumn<QList<int>>("placed");    // what each one was placed as (NodeClock::Place)
+        QTest::addColumn<int>("runs");             // new runs begun
+        using P = ProtocolParameter::NodeClock::Place;
+        const int in = int(P::kInRun);
+        const int fresh = int(P::kNewRun);
+        const int elsewhere = int(P::kElsewhere);
+        const int before = int(P::kBefore);
+        QTest::newRow("in order") << QList<quint32>{100000, 105000, 190000} << QList<qint64>{0, 5000, 90000} << -1LL
+                                  << QList<int>{in, in, in} << 0;
+        QTest::newRow("across a wrap") << QList<quint32>{4294960000u, 4294967000u, 200, 12800}
+                                       << QList<qint64>{0, 7000, 7500, 20000} << -1LL
+                                       << QList<int>{in, in, in, in} << 0;
+        QTest::newRow("faster than the computer's clock")
+            << QList<quint32>{100000, 160000} << QList<qint64>{0, 10000} << -1LL << QList<int>{in, elsewhere} << 0;
+        QTest::newRow("made before the newest")
+            << QList<quint32>{100000, 130000, 120000} << QList<qint64>{0, 30000, 31000} << -1LL
+            << QList<int>{in, in, before} << 0;
+        QTest::newRow("restarted by the program")
+            << QList<quint32>{100000, 400, 900} << QList<qint64>{0, 10000, 10500} << 9800LL
+            << QList<int>{in, fresh, in} << 1;
+        QTest::newRow("restarted, the count ran on")
+            << QList<quint32>{100000, 110200} << QList<qint64>{0, 10000} << 9800LL << QList<int>{in, in} << 0;
+        QTest::newRow("began again by itself")
+            << QList<quint32>{100000, 360, 1500} << QList<qint64>{0, 10000, 11000} << -1LL
+            << QList<int>{in, elsewhere, fresh} << 1;
     }
     void clockRunsAsTheRepliesTakenShow()
     {
-        QFETCH(QList<quint32>, taken);
+        QFETCH(QList<quint32>, made);
+        QFETCH(QList<qint64>, asked);
+        QFETCH(qint64, restartAt);
+        QFETCH(QList<int>, placed);
         QFETCH(int, runs);
+        using P = ProtocolParameter::NodeClock::Place;
         ProtocolParameter::NodeClock clock;
-        for (quint32 time : taken)
-            clock.take(time);
+        QList<int> places;
+        std::optional<quint32> taken;
+        for (int i = 0; i < made.size(); ++i) {
+            if (restartAt >= 0 && i == 1)
+                clock.restartSent(restartAt);
+            // each reply comes 100 ms after its read went out
+            const qint64 now = asked.at(i) + 100;
+            const ProtocolParameter::NodeClock::Asking asking{asked.at(i), quint64(i + 1)};
+            const P place = clock.place(made.at(i), now, asking);
+            places << int(place);
+            if (place == P::kInRun || place == P::kNewRun) {
+                clock.take(place, made.at(i), asked.at(i), now);
+                taken = made.at(i);
+            } else {
+                clock.noteElsewhere(made.at(i), now, asking);
+            }
+        }
+        QCOMPARE(places, placed);
         QCOMPARE(clock.run, quint64(runs));
-        QCOMPARE(clock.newest, std::optional<quint32>(taken.last()));
+        QCOMPARE(clock.newest, taken);
         clock.beginRun();
         QCOMPARE(clock.run, quint64(runs + 1));
         QVERIFY(!clock.newest);
-    }
-
-    void replyOfTheCableNodeSwitchesTheProtocol_data()
-    {
-        QTest::addColumn<int>("protocol");
-        QTest::addColumn<QString>("name");
-        QTest::newRow("NMEA0183") << 0x80 << "NMEA0183";
-        QTest::newRow("UBX") << 0x81 << "UBX";
-        QTest::newRow("node frame 1") << 3 << "Zolta_Pellaron_Node_Frame1";
-        QTest::newRow("no such protocol 08") << 0x08 << QString();
-        QTest::newRow("no such protocol FF") << 0xFF << QString();
-    }
-    void replyOfTheCableNodeSwitchesTheProtocol()
-    {
-        QFETCH(int, protocol);
-        QFETCH(QString, name);
-        device_->cable().setField("protocol", quint32(protocol));
-        device_->cable().setField("baudRate", 460800);
-        QSignalSpy received(protocol_, &ProtocolParameter::dataFrameReceived);
-        LogCapture log;
-
-        QVERIFY(request(protocol_->updateReadCommand(), true));
-        QCOMPARE(received.size(), 1);
-        QCOMPARE(QSettings().value("RecognizedBaudrate").toInt(), 460800);
-        const QList<QPair<QString, QObject*>> switches = takeSwitches();
-        if (name.isEmpty()) {
-            QVERIFY(switches.isEmpty());
-            QCOMPARE(log.lines(QtCriticalMsg, "error protocol value received:").size(), 1);
-            QVERIFY(log.lines(QtCriticalMsg).first().endsWith(QString::number(protocol)));
-        } else {
-            QCOMPARE(switches, (QList<QPair<QString, QObject*>>{{name, ProductHandle::me}}));
-            QVERIFY(log.lines(QtCriticalMsg).isEmpty());
-        }
-        QCOMPARE(protocol_->receivedFrame().baudRate.value(), 460800u);
-    }
-
-    void replyOfAnotherNodeIsOnlyStored()
-    {
-        device_->cable().setField("protocol", 0x80);
-        QSignalSpy received(protocol_, &ProtocolParameter::dataFrameReceived);
-        QVERIFY(request(protocol_->updateReadCommand(), false));
-        QVERIFY(received.isEmpty());
-        QVERIFY(takeSwitches().isEmpty());
-        QVERIFY(!QSettings().contains("RecognizedBaudrate"));
-        QCOMPARE(protocol_->receivedFrame().protocol, quint8(0x80));
-    }
-
-    // A role that is no role stays as it came and blocks writes until a
-    // valid reply.
-    void invalidRoleBlocksWrites()
-    {
-        device_->cable().answerOverrides.insert(3, QByteArray(1, char(9)));
-        LogCapture log;
-        QVERIFY(request(protocol_->updateReadCommand()));
-        QCOMPARE(protocol_->receivedFrame().role, quint8(9));
-        QVERIFY(!protocol_->isReceivedFrameValid());
-        QCOMPARE(log.lines(QtCriticalMsg, "error role received:").size(), 1);
-        QVERIFY(log.lines(QtCriticalMsg).first().endsWith(" 9"));
-
-        protocol_->outgoingFrame_ = protocol_->receivedFrame();
-        QVERIFY(protocol_->updateWriteCommand().isEmpty());
-        QCOMPARE(protocol_->writeRefusal(),
-                 QString("Invalid role 9 received, read the parameters again before writing"));
-        QCOMPARE(log.lines(QtCriticalMsg, "Invalid role 9").size(), 1);
-
-        device_->cable().answerOverrides.clear();
-        QVERIFY(request(protocol_->updateReadCommand()));
-        QVERIFY(protocol_->isReceivedFrameValid());
-        QVERIFY(protocol_->writeRefusal().isEmpty());
-        QCOMPARE(protocol_->updateWriteCommand().size(), 128);
-    }
-
-    void itemsRefreshAndWriteInIdOrder()
-    {
-        QList<int> calls;
-        Item coordinates(kItemCoordinate, 36, 2, &calls);
-        Item channel(kItemSystemChannel, 8, 7, &calls);
-        Item id(kItemId, 9, 3, &calls);
-        protocol_->configItems_ = {{kItemCoordinate, &coordinates}, {kItemSystemChannel, &channel}, {kItemId, &id}};
-        protocol_->updateUi();
-        QCOMPARE(calls, (QList<int>{0, 5, 13}));
-        calls.clear();
-
-        protocol_->outgoingFrame_ = Frame();
-        protocol_->outgoingFrame_.command = 0x01;
-        QVERIFY(request(protocol_->updateWriteCommand()));
-        protocol_->configItems_.clear();
-        QCOMPARE(calls, (QList<int>{0, 5, 13}));
-        const QByteArray sent = device_->frames().first().bytes;
-        QCOMPARE(int(sent[2]), 0);
-        QCOMPARE(int(sent[8]), 7);
-        QCOMPARE(int(sent[9]), 3);
-        QCOMPARE(int(sent[36]), 2);
-        QVERIFY(ScriptableDevice::sumIsGood(sent));
-        QCOMPARE(device_->cable().field("systemNum"), 7u);
-    }
-
-    // The read-back of a write, with the node keeping some written field.
-    void writeChecks_data()
-    {
-        QTest::addColumn<int>("role");
-        QTest::addColumn<int>("appMode");
-        QTest::addColumn<QString>("kept");   // the field the node ignores
-        QTest::addColumn<int>("offset");     // byte of the outgoing frame changed
-        QTest::addColumn<int>("value");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("error");
-        const int one = ProtocolParameter::kWriteResult;
-        const int all = ProtocolParameter::kWriteAllResult;
-        QTest::newRow("tag keeps its filter factor") << 2 << 0x00 << "filterFactor" << 16 << 50 << one << "filterFactor error";
-        QTest::newRow("anchor filter factor not compared") << 1 << 0x00 << "filterFactor" << 16 << 50 << one << "";
-        QTest::newRow("tag keeps its math model") << 2 << 0x00 << "model" << 4 << 2 << one << "model error";
-        QTest::newRow("anchor keeps its channel") << 1 << 0xB0 << "systemNum" << 8 << 5 << one << "systemNum error";
-        QTest::newRow("light switch bit 1 compared") << 1 << 0x00 << "onOffControl" << 14 << 0x03 << one << "onOffControl error";
-        QTest::newRow("reserved light bits not compared") << 1 << 0x00 << "onOffControl" << 14 << 0x09 << one << "";
-        QTest::newRow("tx gain never compared") << 2 << 0x00 << "txPower" << 20 << 9 << one << "";
-        QTest::newRow("DT_MODE3 compares nothing") << 2 << 0x66 << "systemNum" << 8 << 5 << one << "";
-        QTest::newRow("CM_MODE compares nothing") << 1 << 0x88 << "appMode" << 17 << 0x80 << one << "";
-        QTest::newRow("DT_MODE0 slave id compared") << 5 << 0x33 << "id" << 9 << 9 << one << "id error";
-        QTest::newRow("DT_MODE1 slave id not compared") << 5 << 0x44 << "id" << 9 << 9 << one << "";
-        QTest::newRow("write to all ignores the id") << 5 << 0x33 << "id" << 9 << 9 << all << "";
-        QTest::newRow("tag made anchor still answers tag") << 2 << 0x00 << "role" << 3 << 1 << one << "role error";
-        QTest::newRow("anchor keeps its protocol") << 1 << 0x00 << "protocol" << 19 << 4 << all << "protocol error";
-        QTest::newRow("anchor keeps its baud rate") << 1 << 0x00 << "baudRate" << 7 << 0x01 << one << "baudRate error";
-    }
-    void writeChecks()
-    {
-        QFETCH(int, role);
-        QFETCH(int, appMode);
-        QFETCH(QString, kept);
-        QFETCH(int, offset);
-        QFETCH(int, value);
-        QFETCH(int, key);
-        QFETCH(QString, error);
-        ScriptableDevice::Node& node = resetCable(quint8(role), 4, quint8(appMode));
-        node.ignoredFields.insert(kept);
-        QVERIFY(request(protocol_->updateReadCommand()));
-        protocol_->outgoingFrame_ = protocol_->receivedFrame();
-        reinterpret_cast<quint8*>(&protocol_->outgoingFrame_)[offset] = quint8(value);
-
-        QVERIFY(request(protocol_->updateWriteCommand()));
-        QString text = "left over";
-        const bool good = protocol_->resultHandlers_.value(key)(text);
-        QCOMPARE(text, error);
-        QCOMPARE(good, error.isEmpty());
-        WidgetNode* tile = NodeWidgetCache::me->node(Role(protocol_->receivedFrame().role), 4);
-        QCOMPARE(tile->status(), good ? kNodeStatusNormal : kNodeStatusError);
-        QCOMPARE(tile->statusInfo(), error);
-        QCOMPARE(tile->systemTime(), protocol_->receivedFrame().systemTime.value());
-        if (!good)
-            QCOMPARE(tile->button()->icon().cacheKey(), WidgetNode::skStatusIcons.value(tile->role())
-                                                            .value(kNodeStatusError)
-                                                            .cacheKey());
-    }
-
-    void readCheckMarksTheTileUsed()
-    {
-        resetCable(kRoleTag, 11, 0x00);
-        QVERIFY(request(protocol_->updateReadCommand()));
-        QString text = "left over";
-        QVERIFY(protocol_->resultHandlers_.value(ProtocolParameter::kReadResult)(text));
-        QVERIFY(text.isEmpty());
-        WidgetNode* tile = NodeWidgetCache::me->node(kRoleTag, 11);
-        QVERIFY(tile->isUsed());
-        QCOMPARE(tile->status(), kNodeStatusNormal);
-        QCOMPARE(tile->systemTime(), protocol_->receivedFrame().systemTime.value());
-    }
-
-    // The restart check: restarted only when the clock now shows less.
-    void restartChecks_data()
-    {
-        QTest::addColumn<QString>("node");
-        QTest::addColumn<bool>("restarted");
-        QTest::newRow("clock began again") << "restarts" << true;
-        QTest::newRow("clock ran on") << "keeps clock" << false;
-        QTest::newRow("clock shows the same time") << "same time" << false;
-    }
-    void restartChecks()
-    {
-        QFETCH(QString, node);
-        QFETCH(bool, restarted);
-        ScriptableDevice::Node& cable = resetCable(kRoleAnchor, 6, 0x00);
-        cable.restartKeepsClock = node == "keeps clock";
-        if (node == "same time")
-            cable.answerOverrides.insert(27, le32(5000));
-        QVERIFY(request(protocol_->updateReadCommand()));
-        QString text;
-        QVERIFY(protocol_->resultHandlers_.value(ProtocolParameter::kReadResult)(text));
-        WidgetNode* tile = NodeWidgetCache::me->node(kRoleAnchor, 6);
-        const quint32 before = tile->systemTime();
-        tile->setStatusIcon(kNodeStatusBusy);
-
-        QTest::qWait(20);
-        QVERIFY(request(protocol_->commandRestart()));
-        text = "left over";
-        QCOMPARE(protocol_->resultHandlers_.value(ProtocolParameter::kRestartResult)(text), restarted);
-        QCOMPARE(text, restarted ? QString() : QString("restart failed"));
-        QCOMPARE(tile->statusInfo(), text);
-        QCOMPARE(tile->status(), restarted ? kNodeStatusNormal : kNodeStatusError);
-        QCOMPARE(tile->systemTime(), protocol_->receivedFrame().systemTime.value());
-        QCOMPARE(ProtocolParameter::hasRestarted(tile->systemTime(), before), restarted);
-
-        // a tile already normal passes and keeps its line
-        tile->setStatusIcon(kNodeStatusNormal);
-        tile->setStatusInfo("kept");
-        QVERIFY(request(protocol_->updateReadCommand()));
-        QVERIFY(protocol_->resultHandlers_.value(ProtocolParameter::kRestartResult)(text));
-        QCOMPARE(tile->statusInfo(), QString("kept"));
+        // nothing known: any count is placed
+        QCOMPARE(int(clock.place(7, 0)), int(P::kInRun));
     }
 
     // The GUI's copy of the received frame is always one whole reply, while

@@ -400,6 +400,10 @@ private slots:
             QCOMPARE(commands, sent ? QList<int>{0x00} : QList<int>{});
             if (setup.isEmpty())
                 QCOMPARE(int(anchor.field("systemNum")), channel->value());
+        } else if (action == "Restart Node" && setup == "clock stands") {
+            // A count that stands still while time runs is placed only as
+            // the node shows it again when asked once more.
+            QCOMPARE(commands, (QList<int>{0x01, 0x01, 0x08, 0x01, 0x01}));
         } else if (action == "Restart Node" && setup != "silent") {
             QCOMPARE(commands, (QList<int>{0x01, 0x08, 0x01}));
         }

@@ -35,6 +35,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 using namespace Pellaron;
@@ -77,12 +78,25 @@ class TestWirelessView : public QObject
     // `until` lets them go (a frame it hears; never: the test sends them).
     // "Wireless Setting" or "One Key Setup" (mode) clicked: the node
     // switches, the page waits, gives up and tells that no answer came yet.
-    ScriptableDevice::Node& switchWithAnswerHeld(int mode, const std::function<bool(const QByteArray&)>& until)
+    // With clockAt the node's clock shows that count as it is plugged in
+    // anew (the program knows nothing of its clock before).
+    ScriptableDevice::Node& switchWithAnswerHeld(int mode, const std::function<bool(const QByteArray&)>& until,
+                                                 std::optional<quint32> clockAt = std::nullopt)
     {
         rig_->reset(kLPMode5);
         ScriptableDevice::Node& cable = rig_->cable();
         [&] {
             WidgetSetting* page = rig_->page();
+            if (clockAt) {
+                cable.clockBase = *clockAt - quint32(cable.clock.elapsed());
+                rig_->link().close();
+                rig_->takeMessages();
+                QVERIFY(rig_->link().open(device().portPath()));
+                QStringList shown;
+                QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains("Read parameter succeeded")),
+                                         10000);
+                QTRY_VERIFY(page->centralWidget()->isEnabled());
+            }
             QCOMPARE(page->readParameterOfNodeConnected(0), QString());
             QVERIFY(!view()->isVisible());
             cable.holdAnswersUntil = until;
@@ -132,6 +146,31 @@ class TestWirelessView : public QObject
             QTRY_VERIFY(rig_->page()->centralWidget()->isEnabled());
         }();
         return rig_->cable();
+    }
+
+    // After `start`, the measurement polls the node until the page closes:
+    // at its first poll, whether the page shows CM_MODE and the
+    // wireless-setting view, then the page is closed; waits until the
+    // measurement is over. Whether it polled while the page showed CM_MODE
+    // without the view.
+    bool measuresUntilThePageCloses(const std::function<void()>& start)
+    {
+        WidgetSetting* page = rig_->page();
+        bool polled = false;
+        bool shownRight = false;
+        device().onFrameHeard = [&](const QByteArray& frame) {
+            if (polled || !frame.startsWith(QByteArray::fromHex("5400")) || quint8(frame.at(2)) != 0x20)
+                return;
+            polled = true;
+            shownRight = page->appModeItem()->runningMode() == kCMMode && !view()->isVisible()
+                && WidgetSetting::isMeasuring();
+            QTimer::singleShot(0, page, &QWidget::close);
+        };
+        const auto noHook = qScopeGuard([this] { device().onFrameHeard = nullptr; });
+        start();
+        const bool over = QTest::qWaitFor([&] { return polled && !page->isVisible() && !WidgetSetting::isMeasuring(); },
+                                          15000);
+        return over && shownRight;
     }
 
     // The page shows a TAG's parameters: the role set-all and restart act
@@ -630,9 +669,13 @@ private slots:
         QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode5));
         QCOMPARE(cable.runningMode(), int(kLPMode5));
         QVERIFY(!view()->isVisible());
-        // nothing more was sent: the switch back was the last frame
+        // no other switch was sent: the switch back was the last, and the
+        // late DT_MODE0 answer, which showed the node otherwise, made the
+        // page read it after
         QVERIFY(device().waitQuiet());
-        const QList<QByteArray> frames = device().framesWithHeader(QByteArray::fromHex("5400"));
+        QList<QByteArray> frames = device().framesWithHeader(QByteArray::fromHex("5400"));
+        while (!frames.isEmpty() && quint8(frames.last().at(2)) == 0x01)
+            frames.removeLast();
         QVERIFY(!frames.isEmpty());
         QCOMPARE(int(quint8(frames.last().at(2))), 0x02);
         QCOMPARE(int(quint8(frames.last().at(17))), (kLPMode5 << 4) | kLPMode5);
@@ -748,7 +791,10 @@ private slots:
     // the answer is passed over and the log tells: no wireless-setting
     // view, search or measurement comes to the node running its local
     // mode. So also where the node's clock wrapped meanwhile (its count of
-    // milliseconds starts again at 0 after 2^32), where Restart Node (read,
+    // milliseconds starts again at 0 after 2^32; an answer made just after
+    // the wrap and come right after the write's reply could as well be of
+    // a clock begun again since: it cannot be placed, the log tells, and
+    // the page reads the node), where Restart Node (read,
     // restart, read: the clock begins again) followed the write, and where
     // a second switch, answered as late, followed the first (the answer of
     // the first, arriving in between, is nobody's and moves nothing the
@@ -785,28 +831,22 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, wrap);
         const LogCapture log;
-        // The node's clock moved on at once to the time a frame heard is
-        // answered at (its answers say when the node made them): the page's
-        // read just before the wrap, the switch taken and the write some
-        // seconds later.
-        const auto setClock = [](ScriptableDevice::Node& node, quint32 time) {
-            node.clockBase = time - quint32(node.clock.isValid() ? node.clock.elapsed() : 0);
-        };
-        bool readHeard = false;
+        // The node is plugged in with its clock just before the wrap: it
+        // wraps while the page waits for the switch's answer (before the
+        // write), or, running on a little faster than the computer's clock
+        // as the switch is heard, right before the answer is made.
+        std::optional<quint32> clockAt;
+        if (wrap == "before the write")
+            clockAt = 0xFFFFFFFFu - 2500;
+        else if (wrap == "before the answer")
+            clockAt = 0xFFFFFFFFu - 300;
         device().onFrameHeard = [&](const QByteArray& frame) {
-            if (wrap.isEmpty() || !frame.startsWith(QByteArray::fromHex("5400")))
-                return;
             ScriptableDevice::Node& node = rig_->cable();
-            const quint8 command = quint8(frame.at(2));
-            if (command == 0x01 && !std::exchange(readHeard, true))
-                setClock(node, wrap == "before the answer" ? 4294900632u : 4294800000u);
-            else if (command == 0x02)
-                setClock(node, node.systemTime() + (wrap == "before the answer" ? 73467u : 100000u));
-            else if (command == 0x00)
-                setClock(node, node.systemTime() + 85000u);
+            if (wrap == "before the answer" && frame.startsWith(QByteArray::fromHex("5400")) && quint8(frame.at(2)) == 0x02)
+                node.clockBase += 600;
         };
         const auto noHook = qScopeGuard([this] { device().onFrameHeard = nullptr; });
-        ScriptableDevice::Node& cable = switchWithAnswerHeld(mode, [](const QByteArray&) { return false; });
+        ScriptableDevice::Node& cable = switchWithAnswerHeld(mode, [](const QByteArray&) { return false; }, clockAt);
         if (QTest::currentTestFailed())
             return;
         WidgetSetting* page = rig_->page();
@@ -867,8 +907,15 @@ private slots:
         }
         for (const QByteArray& answer : lates)
             QVERIFY(device().sendRaw(answer));
-        const QString told = QString("A0 answered the switch to %1 late, running %1; it runs LP_MODE5 since")
-                                 .arg(kModeNames.at(answered));
+        // Made just after the wrap and come right after the write's reply,
+        // the answer could as well be of a clock begun again since: it
+        // cannot be placed, and the node is read.
+        const QString told = wrap == "before the answer"
+            ? QString("A0 replied running %1 at %2 ms of its clock, which cannot be placed after the replies taken: "
+                      "nothing is taken from it, the node is read")
+                  .arg(kModeNames.at(answered))
+                  .arg(lateMadeAt)
+            : QString("A0 answered the switch to %1 late, running %1; it runs LP_MODE5 since").arg(kModeNames.at(answered));
         QTRY_VERIFY_WITH_TIMEOUT(!log.containing(told).isEmpty(), 10000);
         QVERIFY(device().waitQuiet());
         QCOMPARE(rig_->takeMessages(), QStringList());
@@ -879,6 +926,153 @@ private slots:
         QCOMPARE(rig_->takeRelays(), QStringList());
         for (const QByteArray& frame : device().framesWithHeader(QByteArray::fromHex("5400")))
             QVERIFY(quint8(frame.at(2)) != 0x20);
+    }
+
+    // Wireless Setting answered; the switch back and then One Key Setup
+    // answered late (the node takes each at once: it runs CM_MODE). The
+    // switch back's answer, come after One Key Setup went out, answers
+    // nothing: it neither shows the node back in its local mode nor takes
+    // the switch to CM_MODE off the record. The log tells, the page reads
+    // the node and follows what that read shows (the measurement), and the
+    // page's close takes the node back to its local mode.
+    void lateAnswerForNoRequestChangesNothing()
+    {
+        const LogCapture log;
+        const auto never = [](const QByteArray&) { return false; };
+        ScriptableDevice::Node& cable = switchWithAnswerHeld(kDTMode0, never);
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = rig_->page();
+        const auto closePage = qScopeGuard([page] { page->close(); });
+        QVERIFY(rig_->sendHeldAnswers());
+        QStringList shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains("Found 1 node")), 15000);
+        QVERIFY(view()->isVisible());
+
+        cable.holdAnswersUntil = never;
+        page->appModeItem()->tempModeButtons().at(0)->click();
+        QCOMPARE(rig_->takeMessages(), QStringList{"No answer yet to the switch to LP_MODE5; it counts when it comes"});
+        page->appModeItem()->tempModeButtons().at(1)->click();
+        QCOMPARE(rig_->takeMessages(), QStringList{"No answer yet to the switch to CM_MODE; it counts when it comes"});
+        QCOMPARE(cable.runningMode(), int(kCMMode));
+        QCOMPARE(cable.heldAnswers.size(), 2);
+        const QByteArray switchBack = cable.heldAnswers.takeFirst();
+        cable.heldAnswers.clear();
+        cable.holdAnswersUntil = nullptr;
+        device().takeFrames();
+
+        QVERIFY(measuresUntilThePageCloses([&] { QVERIFY(device().sendRaw(switchBack)); }));
+        QCOMPARE(
+            log.containing("A0 replied running LP_MODE5 for no request: nothing is taken from it, the node is read")
+                .size(),
+            1);
+        const QList<QByteArray> heard = device().framesWithHeader(QByteArray::fromHex("5400"));
+        QVERIFY(!heard.isEmpty());
+        QCOMPARE(int(quint8(heard.first().at(2))), 0x01);
+        // the close took the node back to its local mode
+        QTRY_COMPARE(cable.runningMode(), int(kLPMode5));
+        QVERIFY(device().waitQuiet());
+        QCOMPARE(cable.runningMode(), int(kLPMode5));
+    }
+
+    // Wireless Setting answered late; Restart Node (the node's clock begins
+    // again, it runs its local mode); One Key Setup, its answer lost. The
+    // Wireless Setting answer made before the restart comes: far ahead of
+    // any count the node's new run can have reached, it answers nothing.
+    // The log tells, the page reads the node (it runs CM_MODE) and follows
+    // it: the measurement, never the wireless-setting view, no failure.
+    void answerMadeBeforeARestartIsNotTaken()
+    {
+        const LogCapture log;
+        const auto never = [](const QByteArray&) { return false; };
+        ScriptableDevice::Node& cable = switchWithAnswerHeld(kDTMode0, never);
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = rig_->page();
+        const auto closePage = qScopeGuard([page] { page->close(); });
+        const QByteArray late = cable.heldAnswers.takeFirst();
+        const quint32 lateMadeAt = ProtocolParameter::Frame_t::fromByteArray(late).systemTime.value();
+        cable.holdAnswersUntil = nullptr;
+
+        cable.bootMs = 50;
+        device().setStream(50, [] { return QByteArray("\r\n"); });
+        page->restartButton()->click();
+        device().stopStream();
+        QCOMPARE(rig_->takeMessages().value(0), QString("Restart succeeded"));
+        QVERIFY(cable.systemTime() < lateMadeAt);
+
+        cable.holdAnswersUntil = never;
+        page->appModeItem()->tempModeButtons().at(1)->click();
+        QCOMPARE(rig_->takeMessages(), QStringList{"No answer yet to the switch to CM_MODE; it counts when it comes"});
+        cable.heldAnswers.clear();
+        cable.holdAnswersUntil = nullptr;
+        QVERIFY(!view()->isVisible());
+        bool viewShown = false;
+        const QMetaObject::Connection shows =
+            connect(view(), &ZIWirelessView::visibilityChanged, this, [&viewShown](bool visible) {
+                viewShown = viewShown || visible;
+            });
+        const auto noShows = qScopeGuard([shows] { disconnect(shows); });
+
+        const QString told = QString("A0 replied running DT_MODE0 at %1 ms of its clock, which cannot be placed after "
+                                     "the replies taken: nothing is taken from it, the node is read")
+                                 .arg(lateMadeAt);
+        QVERIFY(measuresUntilThePageCloses([&] { QVERIFY(device().sendRaw(late)); }));
+        QVERIFY(!log.containing(told).isEmpty());
+        QVERIFY(!viewShown);
+        QCOMPARE(rig_->takeMessages().filter("failed"), QStringList());
+        QTRY_COMPARE(cable.runningMode(), int(kLPMode5));
+    }
+
+    // With the wireless-setting view open, One Key Setup answered late;
+    // Restart all ANCHOR, which the node on the cable (ANCHOR 0) hears as
+    // well: it restarts and runs its local mode. The CM_MODE answer made
+    // before the restart comes: it is not taken (the log tells), no
+    // measurement, no "Switch mode succeeded"; the page reads the node
+    // after the restart and shows what it runs.
+    void restartAllOfTheCableNodesRoleBeginsANewRun()
+    {
+        const LogCapture log;
+        WidgetSetting* page = rig_->page();
+        device().addNetwork(kRoleAnchor, {1});
+        rig_->find();
+        QCOMPARE(view()->restartRoleAction()->text(), QString("Restart all ANCHOR"));
+        ScriptableDevice::Node& cable = rig_->cable();
+        cable.holdAnswersUntil = [](const QByteArray&) { return false; };
+        rig_->takeMessages();
+        page->appModeItem()->tempModeButtons().at(1)->click();
+        QCOMPARE(rig_->takeMessages(), QStringList{"No answer yet to the switch to CM_MODE; it counts when it comes"});
+        QCOMPARE(cable.runningMode(), int(kCMMode));
+        const QByteArray late = cable.heldAnswers.takeFirst();
+        cable.holdAnswersUntil = nullptr;
+        // the broadcast restart of its role restarts the node on the cable
+        device().onFrameHeard = [this](const QByteArray& frame) {
+            ScriptableDevice::Relay relay;
+            if (ScriptableDevice::Relay::parse(frame, &relay) && relay.type == 0xA0 && relay.role == kRoleAnchor
+                && relay.payload.size() > 2 && quint8(relay.payload.at(2)) == 0x08) {
+                ScriptableDevice::Node& node = rig_->cable();
+                node.clockBase = 0;
+                node.clock.restart();
+                node.setModes(node.localMode(), node.localMode());
+            }
+        };
+        const auto noHook = qScopeGuard([this] { device().onFrameHeard = nullptr; });
+
+        view()->restartRoleAction()->trigger();
+        QCOMPARE(cable.runningMode(), int(kLPMode0));
+        QVERIFY(device().sendRaw(late));
+        QTRY_COMPARE_WITH_TIMEOUT(int(page->appModeItem()->runningMode()), int(kLPMode0), 10000);
+        QTRY_VERIFY(!view()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !log.containing("A0 answered the switch to CM_MODE late").isEmpty()
+                || !log.containing("which cannot be placed after the replies taken").isEmpty(),
+            10000);
+        QVERIFY(device().waitQuiet());
+        QVERIFY(!WidgetSetting::isMeasuring());
+        QVERIFY(!rig_->takeMessages().contains("Switch mode succeeded"));
+        for (const QByteArray& frame : device().framesWithHeader(QByteArray::fromHex("5400")))
+            QVERIFY(quint8(frame.at(2)) != 0x20);
+        QCOMPARE(cable.runningMode(), int(kLPMode0));
     }
 
     // The page shows ANCHOR 0, read; the device is unplugged and another

@@ -27,7 +27,6 @@
 #include "scriptabledevice.h"
 #include "testenvironment.h"
 #include "dialoganswerer.h"
-#include "logcapture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -54,6 +53,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Pellaron;
 
@@ -715,20 +715,21 @@ private slots:
         QTRY_COMPARE(device_->cable().runningMode(), int(kDRMode0));
     }
 
-    // Over the air, then the node on the cable on request: it answers the
-    // switch back to its local mode DR_MODE0 late, takes the image (booted,
-    // its clock begins again and it runs DR_MODE0) and is switched to the
-    // wireless-setting mode again, which it answers late as well. The
-    // DR_MODE0 answer, made before the update, comes while the page waits
-    // for that one: it answers nothing, no failure is told, the switch to
-    // the wireless-setting mode stays recorded, and the page's close, the
-    // second answer never come, takes the node back to DR_MODE0.
-    void lateAnswerAcrossTheUpdateOfTheNodeOnTheCable()
+    // Over the air, then the node on the cable on request, a node that
+    // switches at once but answers its switches late: the window switches
+    // it back to DR_MODE0, updates it (it boots, its clock begins again and
+    // the read after shows it so) and switches it to the wireless-setting
+    // mode. The answer to the switch back, made before the update, comes
+    // while the page waits for the answer to that switch: it answers
+    // nothing, no failure is told, the switch stays recorded, and the
+    // page's close, the answer still to come, takes the node back to
+    // DR_MODE0.
+    void switchAnswerMadeBeforeTheUpdateOfTheNodeOnTheCable()
     {
-        const LogCapture log;
         const QList<ScriptableDevice::Node*> nodes = readyForAnUpdateOverTheAir({1});
         QCOMPARE(nodes.size(), 1);
         WidgetSetting* page = handle()->widgetSetting();
+        ProtocolParameter* protocol = ProtocolParameter::me;
         QStringList shown;
         const QMetaObject::Connection messages =
             connect(page->statusBar(), &QStatusBar::messageChanged, this, [&shown](const QString& text) {
@@ -737,55 +738,60 @@ private slots:
             });
         const auto noMessages = qScopeGuard([messages] { disconnect(messages); });
         ScriptableDevice::Node& cable = device_->cable();
-        const auto never = [](const QByteArray&) { return false; };
-        const auto isSwitchTo = [](const QByteArray& frame, int mode) {
-            return frame.startsWith(QByteArray::fromHex("540002")) && quint8(frame.at(17)) == ((kDRMode0 << 4) | mode);
+        const auto isParameter = [](const QByteArray& frame, quint8 command) {
+            return frame.size() == 128 && frame.startsWith(QByteArray::fromHex("5400")) && quint8(frame.at(2)) == command;
         };
-        QByteArray late;
-        bool holding = false;
+        // Each switch's answer is held back until the node hears the next
+        // frame, and then kept here, not sent: the test sends it when it is
+        // due. Every other frame is answered at once.
+        const auto never = [](const QByteArray&) { return false; };
+        QList<QByteArray> switchAnswers;
         bool booted = false;
+        std::optional<quint32> readAfterBoot;
         device_->onFrameHeard = [&](const QByteArray& frame) {
-            if (!holding && late.isEmpty() && isSwitchTo(frame, kDRMode0)) {
-                holding = true;
+            switchAnswers << std::exchange(cable.heldAnswers, {});
+            cable.holdAnswersUntil = nullptr;
+            if (isParameter(frame, 0x02))
                 cable.holdAnswersUntil = never;
-                return;
-            }
-            if (holding && late.isEmpty() && !cable.heldAnswers.isEmpty()) {
-                late = cable.heldAnswers.takeFirst();
-                cable.heldAnswers.clear();
-                cable.holdAnswersUntil = nullptr;
-            }
             if (cable.bootloader.complete && !std::exchange(booted, true)) {
                 cable.clockBase = 0;
                 cable.clock.restart();
-                cable.setModes(kDRMode0, kDRMode0);
             }
-            if (!late.isEmpty() && isSwitchTo(frame, kDTMode0))
-                cable.holdAnswersUntil = never;
+            if (booted && !readAfterBoot && isParameter(frame, 0x01))
+                readAfterBoot = cable.systemTime();
         };
-        const auto noHook = qScopeGuard([this] { device_->onFrameHeard = nullptr; });
+        const auto noHook = qScopeGuard([this, &cable] {
+            device_->onFrameHeard = nullptr;
+            cable.holdAnswersUntil = nullptr;
+            cable.heldAnswers.clear();
+        });
         DialogAnswerer<QMessageBox> yes([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
         window()->updateButton()->click();
 
         QCOMPARE(yes.seen(), 1);
         QVERIFY(cable.bootloader.complete && booted);
-        QVERIFY(!late.isEmpty());
         QCOMPARE(cable.runningMode(), int(kDTMode0));
         QVERIFY(shown.contains("No answer yet to the switch to DT_MODE0; it counts when it comes"));
-        // the second answer never comes
-        cable.heldAnswers.clear();
-        cable.holdAnswersUntil = never;
+        // the switch back's answer, made before the update, and the read
+        // after it taken
+        QVERIFY(!switchAnswers.isEmpty());
+        const QByteArray late = switchAnswers.first();
+        QCOMPARE(int(quint8(late.at(17))), (kDRMode0 << 4) | kDRMode0);
+        const quint32 lateMadeAt = ScriptableDevice::le(late, 27, 4);
+        QVERIFY(readAfterBoot);
+        QVERIFY2(*readAfterBoot < lateMadeAt,
+                 qPrintable(QString("read at %1, answer made at %2").arg(*readAfterBoot).arg(lateMadeAt)));
+
+        QSignalSpy decoded(protocol, &ProtocolBase::dataParseFinished);
         QVERIFY(device_->sendRaw(late));
-        QVERIFY(device_->waitQuiet());
-        for (const QString& line : log.containing("N0 replied running DR_MODE0"))
-            QVERIFY2(line.contains("nothing is taken from it, the node is read"), qPrintable(line));
-        QCOMPARE(shown.filter("Switch application failed"), QStringList());
+        QTRY_VERIFY(decoded.count() > 0);
+        // still to be undone
+        QCOMPARE(int(protocol->runningModeSwitches().modeAsked(cable.role(), cable.id())), int(kDTMode0));
         QCOMPARE(cable.runningMode(), int(kDTMode0));
 
         page->close();
         QTRY_COMPARE(cable.runningMode(), int(kDRMode0));
-        cable.heldAnswers.clear();
-        cable.holdAnswersUntil = nullptr;
+        QCOMPARE(shown.filter("Switch application failed"), QStringList());
     }
 
     // Leaving the wireless-setting mode while an update over the air sends

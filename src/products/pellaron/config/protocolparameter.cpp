@@ -546,13 +546,9 @@ ProtocolParameter::NodeClock::Place ProtocolParameter::NodeClock::place(quint32 
                                                                         std::optional<Asking> asking) const
 {
     const std::optional<qint64> askedAt = asking ? std::optional<qint64>(asking->at) : std::nullopt;
-    // A reply to a request was made after the request went out: the count
-    // had run on since a reply came at `at`, less the drift, by then.
+    // A reply to a request was made after the request went out.
     const auto madeAfterAsked = [&](quint32 since, qint64 at) {
-        if (!askedAt)
-            return true;
-        const qint64 gone = *askedAt - at;
-        return qint64(quint32(made - since)) >= gone - gone / 100 - 100;
+        return !askedAt || isMadeAfter(made, since, at, *askedAt);
     };
     const bool inWindow = newest && isWithin(made, *newest, window(now - newestSince)) && madeAfterAsked(*newest, newestAt);
     if (restartSentAt) {
@@ -572,7 +568,7 @@ ProtocolParameter::NodeClock::Place ProtocolParameter::NodeClock::place(quint32 
     }
     // Asked again after a reply that could not be placed, the node shows
     // that reply's run going on: a run the program did not see.
-    if (candidate && asking && asking->request != candidateRequest && *askedAt >= candidateSince
+    if (candidate && asking && asking->request != candidateRequest && asking->at >= candidateSince
         && isWithin(made, *candidate, window(now - candidateSince))
         && madeAfterAsked(*candidate, candidateAt))
         return Place::kNewRun;
@@ -583,6 +579,19 @@ ProtocolParameter::NodeClock::Place ProtocolParameter::NodeClock::place(quint32 
     if (behind && qint64(made) > window(now - newestSince))
         return Place::kBefore;
     return Place::kElsewhere;
+}
+
+bool ProtocolParameter::NodeClock::isMadeAfter(quint32 made, quint32 since, qint64 sinceAt, qint64 askedAt)
+{
+    // By then the count had run on from `since` by the computer's time
+    // gone, less the drift and a tick.
+    const qint64 gone = askedAt - sinceAt;
+    return qint64(quint32(made - since)) >= gone - gone / 100 - 100;
+}
+
+bool ProtocolParameter::NodeClock::isMadeAfter(quint32 made, qint64 askedAt) const
+{
+    return !newest || isMadeAfter(made, *newest, newestAt, askedAt);
 }
 
 void ProtocolParameter::NodeClock::take(Place place, quint32 made, qint64 since, qint64 now)
@@ -666,7 +675,9 @@ ProtocolParameter::ReplyFor ProtocolParameter::replyFor(const Frame_t& reply, co
     const NodeClock::Place forTheRequest =
         forRequest ? clock.place(made, now, waiting->asking()) : NodeClock::Place::kElsewhere;
     const NodeClock& sent = forSwitch ? awaited->madeAfter : clock;
-    const bool switchPlaced = forTheSwitch == NodeClock::Place::kInRun && sent.run == clock.run;
+    // An answer the node made before the switch went out is none of its.
+    const bool madeAfterSwitch = forSwitch && clock.isMadeAfter(made, awaited->sentAt);
+    const bool switchPlaced = forTheSwitch == NodeClock::Place::kInRun && sent.run == clock.run && madeAfterSwitch;
     const bool requestPlaced =
         forTheRequest == NodeClock::Place::kInRun || forTheRequest == NodeClock::Place::kNewRun;
     if (placed)
@@ -677,7 +688,7 @@ ProtocolParameter::ReplyFor ProtocolParameter::replyFor(const Frame_t& reply, co
         return ReplyFor::kRequest;
     // Placed, but neither the switch's (sent in a run that ended) nor a
     // request's.
-    if (forTheSwitch == NodeClock::Place::kInRun)
+    if (forTheSwitch == NodeClock::Place::kInRun && madeAfterSwitch)
         return ReplyFor::kNone;
     // The switch's answer, made after it went out, but before a reply
     // placed since, or in a run of the clock that ended since: the node

@@ -228,6 +228,12 @@ public:
             quint64 request = 0;
         };
         Place place(quint32 made, qint64 now, std::optional<Asking> asking = std::nullopt) const;
+        // Whether a reply made at `made` can have been made after a request
+        // that went out at the computer's time `askedAt`: the count had run
+        // on from `since`, made by the computer's time `sinceAt`, by the
+        // time gone between (less the drift); as for the newest reply.
+        static bool isMadeAfter(quint32 made, quint32 since, qint64 sinceAt, qint64 askedAt);
+        bool isMadeAfter(quint32 made, qint64 askedAt) const;
         // A reply made at `made` after `since`, come at `now`, was placed
         // there.
         void take(Place place, quint32 made, qint64 since, qint64 now);

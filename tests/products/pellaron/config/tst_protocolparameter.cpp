@@ -48,13 +48,6 @@ struct Item : ZConfigItemInterface
     QList<int>* calls_;
 };
 
-QByteArray le32(quint32 value)
-{
-    QByteArray bytes(4, '\0');
-    ScriptableDevice::setLe(bytes, 0, 4, value);
-    return bytes;
-}
-
 } // namespace
 
 class TestProtocolParameter : public QObject
@@ -307,6 +300,10 @@ private slots:
         // after One Key Setup went out.
         QTest::newRow("no request, made before the switch went out")
             << cm << 0xFF << "" << false << lp << "made before the switch" << int(R::kUnplaced);
+        // the answer of Wireless Setting, made before the switch back after
+        // One Key Setup went out, no reply taken since
+        QTest::newRow("no request, made before the switch went out, nothing taken since")
+            << lp << cm << "" << false << dt << "made before the switch, nothing since" << int(R::kUnplaced);
         // the count wraps: after the read the switch went out after, or
         // after the answer
         QTest::newRow("no request, its mode, made before, the clock wrapped before the answer")
@@ -398,6 +395,7 @@ private slots:
             {"made before the request", {30000, 0, 40000, 10000, 10000, 41000, 19000, 25000}},
             {"made before", {30000, 0, 60000, 30000, 30000, 50000, 39000, 40000}},
             {"made before the switch", {55000, 20000, 60000, 25000, 25000, 50000, 29000, 30000}},
+            {"made before the switch, nothing since", {40000, 10000, -1, 0, 0, 40200, 0, 40000}},
             {"wrapped before the answer", {top - 66663, 0, 18294, 80000, 80000, 6803, 81000, 82000}},
             {"wrapped before the reply taken since", {top - 167295, 0, 18294, 180000, 180000, top - 67295, 181000,
                                                       182000}},

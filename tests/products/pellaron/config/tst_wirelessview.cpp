@@ -71,6 +71,8 @@ class TestWirelessView : public QObject
     std::unique_ptr<WirelessRig> rig_;
 
     WidgetWirelessSetting* view() const { return rig_->view(); }
+    // A hold of the node's answers that no frame ends: the test sends them.
+    static bool never(const QByteArray&) { return false; }
     ScriptableDevice& device() { return rig_->device(); }
 
     // The node on the cable in its local mode LP_MODE5, read by the page
@@ -583,7 +585,7 @@ private slots:
     {
         QFETCH(int, mode);
         // the page waits for the answer, and gives up
-        ScriptableDevice::Node& cable = switchWithAnswerHeld(mode, [](const QByteArray&) { return false; });
+        ScriptableDevice::Node& cable = switchWithAnswerHeld(mode, never);
         if (QTest::currentTestFailed())
             return;
         WidgetSetting* page = rig_->page();
@@ -638,7 +640,7 @@ private slots:
     // the page.
     void lateAnswerDuringTheSwitchBackIsNotItsAnswer()
     {
-        ScriptableDevice::Node& cable = switchWithAnswerHeld(kDTMode0, [](const QByteArray&) { return false; });
+        ScriptableDevice::Node& cable = switchWithAnswerHeld(kDTMode0, never);
         if (QTest::currentTestFailed())
             return;
         WidgetSetting* page = rig_->page();
@@ -846,7 +848,7 @@ private slots:
                 node.clockBase += 600;
         };
         const auto noHook = qScopeGuard([this] { device().onFrameHeard = nullptr; });
-        ScriptableDevice::Node& cable = switchWithAnswerHeld(mode, [](const QByteArray&) { return false; }, clockAt);
+        ScriptableDevice::Node& cable = switchWithAnswerHeld(mode, never, clockAt);
         if (QTest::currentTestFailed())
             return;
         WidgetSetting* page = rig_->page();
@@ -938,7 +940,6 @@ private slots:
     void lateAnswerForNoRequestChangesNothing()
     {
         const LogCapture log;
-        const auto never = [](const QByteArray&) { return false; };
         ScriptableDevice::Node& cable = switchWithAnswerHeld(kDTMode0, never);
         if (QTest::currentTestFailed())
             return;
@@ -975,6 +976,40 @@ private slots:
         QCOMPARE(cable.runningMode(), int(kLPMode5));
     }
 
+    // Wireless Setting and One Key Setup, both answered late (the node takes
+    // each at once), then the page's close, whose switch back is answered
+    // late as well. The answers come in the order the node made them: the
+    // first two, made before the switch back went out, are not its answer
+    // (no failure told, no switch sent again); the node is read and found
+    // back in its local mode.
+    void answersMadeBeforeTheSwitchBackAreNotItsAnswer()
+    {
+        const LogCapture log;
+        ScriptableDevice::Node& cable = switchWithAnswerHeld(kDTMode0, never);
+        if (QTest::currentTestFailed())
+            return;
+        WidgetSetting* page = rig_->page();
+        page->appModeItem()->tempModeButtons().at(1)->click();
+        QCOMPARE(rig_->takeMessages(), QStringList{"No answer yet to the switch to CM_MODE; it counts when it comes"});
+        page->close();
+        QCOMPARE(cable.runningMode(), int(kLPMode5));
+        const std::optional<ProtocolParameter::Asked> awaited = rig_->protocol()->awaitedSwitch();
+        QVERIFY(awaited && awaited->runningMode == kLPMode5);
+        QCOMPARE(cable.heldAnswers.size(), 3);
+        device().takeFrames();
+        rig_->takeMessages();
+
+        QVERIFY(rig_->sendHeldAnswers());
+        QTRY_VERIFY_WITH_TIMEOUT(!log.containing("A0 read: it runs LP_MODE5").isEmpty(), 10000);
+        QVERIFY(device().waitQuiet());
+        QCOMPARE(log.containing("Switch application failed"), QStringList());
+        QCOMPARE(rig_->takeMessages().filter("failed"), QStringList());
+        for (const QByteArray& frame : device().framesWithHeader(QByteArray::fromHex("5400")))
+            QCOMPARE(int(quint8(frame.at(2))), 0x01);
+        QCOMPARE(cable.runningMode(), int(kLPMode5));
+        QVERIFY(rig_->protocol()->runningModeSwitches().isEmpty());
+    }
+
     // Wireless Setting answered late; Restart Node (the node's clock begins
     // again, it runs its local mode); One Key Setup, its answer lost. The
     // Wireless Setting answer made before the restart comes: far ahead of
@@ -984,7 +1019,6 @@ private slots:
     void answerMadeBeforeARestartIsNotTaken()
     {
         const LogCapture log;
-        const auto never = [](const QByteArray&) { return false; };
         ScriptableDevice::Node& cable = switchWithAnswerHeld(kDTMode0, never);
         if (QTest::currentTestFailed())
             return;
@@ -1038,7 +1072,7 @@ private slots:
         rig_->find();
         QCOMPARE(view()->restartRoleAction()->text(), QString("Restart all ANCHOR"));
         ScriptableDevice::Node& cable = rig_->cable();
-        cable.holdAnswersUntil = [](const QByteArray&) { return false; };
+        cable.holdAnswersUntil = never;
         rig_->takeMessages();
         page->appModeItem()->tempModeButtons().at(1)->click();
         QCOMPARE(rig_->takeMessages(), QStringList{"No answer yet to the switch to CM_MODE; it counts when it comes"});
@@ -1171,7 +1205,6 @@ private slots:
         const auto plainPath = readOnALinkedPort(folder);
         if (QTest::currentTestFailed())
             return;
-        const auto never = [](const QByteArray&) { return false; };
         ScriptableDevice::Node& a0 = switchWithAnswerHeld(kDTMode0, never);
         if (QTest::currentTestFailed())
             return;

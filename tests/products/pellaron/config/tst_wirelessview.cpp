@@ -75,6 +75,19 @@ class TestWirelessView : public QObject
     static bool never(const QByteArray&) { return false; }
     ScriptableDevice& device() { return rig_->device(); }
 
+    // The page's "Wireless Setting" (button 0) or "One Key Setup" (button 1)
+    // clicked, a switch to `mode`, the node's answer held back until `until`
+    // lets it go: the page waits, gives up and tells that no answer came yet.
+    void clickWithAnswerHeld(ScriptableDevice::Node& node, int button, int mode,
+                             const std::function<bool(const QByteArray&)>& until)
+    {
+        node.holdAnswersUntil = until;
+        rig_->takeMessages();
+        rig_->page()->appModeItem()->tempModeButtons().at(button)->click();
+        QCOMPARE(rig_->takeMessages(), QStringList{QString("No answer yet to the switch to %1; it counts when it comes")
+                                                       .arg(kModeNames.at(mode))});
+    }
+
     // The node on the cable in its local mode LP_MODE5, read by the page
     // (no wireless-setting view), holds its answers from then on until
     // `until` lets them go (a frame it hears; never: the test sends them).
@@ -101,11 +114,7 @@ class TestWirelessView : public QObject
             }
             QCOMPARE(page->readParameterOfNodeConnected(0), QString());
             QVERIFY(!view()->isVisible());
-            cable.holdAnswersUntil = until;
-            rig_->takeMessages();
-            page->appModeItem()->tempModeButtons().at(mode == kDTMode0 ? 0 : 1)->click();
-            QCOMPARE(rig_->takeMessages(), QStringList{QString("No answer yet to the switch to %1; it counts when it comes")
-                                                           .arg(kModeNames.at(mode))});
+            clickWithAnswerHeld(cable, mode == kDTMode0 ? 0 : 1, mode, until);
             QCOMPARE(cable.runningMode(), mode);
             QVERIFY(!view()->isVisible());
             QCOMPARE(int(page->appModeItem()->runningMode()), int(kLPMode5));
@@ -855,9 +864,7 @@ private slots:
         const auto closePage = qScopeGuard([page] { page->close(); });
         int answered = mode;
         if (second >= 0) {
-            page->appModeItem()->tempModeButtons().at(second == kDTMode0 ? 0 : 1)->click();
-            QCOMPARE(rig_->takeMessages(), QStringList{QString("No answer yet to the switch to %1; it counts when it comes")
-                                                           .arg(kModeNames.at(second))});
+            clickWithAnswerHeld(cable, second == kDTMode0 ? 0 : 1, second, never);
             QCOMPARE(cable.runningMode(), second);
             answered = second;
         }
@@ -950,11 +957,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((shown += rig_->takeMessages(), shown.contains("Found 1 node")), 15000);
         QVERIFY(view()->isVisible());
 
-        cable.holdAnswersUntil = never;
-        page->appModeItem()->tempModeButtons().at(0)->click();
-        QCOMPARE(rig_->takeMessages(), QStringList{"No answer yet to the switch to LP_MODE5; it counts when it comes"});
-        page->appModeItem()->tempModeButtons().at(1)->click();
-        QCOMPARE(rig_->takeMessages(), QStringList{"No answer yet to the switch to CM_MODE; it counts when it comes"});
+        clickWithAnswerHeld(cable, 0, kLPMode5, never);
+        clickWithAnswerHeld(cable, 1, kCMMode, never);
         QCOMPARE(cable.runningMode(), int(kCMMode));
         QCOMPARE(cable.heldAnswers.size(), 2);
         const QByteArray switchBack = cable.heldAnswers.takeFirst();
@@ -989,8 +993,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         WidgetSetting* page = rig_->page();
-        page->appModeItem()->tempModeButtons().at(1)->click();
-        QCOMPARE(rig_->takeMessages(), QStringList{"No answer yet to the switch to CM_MODE; it counts when it comes"});
+        clickWithAnswerHeld(cable, 1, kCMMode, never);
         page->close();
         QCOMPARE(cable.runningMode(), int(kLPMode5));
         const std::optional<ProtocolParameter::Asked> awaited = rig_->protocol()->awaitedSwitch();
@@ -1035,9 +1038,7 @@ private slots:
         QCOMPARE(rig_->takeMessages().value(0), QString("Restart succeeded"));
         QVERIFY(cable.systemTime() < lateMadeAt);
 
-        cable.holdAnswersUntil = never;
-        page->appModeItem()->tempModeButtons().at(1)->click();
-        QCOMPARE(rig_->takeMessages(), QStringList{"No answer yet to the switch to CM_MODE; it counts when it comes"});
+        clickWithAnswerHeld(cable, 1, kCMMode, never);
         cable.heldAnswers.clear();
         cable.holdAnswersUntil = nullptr;
         QVERIFY(!view()->isVisible());
@@ -1072,10 +1073,7 @@ private slots:
         rig_->find();
         QCOMPARE(view()->restartRoleAction()->text(), QString("Restart all ANCHOR"));
         ScriptableDevice::Node& cable = rig_->cable();
-        cable.holdAnswersUntil = never;
-        rig_->takeMessages();
-        page->appModeItem()->tempModeButtons().at(1)->click();
-        QCOMPARE(rig_->takeMessages(), QStringList{"No answer yet to the switch to CM_MODE; it counts when it comes"});
+        clickWithAnswerHeld(cable, 1, kCMMode, never);
         QCOMPARE(cable.runningMode(), int(kCMMode));
         const QByteArray late = cable.heldAnswers.takeFirst();
         cable.holdAnswersUntil = nullptr;

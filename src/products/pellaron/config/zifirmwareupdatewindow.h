@@ -6,9 +6,10 @@ class QWidget;
 // (WidgetFirmwareUpdate): its Update button switched between the update over
 // the cable and the update over the air, the window itself to bring to the
 // front, and an update over the air ended when the node on the cable leaves
-// the wireless-setting mode, and whether an update runs. The window installs itself in me when it is
-// made and clears it before it goes; while there is none the view's
-// "Wireless Firmware Update" switches nothing. GUI thread only.
+// the wireless-setting mode, and whether an update runs. The window
+// installs itself in me when it is made and clears it before it goes; while
+// there is none the view's "Wireless Firmware Update" switches nothing. GUI
+// thread only.
 class ZIFirmwareUpdateWindow
 {
 public:

@@ -45,7 +45,8 @@
 // Of either: the workbook and its rest file are saved under the name that
 // is checked, right inside the export folder with their endings, nothing
 // else is made anywhere, and nothing changes outside the folders of the
-// runs and of the workbooks that the run's folder reaches (savedrun.h).
+// runs and of the workbooks that the run's folder reaches (savedrun.h),
+// nor a file of the user's among the workbooks that a mark names.
 #include "fuzzsupport.h"
 #include "savedrun.h"
 

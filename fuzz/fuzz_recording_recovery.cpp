@@ -38,7 +38,8 @@
 // run is started with and the one its description gives, and what the
 // run's folder reaches outside (savedrun.h): the recording is saved under
 // the name that is checked, right inside the recording folder with its
-// ending, nothing else is made anywhere, and nothing outside changes.
+// ending, nothing else is made anywhere, and nothing outside changes (nor
+// a file of the user's there that a mark names).
 #include "fuzzsupport.h"
 #include "savedrun.h"
 #include "../tests/device_link/damagedjournals.h"

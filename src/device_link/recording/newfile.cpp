@@ -125,8 +125,8 @@ NewFile::Identity NewFile::identityOf(const QString& name)
         return identity;
     identity.device = QString::number(quint64(status.st_dev));
     identity.inode = QString::number(quint64(status.st_ino));
-    identity.modified = QStringLiteral("%1.%2").arg(qint64(status.st_mtim.tv_sec)).arg(qint64(status.st_mtim.tv_nsec), 9,
-                                                                                        10, QLatin1Char('0'));
+    const QString nanoseconds = QString::number(qint64(status.st_mtim.tv_nsec)).rightJustified(9, QLatin1Char('0'));
+    identity.modified = QString::number(qint64(status.st_mtim.tv_sec)) + QLatin1Char('.') + nanoseconds;
 #else
     Q_UNUSED(name)
 #endif

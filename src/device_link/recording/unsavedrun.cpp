@@ -561,7 +561,8 @@ enum class Found {
     Whole,     // in its place as marked
     Cut,       // in its place, put there by the save, but not whole
     Unproven,  // a file holds the name, but nothing shows that the save put it there
-    NotPlaced  // not there, or another's file holds the name
+    Another,   // another file than the save's holds the name
+    NotPlaced  // not there
 };
 
 // Whether file names an entry right inside folder.
@@ -578,7 +579,7 @@ Found findMarked(const QJsonObject& mark)
     const QString file = mark.value(kFileKey).toString();
     const NewFile::Identity found = NewFile::identityOf(file);
     if (file.isEmpty() || found.isEmpty())
-        return Found::NotPlaced;
+        return NewFile::isTaken(file) ? Found::Another : Found::NotPlaced;
     // The file is the save's where it is the one the mark names by its
     // identity (the one staged, or the copy made of it, before it took the
     // name), else while the file it was linked from is still there beside
@@ -589,18 +590,18 @@ Found findMarked(const QJsonObject& mark)
     const qint64 held = QFileInfo(file).size();
     if (!marked.isEmpty()) {
         if (!marked.isSameFile(found))
-            return Found::NotPlaced;
+            return Found::Another;
         if (held == size && marked == found)
             return Found::Whole;
         // Cut short since, it is set aside; changed otherwise (written
         // again), it is no longer what the save made, and stays as it is.
-        return held < size ? Found::Cut : Found::NotPlaced;
+        return held < size ? Found::Cut : Found::Another;
     }
     if (staged.isEmpty() || NewFile::identityOf(staged) != found) {
         // Nothing but its name and size tells this file the save's: another
         // file of that size may hold the name. (A save again takes it only
         // where it holds the very bytes that save makes.)
-        return NewFile::isTaken(staged) ? Found::NotPlaced : Found::Unproven;
+        return NewFile::isTaken(staged) ? Found::Another : Found::Unproven;
     }
     return held == size ? Found::Whole : Found::Cut;
 }
@@ -797,6 +798,11 @@ UnsavedRun::EarlierSave UnsavedRun::earlierSave(SavedFiles* saved, QStringList* 
                                  << "by its name and size alone; the run is saved again";
             // Taken as this save's only where it holds what the save makes.
             earlierFiles_ << QFileInfo(marked.value(kFileKey).toString()).absoluteFilePath();
+            whole = false;
+            break;
+        case Found::Another:
+            zWarning().noquote() << "the mark of the run in" << path_ << "names" << marked.value(kFileKey).toString()
+                                 << "which is not the file its save made; that stays as it is, the run is saved again";
             whole = false;
             break;
         case Found::NotPlaced:

@@ -22,8 +22,9 @@
 // data journal beside the sheet's, which keeps the folder as it is, told.
 // A journal no line of which checks is then one of an earlier version's
 // to the save: only that the folder goes, told once, is checked of it.
-// Bits 0 to 3 of byte 0 choose the name the run is started with and the
-// one its description gives (savedrun.h).
+// Bits 0 to 3 of byte 0, and byte 1 / 48 above them, choose the name the
+// run is started with and the one its description gives, and what its
+// folder reaches (savedrun.h).
 //
 // Journals of an earlier version (byte 0 < 0x80): byte 0 is n (up to 8),
 // bytes 1 to n the numbers of fields of rows the export wrote (the run's
@@ -44,7 +45,8 @@
 // Of either: the workbook and its rest file are saved under the name that
 // is checked, right inside the export folder with their endings, nothing
 // else is made anywhere, and nothing changes outside the folders of the
-// runs and of the workbooks that the run's folder reaches (savedrun.h).
+// runs and of the workbooks that the run's folder reaches (savedrun.h),
+// nor a file of the user's among the workbooks that a mark names.
 #include "fuzzsupport.h"
 #include "savedrun.h"
 
@@ -161,7 +163,7 @@ QStringList recover(const QString& name, const ZFuzz::RunNaming& naming, const Q
                            {QStringLiteral(".xlsx"), QStringLiteral("_unreadable.bin")});
     outside.check();
     for (const QString& saved : QDir(ZPathLocal::kExportData).entryList(QDir::Files | QDir::Hidden)) {
-        if (saved != name && saved != ZFuzz::RunNaming::restBeside(name))
+        if (saved != name && saved != ZFuzz::RunNaming::restBeside(name) && saved != outside.kept())
             ZFuzz::fail(QStringLiteral("saved as %1, not as %2: ").arg(saved, name) + told.join(QLatin1Char('\n')));
     }
     return told;
@@ -384,7 +386,8 @@ void checked(const uint8_t* data, size_t size)
     const bool keyDescribed = described && !(data[0] & 0x40);
 
     // The journal as the export writes it: the titles (0), then each row.
-    const ZFuzz::RunNaming naming = ZFuzz::runNaming(data[0] & 0x0f, QStringLiteral(".xlsx"));
+    const ZFuzz::RunNaming naming
+        = ZFuzz::runNaming((data[0] & 0x0f) + 16 * (size > 1 ? data[1] / 48 : 0), QStringLiteral(".xlsx"));
     const QString folder = makeRun(naming);
     const QString name = naming.saved(described, QFileInfo(folder).fileName());
     describe(folder, QStringLiteral("rowKey"), keyDescribed ? QStringList{QString::number(kKey, 16)} : QStringList());

@@ -38,7 +38,8 @@
 // run is started with and the one its description gives, and what the
 // run's folder reaches outside (savedrun.h): the recording is saved under
 // the name that is checked, right inside the recording folder with its
-// ending, nothing else is made anywhere, and nothing outside changes.
+// ending, nothing else is made anywhere, and nothing outside changes (nor
+// a file of the user's there that a mark names).
 #include "fuzzsupport.h"
 #include "savedrun.h"
 #include "../tests/device_link/damagedjournals.h"
@@ -285,7 +286,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ZFuzz::fail(QStringLiteral("a folder of both kinds' journals was not kept as it was: ") + text);
         if (told.size() != 1 || !told.first().contains(QStringLiteral("is left where it is")))
             ZFuzz::fail(QStringLiteral("a folder of both kinds' journals kept untold: ") + text);
-        if (!QDir(ZPathLocal::kRecording).isEmpty())
+        QStringList made = QDir(ZPathLocal::kRecording).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        made.removeAll(outside.kept());
+        if (!made.isEmpty())
             ZFuzz::fail(QStringLiteral("a folder of both kinds' journals kept and saved: ") + text);
         return 0;
     }
@@ -298,7 +301,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZFuzz::fail(QStringLiteral("a description of the other kind told %1 times: ").arg(told.size()) + text);
     // Named by the description where it is the run's.
     const QString name = naming.saved(shape == Described, folderName);
-    const QStringList recordings = QDir(ZPathLocal::kRecording).entryList({QStringLiteral("*.dat")}, QDir::Files);
+    QStringList recordings = QDir(ZPathLocal::kRecording).entryList({QStringLiteral("*.dat")}, QDir::Files);
+    recordings.removeAll(outside.kept());
     if (recordings.size() > 1 || (recordings.size() == 1 && recordings.first() != name))
         ZFuzz::fail(QStringLiteral("saved as %1, not as %2: ").arg(recordings.join(QStringLiteral(", ")), name) + text);
     const QString savedFile = recordings.isEmpty() ? QString() : ZPathLocal::kRecording + QLatin1Char('/') + name;

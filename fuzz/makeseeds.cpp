@@ -282,11 +282,13 @@ void recordingRecoverySeeds()
     // That byte / 6: the names the run is started with and described with,
     // and what its folder reaches outside (savedrun.cpp), with its
     // description intact and lost.
-    for (int naming = 1; naming < 17; ++naming) {
+    for (int naming = 1; naming < 19; ++naming) {
         for (const int folder : {0, 3})
             put("recording_recovery", QStringLiteral("naming_%1_folder_%2").arg(naming).arg(folder),
                 chunks + damage(2, 0.3, 90, 0) + char(6 * naming + folder));
     }
+    // Links under the names of the work files of a journal out of order.
+    put("recording_recovery", "naming_17_records_moved", chunks + damage(10, 0.6, 250, 64) + char(6 * 17));
 }
 
 // fuzz_export_recovery.cpp: the numbers of fields the description tells,
@@ -368,6 +370,16 @@ void exportRecoverySeeds()
         QByteArray earlier = seed({3}, texts, "6,\"r\xffw\",TRUE\r\n");
         earlier[0] = char(1 + 9 * naming);
         put("export_recovery", QStringLiteral("naming_%1_earlier_version").arg(naming), earlier);
+    }
+    // Byte 1 / 48 above bits 0 to 3: the namings from 16 on.
+    for (int naming = 16; naming < 19; ++naming) {
+        for (const bool lost : {false, true}) {
+            QByteArray bytes = checked(rows, {damage(lost ? 5 : 1, lost ? 20 : 333, lost ? 1 : 77, 0)},
+                                       char((lost ? 0xa0 : 0x80) | (naming - 16)));
+            bytes[1] = char(bytes.at(1) + 48);
+            put("export_recovery",
+                QStringLiteral("checked_naming_%1%2").arg(naming).arg(lost ? "_description_lost" : ""), bytes);
+        }
     }
 }
 

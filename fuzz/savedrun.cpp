@@ -2,6 +2,7 @@
 
 #include "fuzzsupport.h"
 
+#include "common/zpathlocal.h"
 #include "device_link/recording/unsavedrun.h"
 
 #include <QDirIterator>
@@ -57,6 +58,8 @@ RunNaming runNaming(unsigned choice, const QString& ending)
         {"fuzz%", nullptr, "fuzz%", "fuzz%", Reach::LinkedIn},
         {"fuzz%", nullptr, "fuzz%", "fuzz%", Reach::ForeignMark},
         {"fuzz%", "{\xc3\xa9}%", "fuzz%", "fuzz%"},
+        {"fuzz%", nullptr, "fuzz%", "fuzz%", Reach::WorkFileLinks},
+        {"fuzz%", nullptr, "fuzz%", "fuzz%", Reach::EarlierFileMark},
     };
     const Naming& naming = kNamings[choice % std::size(kNamings)];
     const auto name = [&ending](const char* text) {
@@ -81,6 +84,8 @@ Outside::Outside()
 void Outside::reach(const RunNaming& naming, const QString& folder)
 {
     QDir(path_).removeRecursively();
+    earlier_.clear();
+    earlierBytes_.clear();
     const auto write = [](const QString& path, const QByteArray& bytes) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
@@ -108,12 +113,47 @@ void Outside::reach(const RunNaming& naming, const QString& folder)
         write(folder + QLatin1Char('/') + QLatin1String(UnsavedRun::kSavedName), QJsonDocument(mark).toJson());
         break;
     }
+    case Reach::WorkFileLinks:
+        for (const char* name : {"records.part", "records.sorted", "records.sorted.runs", "records.sorted.merging",
+                                 "repeats.part", "repeats.sorted", "chunks.part", "index.rebuilt", "saving.part",
+                                 "unreadable.part", "saved"}) {
+            const QString own = path_ + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".txt");
+            write(own, QByteArray("the user's own ") + name);
+            if (!QFile::link(own, folder + QLatin1Char('/') + QLatin1String(name)))
+                fail(QStringLiteral("cannot link ") + own);
+        }
+        break;
+    case Reach::EarlierFileMark: {
+        earlier_ = (naming.ending == QStringLiteral(".dat") ? ZPathLocal::kRecording : ZPathLocal::kExportData)
+            + QStringLiteral("/earlier") + naming.ending;
+        earlierBytes_ = "the user's own earlier file";
+        QDir().mkpath(QFileInfo(earlier_).absolutePath());
+        write(earlier_, earlierBytes_);
+        QJsonObject mark;
+        mark.insert(QStringLiteral("file"), earlier_);
+        mark.insert(QStringLiteral("size"), double(earlierBytes_.size()));
+        mark.insert(QStringLiteral("count"), 7.0);
+        mark.insert(QStringLiteral("staged"), folder + QLatin1Char('/') + QLatin1String(UnsavedRun::kStagingName));
+        write(folder + QLatin1Char('/') + QLatin1String(UnsavedRun::kSavedName), QJsonDocument(mark).toJson());
+        break;
+    }
     }
     before_ = entries();
 }
 
+QString Outside::kept() const
+{
+    return earlier_.isEmpty() ? QString() : QFileInfo(earlier_).fileName();
+}
+
 void Outside::check() const
 {
+    if (!earlier_.isEmpty()) {
+        QFile file(earlier_);
+        const QFileInfo info(earlier_);
+        if (info.isSymLink() || !file.open(QIODevice::ReadOnly) || file.readAll() != earlierBytes_)
+            fail(QStringLiteral("the save changed the user's file ") + earlier_);
+    }
     const QMap<QString, QByteArray> now = entries();
     if (now == before_)
         return;

@@ -15,9 +15,13 @@ namespace ZFuzz {
 
 // What a run's folder reaches outside: nothing; the folder itself, moved
 // there and linked in (as a user who moved a large run to another disk
-// leaves it); or a mark of a save (damage, or a folder copied from
-// elsewhere) that names a file there, of that file's size.
-enum class Reach { None, LinkedIn, ForeignMark };
+// leaves it); a mark of a save (damage, or a folder copied from elsewhere)
+// that names a file there, of that file's size; links under the names of
+// the work files of a save, each to a file of its own there; or a mark
+// that names a file of the user's right inside the folder of the saved
+// files (as a save's own marks do, the name it stages with it), of that
+// file's size.
+enum class Reach { None, LinkedIn, ForeignMark, WorkFileLinks, EarlierFileMark };
 
 // A name a run is started with and one its description may give instead
 // (kept as the run wrote it where described is none), and the names of
@@ -57,14 +61,20 @@ public:
     // folder then names the run as before (through a link).
     void reach(const RunNaming& naming, const QString& folder);
     // Fails unless every entry outside is as reach left it: nothing there
-    // removed, emptied, renamed or changed by the save.
+    // removed, emptied, renamed or changed by the save; nor the user's file
+    // in the folder of the saved files.
     void check() const;
+    // The name of the user's file reach put in the folder of the saved
+    // files (none: empty), which the save leaves there.
+    QString kept() const;
 
 private:
     QMap<QString, QByteArray> entries() const;
 
     QString path_;
     QMap<QString, QByteArray> before_;
+    QString earlier_; // the user's file in the folder of the saved files
+    QByteArray earlierBytes_;
 };
 
 // Every entry below root, hidden ones too, but the program's own work:

@@ -2662,6 +2662,155 @@ private slots:
         QVERIFY(runFolders().isEmpty());
     }
 
+    // A link in the unsaved runs' folder under a run's name leads to a
+    // folder of the user's that holds no run, but files named as a save's
+    // own work: it is no run. Nothing there is removed or changed, the link
+    // is left where it is and named to the user, and the run beside it is
+    // saved.
+    void linkToAFolderHoldingNoRunIsLeftAsItIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("named as a recording") << "recording" << "recording_20260101_120000_1_docs.dat";
+        QTest::newRow("named as an export") << "export" << "export_20260101_120000_1_docs.xlsx";
+    }
+    void linkToAFolderHoldingNoRunIsLeftAsItIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, link);
+        QString started;
+        QVERIFY(!leftRun(kind, &started).isEmpty());
+        const QString docs = TestEnvironment::instance()->root() + "/docs";
+        QVERIFY(QDir().mkpath(docs));
+        for (const char* name : {"saved", "saving.part", "unreadable.part", "chunks.part", "index.rebuilt", "notes.txt"})
+            QVERIFY(writeAll(docs + '/' + name, QByteArray("the user's own ") + name));
+        const QString linked = UnsavedRun::folder() + '/' + link;
+        QVERIFY(QFile::link(docs, linked));
+        const QMap<QString, QByteArray> before = treeOf(docs);
+
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(treeOf(docs), before);
+        QCOMPARE(runFolders(), QStringList{link});
+        QVERIFY(QFileInfo(linked).isSymLink());
+        const QString saved = targetFolder(kind) + '/' + started;
+        QVERIFY(holdsTheRun(kind, saved));
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told.first().contains(QDir::toNativeSeparators(saved) + " with 5 "), qPrintable(told.join('\n')));
+        QCOMPARE(told.last(), QStringLiteral("An interrupted recording or data export in %1 is left where it is: it "
+                                             "holds no recording or data export.")
+                                  .arg(QDir::toNativeSeparators(linked)));
+    }
+
+    // A run's folder holds links under the names of the work files its
+    // recovery makes (of a journal in order, out of order, and of the
+    // earlier layout), each leading to a file of the user's: each link is
+    // removed as a link, what it leads to stays as it was, and the run is
+    // saved whole.
+    void workFileNamesLinkedInARunAreRemovedAsLinks_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("in order") << "in order";
+        QTest::newRow("its first record moved to its end") << "out of order";
+        QTest::newRow("of the earlier layout") << "earlier";
+    }
+    void workFileNamesLinkedInARunAreRemovedAsLinks()
+    {
+        QFETCH(QString, journal);
+        RecordingCharger recorder;
+        const QString folder = leftRecording(recorder);
+        QVERIFY(!folder.isEmpty());
+        const QString started = QFileInfo(recorder.fileName()).fileName();
+        if (journal == "out of order") {
+            const QByteArray data = readAll(folder + "/data");
+            const int first = journals::kRecordHead + kChunks.first().size();
+            QVERIFY(writeAll(folder + "/data",
+                             data.left(journals::kHead) + data.mid(journals::kHead + first)
+                                 + data.mid(journals::kHead, first)));
+        } else if (journal == "earlier") {
+            QVERIFY(writeAll(folder + "/index", earlierJournals().index));
+            QVERIFY(writeAll(folder + "/data", earlierJournals().data));
+        }
+        const QString mine = TestEnvironment::instance()->root() + "/mine";
+        QVERIFY(QDir().mkpath(mine));
+        for (const char* name : {"records.part", "records.sorted", "records.sorted.runs", "records.sorted.merging",
+                                 "repeats.part", "repeats.sorted", "chunks.part", "index.rebuilt", "saving.part",
+                                 "unreadable.part", "saved"}) {
+            const QString own = mine + '/' + name + ".txt";
+            QVERIFY(writeAll(own, QByteArray("the user's own ") + name));
+            QVERIFY(QFile::link(own, folder + '/' + name));
+        }
+        const QMap<QString, QByteArray> before = treeOf(mine);
+
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(treeOf(mine), before);
+        const QString saved = ZPathLocal::kRecording + '/' + started;
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QDir::toNativeSeparators(saved) + " with 5 "), qPrintable(told.first()));
+        QVERIFY(holdsTheRun("recording", saved));
+        QCOMPARE(files(ZPathLocal::kRecording), QStringList{started});
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+    }
+
+    // A run's mark names a file right inside its kind's folder of the size
+    // it tells, which is not the file its save made: a file of the user's
+    // named by name and size alone (with or without the name of the file a
+    // save stages), or the saved file written over since by another of its
+    // size. That file stays as it is, and the run is saved beside it and
+    // told as such, as one never marked.
+    void markNamingAnotherFileIsDamage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("other");
+        for (const QString kind : {"recording", "export"}) {
+            for (const QString other : {"by name and size", "by name and size, staged name", "saved file written over"})
+                QTest::addRow("%s, %s", qPrintable(kind), qPrintable(other)) << kind << other;
+        }
+    }
+    void markNamingAnotherFileIsDamage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, other);
+        const QString folder = targetFolder(kind);
+        const QString ending = kind == "recording" ? ".dat" : ".xlsx";
+        QString userFile;
+        QString saved;
+        QByteArray own("the user's own earlier file");
+        if (other == "saved file written over") {
+            QCOMPARE(runChild({"save", kind, "published"}), 0);
+            QCOMPARE(files(folder).size(), 1);
+            userFile = folder + '/' + files(folder).first();
+            saved = numbered(userFile, "2");
+            // Another file of its size, put in its place whole.
+            own = QByteArray(int(QFileInfo(userFile).size()), 'o');
+            const QString written = folder + "/.written";
+            QVERIFY(writeAll(written, own));
+            QCOMPARE(::rename(QFile::encodeName(written).constData(), QFile::encodeName(userFile).constData()), 0);
+        } else {
+            QString started;
+            const QString run = leftRun(kind, &started);
+            saved = folder + '/' + started;
+            userFile = folder + "/earlier" + ending;
+            QVERIFY(writeAll(userFile, own));
+            QJsonObject mark{{"file", userFile}, {"size", double(own.size())}, {"count", 7.0}};
+            if (other.endsWith("staged name"))
+                mark.insert("staged", run + "/saving.part");
+            QVERIFY(writeAll(run + "/saved", QJsonDocument(mark).toJson()));
+        }
+        QCOMPARE(runFolders().size(), 1);
+
+        const QStringList told = UnsavedRunRecovery::recoverAll();
+        QCOMPARE(readAll(userFile), own);
+        QVERIFY(holdsTheRun(kind, saved));
+        QStringList both{QFileInfo(userFile).fileName(), QFileInfo(saved).fileName()};
+        both.sort();
+        QCOMPARE(files(folder), both);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QDir::toNativeSeparators(saved) + " with 5 ")
+                     && !told.first().contains(QDir::toNativeSeparators(userFile) + ' '),
+                 qPrintable(told.first()));
+        QVERIFY2(runFolders().isEmpty(), qPrintable(runFolders().join(", ")));
+    }
+
     // A recovery that saves a recording or an export with a rest file ends
     // at any step of its save: the next start leaves one saved file and one
     // rest file, never a second copy of either, and what it tells names

@@ -106,6 +106,33 @@ bool NewFile::create(const QString& target, QFile* file, QString* error)
     }
 }
 
+bool NewFile::makeAnew(QFile* file, QIODevice::OpenMode mode)
+{
+#ifdef Q_OS_UNIX
+    ::unlink(QFile::encodeName(file->fileName()).constData());
+#else
+    QFile::remove(file->fileName());
+#endif
+    return file->open(mode | QIODevice::NewOnly);
+}
+
+NewFile::Identity NewFile::identityOf(const QString& name)
+{
+    Identity identity;
+#ifdef Q_OS_UNIX
+    struct stat status;
+    if (::lstat(QFile::encodeName(name).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return identity;
+    identity.device = QString::number(quint64(status.st_dev));
+    identity.inode = QString::number(quint64(status.st_ino));
+    const QString nanoseconds = QString::number(qint64(status.st_mtim.tv_nsec)).rightJustified(9, QLatin1Char('0'));
+    identity.modified = QString::number(qint64(status.st_mtim.tv_sec)) + QLatin1Char('.') + nanoseconds;
+#else
+    Q_UNUSED(name)
+#endif
+    return identity;
+}
+
 bool NewFile::commit(QFile* file, QString* error)
 {
     const QString name = file->fileName();

@@ -3,6 +3,7 @@
 #include "device_link/recording/journalfile.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QString>
 
 class QFile;
@@ -36,6 +37,32 @@ public:
     // the next), open for writing. False with the reason told in error when
     // it cannot be created.
     static bool create(const QString& target, QFile* file, QString* error);
+    // Makes a work file of a run (in its folder) anew and opens it with
+    // mode: an entry that holds the name is removed first (a link as a
+    // link: what it leads to is never opened, emptied or removed), then the
+    // file is made new only, so that an entry that takes the name meanwhile
+    // fails the open instead of being written through. False with the
+    // reason in file's errorString.
+    static bool makeAnew(QFile* file, QIODevice::OpenMode mode);
+    // The identity of the file (not a link) at name, as a mark of a save
+    // keeps it: its device, inode and time of its last change; none (empty
+    // values) for anything else or nothing.
+    struct Identity
+    {
+        QString device;
+        QString inode;
+        QString modified;
+        bool isEmpty() const { return inode.isEmpty(); }
+        // Whether both name one file, whatever became of it since.
+        bool isSameFile(const Identity& other) const
+        {
+            return !isEmpty() && device == other.device && inode == other.inode;
+        }
+        bool operator==(const Identity& other) const { return isSameFile(other) && modified == other.modified; }
+        bool operator!=(const Identity& other) const { return !(*this == other); }
+    };
+    static Identity identityOf(const QString& name);
+
     // Brings a file create() made, written whole, to the disk with its
     // folder entry and closes it. On failure the file is removed and error
     // tells why.

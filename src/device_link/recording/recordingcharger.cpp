@@ -5,6 +5,7 @@
 #include "common/zpathlocal.h"
 #include "device_link/recording/chunkchain.h"
 #include "device_link/recording/chunkjournal.h"
+#include "device_link/recording/newfile.h"
 #include "device_link/recording/restfile.h"
 #include "device_link/recording/saveprogress.h"
 
@@ -130,7 +131,6 @@ QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader h
 {
     // Made new: a file an earlier save left under the name may be linked to
     // a saved one, which must stay as it is.
-    QFile::remove(staged);
     QFile file(staged);
     const auto failure = [&file, &staged] {
         const QString text = JournalFile::fileWriteFailureText(staged, file.errorString(), file.error());
@@ -139,7 +139,7 @@ QString RecordingCharger::writeFile(const QString& staged, RecordingFileHeader h
         return text;
     };
     // Written in whole blocks: a failure tells the system's reason.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+    if (!NewFile::makeAnew(&file, QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         zCritical().noquote() << "finish recording failed,can't open file" << staged << file.errorString();
         return failure();
     }
@@ -549,9 +549,9 @@ bool RecordingCharger::Abandoned::readRecords()
     // Both written in whole blocks: a failure tells the system's reason.
     QFile chunks(workFile("chunks.part"));
     index_.setFileName(workFile("index.rebuilt"));
-    if (!chunks.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!NewFile::makeAnew(&chunks, QIODevice::WriteOnly | QIODevice::Unbuffered))
         return cannotWrite(chunks);
-    if (!index_.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!NewFile::makeAnew(&index_, QIODevice::ReadWrite | QIODevice::Unbuffered))
         return cannotWrite(index_);
     // The chunks' places in the journal, and the frame index as the
     // recording file holds it: each chunk's own time, its place there.
@@ -646,7 +646,7 @@ bool RecordingCharger::Abandoned::findChunks()
     if (records_)
         return readRecords();
     QFile chunks(workFile("chunks.part"));
-    if (!chunks.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!NewFile::makeAnew(&chunks, QIODevice::WriteOnly | QIODevice::Unbuffered))
         return cannotWrite(chunks);
     QByteArray records;
     const auto flush = [&chunks, &records]() {
@@ -700,7 +700,7 @@ bool RecordingCharger::Abandoned::timeChunks()
     if (!chunks.open(workFile("chunks.part")) || !ahead.open(workFile("chunks.part")))
         return unreadable(workFile("chunks.part"), chunks.errorString());
     index_.setFileName(workFile("index.rebuilt"));
-    if (!index_.open(QIODevice::ReadWrite | QIODevice::Truncate))
+    if (!NewFile::makeAnew(&index_, QIODevice::ReadWrite))
         return cannotWrite(index_);
     std::deque<std::pair<qint64, qint64>> told; // the next times told: chunk, ms
     qint64 aheadAt = 0;

@@ -1,6 +1,7 @@
 #include "device_link/recording/restfile.h"
 
 #include "device_link/recording/journalfile.h"
+#include "device_link/recording/newfile.h"
 #include "device_link/recording/unsavedrun.h"
 
 #include <QDir>
@@ -27,8 +28,7 @@ bool RestFile::add(JournalFile& journal, qint64 offset, qint64 bytes, QString* e
     // Made new: a file an earlier save left under the name may be linked
     // to a saved one, which must stay as it is.
     if (!file_.isOpen()) {
-        QFile::remove(file_.fileName());
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        if (!NewFile::makeAnew(&file_, QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             *error = JournalFile::fileWriteFailureText(file_.fileName(), file_.errorString(), file_.error());
             return false;
         }

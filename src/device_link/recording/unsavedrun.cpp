@@ -42,6 +42,9 @@ const QString kNotesKey = QStringLiteral("notes");
 const QString kRestKey = QStringLiteral("rest");
 const QString kHeldRowsKey = QStringLiteral("heldRows");
 const QString kHeldBytesKey = QStringLiteral("heldBytes");
+const QString kDeviceKey = QStringLiteral("device");
+const QString kInodeKey = QStringLiteral("inode");
+const QString kModifiedKey = QStringLiteral("modified");
 const QLatin1String kHiddenPrefix(".removed_");
 // The journals of a recording (an earlier version's had the index too),
 // and those of an export.
@@ -86,6 +89,9 @@ QJsonObject readJson(const QString& fileName, bool* found = nullptr)
 // before it takes the name); an empty text on success.
 QString writeJson(const QString& fileName, const QJsonObject& object)
 {
+    // A link under the name is replaced, never written through.
+    if (QFileInfo(fileName).isSymLink())
+        QFile::remove(fileName);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return JournalFile::writeFailureText(fileName, file.errorString(), file.error());
@@ -501,6 +507,7 @@ struct UnsavedRun::Placing
     QString source;      // what takes the name: staged, or its copy on the name's disk
     QString copy;
     QString name;        // the name tried, or taken
+    NewFile::Identity identity; // of the file that takes the name (none yet of a copy made there)
     bool placed = false; // by this save
     bool linked = false; // source keeps its name too
     bool found = false;  // a file with its bytes held the name already
@@ -527,7 +534,7 @@ bool holdsSameBytes(const QString& name, const QString& staged, qint64 size)
     return b.atEnd();
 }
 
-QJsonObject markOf(const QString& file, qint64 size, const QString& staged)
+QJsonObject markOf(const QString& file, qint64 size, const QString& staged, const NewFile::Identity& identity)
 {
     QJsonObject mark;
     if (!file.isEmpty())
@@ -535,14 +542,27 @@ QJsonObject markOf(const QString& file, qint64 size, const QString& staged)
     mark.insert(kSizeKey, double(size));
     if (!staged.isEmpty())
         mark.insert(kStagedKey, QFileInfo(staged).absoluteFilePath());
+    if (!identity.isEmpty()) {
+        mark.insert(kDeviceKey, identity.device);
+        mark.insert(kInodeKey, identity.inode);
+        mark.insert(kModifiedKey, identity.modified);
+    }
     return mark;
+}
+
+NewFile::Identity markedIdentity(const QJsonObject& mark)
+{
+    return NewFile::Identity{mark.value(kDeviceKey).toString(), mark.value(kInodeKey).toString(),
+                             mark.value(kModifiedKey).toString()};
 }
 
 // What became of a file a save marked.
 enum class Found {
     Whole,     // in its place as marked
     Cut,       // in its place, put there by the save, but not whole
-    NotPlaced  // not there, or another's file holds the name
+    Unproven,  // a file holds the name, but nothing shows that the save put it there
+    Another,   // another file than the save's holds the name
+    NotPlaced  // not there
 };
 
 // Whether file names an entry right inside folder.
@@ -557,16 +577,33 @@ bool isRightInside(const QString& file, const QString& folder)
 Found findMarked(const QJsonObject& mark)
 {
     const QString file = mark.value(kFileKey).toString();
+    const NewFile::Identity found = NewFile::identityOf(file);
+    if (file.isEmpty() || found.isEmpty())
+        return NewFile::isTaken(file) ? Found::Another : Found::NotPlaced;
+    // The file is the save's where it is the one the mark names by its
+    // identity (the one staged, or the copy made of it, before it took the
+    // name), else while the file it was linked from is still there beside
+    // it (of a mark of an earlier version, which tells no identity).
+    const NewFile::Identity marked = markedIdentity(mark);
     const QString staged = mark.value(kStagedKey).toString();
-    const QFileInfo info(file);
-    if (file.isEmpty() || info.isSymLink() || !info.isFile())
-        return Found::NotPlaced;
-    // While the file it was linked from is still there, the name is the
-    // save's only if both are the same file; once that is gone (only after
-    // the name was taken) it is the save's.
-    if (!staged.isEmpty() && NewFile::isTaken(staged) && !JournalFile::isSameFile(staged, file))
-        return Found::NotPlaced;
-    return info.size() == qint64(mark.value(kSizeKey).toDouble(-1)) ? Found::Whole : Found::Cut;
+    const qint64 size = qint64(mark.value(kSizeKey).toDouble(-1));
+    const qint64 held = QFileInfo(file).size();
+    if (!marked.isEmpty()) {
+        if (!marked.isSameFile(found))
+            return Found::Another;
+        if (held == size && marked == found)
+            return Found::Whole;
+        // Cut short since, it is set aside; changed otherwise (written
+        // again), it is no longer what the save made, and stays as it is.
+        return held < size ? Found::Cut : Found::Another;
+    }
+    if (staged.isEmpty() || NewFile::identityOf(staged) != found) {
+        // Nothing but its name and size tells this file the save's: another
+        // file of that size may hold the name. (A save again takes it only
+        // where it holds the very bytes that save makes.)
+        return NewFile::isTaken(staged) ? Found::Another : Found::Unproven;
+    }
+    return held == size ? Found::Whole : Found::Cut;
 }
 
 } // namespace
@@ -578,7 +615,7 @@ bool UnsavedRun::writeMark(const Placing& file, const Placing& rest, const Publi
     const auto linkedFrom = [](const Placing& placing) {
         return placing.found || placing.copied ? QString() : placing.source;
     };
-    QJsonObject mark = markOf(file.name, file.size, linkedFrom(file));
+    QJsonObject mark = markOf(file.name, file.size, linkedFrom(file), file.identity);
     mark.insert(kCountKey, double(publication.count));
     if (!publication.notes.isEmpty())
         mark.insert(kNotesKey, QJsonArray::fromStringList(publication.notes));
@@ -587,7 +624,7 @@ bool UnsavedRun::writeMark(const Placing& file, const Placing& rest, const Publi
         mark.insert(kHeldBytesKey, double(publication.heldBytes));
     }
     if (!rest.staged.isEmpty())
-        mark.insert(kRestKey, markOf(rest.name, rest.size, linkedFrom(rest)));
+        mark.insert(kRestKey, markOf(rest.name, rest.size, linkedFrom(rest), rest.identity));
     *error = writeJson(filePath(QLatin1String(kSavedName)), mark);
     return error->isEmpty();
 }
@@ -605,23 +642,35 @@ bool UnsavedRun::place(Placing* placing, const QString& first, const std::functi
                 && holdsSameBytes(placing->name, placing->staged, placing->size)) {
                 zInfo().noquote() << placing->name << "holds what is saved already";
                 placing->found = true;
+                placing->identity = NewFile::identityOf(placing->name);
                 return mark();
             }
             ++n;
             continue;
         }
+        // The name is marked as taken by this very file (a link or a rename
+        // keeps it the same file).
+        placing->identity = NewFile::identityOf(placing->source);
         if (!mark())
             return false;
         reach(Step::Marked);
         QString systemError;
         NewFile::Placed placed = NewFile::place(placing->source, placing->name, &placing->linked, &systemError);
         if (placed == NewFile::Placed::NoLinks) {
-            // Copied to the name, made new; marked so before.
+            // Copied to the name, made new; marked so before, and by the
+            // copy's identity once it is whole.
             placing->copied = true;
+            placing->identity = NewFile::Identity();
             if (!mark())
                 return false;
             placed = NewFile::copyAs(placing->source, placing->name, &systemError);
             placing->linked = placed == NewFile::Placed::Done;
+            if (placed == NewFile::Placed::Done) {
+                placing->placed = true;
+                placing->identity = NewFile::identityOf(placing->name);
+                if (!mark())
+                    return false;
+            }
         }
         switch (placed) {
         case NewFile::Placed::Done:
@@ -709,12 +758,19 @@ bool UnsavedRun::publish(Publication* publication, QString* error, const Journal
 UnsavedRun::EarlierSave UnsavedRun::earlierSave(SavedFiles* saved, QStringList* notes, QString* error)
 {
     *saved = SavedFiles();
+    earlierFiles_.clear();
+    // A save writes its mark as a file of the run's folder: a link under
+    // its name is none (unmark() removes the link).
+    const QString markFile = filePath(QLatin1String(kSavedName));
+    if (QFileInfo(markFile).isSymLink()) {
+        zWarning().noquote() << "the mark of the run in" << path_ << "is a link; the run is saved again";
+        return EarlierSave::None;
+    }
     bool found = false;
-    const QJsonObject mark = readJson(filePath(QLatin1String(kSavedName)), &found);
+    const QJsonObject mark = readJson(markFile, &found);
     if (!found)
         return EarlierSave::None;
     const QJsonObject restMark = mark.value(kRestKey).toObject();
-    earlierFiles_.clear();
     // A save puts its files right inside the kind's folder and nowhere
     // else: a mark naming another place is damage (or of a folder copied
     // from elsewhere), and nothing it names is this run's save. (A file not
@@ -736,6 +792,18 @@ UnsavedRun::EarlierSave UnsavedRun::earlierSave(SavedFiles* saved, QStringList* 
         switch (findMarked(marked)) {
         case Found::Whole:
             earlierFiles_ << QFileInfo(marked.value(kFileKey).toString()).absoluteFilePath();
+            break;
+        case Found::Unproven:
+            zWarning().noquote() << "the mark of the run in" << path_ << "names" << marked.value(kFileKey).toString()
+                                 << "by its name and size alone; the run is saved again";
+            // Taken as this save's only where it holds what the save makes.
+            earlierFiles_ << QFileInfo(marked.value(kFileKey).toString()).absoluteFilePath();
+            whole = false;
+            break;
+        case Found::Another:
+            zWarning().noquote() << "the mark of the run in" << path_ << "names" << marked.value(kFileKey).toString()
+                                 << "which is not the file its save made; that stays as it is, the run is saved again";
+            whole = false;
             break;
         case Found::NotPlaced:
             whole = false;
@@ -927,7 +995,11 @@ std::vector<std::unique_ptr<UnsavedRun>> UnsavedRun::abandoned(std::vector<LeftA
             run->release();
             continue;
         }
-        if (!run->readDescription(files) && !run->inferDescription(files)) {
+        // A folder of the runs' own is a run by its name too; one a link
+        // leads to (the user's) only by what it holds: else a run's name
+        // would make its files the save's work.
+        const bool holdsNone = !files.recording && !files.exported;
+        if (!run->readDescription(files) && ((info.isSymLink() && holdsNone) || !run->inferDescription(files))) {
             zWarning().noquote() << "the folder" << run->path_ << "is not a recording or a data export; left alone";
             if (leftAlone)
                 leftAlone->push_back(LeftAlone{run->path_, tr("it holds no recording or data export")});

@@ -30,19 +30,30 @@ class QLockFile;
 // A run's folder may be a link to one elsewhere (a run moved to another
 // disk and linked in): it is saved as any, its lock file lies beside the
 // link, and removing it removes the link, not what it leads to; a link to
-// a run's folder of the runs' own is no run of its own.
+// a run's folder of the runs' own is no run of its own, and a link to a
+// folder that holds neither a run's journals nor its description is none
+// either: it is left as it is, told. Nothing in a run's folder is written
+// or removed through a link: the save's work files are made anew
+// (NewFile::makeAnew), a link under the name of one removed as a link.
 //
 // Saving a run: the finished file is built in the run folder ("saving.part",
 // with a rest file of what could not be read, "unreadable.part") and
-// synced, the run is marked saved ("saved": each file's path, size and the
-// file linked from, the count, what the user is to learn; synced) while it
+// synced, the run is marked saved ("saved": each file's path, size, the file
+// linked from and the identity of the file that takes the name (device,
+// inode, time of its last change), the count, what the user is to learn;
+// synced) while it
 // is still locked, each file is given its name in its place (never
 // replacing a file: when another took the name meanwhile, the next free
 // name is marked and taken) and that folder synced; then the run folder is
 // unlocked, renamed to a hidden name (no half-removed folder ever looks like
 // a run) and removed. A run found marked at the next start whose files are
-// in their places (the names of this save's files, not another's of the
-// same size) is only removed, and its save told; so a kill at any moment
+// in their places (the very files this save made, by their identity, not
+// another's of the same size) is only removed, and its save told; a mark
+// naming another file is damage: that file stays as it is, and the run is
+// saved as one never marked (a mark of an earlier version, which tells no
+// identity, proves a file the save's only while the file it was linked
+// from is still there; else a save again takes that file only where it
+// holds the very bytes the save makes). So a kill at any moment
 // leaves the run or the saved files, never both and never neither. A marked
 // file of this save that does not match its mark (cut short since) is set
 // aside under a name that says so, and the run is saved again; a file an
@@ -170,8 +181,9 @@ public:
         qint64 heldBytes = 0;
     };
     // Checks the run's mark against the files: a marked file counts as this
-    // run's while the staged file it was linked from, if still there, is
-    // the same file. When all are in their places and whole, saved tells
+    // run's where it is the file of the identity marked (of a mark without
+    // one, while the staged file it was linked from is still there and the
+    // same file). When all are in their places and whole, saved tells
     // them. A file this run's save put in its place that is no longer whole
     // (cut short since) is set aside under a name that says so, which no
     // file holds ("<name>_incomplete.<suffix>"), told in notes, and the run

@@ -1,6 +1,7 @@
 #include "device_link/recording/workfilesort.h"
 
 #include "device_link/recording/journalfile.h"
+#include "device_link/recording/newfile.h"
 
 #include <QFileInfo>
 
@@ -21,7 +22,7 @@ bool WorkFileSort::Writer::open(const QString& fileName)
     count_ = 0;
     block_.resize(0);
     // (Written in whole blocks: a failure tells the system's reason.)
-    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    return NewFile::makeAnew(&file_, QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 bool WorkFileSort::Writer::add(const char* entry)

@@ -824,14 +824,6 @@ ProtocolParameter::CableRequest::~CableRequest()
         emit protocol_->cableRequestsEnded();
 }
 
-void ProtocolParameter::CableRequest::awaitAnother()
-{
-    if (!protocol_)
-        return;
-    QMutexLocker locker(&protocol_->frameMutex_);
-    awaiting_ = true;
-}
-
 void ProtocolParameter::CableRequest::endWait()
 {
     if (!protocol_)

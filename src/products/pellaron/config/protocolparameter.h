@@ -355,9 +355,6 @@ public:
         CableRequest(const CableRequest&) = delete;
         CableRequest& operator=(const CableRequest&) = delete;
 
-        // The command goes out again (a poll, another attempt): awaiting a
-        // reply again, after those it had.
-        void awaitAnother();
         // Its wait is over: a reply that comes now is not handed to it.
         void endWait();
         // Replies handed to the request so far, and the last of them; any

@@ -168,6 +168,13 @@ quint32 ScriptableDevice::Node::systemTime() const
     return clockBase + quint32(clock.isValid() ? clock.elapsed() : 0);
 }
 
+void ScriptableDevice::Node::restartByItself()
+{
+    clockBase = 0;
+    clock.restart();
+    setModes(localMode(), localMode());
+}
+
 quint32 ScriptableDevice::Node::field(const QString& name) const
 {
     const QPair<int, int> at = fieldOffset(name);
@@ -209,6 +216,13 @@ int ScriptableDevice::Node::runningMode() const
     return quint8(parameter.at(17)) & 0x0F;
 }
 
+namespace {
+
+// How far the time line ran on at once (see timePasses()).
+qint64 timeLineAhead = 0;
+
+} // namespace
+
 ScriptableDevice::Node ScriptableDevice::makeNode(quint8 role, quint8 id)
 {
     Node node;
@@ -239,7 +253,16 @@ ScriptableDevice::Node ScriptableDevice::makeNode(quint8 role, quint8 id)
         return started;
     }();
     node.clock = timeLine;
+    node.clockBase += quint32(timeLineAhead);
     return node;
+}
+
+void ScriptableDevice::timePasses(qint64 ms)
+{
+    timeLineAhead += ms;
+    cable_->clockBase += quint32(ms);
+    for (const std::shared_ptr<Node>& node : qAsConst(remotes_))
+        node->clockBase += quint32(ms);
 }
 
 // ------------------------------------------------------------------ device
@@ -570,9 +593,7 @@ QByteArray ScriptableDevice::restart(Request& request)
 {
     Node& node = *request.node;
     if (!node.restartKeepsClock) {
-        node.clockBase = 0;
-        node.clock.restart();
-        node.setModes(node.localMode(), node.localMode());
+        node.restartByItself();
         node.bootUntilMs = elapsed_.elapsed() + node.bootMs;
     }
     return node.bootMs > 0 && !node.restartKeepsClock ? QByteArray() : parameterAnswer(node, 0x08, 0);

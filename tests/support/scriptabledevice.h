@@ -232,6 +232,9 @@ public:
         quint8 role() const;
         quint8 id() const;
         quint32 systemTime() const;
+        // What a restart does, without a command (a watchdog, a brown-out):
+        // the clock begins again and the node runs its local mode.
+        void restartByItself();
         quint32 field(const QString& name) const;
         void setField(const QString& name, quint32 value);
         void setModes(int localMode, int runningMode);
@@ -354,6 +357,10 @@ public:
     // TAG Tag_Frame0, else Node_Frame0), tx gain 10 dB, capacity 10; system
     // frame of product 0 series 1, hardware 1.0, firmware 1.2.3.
     static Node makeNode(quint8 role, quint8 id);
+    // The nodes' clocks run on by ms at once, and so do those of nodes
+    // made later: the computer slept that long, the test's own timers and
+    // the program's did not run meanwhile.
+    void timePasses(qint64 ms);
 
     // Wire helpers.
     static QByteArray freshParameterFrame();

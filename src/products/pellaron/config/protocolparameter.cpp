@@ -17,6 +17,15 @@
 #include <QMutexLocker>
 #include <QSettings>
 
+#if defined(Q_OS_UNIX)
+#include <time.h>
+#elif defined(Q_OS_WIN)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace Pellaron {
 
 namespace {
@@ -423,9 +432,10 @@ QByteArray ProtocolParameter::commandCoordinateMeasure() const
 bool ProtocolParameter::switchPureAppMode(LPSMode mode, const std::function<bool()>& goOn)
 {
     // A reply of the node on the cable may switch the current protocol,
-    // which takes every protocol out of reading: each attempt waits until
-    // the reply before is settled and registers again. The end gives back the registration found (a request waiting
-    // around this one keeps its own).
+    // which takes every protocol out of reading: each request waits until
+    // the reply before is settled and registers again. The end gives back
+    // the registration found (a request waiting around this one keeps its
+    // own).
     const bool wasReading = isUsingForRead();
     DoThem guard([] {}, [this, wasReading] { setIsUsingForRead(wasReading); });
     const quint8 wanted = quint8(mode) & 0x0F;
@@ -433,35 +443,61 @@ bool ProtocolParameter::switchPureAppMode(LPSMode mode, const std::function<bool
     const Frame_t cable = cableFrame();
     Asked asked;
     asked.runningMode = wanted;
-    // One request for every attempt: a reply between two attempts is as
-    // much the switch's as one within.
-    CableRequest request(asked);
-    for (int attempt = 0; attempt < kSwitchAttempts && (!goOn || goOn()); ++attempt) {
+    const auto sendAndWait = [this](const QByteArray& bytes, CableRequest& request, int ms) {
         waitUntilSettled();
         setIsUsingForRead(true);
-        request.awaitAnother();
-        const int before = request.replies();
-        // Kept until the node is seen in its local mode again, whatever
-        // becomes of the answer.
-        if (sendData(frame))
-            runningModeSwitches_.sent(cable.role, cable.id, cable.localMode(), wanted);
+        const bool sent = sendData(bytes);
         // The program closes: the frame went out (or not), its answer is
         // not waited for.
-        if (ZTimerManager::isClosing())
-            return false;
-        const bool timedOut = ZTimerManager::waitForSignalIf(
-            kSwitchWaitMs, this, &ProtocolBase::dataParseFinished,
-            [&request, before] { return request.replies() != before; });
+        if (!ZTimerManager::isClosing())
+            ZTimerManager::waitForSignalIf(ms, this, &ProtocolBase::dataParseFinished,
+                                           [&request] { return request.hasReplies(); });
+        return sent;
+    };
+    for (int attempt = 0; attempt < kSwitchAttempts && (!goOn || goOn()) && !ZTimerManager::isClosing(); ++attempt) {
+        // Each attempt a request of its own: a reply that cannot be placed
+        // for one is not confirmed by the next one's.
+        CableRequest request(asked);
+        // Kept until the node is seen in its local mode again, whatever
+        // becomes of the answer.
+        if (sendAndWait(frame, request, kSwitchWaitMs))
+            runningModeSwitches_.sent(cable.role, cable.id, cable.localMode(), wanted);
         request.endWait();
-        if (timedOut)
+        if (ZTimerManager::isClosing() || !request.hasReplies())
             continue;
         if (ZMessageHandler::isDebugOutputEnabled())
             zDebug() << "writeParameter" << attempt;
-        const std::optional<Frame_t> answer = request.reply();
-        if (answer && answer->runningMode() == wanted)
-            return true;
+        if (const std::optional<Frame_t> answer = request.reply()) {
+            if (answer->runningMode() == wanted)
+                return true;
+            continue;
+        }
+        // A reply that cannot be placed decides nothing, nor does the
+        // switch go out again on it: the node is read, and what the read
+        // shows tells whether it took the switch.
+        const std::optional<Frame_t> read = askPlaced(Asked(), [&](CableRequest& reading) {
+            return sendAndWait(updateReadCommand(), reading, kSwitchWaitMs);
+        });
+        return read && read->runningMode() == wanted;
     }
     return false;
+}
+
+std::optional<ProtocolParameter::Frame_t> ProtocolParameter::askPlaced(
+    const Asked& asked, const std::function<bool(CableRequest&)>& sendAndWait)
+{
+    // The node's next reply shows whether its clock began a run the program
+    // did not see.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        CableRequest request(asked);
+        const bool sent = sendAndWait(request);
+        request.endWait();
+        if (const std::optional<Frame_t> reply = request.reply())
+            return reply;
+        if (!sent || request.unplacedReplies() == 0)
+            break;
+    }
+    return std::nullopt;
 }
 
 bool ProtocolParameter::awaitSwitchAnswer(CableRequest& request)
@@ -525,21 +561,68 @@ bool ProtocolParameter::isClockUnsettled() const
     return clock_.isUnsettled();
 }
 
-qint64 ProtocolParameter::now()
+qint64 ProtocolParameter::computerClock()
 {
+#if defined(Q_OS_LINUX)
+    // CLOCK_MONOTONIC, which QElapsedTimer reads, stands still while the
+    // computer sleeps.
+    timespec time{};
+    clock_gettime(CLOCK_BOOTTIME, &time);
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+#elif defined(Q_OS_DARWIN)
+    // Counts the time asleep there.
+    timespec time{};
+    clock_gettime(CLOCK_MONOTONIC, &time);
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+#elif defined(Q_OS_WIN)
+    // Counts the time asleep.
+    return qint64(GetTickCount64());
+#else
     static const QElapsedTimer clock = [] {
         QElapsedTimer started;
         started.start();
         return started;
     }();
     return clock.elapsed();
+#endif
+}
+
+namespace {
+
+QMutex timeSourceMutex;
+ProtocolParameter::TimeSource timeSource; // guarded by timeSourceMutex
+
+} // namespace
+
+void ProtocolParameter::setTimeSource(TimeSource source)
+{
+    QMutexLocker locker(&timeSourceMutex);
+    timeSource = std::move(source);
+}
+
+qint64 ProtocolParameter::now()
+{
+    {
+        QMutexLocker locker(&timeSourceMutex);
+        if (timeSource)
+            return timeSource();
+    }
+    return computerClock();
+}
+
+qint64 ProtocolParameter::NodeClock::drift(qint64 elapsed)
+{
+    // A second for the link, the clocks' ticks and the node's handling
+    // (it may stamp its reply as the request comes or as the reply goes),
+    // and 5 % for a node clock that runs slow or fast.
+    const qint64 ms = qMax<qint64>(elapsed, 0);
+    return qMin<qint64>(1000 + ms / 20, 0x7FFFFFFF);
 }
 
 qint64 ProtocolParameter::NodeClock::window(qint64 elapsed)
 {
-    // A second for the link and the clocks' ticks, and 1 % for their drift.
     const qint64 ms = qMax<qint64>(elapsed, 0);
-    return qMin<qint64>(ms + 1000 + ms / 100, 0x7FFFFFFF);
+    return qMin<qint64>(ms + drift(ms), 0x7FFFFFFF);
 }
 
 ProtocolParameter::NodeClock::Place ProtocolParameter::NodeClock::place(quint32 made, qint64 now,
@@ -584,9 +667,9 @@ ProtocolParameter::NodeClock::Place ProtocolParameter::NodeClock::place(quint32 
 bool ProtocolParameter::NodeClock::isMadeAfter(quint32 made, quint32 since, qint64 sinceAt, qint64 askedAt)
 {
     // By then the count had run on from `since` by the computer's time
-    // gone, less the drift and a tick.
+    // gone, less as much as it can run on more (see window()).
     const qint64 gone = askedAt - sinceAt;
-    return qint64(quint32(made - since)) >= gone - gone / 100 - 100;
+    return qint64(quint32(made - since)) >= gone - drift(gone);
 }
 
 bool ProtocolParameter::NodeClock::isMadeAfter(quint32 made, qint64 askedAt) const
@@ -741,14 +824,6 @@ ProtocolParameter::CableRequest::~CableRequest()
         emit protocol_->cableRequestsEnded();
 }
 
-void ProtocolParameter::CableRequest::awaitAnother()
-{
-    if (!protocol_)
-        return;
-    QMutexLocker locker(&protocol_->frameMutex_);
-    awaiting_ = true;
-}
-
 void ProtocolParameter::CableRequest::endWait()
 {
     if (!protocol_)
@@ -779,6 +854,14 @@ int ProtocolParameter::CableRequest::unplacedReplies() const
         return unplaced_;
     QMutexLocker locker(&protocol_->frameMutex_);
     return unplaced_;
+}
+
+bool ProtocolParameter::CableRequest::hasReplies() const
+{
+    if (!protocol_)
+        return replies_ > 0 || unplaced_ > 0;
+    QMutexLocker locker(&protocol_->frameMutex_);
+    return replies_ > 0 || unplaced_ > 0;
 }
 
 bool ProtocolParameter::isRequestWaiting() const

@@ -160,9 +160,11 @@ public:
     QByteArray commandCoordinateMeasure() const;
 
     // Puts the node on the cable into running mode `mode`: up to 5 switch
-    // frames, each waited for 200 ms, as long as goOn() (when given) says
-    // so; true only when a reply that answers the switch (see
-    // CableRequest) reports that running mode. A switch into a temporary
+    // frames, each a request of its own waited for 200 ms, as long as
+    // goOn() (when given) says so; true only when a reply that answers the
+    // switch (see CableRequest) reports that running mode. A reply that
+    // cannot be placed ends the attempts: the node is read (askPlaced()),
+    // and true when the read shows the mode. A switch into a temporary
     // mode is kept in runningModeSwitches() like the page's. Registered for
     // reading during each attempt; afterwards as it was before. While the
     // program closes the frame goes out once and nothing is waited for.
@@ -171,11 +173,15 @@ public:
     // The node's clock as the replies placed for sure show it. Its system
     // time counts milliseconds in 32 bits: it wraps after 2^32 ms (about
     // 49.7 days) and begins again as the node restarts, so it orders two
-    // replies only within one run of it. The computer's own clock bounds
-    // it: since the newest reply placed the node's count can have run on by
-    // no more than the time the computer measured since that reply's
-    // request went out (with a margin for the link and the clocks' drift),
-    // and since a restart by no more than the time since it. A count outside
+    // replies only within one run of it. The computer's own clock (now(),
+    // which counts the time the computer slept: the node's count runs on
+    // meanwhile) bounds it: since the newest reply placed the node's count
+    // can have run on by no more than the time the computer measured since
+    // that reply's request went out, and by no less than the time from
+    // when that reply came to when the next request went out, each with
+    // the same margin (drift()) for the link, the node's handling and a
+    // node clock a few percent slow or fast; since a restart by no more
+    // than the time since it. A count outside
     // that window was made before the newest reply, or in another run of
     // the clock. A new run begins as the port closes (another node may be
     // there when it opens: nothing is known of its clock), and as a reply
@@ -204,8 +210,11 @@ public:
         quint64 candidateRequest = 0;
 
         // How far the node's count can have run on in `elapsed` ms of the
-        // computer's clock.
+        // computer's clock: elapsed and drift(elapsed).
         static qint64 window(qint64 elapsed);
+        // By how much the node's count can have run on more or less than
+        // the computer's clock in `elapsed` ms: 1 s, and 5 %.
+        static qint64 drift(qint64 elapsed);
         // Whether the node made a reply at `time` after one at `than`
         // within `window` ms: the count runs on across a wrap.
         static bool isWithin(quint32 time, quint32 than, qint64 window)
@@ -247,8 +256,15 @@ public:
         void restartSent(qint64 at);
         bool isUnsettled() const { return restartSentAt.has_value() || candidate.has_value(); }
     };
-    // The computer's monotonic clock, in ms.
+    // The computer's time the node's replies are placed by, in ms: its
+    // clock since it started, counting the time it slept
+    // (computerClock()), unless a time source was given.
     static qint64 now();
+    static qint64 computerClock();
+    // Another source of the computer's time (a test's, which lets the
+    // computer sleep); none: computerClock() again. Any thread.
+    using TimeSource = std::function<qint64()>;
+    static void setTimeSource(TimeSource source);
 
     // What a request to the node on the cable asks of it, as far as its
     // reply can show it: the running mode it asks the node to run (a
@@ -339,9 +355,6 @@ public:
         CableRequest(const CableRequest&) = delete;
         CableRequest& operator=(const CableRequest&) = delete;
 
-        // The command goes out again (a poll, another attempt): awaiting a
-        // reply again, after those it had.
-        void awaitAnother();
         // Its wait is over: a reply that comes now is not handed to it.
         void endWait();
         // Replies handed to the request so far, and the last of them; any
@@ -351,6 +364,9 @@ public:
         // Replies that may have answered it but could not be placed (see
         // replyFor()): none was handed to it; any thread.
         int unplacedReplies() const;
+        // Whether a reply was handed to it, or came for it and could not be
+        // placed; any thread.
+        bool hasReplies() const;
 
     private:
         friend class ProtocolParameter;
@@ -364,6 +380,13 @@ public:
     };
     // Whether a request to the node on the cable waits now; any thread.
     bool isRequestWaiting() const;
+    // Asks the node on the cable what `asked` asks: sendAndWait(request)
+    // sends the command and waits (false when nothing could be sent); a
+    // reply that cannot be placed is asked for once more, a request of its
+    // own, so that the node's next reply shows whether its clock began a
+    // run the program did not see. The reply placed; none when none was.
+    static std::optional<Frame_t> askPlaced(const Asked& asked,
+                                            const std::function<bool(CableRequest&)>& sendAndWait);
 
     // updateUI() of every registered item in ascending id.
     void updateUi();

@@ -666,27 +666,16 @@ std::optional<ProtocolParameter::Frame_t> WidgetSetting::requestGroupOfNodeConne
     ReadingGuard guard(protocol, true);
     Asked asked;
     asked.group = groupIndex;
-    // A reply that could not be placed (the node's clock where none of it
-    // can be) is asked for once more: the node's next reply shows whether
-    // its clock began again by itself.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        ProtocolParameter::CableRequest request(asked);
-        if (!isConnected() || !sendData(protocol->updateReadCoordinateCommand(groupIndex)))
-            break;
-        const std::function<bool()> came = [&request] {
-            return request.replies() > 0 || request.unplacedReplies() > 0;
-        };
-        waitTaken(msWaitReturnInfo(kFrameBytes, kReadExtraMs), protocol, &ProtocolParameter::dataFrameReceived,
-                  [came] { return came(); }, came);
-        request.endWait();
-        if (const std::optional<ProtocolParameter::Frame_t> reply = request.reply())
-            return reply;
-        if (request.unplacedReplies() == 0)
-            break;
-    }
-    if (ZMessageHandler::isDebugOutputEnabled())
+    const std::optional<ProtocolParameter::Frame_t> reply =
+        ProtocolParameter::askPlaced(asked, [this, protocol, groupIndex](ProtocolParameter::CableRequest& request) {
+            if (!isConnected() || !sendData(protocol->updateReadCoordinateCommand(groupIndex)))
+                return false;
+            waitForReply(msWaitReturnInfo(kFrameBytes, kReadExtraMs), request, &ProtocolParameter::dataFrameReceived);
+            return true;
+        });
+    if (!reply && ZMessageHandler::isDebugOutputEnabled())
         zDebug() << "readParameterOfNodeConnected time out";
-    return std::nullopt;
+    return reply;
 }
 
 QString WidgetSetting::readParameterOfNodeConnected(int groupIndex)
@@ -774,8 +763,15 @@ QString WidgetSetting::writeParameterOfNodeConnected()
         return tr("time out");
 
     QString result;
-    if (!waitForReply(kWriteWaitMs, request, 0, &ProtocolParameter::dataFrameReceived)) {
-        result = tr("time out");
+    bool replied = waitForReply(kWriteWaitMs, request, &ProtocolParameter::dataFrameReceived);
+    // A reply that cannot be placed tells nothing of the write: the node
+    // is read, and the fields that read shows are the write's outcome.
+    const bool unplaced = !replied && request.unplacedReplies() > 0;
+    if (unplaced)
+        replied = settleByRead().has_value();
+    if (!replied) {
+        result = unplaced ? tr("the replies of the node could not be placed: whether it took the write is not known")
+                          : tr("time out");
     } else {
         QString check;
         if (!protocol->resultHandlers_.value(ProtocolParameter::kWriteResult)(check)) {
@@ -916,11 +912,21 @@ bool WidgetSetting::switchApplication(LPSMode mode)
     // of the answer.
     switches.sent(cable.role, cable.id, cable.localMode(), wanted);
 
-    const std::function<bool()> answered = [&request] { return request.replies() > 0; };
-    // Each reply as it is stored, so that a late answer to the switch
+    const std::function<bool()> answered = [&request] { return request.hasReplies(); };
+    // Each reply as it is decoded, so that a late answer to the switch
     // before cannot hide this one's behind it.
-    waitTaken(msWaitReturnInfo(kFrameBytes, kSwitchExtraMs), protocol, &ProtocolParameter::cableReplyStored,
-              [answered](const QByteArray&) { return answered(); }, answered);
+    waitTaken(msWaitReturnInfo(kFrameBytes, kSwitchExtraMs), protocol, &ProtocolBase::dataParseFinished,
+              [answered] { return answered(); }, answered);
+    // A reply that cannot be placed decides nothing: the node is read,
+    // and the switch is told from what that read shows.
+    if (!request.reply() && request.unplacedReplies() > 0 && !ZTimerManager::isClosing()) {
+        request.endWait();
+        const std::optional<ProtocolParameter::Frame_t> read = settleByRead();
+        if (number != switchesSent_ || (read && !isVisible()))
+            return read && read->runningMode() == wanted;
+        if (read)
+            return takeSwitchAnswer(sent, *read);
+    }
     // No answer in time is no failure: the node may run the mode and answer
     // late. While the port stays open, no later switch went out and the
     // program does not close, its answer counts when it comes.
@@ -1064,14 +1070,21 @@ void WidgetSetting::readToSettle()
         doubtPending_ = true;
         return;
     }
+    settleByRead();
+}
+
+std::optional<ProtocolParameter::Frame_t> WidgetSetting::settleByRead()
+{
     ProtocolParameter* protocol = ProtocolParameter::me;
     const std::optional<ProtocolParameter::Frame_t> reply = requestGroupOfNodeConnected(
         coordinateItem_->groupShownFor(roleItem_->roleOfNodeConnectedDirectly(), idItem_->idOfNodeConnectedDirectly()));
     if (!reply) {
         zWarning().noquote() << tr("The node on the cable did not answer the read: what it runs stays as last placed");
-        return;
+        return std::nullopt;
     }
+    // A reply placed settles the doubt.
     settleReadsInARow_ = 0;
+    doubtPending_ = doubtPending_ && protocol->isClockUnsettled();
     zInfo().noquote() << tr("%1 read: it runs %2")
                              .arg(roleIdText(Role(reply->role), reply->id), modeName(reply->runningMode()));
     // What the node runs; the values the user may be editing stay.
@@ -1084,6 +1097,7 @@ void WidgetSetting::readToSettle()
     appModeItem_->updateUI();
     if (!isVisible())
         leaveModeNobodyUses();
+    return reply;
 }
 
 void WidgetSetting::findNodes()
@@ -1171,10 +1185,6 @@ void WidgetSetting::getCoordinate()
                        skMeasuring_ = false;
                        takeLateAnswerLater();
                    });
-    // The polls' replies, each poll taking one: the answer of a switch
-    // come late meanwhile is the switch's.
-    ProtocolParameter::CableRequest polls;
-
     QElapsedTimer elapsed;
     elapsed.start();
     const QByteArray command = protocol->commandCoordinateMeasure();
@@ -1185,15 +1195,23 @@ void WidgetSetting::getCoordinate()
         return isConnected() && isVisible() && appModeItem_->runningMode() == kCMMode && !ZTimerManager::isClosing();
     };
     while (measuring()) {
-        polls.awaitAnother();
-        const int before = polls.replies();
+        // Each poll a request of its own, taking one reply: the answer of a
+        // switch come late meanwhile is the switch's.
+        ProtocolParameter::CableRequest poll;
         sendData(command);
-        if (waitForReply(kCoordinateWaitMs, polls, before, &ProtocolBase::dataParseFinished)) {
-            protocol->showReply(*polls.reply());
+        if (waitForReply(kCoordinateWaitMs, poll, &ProtocolBase::dataParseFinished)) {
+            protocol->showReply(*poll.reply());
             appModeItem_->updateUI();
             coordinateItem_->updateUI();
             replied = true;
             pause(kCoordinatePauseMs);
+        } else if (poll.unplacedReplies() > 0) {
+            // A reply that cannot be placed (the node may have begun a run
+            // by itself, in its local mode) is not polled on: the node is
+            // read, and the measurement goes on only while that read shows
+            // CM_MODE.
+            if (!settleByRead())
+                break;
         }
         // Asked only of a measurement that goes on: a wait ended by the
         // close of the port, the page or the program leaves nothing to ask.

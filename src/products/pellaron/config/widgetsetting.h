@@ -97,7 +97,9 @@ public:
     // is sent while the page shows values not read from the node on the
     // cable (a node read over the air). The error text ("time out", "check
     // error: the node did not take" with the captions of the fields it did
-    // not take, or why nothing was sent), empty on success.
+    // not take, or why nothing was sent), empty on success. A reply that
+    // cannot be placed (see ProtocolParameter::replyFor()) is settled by a
+    // read (settleByRead()), whose fields are the write's outcome.
     QString writeParameterOfNodeConnected();
     // Reads, restarts and reads again; the node restarted when its clock
     // now shows less than before. The restart begins a new run of the
@@ -110,7 +112,9 @@ public:
     // answers by ProtocolParameter::replyFor(): one showing the mode of the
     // switch before (unanswered, or not undone), come late, is that
     // switch's and is passed over. Shows the outcome, a failure with the
-    // mode's name. No answer within the wait is no failure: the answer
+    // mode's name. A reply that cannot be placed decides nothing: the node
+    // is read (settleByRead()), and the switch is told from what the read
+    // shows. No answer within the wait is no failure: the answer
     // counts when it comes, as long as no other switch is sent, the port
     // stays open and the node made no reply taken since nor restarted (the
     // page then shows what the mode gives, or, closed, switches a temporary
@@ -133,7 +137,9 @@ public:
     QString readNodeFound();
     // The one-key measurement of the anchor coordinates: polls the node
     // while it runs CM_MODE, refreshing the coordinates; every
-    // oneKeyQuestionMs_ it asks whether to stop.
+    // oneKeyQuestionMs_ it asks whether to stop. Each poll is a request of
+    // its own; a reply to one that cannot be placed is not polled on: the
+    // node is read, and the measurement ends unless the read shows CM_MODE.
     void getCoordinate();
     // When the node runs DT_MODE0 only for now, asks whether to restart it
     // anyway (it then first returns to its stored local mode); false when
@@ -288,12 +294,13 @@ private:
     void tellLeftMode(const ProtocolParameter::Frame_t& found, bool pageMode, bool back);
 
     using Asked = ProtocolParameter::Asked;
-    // Waits up to ms for a reply handed to request after it had `before`
-    // replies (signal: what announces the replies); true when one came,
-    // false on time out or when waitsAborted() ended the wait. The request
-    // awaits no reply afterwards.
+    // Waits up to ms for a reply to request, handed to it or one that could
+    // not be placed (signal: what announces the replies); true when one was
+    // handed to it, false when none was: on time out, when waitsAborted()
+    // ended the wait, or for a reply that could not be placed
+    // (request.unplacedReplies()). The request awaits no reply afterwards.
     template <typename Signal>
-    bool waitForReply(int ms, ProtocolParameter::CableRequest& request, int before, Signal signal);
+    bool waitForReply(int ms, ProtocolParameter::CableRequest& request, Signal signal);
     // The page follows the answer to a switch, whenever it came: the
     // running mode it shows (the wireless-setting view), the node search or
     // the measurement it starts; with the page closed a temporary mode is
@@ -318,6 +325,10 @@ private:
     void handleBeliefInDoubt();
     void settleDoubt();
     void readToSettle();
+    // Reads the node on the cable and follows the running mode the read
+    // shows, as above: how a reply that could not be placed is settled;
+    // the read's reply, none when none was placed.
+    std::optional<ProtocolParameter::Frame_t> settleByRead();
     static constexpr int kSettleReadsInARow = 3;
     // Whether a request to the node on the cable waits, or a user action,
     // an operation, the measurement or a firmware update runs.
@@ -441,13 +452,13 @@ bool WidgetSetting::waitTaken(int ms, const Sender* sender, Signal signal, Taken
 }
 
 template <typename Signal>
-bool WidgetSetting::waitForReply(int ms, ProtocolParameter::CableRequest& request, int before, Signal signal)
+bool WidgetSetting::waitForReply(int ms, ProtocolParameter::CableRequest& request, Signal signal)
 {
-    const std::function<bool()> came = [&request, before] { return request.replies() != before; };
+    const std::function<bool()> came = [&request] { return request.hasReplies(); };
     // Each emission once the reply was handed on.
     waitTaken(ms, ProtocolParameter::me, signal, [came](const auto&...) { return came(); }, came);
     request.endWait();
-    return came();
+    return request.replies() > 0;
 }
 
 } // namespace Pellaron

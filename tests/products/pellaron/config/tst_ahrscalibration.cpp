@@ -574,6 +574,32 @@ private slots:
         }
     }
 
+    // The node began again by itself (a watchdog, a brown-out) while in
+    // AHRS_MODE: the answer to the close's switch back, in its local mode
+    // with its clock begun again, cannot be placed; the switch goes out no
+    // more, the node is read, and the read shows it took the switch.
+    void switchBackAfterTheNodeBeganAgainByItself()
+    {
+        const LogCapture log;
+        node().setModes(kLPMode5, kLPMode5);
+        nodeReports(1, 0, 0);
+        window_->gyroscopePanel()->stepButton()->click();
+        QTRY_COMPARE(window_->gyroscopePanel()->currentStatus(), kNodeStatusNormal);
+        QCOMPARE(node().runningMode(), int(kAHRSMode));
+        QVERIFY(device_->waitQuiet());
+        device_->takeFrames();
+        node().restartByItself();
+
+        window_->close();
+        QVERIFY(told_.isEmpty());
+        QList<int> commands;
+        for (const QByteArray& frame : device_->framesWithHeader(kParameterHeader))
+            commands << quint8(frame.at(2));
+        QCOMPARE(commands, (QList<int>{0x02, 0x01}));
+        QCOMPARE(log.containing("The AHRS Calibration window closed: A0 runs its local mode LP_MODE5 again").size(), 1);
+        QVERIFY(!parameter_->runningModeSwitches().isOutstanding(kRoleAnchor, 0));
+    }
+
     // Replies stored before the window came to them are each evaluated
     // once, in order: a status without progress, then X and Y done, moves
     // the magnetometer on by one axis, however often the window is told.

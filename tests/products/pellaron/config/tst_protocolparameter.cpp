@@ -349,6 +349,27 @@ private slots:
             << none << 0xFF << "read" << false << lp << "began again by itself" << int(R::kUnplaced);
         QTest::newRow("read again after such a reply")
             << none << 0xFF << "read" << false << lp << "began again by itself, asked again" << int(R::kRequest);
+        // the node began again by itself while polled in CM_MODE: its
+        // answer to a poll, in its local mode, and to the next poll, a
+        // request of its own
+        QTest::newRow("poll, behind the newest, small enough for a restart since")
+            << none << 0xFF << "poll" << false << lp << "began again by itself" << int(R::kUnplaced);
+        QTest::newRow("the next poll after such a reply")
+            << none << 0xFF << "poll" << false << lp << "began again by itself, asked again" << int(R::kRequest);
+        // The computer slept (its clock counts the time asleep, the node's
+        // ran on); node clocks a few percent slow or fast after an idle
+        // while, each stamp made as the request came in or as its reply
+        // went out.
+        for (const QString& clock : {"3 s asleep", "10 min asleep", "2 % slow, 25 s idle", "2 % slow, 60 s idle",
+                                     "5 % slow, 10 s idle", "5 % slow, 60 s idle", "5 % fast, 10 s idle",
+                                     "5 % fast, 60 s idle"}) {
+            QTest::addRow("read, %s", qPrintable(clock)) << none << 0xFF << "read" << false << lp << clock
+                                                         << int(R::kRequest);
+            QTest::addRow("write, as written, %s", qPrintable(clock))
+                << none << 0xFF << "write" << true << lp << clock << int(R::kRequest);
+            QTest::addRow("no request, the switch's answer, %s", qPrintable(clock))
+                << cm << 0xFF << "" << false << cm << clock << int(R::kSwitch);
+        }
     }
     void replyGoesToTheRequestItAnswers()
     {
@@ -395,7 +416,8 @@ private slots:
             {"made before the request", {30000, 0, 40000, 10000, 10000, 41000, 19000, 25000}},
             {"made before", {30000, 0, 60000, 30000, 30000, 50000, 39000, 40000}},
             {"made before the switch", {55000, 20000, 60000, 25000, 25000, 50000, 29000, 30000}},
-            {"made before the switch, nothing since", {40000, 10000, -1, 0, 0, 40200, 0, 40000}},
+            // the reply before the switch came 3 s before it went out
+            {"made before the switch, nothing since", {40000, 10000, 40000, 7000, 7000, 40200, 0, 40000}},
             {"wrapped before the answer", {top - 66663, 0, 18294, 80000, 80000, 6803, 81000, 82000}},
             {"wrapped before the reply taken since", {top - 167295, 0, 18294, 180000, 180000, top - 67295, 181000,
                                                       182000}},
@@ -414,6 +436,19 @@ private slots:
             {"began again by itself", {200000, 0, 205000, 5000, 5000, 3000, 19000, 20000, -1, false}},
             {"began again by itself, asked again",
              {200000, 0, 205000, 5000, 5000, 4000, 21000, 21500, -1, false, 3000}},
+            // the newest reply stamped as it went out, at 10000; the
+            // request (the switch) goes out idle ms later, the reply
+            // stamped as it comes in, 10 ms after
+            {"3 s asleep", {40000, 13000, 40000, 9990, 10000, 43000, 13000, 13010}},
+            {"10 min asleep", {40000, 610000, 40000, 9990, 10000, 640000, 610000, 610010}},
+            {"2 % slow, 25 s idle", {40000, 35000, 40000, 9990, 10000, 64500, 35000, 35010}},
+            {"2 % slow, 60 s idle", {40000, 70000, 40000, 9990, 10000, 98800, 70000, 70010}},
+            {"5 % slow, 10 s idle", {40000, 20000, 40000, 9990, 10000, 49500, 20000, 20010}},
+            {"5 % slow, 60 s idle", {40000, 70000, 40000, 9990, 10000, 97000, 70000, 70010}},
+            // the newest stamped as its request came in, the reply as it
+            // goes out
+            {"5 % fast, 10 s idle", {40000, 20000, 40000, 9990, 10000, 50521, 20000, 20010}},
+            {"5 % fast, 60 s idle", {40000, 70000, 40000, 9990, 10000, 103021, 70000, 70010}},
         };
         QVERIFY2(cases.contains(clock), qPrintable(clock));
         const Times times = cases.value(clock);

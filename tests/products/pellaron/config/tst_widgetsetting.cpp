@@ -41,12 +41,14 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTranslator>
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace Pellaron;
@@ -76,6 +78,8 @@ class TestWidgetSetting : public QObject
     WidgetSetting* page_ = nullptr;
     QStringList messages_;
     bool unplugged_ = false;
+    // The time the computer slept (see computerSleeps()).
+    std::atomic<qint64> asleepMs_{0};
 
     ScriptableDevice::Node& node() { return device_->cable(); }
     ProtocolParameter* protocol() const { return ProtocolParameter::me; }
@@ -123,6 +127,14 @@ class TestWidgetSetting : public QObject
         takeMessages();
     }
 
+    // The computer sleeps ms: its clock, which the node's replies are
+    // placed by, counts the time asleep, and the node's clock runs on.
+    void computerSleeps(qint64 ms)
+    {
+        asleepMs_ += ms;
+        device_->timePasses(ms);
+    }
+
     // Puts the node into a running mode through the page (its reply
     // confirms it), as "Wireless Setting" and "One Key Setup" do.
     bool runningModeOnThePage(int mode)
@@ -149,6 +161,7 @@ private slots:
         link_.reset(new SerialLinkRig);
         device_.reset(new ScriptableDevice(kRoleAnchor, 0));
         system_ = ProtocolSystem::createInstance(nullptr);
+        ProtocolParameter::setTimeSource([this] { return ProtocolParameter::computerClock() + asleepMs_; });
 
         // Before the port opens: the page starts disabled.
         page_ = WidgetSetting::createInstance(nullptr);
@@ -170,6 +183,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        ProtocolParameter::setTimeSource(nullptr);
         delete page_;
         QVERIFY(!WidgetSetting::me && !ProtocolParameter::me && !NodeWidgetCache::me);
         delete system_;
@@ -401,9 +415,11 @@ private slots:
             if (setup.isEmpty())
                 QCOMPARE(int(anchor.field("systemNum")), channel->value());
         } else if (action == "Restart Node" && setup == "clock stands") {
-            // A count that stands still while time runs is placed only as
-            // the node shows it again when asked once more.
-            QCOMPARE(commands, (QList<int>{0x01, 0x01, 0x08, 0x01, 0x01}));
+            // The count behind the one read before is placed only as the
+            // node shows it again when asked once more; after the restart
+            // it stood still for less than the margin a node's handling
+            // takes, and is placed at once.
+            QCOMPARE(commands, (QList<int>{0x01, 0x01, 0x08, 0x01}));
         } else if (action == "Restart Node" && setup != "silent") {
             QCOMPARE(commands, (QList<int>{0x01, 0x08, 0x01}));
         }
@@ -913,6 +929,108 @@ private slots:
         page_->oneKeyQuestionMs_ = WidgetSetting::kOneKeyQuestionMs;
         QVERIFY(!page_->isVisible());
         QCOMPARE(question.seen(), 0);
+    }
+
+    // The node takes an action and answers at once after the computer
+    // slept (its clock counted the time asleep, the node's ran on, the
+    // program's timers did not), or after the node began again by itself
+    // (a watchdog) since the page read it: the page tells what the node
+    // did. A reply that cannot be placed is settled by a read, which the
+    // action is told from; the switch's mode then runs on the page.
+    void actionsAreToldForAnyRealClock_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("clock");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QList<int>>("commands"); // the first ones the node received
+        const QString wrote = "Write parameter succeeded";
+        const QString switched = "Switch mode succeeded";
+        const QList<int> measured{0x02, 0x20, 0x20, 0x20};
+        for (const QString& clock : {"3 s asleep", "10 min asleep"}) {
+            QTest::addRow("write, %s", qPrintable(clock)) << "Write Parameter" << clock << wrote << QList<int>{0x00};
+            QTest::addRow("One Key Setup, %s", qPrintable(clock)) << "One Key Setup" << clock << switched << measured;
+            QTest::addRow("Wireless Setting, %s", qPrintable(clock))
+                << "Wireless Setting" << clock << switched << QList<int>{0x02};
+        }
+        const QString restarted = "began again by itself";
+        QTest::newRow("write, the node began again by itself")
+            << "Write Parameter" << restarted << wrote << QList<int>{0x00, 0x01};
+        QTest::newRow("One Key Setup, the node began again by itself")
+            << "One Key Setup" << restarted << switched << QList<int>{0x02, 0x01, 0x20, 0x20, 0x20};
+        QTest::newRow("Wireless Setting, the node began again by itself")
+            << "Wireless Setting" << restarted << switched << QList<int>{0x02, 0x01};
+    }
+    void actionsAreToldForAnyRealClock()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, clock);
+        QFETCH(QString, message);
+        QFETCH(QList<int>, commands);
+        resetNode(kRoleAnchor, 0);
+        showAndRead();
+        if (clock == "3 s asleep")
+            computerSleeps(3000);
+        else if (clock == "10 min asleep")
+            computerSleeps(600000);
+        else
+            node().restartByItself();
+        takeParameterFrames();
+        // the measurement ends with the page's close after three polls
+        int polls = 0;
+        device_->onFrameHeard = [&](const QByteArray& frame) {
+            if (frame.startsWith(kParameterHeader) && quint8(frame.at(2)) == 0x20 && ++polls == 3)
+                QTimer::singleShot(0, page_, &QWidget::close);
+        };
+        const auto heardNothing = qScopeGuard([this] { device_->onFrameHeard = nullptr; });
+
+        button(action)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(messages_.contains(message), 10000);
+        if (action == "One Key Setup")
+            QTRY_VERIFY_WITH_TIMEOUT(polls >= 3 && !WidgetSetting::isMeasuring(), 10000);
+        if (action == "Wireless Setting") {
+            QTRY_VERIFY(messages_.contains("Finding nodes..."));
+            QTRY_VERIFY_WITH_TIMEOUT(!page_->isOperationRunning(), 15000);
+        }
+        QCOMPARE(commandsOf(takeParameterFrames()).mid(0, commands.size()), commands);
+        for (const QString& shown : qAsConst(messages_)) {
+            QVERIFY2(!shown.contains("failed") && !shown.startsWith("No answer"), qPrintable(shown));
+        }
+    }
+
+    // The node begins again by itself (a watchdog, a brown-out) while One
+    // Key Setup polls it: the first poll it answers so cannot be placed,
+    // and the measurement polls no more but reads the node, which runs its
+    // local mode again: the measurement ends there, without a word of
+    // failure.
+    void measurementEndsWhereTheNodeBeganAgainByItself()
+    {
+        resetNode(kRoleAnchor, 0);
+        showAndRead();
+        int polls = 0;
+        QList<int> heardAfter;
+        device_->onFrameHeard = [&](const QByteArray& frame) {
+            if (!frame.startsWith(kParameterHeader))
+                return;
+            if (polls >= 3)
+                heardAfter << quint8(frame.at(2));
+            if (quint8(frame.at(2)) != 0x20)
+                return;
+            if (++polls == 3)
+                node().restartByItself();
+            // polled on: the page's close ends it
+            if (polls == 30)
+                QTimer::singleShot(0, page_, &QWidget::close);
+        };
+        const auto heardNothing = qScopeGuard([this] { device_->onFrameHeard = nullptr; });
+
+        button("One Key Setup")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(polls >= 3 && !WidgetSetting::isMeasuring(), 15000);
+        QVERIFY(device_->waitQuiet());
+        QCOMPARE(heardAfter, QList<int>{0x01});
+        QVERIFY(page_->isVisible());
+        QCOMPARE(int(page_->appModeItem()->runningMode()), int(kLPMode0));
+        QVERIFY(!takeMessages().contains("One key calibration failed"));
+        QVERIFY(!protocol()->isUsingForRead());
     }
 
     // Closing the page takes a node in a temporary mode back to its local

@@ -295,9 +295,9 @@ private slots:
     // protocol's items take is no frame, though its few bytes may pass their
     // check (5C 5C 02: the frame 5C 5C, whose sum and XOR are 5C; 7E 01: the
     // frame 7E, which ends in its end byte; a garbage byte 01 before the
-    // frame 02 03 of another protocol: 01 02 03, whose XOR is right). It
-    // never costs the frame around it or after it, whichever byte a chunk
-    // ends after.
+    // frame 02 03 of another protocol: 01 02 03, whose XOR is right); so is
+    // one whose tail comes too soon. It never costs the frame around it or
+    // after it, whichever byte a chunk ends after.
     void aHitShorterThanItsItemsIsNoFrame_data()
     {
         QTest::addColumn<QStringList>("protocols");
@@ -337,6 +337,11 @@ private slots:
         const QList<QByteArray> sevens{hex("7e0501007e"), hex("7e057e017e"), hex("7e0502007e")};
         addStreamRows("7e ending in 7e", {QStringLiteral("E self 7e 5 0 field=1 shortest=5 check=7e")}, sevens,
                       {out("E", sevens[0]), out("E", sevens[1]), out("E", sevens[2])}, true);
+
+        // Measured up to the tail: $, at least 3 letters, CR LF.
+        addStreamRows("a tail too soon after the header", {QStringLiteral("T tail 24 0 0 0d0a shortest=6")},
+                      {"$A\r\n", "$ABC\r\n", "$\r\n", "$ABCD\r\n"},
+                      {out("T", "$ABC\r\n"), out("T", "$ABCD\r\n")}, true);
 
         // Two protocols of one file: Q (01 02, XOR) and P (02 03, sum), 6
         // bytes each; a garbage byte 01 before a frame of P.

@@ -46,9 +46,10 @@ void addStreamRows(const char* name, const QStringList& protocols, const QList<Q
     QTest::addRow("%s, in one chunk", name) << protocols << QList<QByteArray>{whole} << expected;
     QTest::addRow("%s, a piece a chunk", name) << protocols << pieces << expected;
     QTest::addRow("%s, a byte a chunk", name) << protocols << perByte << expected;
-    for (int at = 1; cut && at < whole.size(); ++at)
-        QTest::addRow("%s, cut after byte %d", name, at) << protocols << QList<QByteArray>{whole.left(at), whole.mid(at)}
-                                                        << expected;
+    for (int at = 1; cut && at < whole.size(); ++at) {
+        QTest::addRow("%s, cut after byte %d", name, at)
+            << protocols << QList<QByteArray>{whole.left(at), whole.mid(at)} << expected;
+    }
 }
 
 // A decoder that runs a function while it handles a frame (where a reply's

@@ -243,8 +243,11 @@ int main(int argc, char** argv)
     std::vector<BenchProtocol*> builtIn;
     for (auto& protocol : protocols)
         builtIn.push_back(protocol.get());
-    protocols.emplace_back(new BenchProtocol("repeated_header", QByteArray("\x5c\x5c", 2), 1, 8, 8));
+    // As a customized protocol has it: a length field's value is taken as it
+    // stands, and no frame is shorter than the items.
+    protocols.emplace_back(new BenchProtocol("repeated_header", QByteArray("\x5c\x5c", 2), 1, 8, 0));
     BenchProtocol* const repeated = protocols.back().get();
+    repeated->shortestLength_ = 8;
 
     std::printf("frame extraction, one thread, %zu protocols registered (the last stream: its own one)\n",
                 builtIn.size());

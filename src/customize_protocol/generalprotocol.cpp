@@ -201,6 +201,10 @@ int GeneralProtocol::finishParse()
     const int length = rootItem_->minimumLength();
     if (length >= minLength_)
         length_ = length;
+    // A length field that reads less than the items take (header, the field
+    // itself, the check) tells of no frame: the extraction passes over such
+    // a header hit without checking it.
+    shortestLength_ = std::max(1, length);
     return length;
 }
 

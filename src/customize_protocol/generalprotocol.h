@@ -42,9 +42,10 @@ class WidgetGeneralProtocol;
 // thread). The other way, it composes a frame to send from the write widgets.
 //
 // Frames are always cut by length: the length field's value, or without one
-// the length of the items. A frame too short for its items is dropped, and
-// nothing thrown while a frame is decoded leaves handleData (both reported at
-// most once a second).
+// the length of the items. A length field that reads less than the items
+// take is no frame to the extraction. A frame too short for its items that
+// reaches handleData all the same is dropped, and nothing thrown while a
+// frame is decoded leaves handleData (both reported at most once a second).
 //
 // The description's scripts are set up when the window is made: one
 // JavaScript engine with the console only, moved to the frame-processing
@@ -67,7 +68,8 @@ public:
     // Places one top-level item: the header, length field and check itself,
     // every other kind through the root block.
     void parse(const Json& item);
-    // Sets the protocol length to the items' length; returns it.
+    // Sets the protocol length, and the shortest frame, to the items'
+    // length; returns it.
     int finishParse();
 
     bool updateLength(const char* data, unsigned long available) override;

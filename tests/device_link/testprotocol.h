@@ -4,15 +4,18 @@
 #include "device_link/protocol/protocolbase.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
 
-// A decoder for the pipeline tests: fixed-length, self-described (16-bit
-// little-endian length right after the header) or tail-delimited frames.
-// Fixed and self-described frames end with the 8-bit byte sum; tail frames
-// are always good. It records what reaches it.
+// A decoder for the pipeline tests: fixed-length, self-described (16-bit or
+// 8-bit little-endian length right after the header) or tail-delimited
+// frames. Fixed and self-described frames end with a check: the 8-bit byte
+// sum (of frames of 3 bytes or more, as the built-in decoders have it; or of
+// any length), or the XOR of the bytes before it, or fixed end bytes; tail
+// frames are always good. It records what reaches it.
 class TestProtocol : public ProtocolBase
 {
 public:
@@ -31,16 +34,38 @@ public:
     }
     ~TestProtocol() override { withdrawFromReading(); }
 
-    // "name kind headerhex length [minLength [tailhex]]", kind one of
-    // fixed, self, tail.
+    // "name kind headerhex length [minLength [tailhex]] [option ...]", kind
+    // one of fixed, self, tail; options: "field=1" (an 8-bit length field),
+    // "check=sum" (the last byte is the 8-bit sum of the ones before, in a
+    // frame of any length), "check=bcc" (the XOR of the ones before),
+    // "check=<hex>" (the frame ends in these bytes), "shortest=<n>" (no frame
+    // is shorter).
     static TestProtocol* fromText(const QString& text)
     {
-        const QStringList f = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QStringList f;
+        QHash<QString, QString> options;
+        for (const QString& token : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const int equals = token.indexOf(QLatin1Char('='));
+            if (equals < 0)
+                f << token;
+            else
+                options.insert(token.left(equals), token.mid(equals + 1));
+        }
         const Kind kind = f.at(1) == QLatin1String("self") ? SelfDescribed
             : f.at(1) == QLatin1String("tail")             ? Tail
                                                            : Fixed;
-        return new TestProtocol(f.at(0), kind, QByteArray::fromHex(f.at(2).toLatin1()), f.value(3).toInt(),
-                                f.value(4).toInt(), QByteArray::fromHex(f.value(5).toLatin1()));
+        auto* protocol = new TestProtocol(f.at(0), kind, QByteArray::fromHex(f.at(2).toLatin1()), f.value(3).toInt(),
+                                          f.value(4).toInt(), QByteArray::fromHex(f.value(5).toLatin1()));
+        protocol->fieldBytes_ = options.value(QStringLiteral("field"), QStringLiteral("2")).toInt();
+        const QString check = options.value(QStringLiteral("check"));
+        if (check == QLatin1String("sum"))
+            protocol->check_ = Sum;
+        else if (check == QLatin1String("bcc"))
+            protocol->check_ = Bcc;
+        else if (!check.isEmpty())
+            protocol->endBytes_ = QByteArray::fromHex(check.toLatin1());
+        protocol->shortestLength_ = options.value(QStringLiteral("shortest"), QStringLiteral("1")).toInt();
+        return protocol;
     }
 
     bool updateLength(const char* data, unsigned long available) override
@@ -48,15 +73,27 @@ public:
         if (kind_ != SelfDescribed)
             return true;
         const unsigned long at = unsigned(header_.size());
-        if (available < at + 2)
+        if (available < at + unsigned(fieldBytes_))
             return false;
-        const int measured = quint8(data[at]) | (quint8(data[at + 1]) << 8);
+        const int measured = quint8(data[at]) | (fieldBytes_ > 1 ? quint8(data[at + 1]) << 8 : 0);
         if (measured >= minLength_)
             length_ = measured;
         return true;
     }
 
-    bool verify(const char* data) override { return kind_ == Tail || ProtocolBase::verify(data); }
+    bool verify(const char* data) override
+    {
+        if (kind_ == Tail)
+            return true;
+        if (!endBytes_.isEmpty())
+            return length_ >= endBytes_.size()
+                && QByteArray::fromRawData(data + length_ - endBytes_.size(), endBytes_.size()) == endBytes_;
+        if (check_ == Sum)
+            return length_ >= 1 && quint8(ZAlgo::getCheckSum(data, length_ - 1)) == quint8(data[length_ - 1]);
+        if (check_ == Bcc)
+            return length_ >= 1 && ZAlgo::getBCC(data, length_ - 1) == quint8(data[length_ - 1]);
+        return ProtocolBase::verify(data);
+    }
 
     void generateStaticResource() override
     {
@@ -95,7 +132,12 @@ public:
     }
 
 private:
+    enum Check { BuiltInSum, Sum, Bcc };
+
     Kind kind_;
+    int fieldBytes_ = 2;
+    Check check_ = BuiltInSum;
+    QByteArray endBytes_; // when not empty, the check
     mutable QMutex mutex_;
     QList<QByteArray> frames_;
     QStringList events_;
@@ -108,6 +150,14 @@ inline QByteArray withSum(const QByteArray& bytes)
 {
     QByteArray frame = bytes;
     frame.append(char(ZAlgo::getCheckSum(bytes.constData(), bytes.size()) & 0xFF));
+    return frame;
+}
+
+// bytes followed by their XOR.
+inline QByteArray withBcc(const QByteArray& bytes)
+{
+    QByteArray frame = bytes;
+    frame.append(char(ZAlgo::getBCC(bytes.constData(), bytes.size())));
     return frame;
 }
 

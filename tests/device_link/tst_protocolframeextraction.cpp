@@ -30,6 +30,28 @@ QByteArray sFrame(const QByteArray& payload)
 
 using Protocols = std::vector<std::unique_ptr<TestProtocol>>;
 
+// The rows of a stream of pieces (good frames and what lies between them) in
+// one chunk, a piece a chunk and a byte a chunk, and, when cut is set, in two
+// chunks cut after each byte: columns protocols, chunks and expected (the
+// good frames, in order).
+void addStreamRows(const char* name, const QStringList& protocols, const QList<QByteArray>& pieces,
+                   const QStringList& expected, bool cut = false)
+{
+    QByteArray whole;
+    for (const QByteArray& piece : pieces)
+        whole += piece;
+    QList<QByteArray> perByte;
+    for (const char byte : whole)
+        perByte << QByteArray(1, byte);
+    QTest::addRow("%s, in one chunk", name) << protocols << QList<QByteArray>{whole} << expected;
+    QTest::addRow("%s, a piece a chunk", name) << protocols << pieces << expected;
+    QTest::addRow("%s, a byte a chunk", name) << protocols << perByte << expected;
+    for (int at = 1; cut && at < whole.size(); ++at) {
+        QTest::addRow("%s, cut after byte %d", name, at)
+            << protocols << QList<QByteArray>{whole.left(at), whole.mid(at)} << expected;
+    }
+}
+
 // A decoder that runs a function while it handles a frame (where a reply's
 // protocol switch would wait in a local event loop).
 class ReentrantProtocol : public ProtocolBase
@@ -86,6 +108,19 @@ private:
             protocols.back()->setIsUsingForRead(true);
         }
         return protocols;
+    }
+
+    // The body of the tests over addStreamRows: every good frame comes once,
+    // in order, and nothing else.
+    void deliversTheGoodFrames()
+    {
+        QFETCH(QStringList, protocols);
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QStringList, expected);
+
+        const Protocols registered = registerProtocols(protocols);
+        const QString delivered = run(chunks).join(QLatin1Char(' ')).simplified();
+        QCOMPARE(delivered.split(QLatin1Char(' ')), expected);
     }
 
     ProtocolFrameExtraction* extraction_ = nullptr;
@@ -226,7 +261,7 @@ private slots:
     // in order, and nothing else.
     void findsEveryFrameOfAHeaderThatOverlapsItself_data()
     {
-        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<QStringList>("protocols");
         QTest::addColumn<QList<QByteArray>>("chunks");
         QTest::addColumn<QStringList>("expected");
 
@@ -239,15 +274,7 @@ private slots:
                 if (piece.startsWith('+'))
                     expected << out(protocol.left(1).toLatin1(), perPiece.last());
             }
-            QByteArray whole;
-            for (const QByteArray& piece : perPiece)
-                whole += piece;
-            QList<QByteArray> perByte;
-            for (const char byte : whole)
-                perByte << QByteArray(1, byte);
-            QTest::addRow("%s, in one chunk", name) << protocol << QList<QByteArray>{whole} << expected;
-            QTest::addRow("%s, a piece a chunk", name) << protocol << perPiece << expected;
-            QTest::addRow("%s, a byte a chunk", name) << protocol << perByte << expected;
+            addStreamRows(name, {protocol}, perPiece, expected);
         };
 
         // 5c5c102044 2c also sums shifted by a byte (5c 5c5c102044): after
@@ -263,16 +290,73 @@ private slots:
             {"+aabaaa0101aaba", "+aabaaa0101aaba", "+aabaaa02030417", "aaba", "+aabaaa05060720"});
     }
 
-    void findsEveryFrameOfAHeaderThatOverlapsItself()
-    {
-        QFETCH(QString, protocol);
-        QFETCH(QList<QByteArray>, chunks);
-        QFETCH(QStringList, expected);
+    void findsEveryFrameOfAHeaderThatOverlapsItself() { deliversTheGoodFrames(); }
 
-        const Protocols registered = registerProtocols({protocol});
-        const QString delivered = run(chunks).join(QLatin1Char(' ')).simplified();
-        QCOMPARE(delivered.split(QLatin1Char(' ')), expected);
+    // A header hit inside a frame whose length field reads less than the
+    // protocol's items take is no frame, though its few bytes may pass their
+    // check (5C 5C 02: the frame 5C 5C, whose sum and XOR are 5C; 7E 01: the
+    // frame 7E, which ends in its end byte; a garbage byte 01 before the
+    // frame 02 03 of another protocol: 01 02 03, whose XOR is right); so is
+    // one whose tail comes too soon. It never costs the frame around it or
+    // after it, whichever byte a chunk ends after.
+    void aHitShorterThanItsItemsIsNoFrame_data()
+    {
+        QTest::addColumn<QStringList>("protocols");
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QStringList>("expected");
+
+        // Header, an 8-bit length, x and y of 16 bits, a check: 8 bytes.
+        for (const char* header : {"5c5c", "ffff", "aaaa"}) {
+            for (const bool bcc : {false, true}) {
+                const QString protocol =
+                    QStringLiteral("P self %1 8 0 field=1 shortest=8 check=%2").arg(header, bcc ? "bcc" : "sum");
+                const QByteArray h = hex(header);
+                const auto frame = [&](const QByteArray& body) {
+                    const QByteArray bytes = h + body;
+                    return bcc ? withBcc(bytes) : withSum(bytes);
+                };
+                const QByteArray plain = frame(hex("0801000200"));
+                // The header and 02 inside: x = n + 256 h0 and y = h1 + 2 * 256;
+                // x = h0 + 256 h1 and y = 2.
+                const QByteArray inY = frame(hex("0801") + h + hex("02"));
+                const QByteArray inX = frame(hex("08") + h + hex("0200"));
+                const QList<QByteArray> pieces{plain, inY, inX, plain};
+                QStringList expected;
+                for (const QByteArray& piece : pieces)
+                    expected << out("P", piece);
+                const QByteArray name = QByteArray(header) + (bcc ? " with bcc" : " with sum");
+                addStreamRows(name.constData(), {protocol}, pieces, expected, true);
+            }
+        }
+
+        // End bytes that repeat the header's: 5C 5C 5C, an 8-bit length, x
+        // and y, 5C 5C (10 bytes); 7E, an 8-bit length, x, 7E (5 bytes).
+        const QList<QByteArray> ends{hex("5c5c5c0a010002005c5c"), hex("5c5c5c0a5c5c5c035c5c"),
+                                     hex("5c5c5c0a030004005c5c")};
+        addStreamRows("5c5c5c ending in 5c5c", {QStringLiteral("E self 5c5c5c 10 0 field=1 shortest=10 check=5c5c")},
+                      ends, {out("E", ends[0]), out("E", ends[1]), out("E", ends[2])}, true);
+        const QList<QByteArray> sevens{hex("7e0501007e"), hex("7e057e017e"), hex("7e0502007e")};
+        addStreamRows("7e ending in 7e", {QStringLiteral("E self 7e 5 0 field=1 shortest=5 check=7e")}, sevens,
+                      {out("E", sevens[0]), out("E", sevens[1]), out("E", sevens[2])}, true);
+
+        // Measured up to the tail: $, at least 3 letters, CR LF.
+        addStreamRows("a tail too soon after the header", {QStringLiteral("T tail 24 0 0 0d0a shortest=6")},
+                      {"$A\r\n", "$ABC\r\n", "$\r\n", "$ABCD\r\n"},
+                      {out("T", "$ABC\r\n"), out("T", "$ABCD\r\n")}, true);
+
+        // Two protocols of one file: Q (01 02, XOR) and P (02 03, sum), 6
+        // bytes each; a garbage byte 01 before a frame of P.
+        const QByteArray p1 = withSum(hex("0203061020"));
+        const QByteArray p2 = withSum(hex("0203063040"));
+        const QByteArray q1 = withBcc(hex("0102060506"));
+        addStreamRows("two protocols, garbage 01 before 02 03",
+                      {QStringLiteral("Q self 0102 6 0 field=1 shortest=6 check=bcc"),
+                       QStringLiteral("P self 0203 6 0 field=1 shortest=6 check=sum")},
+                      {p1, hex("01"), p2, q1, hex("01"), p1},
+                      {out("P", p1), out("P", p2), out("Q", q1), out("P", p1)}, true);
     }
+
+    void aHitShorterThanItsItemsIsNoFrame() { deliversTheGoodFrames(); }
 
     // A stream of every kind of frame with garbage and bad sums between them
     // gives the same frames, in order, whatever the chunks it arrives in.

@@ -46,6 +46,7 @@ public:
     bool isFixedLength() const { return isFixedLength_; }
     int length() const { return length_; }
     int minLength() const { return minLength_; }
+    int shortestLength() const { return shortestLength_; }
     const QByteArray& header() const { return header_; }
     const QByteArray& tail() const { return tail_; }
     const QString& name() const { return name_; }
@@ -97,6 +98,11 @@ public:
     bool isFixedLength_ = true; // false: the frame ends with tail_
     int length_ = 0;            // length of the current frame
     int minLength_ = 0;         // smallest acceptable measured length
+    // No frame of the protocol is shorter: a candidate whose length, read
+    // from its frame or measured up to its tail, is below it is no frame. It
+    // is not verified and nothing is kept for it. A decoder whose frames
+    // need a known number of bytes (header, length field, check) sets it.
+    int shortestLength_ = 1;
     QByteArray header_;
     QByteArray tail_;
     // Request/reply protocols of different products whose replies share a

@@ -204,30 +204,36 @@ bool ProtocolFrameExtraction::handleData()
         ProtocolBase* protocol = protocols.at(candidate.protocolIndex);
         const char* const start = data + candidate.offset;
         const int remaining = size - candidate.offset;
-        bool complete;
+        // The length: fixed, read from the frame or measured up to the tail;
+        // unknown while the bytes that tell it are not all at hand.
+        bool known;
+        int length;
         if (protocol->isFixedLength_) {
-            complete = protocol->updateLength(start, static_cast<unsigned long>(remaining))
-                && remaining >= protocol->length_;
+            known = protocol->updateLength(start, static_cast<unsigned long>(remaining));
+            length = protocol->length_;
         } else {
             const int hit = findTail(candidate.protocolIndex, protocol->tail_,
                                      candidate.offset + protocol->header_.size());
-            if (hit < 0) {
-                complete = false;
-            } else {
-                const int measured = hit - candidate.offset + protocol->tail_.size();
-                if (measured >= protocol->minLength_)
-                    protocol->length_ = measured;
-                complete = protocol->length_ <= remaining;
+            known = hit >= 0;
+            length = known ? hit - candidate.offset + protocol->tail_.size() : 0;
+            if (known && length >= protocol->shortestLength_) {
+                if (length >= protocol->minLength_)
+                    protocol->length_ = length;
+                length = protocol->length_;
             }
         }
-        if (!complete) {
+        // Shorter than the protocol's own items (a header hit inside a frame
+        // whose length field reads a small value): no frame, and nothing is
+        // kept for it, so it neither ends nor hides a frame around it.
+        if (known && length < protocol->shortestLength_)
+            continue;
+        if (!known || length > remaining) {
             if (keepFrom_ == size)
                 keepFrom_ = candidate.offset;
             continue;
         }
-        const int length = protocol->length_;
-        if (length < 1 || !protocol->verify(start))
-            continue; // a frame without bytes is no frame
+        if (!protocol->verify(start))
+            continue;
         accepted_.push_back(ProtocolDataProcessor::QueuedFrame{protocol, QByteArray(start, length)});
         keepFrom_ = size;
         acceptedEnd = candidate.offset + length;

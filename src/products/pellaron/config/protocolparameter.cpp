@@ -454,7 +454,7 @@ bool ProtocolParameter::switchPureAppMode(LPSMode mode, const std::function<bool
                                            [&request] { return request.hasReplies(); });
         return sent;
     };
-    for (int attempt = 0; attempt < kSwitchAttempts && (!goOn || goOn()) && !ZTimerManager::isClosing(); ++attempt) {
+    for (int attempt = 0; attempt < kSwitchAttempts && (!goOn || goOn()); ++attempt) {
         // Each attempt a request of its own: a reply that cannot be placed
         // for one is not confirmed by the next one's.
         CableRequest request(asked);
@@ -463,7 +463,11 @@ bool ProtocolParameter::switchPureAppMode(LPSMode mode, const std::function<bool
         if (sendAndWait(frame, request, kSwitchWaitMs))
             runningModeSwitches_.sent(cable.role, cable.id, cable.localMode(), wanted);
         request.endWait();
-        if (ZTimerManager::isClosing() || !request.hasReplies())
+        // The program closes: the switch goes out once (a close's switch
+        // back), its answer is not waited for.
+        if (ZTimerManager::isClosing())
+            return false;
+        if (!request.hasReplies())
             continue;
         if (ZMessageHandler::isDebugOutputEnabled())
             zDebug() << "writeParameter" << attempt;

@@ -1290,12 +1290,12 @@ Do you want to Exit one key calibration?</source>
         <translation>读取 %1 次后，仍无法确定连线节点的应答顺序：待其应答可确定后再读取</translation>
     </message>
     <message>
-        <source>the replies of the node could not be placed: whether it took the write is not known</source>
-        <translation>无法确定节点应答的顺序：不知节点是否已接受写入</translation>
+        <source>Write parameter not confirmed: the replies of the node could not be placed, whether it took the write is not known; read the parameters to see them</source>
+        <translation>写入参数未能确认：无法确定节点应答的顺序，不知节点是否已接受写入；请读取参数查看</translation>
     </message>
     <message>
-        <source>The node on the cable did not answer the read: what it runs stays as last placed</source>
-        <translation>连线节点未应答读取：其运行模式仍按上次确定的应答显示</translation>
+        <source>No reply of the node on the cable to the read could be placed: what it runs stays as last placed</source>
+        <translation>连线节点对读取的应答均无法确定顺序：其运行模式仍按上次确定的应答显示</translation>
     </message>
     <message>
         <source>%1 read: it runs %2</source>

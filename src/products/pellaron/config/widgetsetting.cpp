@@ -648,9 +648,12 @@ void WidgetSetting::runUserActionNow(const std::function<QString()>& operation, 
                 userActionRunning_ = false;
                 centralWidget()->setEnabled(isConnected());
             });
+        outcomeUnknown_ = false;
         const QString error = operation();
         refused = !error.isEmpty();
-        message = refused ? failed + error : succeeded;
+        // Neither taken nor refused as far as the program can tell: told
+        // as it is, not as a failure.
+        message = !refused ? succeeded : outcomeUnknown_ ? error : failed + error;
         if (refused)
             zWarning().noquote() << message;
     }
@@ -770,7 +773,9 @@ QString WidgetSetting::writeParameterOfNodeConnected()
     if (unplaced)
         replied = settleByRead().has_value();
     if (!replied) {
-        result = unplaced ? tr("the replies of the node could not be placed: whether it took the write is not known")
+        outcomeUnknown_ = unplaced;
+        result = unplaced ? tr("Write parameter not confirmed: the replies of the node could not be placed, whether "
+                               "it took the write is not known; read the parameters to see them")
                           : tr("time out");
     } else {
         QString check;
@@ -1079,7 +1084,7 @@ std::optional<ProtocolParameter::Frame_t> WidgetSetting::settleByRead()
     const std::optional<ProtocolParameter::Frame_t> reply = requestGroupOfNodeConnected(
         coordinateItem_->groupShownFor(roleItem_->roleOfNodeConnectedDirectly(), idItem_->idOfNodeConnectedDirectly()));
     if (!reply) {
-        zWarning().noquote() << tr("The node on the cable did not answer the read: what it runs stays as last placed");
+        zWarning().noquote() << tr("No reply of the node on the cable to the read could be placed: what it runs stays as last placed");
         return std::nullopt;
     }
     // A reply placed settles the doubt.

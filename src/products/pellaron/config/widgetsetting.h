@@ -99,7 +99,10 @@ public:
     // error: the node did not take" with the captions of the fields it did
     // not take, or why nothing was sent), empty on success. A reply that
     // cannot be placed (see ProtocolParameter::replyFor()) is settled by a
-    // read (settleByRead()), whose fields are the write's outcome.
+    // read (settleByRead()), whose fields are the write's outcome; where no
+    // reply of the read can be placed either, the outcome is not known: the
+    // text returned is then the whole outcome (outcomeUnknown_), told as no
+    // failure.
     QString writeParameterOfNodeConnected();
     // Reads, restarts and reads again; the node restarted when its clock
     // now shows less than before. The restart begins a new run of the
@@ -264,8 +267,9 @@ private:
 
     // The three user actions: the central widget disabled meanwhile, the
     // outcome in the status bar for 6000 ms (after a write with the notes of
-    // the values it kept). Started as InsideReadWriteProtocol::startRequest()
-    // starts a request; runUserActionNow() runs it.
+    // the values it kept; one whose outcome is not known stays, told as
+    // such). Started as InsideReadWriteProtocol::startRequest() starts a
+    // request; runUserActionNow() runs it.
     void runUserAction(const std::function<QString()>& operation, const QString& failed, const QString& succeeded,
                        bool withWriteNotes = false);
     void runUserActionNow(const std::function<QString()>& operation, const QString& failed,
@@ -386,6 +390,7 @@ private:
     int operationDepth_ = 0;
     bool operationCancelled_ = false;
     bool userActionRunning_ = false; // Read, Write or Restart under way
+    bool outcomeUnknown_ = false;    // the running action cannot tell whether the node took it
     int pageCloses_ = 0;
     // The switches sent, counted: a wait that ends after a later switch
     // went out leaves the node to that one.

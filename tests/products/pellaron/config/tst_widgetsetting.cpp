@@ -997,6 +997,30 @@ private slots:
         }
     }
 
+    // A node whose count leaps hours on before each of its replies: no
+    // reply to the write nor to the reads after it can be placed. Whether
+    // it took the write is not known, and the page says so, as no failure.
+    void writeWhoseRepliesCannotBePlacedIsToldUnknown()
+    {
+        resetNode(kRoleAnchor, 0);
+        showAndRead();
+        takeMessages();
+        device_->onFrameHeard = [this](const QByteArray& frame) {
+            if (frame.startsWith(kParameterHeader))
+                node().clockBase += 10000000;
+        };
+        const auto heardNothing = qScopeGuard([this] { device_->onFrameHeard = nullptr; });
+
+        button("Write Parameter")->click();
+        const QString unknown = "Write parameter not confirmed: the replies of the node could not be placed, "
+                                "whether it took the write is not known; read the parameters to see them";
+        QTRY_VERIFY_WITH_TIMEOUT(messages_.contains(unknown), 15000);
+        QVERIFY(device_->waitQuiet());
+        for (const QString& shown : qAsConst(messages_))
+            QVERIFY2(!shown.contains("failed") && !shown.contains("succeeded"), qPrintable(shown));
+        QCOMPARE(page_->statusBar()->currentMessage(), unknown);
+    }
+
     // The node begins again by itself (a watchdog, a brown-out) while One
     // Key Setup polls it: the first poll it answers so cannot be placed,
     // and the measurement polls no more but reads the node, which runs its

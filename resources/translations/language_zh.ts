@@ -1290,8 +1290,8 @@ Do you want to Exit one key calibration?</source>
         <translation>读取 %1 次后，仍无法确定连线节点的应答顺序：待其应答可确定后再读取</translation>
     </message>
     <message>
-        <source>Write parameter not confirmed: the replies of the node could not be placed, whether it took the write is not known; read the parameters to see them</source>
-        <translation>写入参数未能确认：无法确定节点应答的顺序，不知节点是否已接受写入；请读取参数查看</translation>
+        <source>Write parameter not confirmed: no reply of the node could be placed; read the parameters to see whether it took the write</source>
+        <translation>写入参数未能确认：节点的应答均无法确定顺序；请读取参数查看节点是否已接受写入</translation>
     </message>
     <message>
         <source>No reply of the node on the cable to the read could be placed: what it runs stays as last placed</source>

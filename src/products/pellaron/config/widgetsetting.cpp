@@ -774,8 +774,8 @@ QString WidgetSetting::writeParameterOfNodeConnected()
         replied = settleByRead().has_value();
     if (!replied) {
         outcomeUnknown_ = unplaced;
-        result = unplaced ? tr("Write parameter not confirmed: the replies of the node could not be placed, whether "
-                               "it took the write is not known; read the parameters to see them")
+        result = unplaced ? tr("Write parameter not confirmed: no reply of the node could be placed; read the "
+                               "parameters to see whether it took the write")
                           : tr("time out");
     } else {
         QString check;

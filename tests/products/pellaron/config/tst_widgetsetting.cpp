@@ -1012,8 +1012,8 @@ private slots:
         const auto heardNothing = qScopeGuard([this] { device_->onFrameHeard = nullptr; });
 
         button("Write Parameter")->click();
-        const QString unknown = "Write parameter not confirmed: the replies of the node could not be placed, "
-                                "whether it took the write is not known; read the parameters to see them";
+        const QString unknown = "Write parameter not confirmed: no reply of the node could be placed; read the "
+                                "parameters to see whether it took the write";
         QTRY_VERIFY_WITH_TIMEOUT(messages_.contains(unknown), 15000);
         QVERIFY(device_->waitQuiet());
         for (const QString& shown : qAsConst(messages_))
